@@ -1,0 +1,183 @@
+#include "core/TextUtils.h"
+
+#include <cwchar>
+
+namespace {
+
+const wchar_t kApostrophe[] = L"'";
+const wchar_t kApostropheEscape[] = L"&quote;";
+
+template <typename String>
+String ReplaceAllImpl(const String& text, const String& search, const String& replacement) {
+    if (search.empty()) return text;
+    String result = text;
+    typename String::size_type pos = 0;
+    while ((pos = result.find(search, pos)) != String::npos) {
+        result.replace(pos, search.size(), replacement);
+        pos += replacement.size();
+    }
+    return result;
+}
+
+int HexDigitValue(wchar_t c) {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::wstring AnsiToWide(const std::string& text, UINT codePage) {
+    // Like a C string, the text ends at its first zero byte.
+    const int length = static_cast<int>(strnlen(text.c_str(), text.size()));
+    if (length == 0) return std::wstring();
+    const int needed = MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
+    if (needed <= 0) return std::wstring();
+    std::wstring wide(static_cast<size_t>(needed), L'\0');
+    if (MultiByteToWideChar(codePage, 0, text.data(), length, &wide[0], needed) <= 0) {
+        return std::wstring();
+    }
+    wide.resize(wcsnlen(wide.c_str(), wide.size()));
+    return ReplaceAll(wide, kApostropheEscape, kApostrophe);
+}
+
+std::string WideToAnsi(const wchar_t* text, UINT codePage) {
+    if (text == nullptr) return std::string();
+    return WideToAnsi(std::wstring(text), codePage);
+}
+
+std::string WideToAnsi(const std::wstring& text, UINT codePage) {
+    std::string narrow;
+    const int length = static_cast<int>(text.size());
+    if (length > 0) {
+        const int needed =
+            WideCharToMultiByte(codePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+        if (needed > 0) {
+            narrow.assign(static_cast<size_t>(needed), '\0');
+            if (WideCharToMultiByte(codePage, 0, text.data(), length, &narrow[0], needed, nullptr,
+                                    nullptr) <= 0) {
+                narrow.clear();
+            }
+            narrow.resize(strnlen(narrow.c_str(), narrow.size()));
+        }
+    }
+    return ReplaceAll(narrow, std::string("'"), std::string("&quote;"));
+}
+
+std::wstring ReplaceAll(const std::wstring& text, const std::wstring& search,
+                        const std::wstring& replacement) {
+    return ReplaceAllImpl(text, search, replacement);
+}
+
+std::string ReplaceAll(const std::string& text, const std::string& search,
+                       const std::string& replacement) {
+    return ReplaceAllImpl(text, search, replacement);
+}
+
+void ReplaceAllInPlace(std::wstring& text, const std::wstring& search,
+                       const std::wstring& replacement) {
+    if (search.empty() || search == replacement) return;
+    // A replacement that contains the search text would be found again on
+    // every pass; the banner HTML rewrite depends on exactly one pass there.
+    const bool repeat = replacement.find(search) == std::wstring::npos;
+    for (;;) {
+        std::wstring result;
+        bool found = false;
+        std::wstring::size_type start = 0;
+        std::wstring::size_type pos;
+        while ((pos = text.find(search, start)) != std::wstring::npos) {
+            result.append(text, start, pos - start);
+            result.append(replacement);
+            start = pos + search.size();
+            found = true;
+        }
+        if (!found) return;
+        result.append(text, start, std::wstring::npos);
+        text.swap(result);
+        if (!repeat) return;
+    }
+}
+
+void DecodeEntities(std::wstring& text) {
+    ReplaceAllInPlace(text, L"&quot;", L"\"");
+    ReplaceAllInPlace(text, L"&mdash;", L"-");
+    ReplaceAllInPlace(text, L"&lt;", L"<");
+    ReplaceAllInPlace(text, L"&gt;", L">");
+    ReplaceAllInPlace(text, L",</B> <", L"</B>, <");
+}
+
+void SplitUrl(const std::wstring& url, std::wstring& host, std::wstring& path,
+              std::wstring& query) {
+    host.clear();
+    path.clear();
+    if (url.empty()) return;
+    static const wchar_t kScheme[] = L"http://";
+    const size_t schemeLength = wcslen(kScheme);
+    std::wstring::size_type begin = 0;
+    if (url.size() >= schemeLength && _wcsnicmp(url.c_str(), kScheme, schemeLength) == 0) {
+        begin = schemeLength;
+    }
+    std::wstring rest = url.substr(begin);
+    const std::wstring::size_type question = rest.find(L'?');
+    if (question != std::wstring::npos) {
+        query = rest.substr(question);
+        rest.resize(question);
+    }
+    const std::wstring::size_type slash = rest.find(L'/');
+    if (slash != std::wstring::npos) {
+        path = rest.substr(slash);
+        rest.resize(slash);
+    }
+    host = rest;
+}
+
+bool StripPrefix(const std::wstring& text, const std::wstring& prefix, std::wstring& rest) {
+    if (text.empty()) {
+        rest.clear();
+        return false;
+    }
+    if (text.compare(0, prefix.size(), prefix) == 0) {
+        rest = text.substr(prefix.size());
+    } else {
+        rest = text;
+    }
+    return true;
+}
+
+std::wstring IntToWString(int32_t value) {
+    return std::to_wstring(value);
+}
+
+std::wstring HexToWString(uint32_t value) {
+    static const wchar_t kDigits[] = L"0123456789ABCDEF";
+    std::wstring text(8, L'0');
+    for (int i = 7; i >= 0; --i) {
+        text[static_cast<size_t>(i)] = kDigits[value & 0xF];
+        value >>= 4;
+    }
+    return text;
+}
+
+std::wstring MakeWString(const wchar_t* text) {
+    return text != nullptr ? std::wstring(text) : std::wstring();
+}
+
+COLORREF ParseColor(const std::wstring& text) {
+    if (text.size() < 6) return 0;
+    std::wstring::size_type pos = text[0] == L'#' ? 1 : 0;
+    COLORREF color = 0;
+    for (int channel = 0; channel < 3; ++channel) {
+        // Leading hexadecimal digits of the pair, as wcstol would read them,
+        // but without its sign and blank handling.
+        unsigned value = 0;
+        for (int digit = 0; digit < 2 && pos + digit < text.size(); ++digit) {
+            const int d = HexDigitValue(text[pos + digit]);
+            if (d < 0) break;
+            value = value * 16 + static_cast<unsigned>(d);
+        }
+        pos += 2;
+        color |= static_cast<COLORREF>(value) << (8 * channel);
+    }
+    return color;
+}

@@ -1,0 +1,135 @@
+#include "core/TextUtils.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(WideToAnsi, SwapsApostropheAndRoundTripsInBothCodePages) {
+    const std::wstring text = L"\u0414\u0435\u043d\u044c 'X' \u0433\u043e\u0434";  // Cyrillic
+    for (UINT codePage : {1251u, 65001u}) {
+        const std::string narrow = WideToAnsi(text, codePage);
+        EXPECT_EQ(narrow.find('\''), std::string::npos) << codePage;
+        EXPECT_NE(narrow.find("&quote;X&quote;"), std::string::npos) << codePage;
+        EXPECT_EQ(AnsiToWide(narrow, codePage), text) << codePage;
+    }
+}
+
+TEST(WideToAnsi, EncodesCyrillicPerCodePage) {
+    EXPECT_EQ(WideToAnsi(L"\u0414", 1251), std::string("\xC4"));
+    EXPECT_EQ(WideToAnsi(L"\u0414", 65001), std::string("\xD0\x94"));
+    EXPECT_EQ(AnsiToWide("\xD0\x94", 65001), L"\u0414");
+}
+
+TEST(WideToAnsi, NoInputAndEmptyInputGiveEmptyStrings) {
+    EXPECT_EQ(WideToAnsi(static_cast<const wchar_t*>(nullptr), 65001), "");
+    EXPECT_EQ(WideToAnsi(std::wstring(), 65001), "");
+    EXPECT_EQ(AnsiToWide("", 65001), L"");
+}
+
+TEST(AnsiToWide, LeavesXmlQuotEntityAlone) {
+    EXPECT_EQ(AnsiToWide("a &quot; b", 65001), L"a &quot; b");
+}
+
+TEST(AnsiToWide, StopsAtFirstZeroByte) {
+    EXPECT_EQ(AnsiToWide(std::string("ab\0cd", 5), 65001), L"ab");
+}
+
+TEST(ReplaceAll, DoesNotRescanInsertedReplacement) {
+    EXPECT_EQ(ReplaceAll(std::wstring(L"aaa"), L"a", L"aa"), L"aaaaaa");
+    EXPECT_EQ(ReplaceAll(std::string("aaa"), "a", "aa"), "aaaaaa");
+}
+
+TEST(ReplaceAll, EmptySearchLeavesTextUnchanged) {
+    EXPECT_EQ(ReplaceAll(std::wstring(L"abc"), L"", L"x"), L"abc");
+}
+
+TEST(ReplaceAllInPlace, RepeatsUntilUncoveredOccurrencesAreGone) {
+    std::wstring text = L"x&amp;amp;amp;y";
+    ReplaceAllInPlace(text, L"&amp;", L"&");
+    EXPECT_EQ(text, L"x&y");
+    std::wstring removed = L"x&l&lt;t;y";
+    ReplaceAllInPlace(removed, L"&lt;", L"");
+    EXPECT_EQ(removed, L"xy");
+}
+
+TEST(ReplaceAllInPlace, ReplacementHoldingSearchMakesOnePass) {
+    std::wstring text = L"a-b";
+    ReplaceAllInPlace(text, L"a", L"aa");
+    EXPECT_EQ(text, L"aa-b");
+}
+
+TEST(ReplaceAllInPlace, EmptySearchAndEqualTextsEnd) {
+    std::wstring text = L"abc";
+    ReplaceAllInPlace(text, L"", L"x");
+    EXPECT_EQ(text, L"abc");
+    ReplaceAllInPlace(text, L"b", L"b");
+    EXPECT_EQ(text, L"abc");
+}
+
+TEST(DecodeEntities, AppliesTheFiveReplacements) {
+    std::wstring text = L"&quot;A&quot; &mdash; &lt;b&gt; <B>x,</B> <i>";
+    DecodeEntities(text);
+    EXPECT_EQ(text, L"\"A\" - <b> <B>x</B>, <i>");
+}
+
+struct SplitCase {
+    const wchar_t* url;
+    const wchar_t* host;
+    const wchar_t* path;
+    const wchar_t* query;
+};
+
+TEST(SplitUrl, Cases) {
+    const SplitCase cases[] = {
+        {L"http://host.example/a/b?c=1", L"host.example", L"/a/b", L"?c=1"},
+        {L"HTTP://Host.example/a", L"Host.example", L"/a", L""},
+        {L"host.example", L"host.example", L"", L""},
+        {L"host.example?u=http://x/y", L"host.example", L"", L"?u=http://x/y"},
+        {L"http://127.0.0.1:8080/services/x", L"127.0.0.1:8080", L"/services/x", L""},
+        {L"", L"", L"", L""},
+    };
+    for (const SplitCase& c : cases) {
+        std::wstring host = L"stale", path = L"stale", query;
+        SplitUrl(c.url, host, path, query);
+        EXPECT_EQ(host, c.host) << c.url;
+        EXPECT_EQ(path, c.path) << c.url;
+        EXPECT_EQ(query, c.query) << c.url;
+    }
+}
+
+TEST(StripPrefix, Cases) {
+    std::wstring rest = L"stale";
+    EXPECT_FALSE(StripPrefix(L"", L"tel:", rest));
+    EXPECT_EQ(rest, L"");
+    EXPECT_TRUE(StripPrefix(L"tel:+7123", L"tel:", rest));
+    EXPECT_EQ(rest, L"+7123");
+    EXPECT_TRUE(StripPrefix(L"sms:1", L"tel:", rest));
+    EXPECT_EQ(rest, L"sms:1");
+}
+
+TEST(NumberFormatting, IntHexAndMakeWString) {
+    EXPECT_EQ(IntToWString(-42), L"-42");
+    EXPECT_EQ(IntToWString(2147483647), L"2147483647");
+    EXPECT_EQ(HexToWString(255), L"000000FF");
+    EXPECT_EQ(HexToWString(0xDEADBEEF), L"DEADBEEF");
+    EXPECT_EQ(MakeWString(nullptr), L"");
+    EXPECT_EQ(MakeWString(L"x"), L"x");
+}
+
+TEST(ParseColor, Cases) {
+    const struct {
+        const wchar_t* text;
+        COLORREF color;
+    } cases[] = {
+        {L"00FF00", 0x0000FF00},
+        {L"#00FF00", 0x0000FF00},
+        {L"#102030", 0x00302010},
+        {L"#12345", 0x00050000 | 0x3400 | 0x12},  // blue from one digit
+        {L"#1234", 0},                            // shorter than six
+        {L"zz10zz", 0x00001000},                  // non-hex pairs give 0
+        {L"-1-1-1", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseColor(c.text), c.color) << c.text;
+}
+
+}  // namespace
