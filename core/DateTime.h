@@ -1,0 +1,42 @@
+// Date conversions: the service's dates (ISO-style texts in the service's own
+// time, UTC+3 without daylight saving) to local display texts, advertising
+// dates in UTC, and the date range of a search request.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// Where "now" and the time zone come from. Production uses the platform's
+// GetLocalTime and GetTimeZoneInformation; tests install fixed sources so
+// that the results do not depend on the machine's clock and zone.
+struct DateTimeSources {
+    void (WINAPI* localTime)(LPSYSTEMTIME);
+    DWORD (WINAPI* timeZone)(LPTIME_ZONE_INFORMATION);
+};
+
+// Installs sources (a null member means the platform call) and returns
+// the sources that were installed before. Not meant to be called while other
+// threads format dates.
+DateTimeSources SetDateTimeSources(const DateTimeSources& sources);
+
+// The local time from the installed source.
+void GetCurrentLocalTime(SYSTEMTIME& time);
+
+// A service date as "dd.mm.yyyy hh:mm" in local time, or "dd.mm.yyyy" when
+// it carries no time of day; a text without "T" comes back unchanged.
+std::wstring FormatServerDate(const std::wstring& text);
+
+// Reads "y-m-dTh:m:s" as a UTC time without any zone shift; false when the
+// text holds no valid date.
+bool IsoTextToFileTime(const std::wstring& text, FILETIME& fileTime);
+
+// The current time in UTC, worked out from the local time and the zone.
+void GetUtcTime(SYSTEMTIME& systemTime, FILETIME& fileTime);
+
+// "dd/mm/yyyy hh:mm".
+std::wstring FormatDateTime(const SYSTEMTIME& time);
+
+// "yyyymmdd/yyyymmdd": the from date and today for a period of 1, 7, 30 or
+// 365 days (any other period gives today twice).
+std::wstring SearchDateRange(int periodDays);

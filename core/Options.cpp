@@ -1,0 +1,223 @@
+#include "core/Options.h"
+
+#include "core/TextUtils.h"
+#include "core/WholeFile.h"
+#include "core/XmlNode.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cwchar>
+
+const wchar_t kDefaultServiceHost[] = L"quillmarch.example";
+
+namespace {
+
+const UINT kFileCodePage = 1251;
+const wchar_t kOptionsFile[] = L"\\user\\options.xml";
+const wchar_t kDocumentsSubfolder[] = L"\\Quillmarch";
+
+std::atomic<Options*> g_Options{nullptr};
+
+std::wstring ExecutableFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+        if (length == 0) return std::wstring();
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const size_t slash = path.rfind(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+std::wstring PersonalFolder() {
+    // The platform call writes at most MAX_PATH characters.
+    wchar_t folder[MAX_PATH + 1] = {};
+    if (!SHGetSpecialFolderPathW(nullptr, folder, CSIDL_PERSONAL, TRUE)) return std::wstring();
+    return folder;
+}
+
+// The element's number; false when it is missing or holds no text.
+bool ReadNumber(const XmlNodeHandle& parent, const wchar_t* name, int32_t& value) {
+    const wchar_t* text = parent.ChildByName(name).Text(0);
+    if (text == nullptr) return false;
+    value = static_cast<int32_t>(_wtol(text));
+    return true;
+}
+
+void ReadNumber(const XmlNodeHandle& parent, const wchar_t* name, std::atomic<int32_t>& field) {
+    int32_t value;
+    if (ReadNumber(parent, name, value)) field = value;
+}
+
+void ReadFlag(const XmlNodeHandle& parent, const wchar_t* name, std::atomic<int32_t>& field) {
+    int32_t value;
+    if (ReadNumber(parent, name, value)) field = value > 0 ? 1 : 0;
+}
+
+void ReadOptionsFile(Options& options, const std::wstring& path) {
+    XmlParseResult result;
+    const XmlNodeHandle top = XmlNodeHandle::LoadFile(path, &result);
+    if (result.error != XmlErrorNone || top.IsEmpty()) return;
+    const XmlNodeHandle main = top.ChildByName(L"main");
+    if (main.IsEmpty()) return;
+
+    ReadNumber(main, L"language", options.language);
+    int32_t period = options.newstimeout;
+    ReadNumber(main, L"newstimeout", period);
+    options.newstimeout = period < 1 ? 1 : period > 7 ? 7 : period;
+    ReadFlag(main, L"autoupdate", options.autoupdate);
+    ReadFlag(main, L"autoimages", options.autoimages);
+    const wchar_t* host = main.ChildByName(L"servicehost").Text(0);
+    std::wstring hostName;
+    uint16_t port;
+    if (host != nullptr && ParseServiceAddress(host, hostName, port)) options.SetServiceHost(host);
+
+    const XmlNodeHandle verinfo = top.ChildByName(L"verinfo");
+    if (verinfo.IsEmpty()) return;
+    ReadNumber(verinfo, L"servver", options.servver);
+    ReadNumber(verinfo, L"helpver", options.helpver);
+    ReadNumber(verinfo, L"cssver", options.cssver);
+    if (const wchar_t* progver = verinfo.ChildByName(L"progver").Text(0)) {
+        options.SetProgver(progver);
+    }
+    if (const wchar_t* progsum = verinfo.ChildByName(L"progsum").Text(0)) {
+        options.SetProgsum(progsum);
+    }
+}
+
+void AddTextElement(XmlNodeHandle& parent, const wchar_t* name, const std::wstring& text) {
+    // An empty text still gives "<name></name>", as the file has always had.
+    parent.AddChild(name).AddText(text.c_str());
+}
+
+bool IsHostCharacter(wchar_t c) {
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
+           c == L'.' || c == L'-' || c == L'_';
+}
+
+}  // namespace
+
+std::wstring Options::ProgramFolder() const {
+    CLockHolder holder(lock_);
+    return programFolder_;
+}
+
+void Options::SetProgramFolder(const std::wstring& folder) {
+    CLockHolder holder(lock_);
+    programFolder_ = folder;
+}
+
+std::wstring Options::DocumentsFolder() const {
+    CLockHolder holder(lock_);
+    return documentsFolder_;
+}
+
+void Options::SetDocumentsFolder(const std::wstring& folder) {
+    CLockHolder holder(lock_);
+    documentsFolder_ = folder;
+}
+
+std::wstring Options::Progver() const {
+    CLockHolder holder(lock_);
+    return progver_;
+}
+
+void Options::SetProgver(const std::wstring& version) {
+    CLockHolder holder(lock_);
+    progver_ = version;
+}
+
+std::wstring Options::Progsum() const {
+    CLockHolder holder(lock_);
+    return progsum_;
+}
+
+void Options::SetProgsum(const std::wstring& checksum) {
+    CLockHolder holder(lock_);
+    progsum_ = checksum;
+}
+
+std::wstring Options::ServiceHost() const {
+    CLockHolder holder(lock_);
+    return serviceHost_;
+}
+
+void Options::SetServiceHost(const std::wstring& host) {
+    CLockHolder holder(lock_);
+    serviceHost_ = host;
+}
+
+Options& GetOptions() {
+    Options* options = g_Options.load();
+    if (options != nullptr) return *options;
+    Options* created = new Options();
+    if (g_Options.compare_exchange_strong(options, created)) return *created;
+    delete created;  // another thread was first
+    return *options;
+}
+
+void DestroyOptions() { delete g_Options.exchange(nullptr); }
+
+void LoadOptions(Options& options) {
+    LoadOptionsFromFolders(options, ExecutableFolder(), PersonalFolder());
+}
+
+void LoadOptionsFromFolders(Options& options, const std::wstring& programFolder,
+                            const std::wstring& personalFolder) {
+    options.forceUpdate = 0;
+    options.SetProgramFolder(programFolder);
+    const std::wstring documents = personalFolder + kDocumentsSubfolder;
+    CreateDirectoryW(documents.c_str(), nullptr);  // an existing folder is fine
+    options.SetDocumentsFolder(documents);
+    ReadOptionsFile(options, programFolder + kOptionsFile);
+}
+
+void SaveOptions(const Options& options) {
+    XmlNodeHandle root = XmlNodeHandle::CreateRoot(L"options");
+    XmlNodeHandle main = root.AddChild(L"main");
+    AddTextElement(main, L"language", std::to_wstring(options.language.load()));
+    AddTextElement(main, L"newstimeout", std::to_wstring(options.newstimeout.load()));
+    AddTextElement(main, L"autoupdate", options.autoupdate != 0 ? L"1" : L"0");
+    AddTextElement(main, L"autoimages", options.autoimages != 0 ? L"1" : L"0");
+    const std::wstring host = options.ServiceHost();
+    if (host != kDefaultServiceHost) AddTextElement(main, L"servicehost", host);
+    XmlNodeHandle verinfo = root.AddChild(L"verinfo");
+    AddTextElement(verinfo, L"servver", std::to_wstring(options.servver.load()));
+    AddTextElement(verinfo, L"progver", options.Progver());
+    AddTextElement(verinfo, L"progsum", options.Progsum());
+    AddTextElement(verinfo, L"helpver", std::to_wstring(options.helpver.load()));
+    AddTextElement(verinfo, L"cssver", std::to_wstring(options.cssver.load()));
+    // The writer escapes every apostrophe, so the code-page conversion has
+    // none left to turn into its database escape.
+    WriteWholeFile(options.ProgramFolder() + kOptionsFile,
+                   WideToAnsi(root.ToString(false), kFileCodePage));
+}
+
+bool ParseServiceAddress(const std::wstring& address, std::wstring& host, uint16_t& port) {
+    const size_t colon = address.find(L':');
+    const std::wstring name = address.substr(0, colon);
+    if (name.empty()) return false;
+    for (wchar_t c : name) {
+        if (!IsHostCharacter(c)) return false;
+    }
+    uint32_t number = 80;
+    if (colon != std::wstring::npos) {
+        const std::wstring digits = address.substr(colon + 1);
+        if (digits.empty() || digits.size() > 5) return false;
+        number = 0;
+        for (wchar_t c : digits) {
+            if (c < L'0' || c > L'9') return false;
+            number = number * 10 + static_cast<uint32_t>(c - L'0');
+        }
+        if (number < 1 || number > 65535) return false;
+    }
+    host = name;
+    port = static_cast<uint16_t>(number);
+    return true;
+}

@@ -1,0 +1,13 @@
+// Reading and writing files in one piece. A file is written under a
+// temporary name beside it and then moved over the old one, so a crash or a
+// full disk never leaves a half-written file behind.
+#pragma once
+
+#include <string>
+
+// False when the file cannot be opened or read; bytes then stay empty.
+bool ReadWholeFile(const std::wstring& path, std::string& bytes);
+
+// False when the temporary file cannot be written or moved into place; the
+// old file is then left as it was.
+bool WriteWholeFile(const std::wstring& path, const std::string& bytes);
