@@ -1,0 +1,47 @@
+// The settings file through which tests and the demo steer the stand-ins:
+// "<program>.device.ini" beside the running program, one "key = value" a
+// line, '#' or ';' starting a comment line. It is read afresh at every call,
+// so the device's state can be changed while the program runs. A missing
+// file or key means an ordinary connected device.
+//
+// Keys:
+//   connection        connected | offline | notready | waiting | failure
+//   connection_waits  waiting: how many connection attempts report
+//                     "waiting for the connection" before it comes up
+//   connection_result failure: the connection call's result (default E_FAIL)
+//   connection_status failure: the status it reports (default 0x21)
+//   unique_id         hex bytes of the per-application device ID, or "fail"
+//   preset_id         hex bytes of the HAL device ID's preset part, or "fail"
+//   imei              the serial number the radio reports, or "fail"
+//   platform_type     the platform-type text (default "PocketPC")
+//   phone             present | absent (absent: phone.dll refuses to load)
+//   record            a file name: browser, messaging, shell and phone
+//                     requests are written to it instead of being carried
+//                     out (relative names are beside the program)
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+// Folder of the running program, without a trailing backslash.
+std::wstring ProgramFolder();
+std::wstring SettingsFilePath();
+
+// The value of the key (compared without regard to case), or the fallback.
+std::wstring Setting(const std::wstring& key, const std::wstring& fallback);
+bool SettingIs(const std::wstring& key, const std::wstring& value, const std::wstring& fallback);
+// Texts equal without regard to case.
+bool SameText(const std::wstring& a, const std::wstring& b);
+
+// Decimal or "0x" hexadecimal; the fallback when missing or malformed.
+uint32_t NumberSetting(const std::wstring& key, uint32_t fallback);
+
+// Hexadecimal digits in pairs (blanks allowed between pairs) to bytes.
+bool ParseHexBytes(const std::wstring& text, std::vector<uint8_t>& bytes);
+
+}  // namespace standin

@@ -1,0 +1,85 @@
+#include "DeviceSettingsFile.h"
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::wstring ProgramPath() {
+    wchar_t path[32768];
+    const DWORD length = GetModuleFileNameW(nullptr, path, 32768);
+    return std::wstring(path, length);
+}
+
+std::wstring SettingsPath() {
+    std::wstring path = ProgramPath();
+    path.resize(path.find_last_of(L'.'));
+    return path + L".device.ini";
+}
+
+std::wstring RecordPath() {
+    return DeviceSettingsFile::ProgramFolder() + L"\\" + DeviceSettingsFile::kRecordFile;
+}
+
+std::string Utf8(const std::wstring& text) {
+    const int needed = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    std::string bytes(size_t(needed > 0 ? needed : 0), '\0');
+    if (needed > 0) {
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), &bytes[0], needed, nullptr,
+                            nullptr);
+    }
+    return bytes;
+}
+
+std::wstring Wide(const std::string& bytes) {
+    const int needed = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), int(bytes.size()), nullptr, 0);
+    std::wstring text(size_t(needed > 0 ? needed : 0), L'\0');
+    if (needed > 0) MultiByteToWideChar(CP_UTF8, 0, bytes.data(), int(bytes.size()), &text[0], needed);
+    return text;
+}
+
+}  // namespace
+
+DeviceSettingsFile::DeviceSettingsFile(const std::wstring& lines) {
+    DeleteFileW(RecordPath().c_str());
+    Rewrite(lines);
+}
+
+DeviceSettingsFile::~DeviceSettingsFile() {
+    DeleteFileW(SettingsPath().c_str());
+    DeleteFileW(RecordPath().c_str());
+}
+
+void DeviceSettingsFile::Rewrite(const std::wstring& lines) {
+    std::ofstream file(std::filesystem::path(SettingsPath()), std::ios::binary | std::ios::trunc);
+    file << Utf8(lines) << "\n";
+}
+
+std::wstring DeviceSettingsFile::Recording() {
+    return std::wstring(L"record = ") + kRecordFile;
+}
+
+std::vector<std::wstring> DeviceSettingsFile::Recorded() const {
+    std::ifstream file(std::filesystem::path(RecordPath()), std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    const std::wstring text = Wide(content.str());
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(L"\r\n", start);
+        if (end == std::wstring::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+std::wstring DeviceSettingsFile::ProgramFolder() {
+    const std::wstring path = ProgramPath();
+    return path.substr(0, path.find_last_of(L'\\'));
+}

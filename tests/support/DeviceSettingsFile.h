@@ -1,0 +1,28 @@
+// Writes the platform stand-ins' settings file beside the test program for
+// the length of a test, and reads what they recorded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class DeviceSettingsFile {
+public:
+    // The record file that settings made with Recording() name.
+    static constexpr const wchar_t* kRecordFile = L"recorded-actions.log";
+
+    // Writes the lines ("key = value", separated by "\n").
+    explicit DeviceSettingsFile(const std::wstring& lines);
+    // Removes the settings file and the record file.
+    ~DeviceSettingsFile();
+    DeviceSettingsFile(const DeviceSettingsFile&) = delete;
+    DeviceSettingsFile& operator=(const DeviceSettingsFile&) = delete;
+
+    void Rewrite(const std::wstring& lines);
+
+    // "record = " the record file, to add to the lines.
+    static std::wstring Recording();
+    // The recorded lines, without their line ends.
+    std::vector<std::wstring> Recorded() const;
+
+    static std::wstring ProgramFolder();
+};
