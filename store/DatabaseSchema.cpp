@@ -1,0 +1,133 @@
+// Opening the main and archive databases and creating the tables they lack.
+// The CREATE texts are kept exactly, irregular spacing and spellings
+// included: existing database files were made from them.
+#include "store/DbManager.h"
+
+#include "core/Globals.h"
+#include "core/SqliteException.h"
+#include "store/DbMessageBox.h"
+
+namespace {
+
+struct TableText {
+    const char* name;
+    const char* create;
+};
+
+// In the order of creation.
+const TableText kMainTables[] = {
+    {"Article",
+     "CREATE TABLE Article ( Base_Id INTEGER PRIMARY KEY, TimeSt CHAR(20), Date CHAR(20), Author CHAR(260), NeedUpdate INTEGER, StatPage INTEGER, Rubric INTEGER, Links INTEGER);"},
+    {"Content",
+     "CREATE TABLE Content ( Base_Id INTEGER PRIMARY KEY,  ShortDesc CHAR(260), Title CHAR(100), Subtitle CHAR(100), GallID INTEGER, URL_Thumb CHAR(260),URL_Inner CHAR(260), PhotoOwner CHAR(260), PhotoCount INTEGER) ;"},
+    {"Gallery",
+     "CREATE TABLE Gallery( ID INTEGER PRIMARY KEY AUTOINCREMENT, GallId INTEGER, nOrder INTEGER, Owner CHAR(150), Comment CHAR(500), URL_BigPic CHAR(260), URL_Thumb CHAR(260), toDelete INTEGER);"},
+    {"GalleryList",
+     "CREATE TABLE GalleryList( ID INTEGER PRIMARY KEY AUTOINCREMENT, GallId INTEGER, LastChangeID CHAR(50), StatPage INTEGER, URL_BigPic CHAR(260), URL_Thumb CHAR(260), Comment CHAR(500), Name CHAR(260), DateOut CHAR(50), Count INTEGER, nOrder INTEGER);"},
+    {"News",
+     "CREATE TABLE News ( Base_Id INTEGER PRIMARY KEY,  Rubric_Id INTEGER) ;"},
+    {"Rubrics",
+     "CREATE TABLE Rubrics ( ID INTEGER PRIMARY KEY AUTOINCREMENT,  Base_Id INTEGER, Rubric_ID INTEGER, nOrder INTEGER);"},
+    {"RubricList",
+     "CREATE TABLE RubricList ( ID INTEGER PRIMARY KEY AUTOINCREMENT,  Rub_Name CHAR(50), nOrder INTEGER, StatPage INTEGER,  ImgURL CHAR(260),ImgPath CHAR(260) , ImgTimestamp CHAR(20) , toDelete INTEGER) ;"},
+    {"Theme",
+     "CREATE TABLE Theme ( ID INTEGER PRIMARY KEY AUTOINCREMENT,  Base_Id INTEGER, Theme_ID INTEGER, nOrder Integer) ;"},
+    {"ThemeList",
+     "CREATE TABLE ThemeList ( ID INTEGER PRIMARY KEY AUTOINCREMENT,  Theme_Name CHAR(50), Rubric_ID INTEGER, Timestamp CHAR(20), toDelete INTEGER, StatPage INTEGER, nOrder INTEGER);"},
+    {"Issues",
+     "CREATE TABLE Issues ( ID INTEGER PRIMARY KEY AUTOINCREMENT,  Base_Id INTEGER, Issue_ID INTEGER, nOrder Integer);"},
+    {"IssuesList",
+     "CREATE TABLE IssuesList ( ID INTEGER PRIMARY KEY AUTOINCREMENT, Number INTEGER, DatePub CHAR(20), Publ_ID INTEGER, szName CHAR(50), ImgURL CHAR(260),ImgPath CHAR(260), ImgTimestamp CHAR(20), toDelete INTEGER, StatPage INTEGER, nOrder INTEGER) ;"},
+    {"GalleryLinks",
+     "CREATE TABLE GalleryLinks( ID INTEGER PRIMARY KEY AUTOINCREMENT, GallID INTEGER, Cnt INTEGER);"},
+    {"Pagers",
+     "CREATE TABLE Pagers( ID INTEGER PRIMARY KEY AUTOINCREMENT, Article_ID INTEGER, Pager INTEGER, nOrder INTEGER);"},
+    {"DocThemes",
+     "CREATE TABLE DocThemes( ID INTEGER PRIMARY KEY AUTOINCREMENT, Article_ID INTEGER, Theme_ID INTEGER, ThemeName CHAR(260), Ribric_ID INTEGER);"},
+    {"StatPages",
+     "CREATE TABLE StatPages( ID INTEGER, News INTEGER, Rubrics INTEGER, Themes INTEGER, Issues INTEGER, Gall INTEGER);"},
+};
+
+const TableText kArchiveTables[] = {
+    {"Docs",
+     "CREATE TABLE Docs ( ID INTEGER PRIMARY KEY AUTOINCREMENT, DocId INTEGER, Date CHAR(32), Title CHAR(100),SubTitle CHAR(100), Thumb CHAR(260), RubricID INTEGER) ;"},
+    {"Photos",
+     "CREATE TABLE Photos( ID INTEGER PRIMARY KEY AUTOINCREMENT, GalId INTEGER, Url CHAR(260), Path CHAR(100), Autor CHAR(100), Comment CHAR(500) );"},
+    {"Galery",
+     "CREATE TABLE Galery( ID INTEGER PRIMARY KEY AUTOINCREMENT, GalId INTEGER, Name CHAR(100), Comment CHAR(500), Date CHAR(20), Count INTEGER, Saved INTEGER, ThumbPath CHAR(100), DocId INTEGER);"},
+};
+
+const char kSeedStatPages[] =
+    "INSERT INTO StatPages (ID, News, Rubrics,Themes, Issues, Gall) VALUES (1,-1,-1,-1,-1,-1);";
+
+const wchar_t kProgramCaption[] = L"Квиллмарч";
+
+void CreateMissingTables(SqliteDb& db, const TableText* tables, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (!db.TableExists(tables[i].name)) db.Execute(tables[i].create);
+    }
+}
+
+}  // namespace
+
+void DbManager::OpenMainDatabase(const std::wstring& path) {
+    {
+        CLockHolder hold(g_MainDbLock);
+        bool opened = false;
+        try {
+            mainDb.Open(path);
+            opened = true;
+        } catch (const CppSQLite3Exception& error) {
+            TraceSqliteException(error);
+        }
+        if (opened) {
+            try {
+                CreateMainTables();
+                mainDb.Query("PRAGMA synchronous = 0;");
+                mainDb.Query("pragma integrity_check;");
+            } catch (const CppSQLite3Exception& error) {
+                // The program starts with the tables that exist.
+                TraceSqliteException(error);
+            }
+            return;
+        }
+    }
+    ShowDbMessageBox(L"SQLite Open Error", L"");
+}
+
+void DbManager::CreateMainTables() {
+    CreateMissingTables(mainDb, kMainTables, sizeof(kMainTables) / sizeof(kMainTables[0]));
+    // Every catalogue list reads its statistics page from the row with ID 1,
+    // also in a file whose StatPages table was left without it.
+    if (mainDb.QueryInt("SELECT count(*) FROM StatPages WHERE ID=1;") == 0) {
+        mainDb.Execute(kSeedStatPages);
+    }
+}
+
+void DbManager::OpenArchiveDatabase(const std::wstring& path) {
+    const wchar_t* failure = nullptr;
+    const wchar_t* caption = L"";
+    {
+        CLockHolder hold(archiveDbLock);
+        try {
+            archiveDb.Open(path);
+        } catch (const CppSQLite3Exception& error) {
+            TraceSqliteException(error);
+            failure = L"SQLite: Archive Open Error";
+        }
+        if (failure == nullptr) {
+            try {
+                CreateArchiveTables();
+            } catch (const CppSQLite3Exception& error) {
+                TraceSqliteException(error);
+                failure = L"Create archive database error!";
+                caption = kProgramCaption;
+            }
+        }
+    }
+    if (failure != nullptr) ShowDbMessageBox(failure, caption);
+}
+
+void DbManager::CreateArchiveTables() {
+    CreateMissingTables(archiveDb, kArchiveTables, sizeof(kArchiveTables) / sizeof(kArchiveTables[0]));
+}
