@@ -1,0 +1,60 @@
+// Every exchange with the web service and with the picture, banner and
+// statistics addresses that the data name: bringing up the data connection
+// through the connection manager, HTTP/1.0 GET into memory or a file, POST
+// of a form body, the service request with its retries, and dropping the
+// shared Internet session when the connection changes.
+//
+// Hosts are given as "name" or "name:port" (port 80 without one). Replies
+// come back as the raw bytes received. A request succeeds only with a 2xx
+// status and a body that arrived whole; a file download is written under a
+// name of its own beside the file and moved over it only then.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+
+class HttpTransfer;
+
+// Brings up a data connection to the URL (default: "http://" + the service
+// host). The connection manager's result code: 0 connected, -1 when it is
+// not ready within 1000 ms.
+int EstablishConnection(const std::wstring& url = std::wstring());
+// EstablishConnection() gave 0.
+bool IsConnected();
+
+// One GET of host and path with the header text (only the lines meant for
+// that host are sent, see HeadersForHost). An empty file reads into reply,
+// else into the file. 1 when a 2xx reply brought a whole, non-empty body,
+// else 0 (a failed download leaves neither the file changed nor anything
+// beside it; a failed memory read leaves reply empty). Unless the connection
+// could not be brought up, WM_REQUEST_DONE is posted at the end. A transfer
+// given lets another thread break the request off.
+int HttpGet(const std::wstring& host, const std::wstring& path, const std::wstring& file,
+            std::string& reply, const std::wstring& headers, HttpTransfer* transfer = nullptr);
+
+// One POST of a form body (sent as UTF-8 with every apostrophe as
+// "&quote;"; values must already be form-encoded, see FormValue) on a
+// session of its own, with "Content-Type:application/x-www-form-urlencoded"
+// and the extra header lines meant for that host. Does not bring up the
+// connection: callers ask IsConnected first. 1 when a 2xx reply brought a
+// body.
+int HttpPost(const std::wstring& host, const std::wstring& path, const std::wstring& body,
+             const std::wstring& extraHeaders, std::string& reply);
+
+// A GET into memory with the current request headers, repeated up to tries
+// times until the reply carries the empty error element "<Errors/>"; a reply
+// that reports the service's error 1 runs the forced version check before
+// the next try, which then sends the renewed headers. The result of the last
+// GET (0 for fewer than one try). A failure after a success shows the
+// "noinet" box, once per outage.
+int RequestWithRetries(const std::wstring& host, const std::wstring& path, std::string& reply, int tries);
+
+// Drops the shared GET session (the main window calls it when the
+// connection manager reports a change of the connection).
+void CloseHttpSession();
+
+// True while no outage has been reported; RequestWithRetries shows "noinet"
+// when a failure finds it true. Setting it makes the next failure show it.
+extern std::atomic<bool> g_LastRequestOk;

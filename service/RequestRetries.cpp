@@ -1,0 +1,26 @@
+#include "service/HeaderText.h"
+#include "service/HttpClient.h"
+#include "service/ReplyFrame.h"
+#include "service/ServiceMessageBox.h"
+#include "service/VersionCheckHook.h"
+
+std::atomic<bool> g_LastRequestOk{true};
+
+int RequestWithRetries(const std::wstring& host, const std::wstring& path, std::string& reply, int tries) {
+    int result = 0;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        // Read at every try: the forced check below renews the headers.
+        result = HttpGet(host, path, std::wstring(), reply, CurrentRequestHeaders());
+        if (result != 1) continue;
+        if (reply.find(kEmptyErrorsElement) != std::string::npos) break;
+        // Error 1: the headers are out of date.
+        if (GetServerErrorId(reply) == 1) RunVersionCheck(true);
+    }
+    if (result == 1) {
+        g_LastRequestOk = true;
+    } else if (g_LastRequestOk.exchange(false)) {
+        // Only the thread that ends the online state tells the user.
+        ShowServiceMessageBox(L"noinet", MB_ICONEXCLAMATION);
+    }
+    return result;
+}

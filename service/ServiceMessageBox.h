@@ -1,0 +1,18 @@
+// The message boxes of the service client and the version check ("noinet",
+// the version offers) go through one replaceable function, so that tests can
+// answer and count them instead of waiting for a user. They appear on
+// whatever thread runs the request and block it until answered; callers hold
+// no lock meanwhile.
+#pragma once
+
+#include <windows.h>
+
+// The shape of MessageBoxW, which is the function used unless replaced.
+using ServiceMessageBoxFunction = int(WINAPI*)(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags);
+
+// Installs the function (MessageBoxW when null) and returns the one it replaces.
+ServiceMessageBoxFunction SetServiceMessageBoxFunction(ServiceMessageBoxFunction function);
+
+// Shows the language text of the key with the language text "title" as the
+// caption, owned by the request notify window; returns the button pressed.
+int ShowServiceMessageBox(const wchar_t* textKey, UINT flags);

@@ -1,0 +1,224 @@
+#include "ServiceTestSupport.h"
+
+#include "DeviceSettingsFile.h"
+#include "core/WholeFile.h"
+#include "service/HttpClient.h"
+
+#include <thread>
+
+namespace {
+
+// A body without zero bytes whose every position is told apart.
+std::string PatternBody(size_t size) {
+    std::string body(size, '\0');
+    for (size_t i = 0; i < size; ++i) body[i] = static_cast<char>('A' + (i * 7 + i / 26) % 26);
+    return body;
+}
+
+class HttpGetTest : public ServiceTest {
+protected:
+    int GetToMemory(const std::string& path, std::string& reply) {
+        return HttpGet(Host(), std::wstring(path.begin(), path.end()), std::wstring(), reply, kDeviceHeaders);
+    }
+    int GetToFile(const std::string& path, const std::wstring& file) {
+        std::string unused;
+        return HttpGet(Host(), std::wstring(path.begin(), path.end()), file, unused, kDeviceHeaders);
+    }
+};
+
+TEST_F(HttpGetTest, KnownLengthIsReadUpToTheLengthAndNoFurther) {
+    const std::string body = PatternBody(5000);
+    ScriptedReply reply = ScriptedReply::Ok(body + "TRAILING BYTES BEYOND THE DECLARED LENGTH");
+    reply.declaredLength = 5000;
+    service.Script("/big", reply);
+
+    std::string received;
+    EXPECT_EQ(GetToMemory("/big", received), 1);
+    EXPECT_EQ(received, body);
+}
+
+TEST_F(HttpGetTest, BodiesArriveWholeHoweverTheyAreDelivered) {
+    const std::string body = PatternBody(7000);
+    struct Case {
+        const char* name;
+        bool contentLength;
+        bool chunked;
+        size_t pieceSize;
+    } cases[] = {
+        {"one write with length", true, false, 0},
+        {"pieces without length", false, false, 1000},
+        {"one write without length", false, false, 0},
+        {"chunked encoding", false, true, 1500},
+    };
+    for (const Case& c : cases) {
+        ScriptedReply reply = ScriptedReply::Ok(body);
+        reply.sendContentLength = c.contentLength;
+        reply.chunkedEncoding = c.chunked;
+        reply.pieceSize = c.pieceSize;
+        reply.pieceDelayMs = c.pieceSize > 0 ? 20 : 0;
+        service.Script("/body", reply);
+
+        std::string received;
+        EXPECT_EQ(GetToMemory("/body", received), 1) << c.name;
+        EXPECT_EQ(received, body) << c.name;
+        const std::wstring file = folder.File(L"body");
+        EXPECT_EQ(GetToFile("/body", file), 1) << c.name;
+        std::string written;
+        EXPECT_TRUE(ReadWholeFile(file, written)) << c.name;
+        EXPECT_EQ(written, body) << c.name;
+    }
+}
+
+TEST_F(HttpGetTest, ZeroByteEndsTheMemoryReplyButStillCountsAsReceived) {
+    const struct {
+        std::string body;
+        std::string expected;
+    } cases[] = {
+        {std::string("abc\0def", 7), "abc"},
+        {std::string("\0xyz", 4), ""},
+    };
+    for (const auto& c : cases) {
+        service.Script("/nul", ScriptedReply::Ok(c.body));
+        std::string received = "stale";
+        EXPECT_EQ(GetToMemory("/nul", received), 1);
+        EXPECT_EQ(received, c.expected);
+        // A file keeps every byte.
+        const std::wstring file = folder.File(L"zero");
+        EXPECT_EQ(GetToFile("/nul", file), 1);
+        std::string written;
+        ReadWholeFile(file, written);
+        EXPECT_EQ(written, c.body);
+    }
+}
+
+TEST_F(HttpGetTest, EmptyReplyGivesZero) {
+    for (bool contentLength : {true, false}) {
+        ScriptedReply reply = ScriptedReply::Ok("");
+        reply.sendContentLength = contentLength;
+        service.Script("/empty", reply);
+        std::string received;
+        EXPECT_EQ(GetToMemory("/empty", received), 0) << contentLength;
+        EXPECT_EQ(GetToFile("/empty", folder.File(L"empty")), 0) << contentLength;
+        EXPECT_TRUE(FilesIn(folder).empty()) << contentLength;
+    }
+}
+
+TEST_F(HttpGetTest, ErrorStatusGivesZeroAndLeavesNoFile) {
+    for (int status : {404, 500, 301}) {
+        service.Script("/missing.jpg", ScriptedReply::Status(status, "<html>error page</html>"));
+        std::string received;
+        EXPECT_EQ(GetToMemory("/missing.jpg", received), 0) << status;
+        EXPECT_EQ(GetToFile("/missing.jpg", folder.File(L"i0000ABCD")), 0) << status;
+        EXPECT_TRUE(FilesIn(folder).empty()) << status;
+    }
+}
+
+TEST_F(HttpGetTest, CutConnectionGivesZeroAndLeavesNoFile) {
+    const std::wstring file = folder.File(L"i12345678");
+    // Without a Content-Length the end of the connection is the end of the
+    // body, so only a reply that declared its length can be found short.
+    for (bool reset : {false, true}) {
+        ScriptedReply reply = ScriptedReply::Ok(PatternBody(5000));
+        reply.cutAfterBytes = 3000;
+        reply.resetOnCut = reset;
+        service.Script("/cut", reply);
+        std::string received;
+        EXPECT_EQ(GetToMemory("/cut", received), 0) << reset;
+        EXPECT_TRUE(received.empty()) << reset;
+        EXPECT_EQ(GetToFile("/cut", file), 0) << reset;
+        EXPECT_TRUE(FilesIn(folder).empty()) << reset;
+    }
+}
+
+TEST_F(HttpGetTest, DownloadReplacesAnExistingFileAndLeavesNothingBeside) {
+    const std::wstring file = folder.File(L"d42");
+    ASSERT_TRUE(WriteWholeFile(file, "old text"));
+    service.Script("/d42", ScriptedReply::Ok("new text"));
+    EXPECT_EQ(GetToFile("/d42", file), 1);
+    std::string written;
+    ReadWholeFile(file, written);
+    EXPECT_EQ(written, "new text");
+    EXPECT_EQ(FilesIn(folder), std::vector<std::wstring>{L"d42"});
+
+    // A failed download keeps the old file as it was.
+    service.Script("/d42", ScriptedReply::Status(500, "oops"));
+    EXPECT_EQ(GetToFile("/d42", file), 0);
+    ReadWholeFile(file, written);
+    EXPECT_EQ(written, "new text");
+}
+
+TEST_F(HttpGetTest, RequestDoneIsPostedAfterEveryGetThatGotAConnection) {
+    service.Script("/ok", ScriptedReply::Ok("fine"));
+    std::string received;
+    EXPECT_EQ(GetToMemory("/ok", received), 1);
+    EXPECT_EQ(TakeRequestDoneCount(), 1);
+
+    // WinInet fails: nobody listens on the port any more.
+    std::wstring deadHost;
+    {
+        LoopbackHttpServer closed;
+        deadHost = closed.Address();
+    }
+    EXPECT_EQ(HttpGet(deadHost, L"/ok", std::wstring(), received, kDeviceHeaders), 0);
+    EXPECT_EQ(TakeRequestDoneCount(), 1);
+
+    // The connection manager brings up no connection: nothing is posted.
+    DeviceSettingsFile offline(L"connection = offline");
+    EXPECT_EQ(GetToMemory("/ok", received), 0);
+    EXPECT_EQ(TakeRequestDoneCount(), 0);
+    EXPECT_TRUE(service.RequestsTo("/ok").size() == 1u);
+}
+
+TEST_F(HttpGetTest, IdentifyingHeadersGoOnlyToTheServiceHost) {
+    LoopbackHttpServer pictures;
+    pictures.Script("/pic.jpg", ScriptedReply::Ok("JPEG"));
+    service.Script("/services/WinMobile.svc/GetRubrics", ScriptedReply::Ok("<R/>"));
+
+    std::string received;
+    EXPECT_EQ(GetToMemory("/services/WinMobile.svc/GetRubrics", received), 1);
+    EXPECT_EQ(HttpGet(pictures.Address(), L"/pic.jpg", folder.File(L"pic"), received, kDeviceHeaders), 1);
+
+    const auto toService = service.Requests();
+    ASSERT_EQ(toService.size(), 1u);
+    EXPECT_EQ(toService[0].method, "GET");
+    EXPECT_EQ(toService[0].version, "HTTP/1.0");
+    EXPECT_EQ(toService[0].Header("hash"), "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(toService[0].Header("deviceid"), "350123451234560");
+    EXPECT_EQ(toService[0].Header("osversion"), "5.2.21234 21234.5.3.0");
+    EXPECT_EQ(toService[0].Header("pversion"), "1.0");
+    EXPECT_EQ(toService[0].Header("User-Agent"), "TalvernInet");
+    for (const char* name : kIdentifyingHeaderNames) {
+        EXPECT_TRUE(toService[0].FindHeader(name)) << name;
+    }
+
+    const auto toPictures = pictures.Requests();
+    ASSERT_EQ(toPictures.size(), 1u);
+    for (const char* name : kIdentifyingHeaderNames) {
+        EXPECT_FALSE(toPictures[0].FindHeader(name)) << name;
+    }
+}
+
+TEST_F(HttpGetTest, ClosingTheSessionDoesNotBreakARunningTransfer) {
+    const std::string body = PatternBody(6000);
+    ScriptedReply slow = ScriptedReply::Ok(body);
+    slow.pieceSize = 1000;
+    slow.pieceDelayMs = 150;
+    service.Script("/slow", slow);
+
+    int result = -1;
+    std::string received;
+    std::thread worker([&] { result = GetToMemory("/slow", received); });
+    ASSERT_TRUE(service.WaitForRequests(1, 10000));
+    CloseHttpSession();
+    worker.join();
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(received.size(), body.size());
+    EXPECT_TRUE(received == body);
+
+    // The next GET opens a session of its own.
+    service.Script("/after", ScriptedReply::Ok("again"));
+    EXPECT_EQ(GetToMemory("/after", received), 1);
+    EXPECT_EQ(received, "again");
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include "ServiceTestSupport.h"
+
+#include "core/StringTable.h"
+#include "core/TextUtils.h"
+#include "service/HeaderText.h"
+#include "service/HttpClient.h"
+#include "service/VersionCheckHook.h"
+
+namespace {
+
+const char kPath[] = "/services/WinMobile.svc/GetRubrics";
+const wchar_t kWidePath[] = L"/services/WinMobile.svc/GetRubrics";
+const char kCleanReply[] = "<R><Technik><Errors/></Technik><Body><Rubrics/></Body></R>";
+
+std::string ErrorReply(int id) {
+    return "<R><Technik><Errors><Error><ID>" + std::to_string(id) +
+           "</ID><Message>headers</Message></Error></Errors></Technik><Body/></R>";
+}
+
+class RequestWithRetriesTest : public ServiceTest {
+protected:
+    void TearDown() override {
+        SetVersionCheckFunction(nullptr);
+        ServiceTest::TearDown();
+    }
+    int Request(int tries, std::string* reply = nullptr) {
+        std::string received;
+        const int result = RequestWithRetries(Host(), kWidePath, received, tries);
+        if (reply != nullptr) *reply = received;
+        return result;
+    }
+};
+
+TEST_F(RequestWithRetriesTest, OnlyTheExactEmptyErrorElementEndsTheTries) {
+    const struct {
+        std::string reply;
+        int tries;
+        size_t requests;
+    } cases[] = {
+        {kCleanReply, 2, 1},
+        {"<R><Technik><Errors /></Technik><Body/></R>", 2, 2},
+        {"<R><Technik><Errors></Errors></Technik><Body/></R>", 3, 3},
+        {ErrorReply(7), 2, 2},
+    };
+    for (const auto& c : cases) {
+        service.ClearRequests();
+        service.Script(kPath, ScriptedReply::Ok(c.reply));
+        std::string reply;
+        EXPECT_EQ(Request(c.tries, &reply), 1) << c.reply;
+        EXPECT_EQ(reply, c.reply);
+        EXPECT_EQ(service.RequestsTo(kPath).size(), c.requests) << c.reply;
+    }
+    EXPECT_TRUE(ShownBoxes().empty());
+}
+
+TEST_F(RequestWithRetriesTest, ServiceErrorOneRunsTheForcedCheckBetweenTries) {
+    service.Script(kPath, {ScriptedReply::Ok(ErrorReply(1)), ScriptedReply::Ok(kCleanReply)});
+    std::vector<bool> checks;
+    std::vector<size_t> requestsSeenAtCheck;
+    SetVersionCheckFunction([&](bool forced) {
+        checks.push_back(forced);
+        requestsSeenAtCheck.push_back(service.Requests().size());
+        SetRequestHeaders(ReplaceAll(CurrentRequestHeaders(), L"hash:0123", L"hash:9999"));
+        return 0;
+    });
+
+    std::string reply;
+    EXPECT_EQ(Request(2, &reply), 1);
+    EXPECT_EQ(reply, kCleanReply);
+    EXPECT_EQ(checks, std::vector<bool>{true});
+    EXPECT_EQ(requestsSeenAtCheck, std::vector<size_t>{1});
+    const auto requests = service.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].Header("hash").substr(0, 4), "0123");
+    // The second try sends the headers that the check renewed.
+    EXPECT_EQ(requests[1].Header("hash").substr(0, 4), "9999");
+}
+
+TEST_F(RequestWithRetriesTest, OtherServiceErrorsRunNoCheck) {
+    service.Script(kPath, ScriptedReply::Ok(ErrorReply(7)));
+    int checks = 0;
+    SetVersionCheckFunction([&](bool) { return ++checks, 0; });
+    EXPECT_EQ(Request(2), 1);
+    EXPECT_EQ(checks, 0);
+}
+
+TEST_F(RequestWithRetriesTest, NoInternetIsShownOncePerOutage) {
+    const ScriptedReply ok = ScriptedReply::Ok(kCleanReply);
+    const ScriptedReply failure = ScriptedReply::Status(503, "busy");
+    const struct {
+        const char* name;
+        std::vector<bool> outcomes;  // true: the request gets a reply
+        size_t boxes;
+    } cases[] = {
+        {"fail, fail", {false, false}, 1},
+        {"fail, ok, fail", {false, true, false}, 2},
+        {"ok, fail, fail, ok, fail", {true, false, false, true, false}, 2},
+        {"three outages", {false, true, false, true, false, true}, 3},
+    };
+    for (const auto& c : cases) {
+        g_LastRequestOk = true;
+        const size_t before = ShownBoxes().size();
+        for (bool succeeds : c.outcomes) {
+            service.Script(kPath, succeeds ? ok : failure);
+            EXPECT_EQ(Request(2), succeeds ? 1 : 0) << c.name;
+        }
+        EXPECT_EQ(ShownBoxes().size() - before, c.boxes) << c.name;
+    }
+    const auto boxes = ShownBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].text, GetStringTable().GetString(L"noinet"));
+    EXPECT_EQ(boxes[0].caption, GetStringTable().GetString(L"title"));
+    EXPECT_EQ(boxes[0].flags, UINT(MB_ICONEXCLAMATION));
+}
+
+TEST_F(RequestWithRetriesTest, NoTryFailsWithoutARequest) {
+    service.Script(kPath, ScriptedReply::Ok(kCleanReply));
+    EXPECT_EQ(Request(0), 0);
+    EXPECT_TRUE(service.Requests().empty());
+    EXPECT_EQ(ShownBoxes().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+#include "ServiceTestSupport.h"
+
+#include "core/ErrorReport.h"
+#include "core/Options.h"
+#include "service/AppEvents.h"
+#include "service/ErrorReportPost.h"
+#include "service/HeaderText.h"
+#include "service/HttpClient.h"
+#include "service/ServiceMessageBox.h"
+#include "service/ServiceWindow.h"
+
+#include <filesystem>
+#include <mutex>
+
+const wchar_t kDeviceHeaders[] =
+    L"hash:0123456789abcdef0123456789abcdef\r\n\r\ndeviceid:350123451234560\r\nosname:WindowsMobile"
+    L"\r\nosversion:5.2.21234 21234.5.3.0\r\ndtype:PocketPC\r\nlangv:rus\r\nscreen:480x640\r\npversion:1.0";
+const char* const kIdentifyingHeaderNames[8] = {"hash",  "deviceid", "osname", "osversion",
+                                                "dtype", "langv",    "screen", "pversion"};
+
+namespace {
+
+std::mutex g_BoxesLock;
+std::vector<ShownBox> g_Boxes;
+
+int WINAPI RecordBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags) {
+    std::lock_guard<std::mutex> hold(g_BoxesLock);
+    g_Boxes.push_back({owner, text, caption, flags});
+    return IDOK;
+}
+
+}  // namespace
+
+void ServiceTest::SetUp() {
+    ASSERT_TRUE(service.IsListening());
+    savedServiceHost_ = GetOptions().ServiceHost();
+    GetOptions().SetServiceHost(Host());
+    savedHeaders_ = CurrentRequestHeaders();
+    SetRequestHeaders(kDeviceHeaders);
+    CreateAppEvents();
+    {
+        std::lock_guard<std::mutex> hold(g_BoxesLock);
+        g_Boxes.clear();
+    }
+    SetServiceMessageBoxFunction(&RecordBox);
+    savedSender_ = SetErrorReportSender(&PostErrorReport);
+    g_LastRequestOk = true;
+    notifyWindow_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(notifyWindow_, nullptr);
+    SetRequestNotifyWindow(notifyWindow_);
+}
+
+void ServiceTest::TearDown() {
+    SetRequestNotifyWindow(nullptr);
+    if (notifyWindow_ != nullptr) DestroyWindow(notifyWindow_);
+    SetServiceMessageBoxFunction(nullptr);
+    SetErrorReportSender(savedSender_);
+    CloseAppEvents();
+    CloseHttpSession();
+    SetRequestHeaders(savedHeaders_);
+    GetOptions().SetServiceHost(savedServiceHost_);
+}
+
+std::string ServiceTest::Narrow(const std::wstring& text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string bytes(size_t(size > 0 ? size : 0), '\0');
+    if (size > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), &bytes[0], size, nullptr, nullptr);
+    return bytes;
+}
+
+int ServiceTest::TakeRequestDoneCount() {
+    int count = 0;
+    MSG message;
+    while (PeekMessageW(&message, notifyWindow_, WM_REQUEST_DONE, WM_REQUEST_DONE, PM_REMOVE)) ++count;
+    return count;
+}
+
+std::vector<ShownBox> ServiceTest::ShownBoxes() const {
+    std::lock_guard<std::mutex> hold(g_BoxesLock);
+    return g_Boxes;
+}
+
+std::vector<std::wstring> ServiceTest::FilesIn(const TempFolder& folder) {
+    std::vector<std::wstring> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.File(L""), error)) {
+        names.push_back(entry.path().filename().wstring());
+    }
+    return names;
+}
