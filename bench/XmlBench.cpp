@@ -1,12 +1,12 @@
 // Parses a news-list reply of the service's shape (2,000 documents with
 // Cyrillic texts and entities, about 2 MB of UTF-8) with our parser and with
 // the system's MSXML DOM (loadXML), and prints both times and their ratio.
+#include "BenchTiming.h"
 #include "core/XmlNode.h"
 
 #include <windows.h>
 #include <msxml2.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -93,29 +93,6 @@ std::wstring FromUtf8(const std::string& bytes) {
     std::wstring text(static_cast<size_t>(size), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0], size);
     return text;
-}
-
-class Stopwatch {
-public:
-    Stopwatch() {
-        QueryPerformanceFrequency(&frequency_);
-        QueryPerformanceCounter(&start_);
-    }
-    double Milliseconds() const {
-        LARGE_INTEGER now;
-        QueryPerformanceCounter(&now);
-        return 1000.0 * static_cast<double>(now.QuadPart - start_.QuadPart) /
-               static_cast<double>(frequency_.QuadPart);
-    }
-
-private:
-    LARGE_INTEGER frequency_;
-    LARGE_INTEGER start_;
-};
-
-double Median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 // Our parser: returns the median parse time, or a negative value when the

@@ -11,7 +11,8 @@
 // g_SearchResults, g_ArchivedDocs, g_LinkedThemeTitle, g_CurrentArticle,
 // g_RequestHeaders, g_SearchItems, g_SearchText, g_SearchPath,
 // g_XmlEmptyNode. A global whose type is not in this library yet takes its
-// place in that order when it arrives.
+// place in that order when it arrives. The record lists and the current
+// article carry their own locks, which outlive their records.
 #include "core/Globals.h"
 
 CLock g_ImageRequestsLock;
@@ -22,13 +23,22 @@ CLock g_StatDbLock;
 // g_InfoHtmlView goes here.
 LogFile g_LogFile;
 std::vector<int32_t> g_DocQueue;
-// g_ImageRequests, g_RubricList, g_ThemeList, g_IssueList, g_NewsItems and
-// g_GalleryPhotos go here.
+// g_ImageRequests goes here.
+SharedRecordList<RubricRecord> g_RubricList;
+SharedRecordList<ThemeRecord> g_ThemeList;
+SharedRecordList<IssueRecord> g_IssueList;
+SharedRecordList<ListItem> g_NewsItems;
+SharedRecordList<PhotoRecord> g_GalleryPhotos;
 std::vector<int32_t> g_LinkedDocIds;
-// g_GalleryList, g_ArchivedGalleries, g_RubricDocs, g_IssueDocs, g_ThemeDocs,
-// g_SearchResults and g_ArchivedDocs go here.
+SharedRecordList<GalleryListRecord> g_GalleryList;
+SharedRecordList<ArchivedGallery> g_ArchivedGalleries;
+SharedRecordList<ListItem> g_RubricDocs;
+SharedRecordList<ListItem> g_IssueDocs;
+SharedRecordList<ListItem> g_ThemeDocs;
+SharedRecordList<ListItem> g_SearchResults;
+SharedRecordList<ListItem> g_ArchivedDocs;
 std::wstring g_LinkedThemeTitle;
-// g_CurrentArticle goes here.
+SharedRecord<ArticleRecord> g_CurrentArticle;
 std::wstring g_RequestHeaders;
 // g_SearchItems goes here.
 std::wstring g_SearchText;

@@ -5,8 +5,10 @@
 // advertising manager) are not among them.
 #pragma once
 
+#include "core/ListRecords.h"
 #include "core/Lock.h"
 #include "core/LogFile.h"
+#include "core/SharedRecords.h"
 #include "core/XmlNode.h"
 
 #include <cstdint>
@@ -26,6 +28,22 @@ extern LogFile g_LogFile;
 extern std::vector<int32_t> g_DocQueue;
 // Ids of the articles that the last full-article import stored.
 extern std::vector<int32_t> g_LinkedDocIds;
+// The record lists that the store's readers fill and the screens show, each
+// guarded by its own lock (see core/SharedRecords.h).
+extern SharedRecordList<ListItem> g_NewsItems;
+extern SharedRecordList<ListItem> g_RubricDocs;     // articles of the open rubric
+extern SharedRecordList<ListItem> g_IssueDocs;      // articles of the open issue
+extern SharedRecordList<ListItem> g_ThemeDocs;      // articles of the open theme
+extern SharedRecordList<ListItem> g_SearchResults;  // the last search's results
+extern SharedRecordList<ListItem> g_ArchivedDocs;
+extern SharedRecordList<RubricRecord> g_RubricList;
+extern SharedRecordList<ThemeRecord> g_ThemeList;
+extern SharedRecordList<IssueRecord> g_IssueList;
+extern SharedRecordList<GalleryListRecord> g_GalleryList;  // the photo section
+extern SharedRecordList<PhotoRecord> g_GalleryPhotos;      // photos of the open gallery
+extern SharedRecordList<ArchivedGallery> g_ArchivedGalleries;
+// The article being shown.
+extern SharedRecord<ArticleRecord> g_CurrentArticle;
 // Title of the theme that a link in an article opened.
 extern std::wstring g_LinkedThemeTitle;
 // The identifying header text of every service request.

@@ -1,7 +1,8 @@
 // The shut-down purge of the articles that no list holds any more (Links
 // below 1): their rows go in one transaction, their text files after it has
 // been committed, so that a purge that fails and is rolled back never leaves
-// rows whose texts are gone.
+// rows whose texts are gone. The theme-list merge deletes articles the same
+// way.
 #include "store/DbManager.h"
 
 #include "core/Options.h"
@@ -19,20 +20,28 @@ void DbManager::PurgeUnlinkedArticles() {
         for (int row = 0; row < unlinked.RowCount(); ++row) {
             unlinked.SetRow(row);
             const int32_t id = unlinked.IntField(0);
-            // The article's DocThemes rows and its gallery's photos stay.
-            mainDb.Execute(FormatSql("DELETE  FROM Article WHERE Base_ID = %i;", id));
-            mainDb.Execute(FormatSql("DELETE  FROM Content WHERE Base_ID = %i;", id));
-            mainDb.Execute(FormatSql("DELETE  FROM News WHERE Base_ID = %i;", id));
-            mainDb.Execute(FormatSql("DELETE  FROM Rubrics WHERE Base_ID = %i;", id));
-            mainDb.Execute(FormatSql("DELETE  FROM Theme WHERE Base_ID = %i;", id));
-            mainDb.Execute(FormatSql("DELETE  FROM Issues WHERE Base_ID = %i;", id));
-            mainDb.Execute(FormatSql("DELETE FROM Pagers WHERE Article_ID = %i;", id));
+            DeleteArticleRows(id);
             purged.push_back(id);
         }
         transaction.Commit();
     }
+    DeleteArticleTexts(purged);
+}
+
+void DbManager::DeleteArticleRows(int32_t articleId) {
+    // The article's DocThemes rows and its gallery's photos stay.
+    mainDb.Execute(FormatSql("DELETE  FROM Article WHERE Base_ID = %i;", articleId));
+    mainDb.Execute(FormatSql("DELETE  FROM Content WHERE Base_ID = %i;", articleId));
+    mainDb.Execute(FormatSql("DELETE  FROM News WHERE Base_ID = %i;", articleId));
+    mainDb.Execute(FormatSql("DELETE  FROM Rubrics WHERE Base_ID = %i;", articleId));
+    mainDb.Execute(FormatSql("DELETE  FROM Theme WHERE Base_ID = %i;", articleId));
+    mainDb.Execute(FormatSql("DELETE  FROM Issues WHERE Base_ID = %i;", articleId));
+    mainDb.Execute(FormatSql("DELETE FROM Pagers WHERE Article_ID = %i;", articleId));
+}
+
+void DbManager::DeleteArticleTexts(const std::vector<int32_t>& articleIds) {
     const std::wstring textFolder = GetOptions().ProgramFolder() + L"\\data\\d";
-    for (const int32_t id : purged) {
+    for (const int32_t id : articleIds) {
         // A missing file is no error.
         DeleteFileW((textFolder + std::to_wstring(id)).c_str());
     }

@@ -11,18 +11,33 @@
 // The manager's methods are grouped by what they serve, one file each:
 // DbManager.cpp (life and transactions), DatabaseSchema.cpp (opening and
 // creating the databases), DbLookups.cpp (the small queries of other
-// subsystems), ArticlePurge.cpp (the shut-down purge).
+// subsystems), ArticlePurge.cpp (the shut-down purge and the deletion of
+// unlinked articles), DocumentMerge.cpp (the merge engine of the document
+// lists), NewsImport.cpp and ListImports.cpp (the news, rubric, theme and
+// issue document lists), CatalogueImports.cpp (the rubric, theme, issue and
+// event gallery catalogues).
+//
+// Article.Links counts the membership rows (News, Rubrics, Theme, Issues)
+// that hold the article: the document merges add a link with every row they
+// add and take one with every row they delete, and the catalogue merges take
+// one for every row of a list that disappears. Readers show Links above 0.
 #pragma once
 
+#include "core/ListRecords.h"
 #include "core/Lock.h"
 #include "core/SqliteDb.h"
+#include "store/DocumentRecord.h"
 #include "store/LockedTransaction.h"
 
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CppSQLite3Exception;
+class XmlNodeHandle;
+struct CatalogueSweep;
+struct DocumentListKind;
 
 class DbManager {
 public:
@@ -60,6 +75,122 @@ public:
     // article).
     bool IsGalleryArchived(int32_t galleryId);
 
+    // --- Document lists -------------------------------------------------
+    // Each merges one reply of the service (UTF-8 already turned into wide
+    // text) into its list in one transaction and answers 1, or 0 when the
+    // reply carried an error (reported to the service), had no document
+    // list, or the merge failed (rolled back). The ids of the articles whose
+    // full text is due are appended to ids (when given) after a successful
+    // merge: the members that left the list and still need their text, then
+    // the changed and new documents in reply order.
+
+    // Appends the document that the element describes and answers 1; an
+    // empty handle appends nothing and answers 0.
+    static int32_t ParseDocumentNode(const XmlNodeHandle& element, std::vector<DocumentRecord>& documents);
+    int32_t UpdateNews(const std::wstring& reply, std::vector<int32_t>* ids);
+    int32_t UpdateRubric(const std::wstring& reply, int32_t rubricId, std::vector<int32_t>* ids);
+    // changeCounter: -1 once the reply has passed its checks, then the
+    // theme's LastChangeID when the reply carries one. A failure other than
+    // the database's goes on to the caller, after the rollback.
+    int32_t UpdateTheme(const std::wstring& reply, int32_t themeId, int32_t& changeCounter,
+                        std::vector<int32_t>* ids);
+    int32_t UpdateIssue(const std::wstring& reply, int32_t issueId, std::vector<int32_t>* ids);
+
+    // --- Catalogues -------------------------------------------------------
+    // Mark and sweep: listed items are written, the others removed with
+    // their memberships. 1 when merged; 0 after a reply error (reported) or
+    // without a list. A failure rolls back; the rubric and issue lists report
+    // it and answer 0, the theme and gallery lists pass it to the caller.
+    int32_t UpdateRubricList(const std::wstring& reply);
+    // Also deletes the articles that no list holds any more, and their text
+    // files once the merge is committed.
+    int32_t UpdateThemeList(const std::wstring& reply);
+    int32_t UpdateIssueList(const std::wstring& reply);
+    int32_t UpdateGalleryList(const std::wstring& reply);
+
+    // --- Readers of the screens' lists (ListReaders.cpp) -------------------
+    // They append to the list they are given and never empty it. Articles
+    // are listed only while Links is above 0. Each list reader sets statPage
+    // to the page of what it read (a missing StatPages row leaves it as it
+    // was). Failures of the database pass to the caller, except in the news
+    // reader, which keeps the rows read so far and traces the failure.
+    void ReadNewsList(std::vector<ListItem>& items);
+    void ReadRubricList(std::vector<RubricRecord>& rubrics);
+    void ReadThemeList(std::vector<ThemeRecord>& themes);
+    void ReadIssueList(std::vector<IssueRecord>& issues);
+    // dueIds (when given) gets the listed articles whose full text is due.
+    void ReadRubricArticles(int32_t rubricId, std::vector<ListItem>& items, std::vector<int32_t>* dueIds);
+    void ReadIssueArticles(int32_t issueId, std::vector<ListItem>& items, std::vector<int32_t>* dueIds);
+    void ReadThemeArticles(int32_t themeId, std::vector<ListItem>& items, std::vector<int32_t>* dueIds);
+    // 1 when the article and its Content row exist. Test the result, not the
+    // record's id: without Content the result is 0 but the id and the
+    // Article fields are filled.
+    int32_t ReadArticle(int32_t articleId, ArticleRecord& article);
+    // Empty when the theme is not stored; themes that are not listed count.
+    void GetThemeName(int32_t themeId, std::wstring& name);
+    // Appends the articles whose full text is due; 1 when it appended any.
+    int32_t GetArticlesToUpdate(std::vector<int32_t>& ids);
+    void ReadGalleryList(std::vector<GalleryListRecord>& galleries);
+    void ReadGalleryPhotos(int32_t galleryId, std::vector<PhotoRecord>& photos);
+    // Fills the record from the photo section's gallery and answers 1, or
+    // sets its gallery id to 0 and answers 0.
+    int32_t ReadGalleryInfo(int32_t galleryId, GalleryListRecord& gallery);
+    // Reads a search reply (no database involved): 1 when it has a document
+    // list; documents with id 0 are skipped.
+    int32_t ParseSearchResults(const std::wstring& reply, std::vector<ListItem>& items);
+
+    // --- Full articles (FullArticleImport.cpp) ---------------------------
+    // Stores a "GetDocsByDocIdList/" reply: the articles' rows, their related
+    // articles and themes, and their text files. Answers 1 when every
+    // document was stored; 0 without a document list, or when a document
+    // failed: that document is undone, the ones before it stay and the ones
+    // after it are not stored. An article whose text file cannot be written
+    // stays due. linkedIds (when given) gets the related articles of the
+    // stored documents whose text is still due, once they are committed.
+    int32_t AddFullArticleToDB(const std::wstring& reply, std::vector<int32_t>* linkedIds);
+
+    // --- Photo galleries (GalleryImport.cpp) -----------------------------
+    // Replaces the gallery's photos with those of a "GetPhotoGallery/" reply
+    // and brings an archived copy up to date. Answers 1 when stored; 0 when
+    // the reply was refused (reported; changeCounter untouched) or has no
+    // photo list (changeCounter set). A database failure is thrown.
+    int32_t UpdateGallery(const std::wstring& reply, int32_t galleryId, int32_t& changeCounter);
+
+    // --- Archive (ArticleArchive.cpp, ArchiveReaders.cpp) -----------------
+    // archive.db plus the saved pages ("d" + id + ".html") and pictures
+    // ("i" + key + ".jpg") in the documents folder. Pictures are copied from
+    // the picture cache; a picture file goes only when no archived row still
+    // names it, and a gallery's photos only with the gallery's last row.
+    // Database failures pass to the caller, except in DeleteArchivedDoc.
+
+    // 1 saved (with the article's gallery), 0 already archived or no linked
+    // article. fromSearch: take the thumbnail from g_SearchResults when the
+    // stored one is empty.
+    int32_t SaveArticleToArchive(int32_t articleId, int32_t fromSearch);
+    // docId 0: the gallery on its own; articleId (when not 0) describes the
+    // gallery when the photo section does not list it. 1 saved, 0 that row
+    // exists already.
+    int32_t SaveGalleryToArchive(int32_t galleryId, int32_t docId, int32_t articleId);
+    // 1 stored (or its row given its picture), 0 when the gallery is not
+    // archived.
+    int32_t SavePhotoToArchive(int32_t galleryId, const std::wstring& url, const std::wstring& author,
+                               const std::wstring& comment);
+    // From the main database, linked articles only; 0 (and id 0) when absent.
+    int32_t ReadArticleSummary(int32_t articleId, ListItem& item);
+    int32_t ReadArchivedDoc(int32_t docId, ArticleRecord& article);
+    void ReadArchivedDocs(std::vector<ListItem>& items);
+    void ReadArchivedGalleries(std::vector<ArchivedGallery>& galleries);
+    // The page, the document's row and its pictures; its Galery rows stay.
+    // Never throws: a failure is traced and what was done stays.
+    void DeleteArchivedDoc(int32_t docId);
+    void DeleteArchivedGalleriesOfDoc(int32_t docId);
+    // withDoc 0: the gallery saved on its own; else the row of docId, or
+    // every document's row when docId is 0.
+    void DeleteArchivedGallery(int32_t galleryId, int32_t withDoc, int32_t docId);
+    // 0 the documents (with their galleries), 1 the galleries saved on their
+    // own, any other value everything.
+    void ClearArchive(int32_t mode);
+
     // The statistics page of the list, gallery or article read or shown last;
     // written and read by several threads.
     std::atomic<int32_t> statPage{0};
@@ -73,6 +204,31 @@ private:
     // text files; throws when a statement fails, leaving the database and
     // the files as they were.
     void PurgeUnlinkedArticles();
+    // Deletes the rows of one article in every table that holds them (its
+    // DocThemes rows and its gallery's photos stay); inside a transaction.
+    void DeleteArticleRows(int32_t articleId);
+    // Deletes the articles' text files; to be called once their rows are
+    // gone for good (after the commit).
+    static void DeleteArticleTexts(const std::vector<int32_t>& articleIds);
+
+    int32_t MergeDocumentList(const DocumentListKind& kind, const std::wstring& reply, int32_t listId,
+                              int32_t* changeCounter, std::vector<int32_t>* ids);
+    // The transaction of a document list merge; returns the due ids.
+    // elements[k] is the reply's element of documents[k].
+    std::vector<int32_t> MergeDocuments(const DocumentListKind& kind, const XmlNodeHandle& reply,
+                                        int32_t listId, int32_t statPage,
+                                        std::vector<DocumentRecord>& documents,
+                                        const std::vector<XmlNodeHandle>& elements);
+    std::vector<MemberState> ReadMembers(const std::string& query);
+    void RewriteChangedArticle(const DocumentRecord& document);
+    // Adds a document that is not a member to the list; true when its text is due.
+    bool JoinList(const DocumentListKind& kind, const DocumentRecord& document, int32_t listId);
+    // Takes the links and the rows of the members that left the list.
+    void DropLeftMembers(const DocumentListKind& kind, const std::vector<int32_t>& left, int32_t listId);
+
+    // Takes one link per membership row of every marked list, then deletes
+    // the rows and the lists.
+    void SweepMarkedLists(const CatalogueSweep& sweep);
 
     // Declared in this order so that they are destroyed statistics first,
     // main last.

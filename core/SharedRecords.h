@@ -1,0 +1,94 @@
+// The global record lists (and the current article) that workers rebuild
+// while the UI thread shows them.
+//
+// Each carries its own lock, declared before the records so that it outlives
+// them. A rebuilder reads the new records into a local vector without the
+// lock and swaps them in with Replace; the screens look at the records inside
+// Read, and change them inside Edit.
+//
+// A list owns the bitmaps of its records. They are attached (Edit), drawn
+// (Read) and deleted (Replace, Clear, the destructor) only while the list's
+// lock is held, on whatever thread holds it: workers hand their pictures
+// over with Replace, the UI thread paints inside Read. So a bitmap handle
+// must not be kept after the callback returns, and a callback returns values,
+// never references into the list. No callback may send a window message or
+// wait for the network.
+#pragma once
+
+#include "core/ListRecords.h"
+#include "core/Lock.h"
+
+#include <utility>
+#include <vector>
+
+template <typename Record>
+class SharedRecordList {
+public:
+    SharedRecordList() = default;
+    SharedRecordList(const SharedRecordList&) = delete;
+    SharedRecordList& operator=(const SharedRecordList&) = delete;
+    ~SharedRecordList() { DeleteBitmaps(records); }
+
+    // The list takes the records and their bitmaps; the bitmaps of the
+    // records it held before are deleted.
+    void Replace(std::vector<Record>&& fresh) {
+        CLockHolder hold(lock);
+        records.swap(fresh);
+        DeleteBitmaps(fresh);
+        fresh.clear();
+    }
+
+    // Deletes every bitmap and empties the list.
+    void Clear() { Replace(std::vector<Record>()); }
+
+    // fn(const std::vector<Record>&) under the lock.
+    template <typename Fn>
+    auto Read(Fn&& fn) const {
+        CLockHolder hold(lock);
+        return fn(static_cast<const std::vector<Record>&>(records));
+    }
+
+    // fn(std::vector<Record>&) under the lock. A bitmap that fn removes from
+    // a record, or a record that it erases, is fn's to delete.
+    template <typename Fn>
+    auto Edit(Fn&& fn) {
+        CLockHolder hold(lock);
+        return fn(records);
+    }
+
+    size_t Size() const {
+        CLockHolder hold(lock);
+        return records.size();
+    }
+
+private:
+    static void DeleteBitmaps(std::vector<Record>& list) {
+        for (Record& record : list) DeleteRecordBitmap(record);
+    }
+
+    mutable CLock lock;
+    std::vector<Record> records;
+};
+
+// One record replaced whole and read as a copy.
+template <typename Value>
+class SharedRecord {
+public:
+    SharedRecord() = default;
+    SharedRecord(const SharedRecord&) = delete;
+    SharedRecord& operator=(const SharedRecord&) = delete;
+
+    void Set(Value value) {
+        CLockHolder hold(lock);
+        current = std::move(value);
+    }
+
+    Value Get() const {
+        CLockHolder hold(lock);
+        return current;
+    }
+
+private:
+    mutable CLock lock;
+    Value current{};
+};
