@@ -10,6 +10,7 @@
 #include <cwchar>
 
 const wchar_t kDefaultServiceHost[] = L"quillmarch.example";
+const wchar_t kDefaultHashSalt[] = L"Qv7mR2xK9pLw";
 
 namespace {
 
@@ -18,6 +19,14 @@ const wchar_t kOptionsFile[] = L"\\user\\options.xml";
 const wchar_t kDocumentsSubfolder[] = L"\\Quillmarch";
 
 std::atomic<Options*> g_Options{nullptr};
+
+// Serialises saves: the version check and the help download save from
+// different threads, and the file moved into place last must not be an
+// older record than one saved before it.
+CLock& SaveLock() {
+    static CLock lock;
+    return lock;
+}
 
 std::wstring ExecutableFolder() {
     std::wstring path(MAX_PATH, L'\0');
@@ -77,6 +86,8 @@ void ReadOptionsFile(Options& options, const std::wstring& path) {
     std::wstring hostName;
     uint16_t port;
     if (host != nullptr && ParseServiceAddress(host, hostName, port)) options.SetServiceHost(host);
+    const wchar_t* salt = main.ChildByName(L"hashsalt").Text(0);
+    if (salt != nullptr && *salt != L'\0') options.SetHashSalt(salt);
 
     const XmlNodeHandle verinfo = top.ChildByName(L"verinfo");
     if (verinfo.IsEmpty()) return;
@@ -153,6 +164,16 @@ void Options::SetServiceHost(const std::wstring& host) {
     serviceHost_ = host;
 }
 
+std::wstring Options::HashSalt() const {
+    CLockHolder holder(lock_);
+    return hashSalt_;
+}
+
+void Options::SetHashSalt(const std::wstring& salt) {
+    CLockHolder holder(lock_);
+    hashSalt_ = salt;
+}
+
 Options& GetOptions() {
     Options* options = g_Options.load();
     if (options != nullptr) return *options;
@@ -179,6 +200,7 @@ void LoadOptionsFromFolders(Options& options, const std::wstring& programFolder,
 }
 
 void SaveOptions(const Options& options) {
+    CLockHolder hold(SaveLock());
     XmlNodeHandle root = XmlNodeHandle::CreateRoot(L"options");
     XmlNodeHandle main = root.AddChild(L"main");
     AddTextElement(main, L"language", std::to_wstring(options.language.load()));
@@ -187,6 +209,8 @@ void SaveOptions(const Options& options) {
     AddTextElement(main, L"autoimages", options.autoimages != 0 ? L"1" : L"0");
     const std::wstring host = options.ServiceHost();
     if (host != kDefaultServiceHost) AddTextElement(main, L"servicehost", host);
+    const std::wstring salt = options.HashSalt();
+    if (salt != kDefaultHashSalt) AddTextElement(main, L"hashsalt", salt);
     XmlNodeHandle verinfo = root.AddChild(L"verinfo");
     AddTextElement(verinfo, L"servver", std::to_wstring(options.servver.load()));
     AddTextElement(verinfo, L"progver", options.Progver());

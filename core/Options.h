@@ -3,7 +3,7 @@
 // the program folder:
 //
 //   <options><main><language>0</language><newstimeout>1</newstimeout>
-//   <autoupdate>1</autoupdate><autoimages>1</autoimages>[<servicehost>..]
+//   <autoupdate>1</autoupdate><autoimages>1</autoimages>[<servicehost>..][<hashsalt>..]
 //   </main><verinfo><servver>0</servver><progver>1.0</progver>
 //   <progsum></progsum><helpver>0</helpver><cssver>0</cssver></verinfo></options>
 //
@@ -12,7 +12,9 @@
 // "servicehost" under "main" names the service: a host name with an optional
 // ":port" (for example "127.0.0.1:8080" for a local test service). It is
 // written only when it differs from kDefaultServiceHost, so a standard
-// installation keeps the file above byte for byte.
+// installation keeps the file above byte for byte. "hashsalt" under "main"
+// likewise replaces kDefaultHashSalt, the secret that the request headers'
+// hash is made with; it must equal the service's and is never traced.
 //
 // The record is shared by the UI thread, the workers and the version check:
 // numbers are atomic, texts are read and written through accessors under the
@@ -27,6 +29,8 @@
 
 // The publisher's service host, used when options.xml names none.
 extern const wchar_t kDefaultServiceHost[];
+// The salt of the "hash" request header, used when options.xml names none.
+extern const wchar_t kDefaultHashSalt[];
 
 class Options {
 public:
@@ -54,6 +58,9 @@ public:
     // Host name with an optional ":port".
     std::wstring ServiceHost() const;
     void SetServiceHost(const std::wstring& host);
+    // The secret of the request headers' hash; never traced or logged.
+    std::wstring HashSalt() const;
+    void SetHashSalt(const std::wstring& salt);
 
 private:
     mutable CLock lock_;
@@ -62,6 +69,7 @@ private:
     std::wstring progver_ = L"1.0";
     std::wstring progsum_;
     std::wstring serviceHost_ = kDefaultServiceHost;
+    std::wstring hashSalt_ = kDefaultHashSalt;
 };
 
 // The process's settings record, created with the defaults on first use.
@@ -76,7 +84,8 @@ void LoadOptions(Options& options);
 void LoadOptionsFromFolders(Options& options, const std::wstring& programFolder,
                             const std::wstring& personalFolder);
 // Writes options.xml whole under a temporary name, then moves it into place;
-// a failure leaves the old file and is not reported.
+// a failure leaves the old file and is not reported. Saves from several
+// threads run one after the other, each writing the record as it then is.
 void SaveOptions(const Options& options);
 
 // Splits "host[:port]" into the host name and the port (80 without one);

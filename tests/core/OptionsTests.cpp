@@ -199,6 +199,28 @@ TEST_F(OptionsFiles, ServiceHostIsReadValidatedAndWrittenWhenNotDefault) {
     EXPECT_EQ(rejected.ServiceHost(), kDefaultServiceHost);
 }
 
+TEST_F(OptionsFiles, HashSaltIsReadAndWrittenOnlyWhenNotDefault) {
+    Options options;
+    Load(options);
+    EXPECT_EQ(options.HashSalt(), kDefaultHashSalt);
+    EXPECT_EQ(std::wstring(kDefaultHashSalt).size(), 12u);
+
+    WriteOptionsFile("<options><main><hashsalt>Zz98Yy76Xx54</hashsalt></main></options>");
+    Options configured;
+    Load(configured);
+    EXPECT_EQ(configured.HashSalt(), L"Zz98Yy76Xx54");
+    SaveOptions(configured);
+    EXPECT_NE(OptionsFile().find("<hashsalt>Zz98Yy76Xx54</hashsalt></main>"), std::string::npos);
+
+    // An empty element keeps the built-in salt, which is not written.
+    WriteOptionsFile("<options><main><hashsalt></hashsalt></main></options>");
+    Options empty;
+    Load(empty);
+    EXPECT_EQ(empty.HashSalt(), kDefaultHashSalt);
+    SaveOptions(empty);
+    EXPECT_EQ(OptionsFile().find("hashsalt"), std::string::npos);
+}
+
 TEST(ParseServiceAddress, SplitsHostAndPort) {
     struct {
         const wchar_t* address;

@@ -1,0 +1,113 @@
+#include "ApplicationTestSupport.h"
+
+#include "core/Options.h"
+#include "core/WholeFile.h"
+
+#include <windows.h>
+
+namespace {
+
+class StyleAndHelpTest : public ApplicationServiceTest {
+protected:
+    // Takes the "user" folder away, so that nothing can be written there.
+    void RemoveUserFolder() {
+        for (const wchar_t* name : {L"styles.css", L"help.html", L"options.xml"}) DeleteFileW(UserFile(name).c_str());
+        ASSERT_TRUE(RemoveDirectoryW((ProgramFolder() + L"\\user").c_str()));
+    }
+};
+
+TEST_F(StyleAndHelpTest, LoadStylesReadsTheSheetUpToItsLastTag) {
+    const struct {
+        const char* file;  // null: no file
+        const wchar_t* sheet;
+        int32_t cssver;
+    } cases[] = {
+        {nullptr, L"", -1},
+        {"<style>\r\np{margin:0}\r\n</style>\r\ntrailing bytes", L"<style>\np{margin:0}\n</style>", 7},
+        {"p{font-family:Tahoma}", L"p{font-family:Tahoma}", 7},  // no tag: nothing cut
+        {"/* \xC6 */<b>", L"/* \u0416 */<b>", 7},
+        {"", L"", 7},
+    };
+    for (const auto& c : cases) {
+        GetOptions().cssver = 7;
+        DeleteFileW(UserFile(L"styles.css").c_str());
+        if (c.file != nullptr) {
+            ASSERT_TRUE(WriteWholeFile(UserFile(L"styles.css"), c.file));
+        }
+        application.LoadStyles();
+        EXPECT_EQ(application.Stylesheet(), c.sheet) << (c.file ? c.file : "missing");
+        EXPECT_EQ(GetOptions().cssver, c.cssver) << (c.file ? c.file : "missing");
+    }
+}
+
+TEST_F(StyleAndHelpTest, DownloadedSheetIsReadBackAsItCame) {
+    service.Script(kStylesPath,
+                   ScriptedReply::Ok(CleanReply("p{font-family:'Tahoma';}\n.lsttitle{font-size:11pt;}")));
+    application.DownloadStyles(9);
+    EXPECT_EQ(GetOptions().cssver, 9);
+    EXPECT_NE(ReadUserFile(L"options.xml").find("<cssver>9</cssver>"), std::string::npos);
+
+    CApplication restarted;
+    restarted.LoadStyles();
+    EXPECT_EQ(restarted.Stylesheet(), L"p{font-family:'Tahoma';}\n.lsttitle{font-size:11pt;}");
+    EXPECT_EQ(restarted.Stylesheet(), application.Stylesheet());
+}
+
+TEST_F(StyleAndHelpTest, SheetThatIsNotWrittenWholeRecordsNoVersion) {
+    ASSERT_TRUE(WriteWholeFile(UserFile(L"styles.css"), "old{}"));
+    application.LoadStyles();
+    const struct {
+        const char* what;
+        ScriptedReply reply;
+    } cases[] = {
+        {"no answer", ScriptedReply::Status(404)},
+        {"no Body", ScriptedReply::Ok("<Reply><Technik><Errors/></Technik></Reply>")},
+        {"empty Body", ScriptedReply::Ok(CleanReply(""))},
+        {"cut short", ScriptedReply::Ok("<Reply><Technik><Errors/></Technik><Body>p{}")},
+    };
+    for (const auto& c : cases) {
+        service.Script(kStylesPath, c.reply);
+        application.DownloadStyles(9);
+        EXPECT_EQ(GetOptions().cssver, 0) << c.what;
+        EXPECT_EQ(ReadUserFile(L"styles.css"), "old{}") << c.what;
+        EXPECT_EQ(application.Stylesheet(), L"old{}") << c.what;
+    }
+
+    RemoveUserFolder();
+    service.Script(kStylesPath, ScriptedReply::Ok(CleanReply("p{}")));
+    application.DownloadStyles(9);
+    EXPECT_EQ(GetOptions().cssver, 0);
+    EXPECT_EQ(application.Stylesheet(), L"old{}");
+}
+
+TEST_F(StyleAndHelpTest, HelpIsWrittenWholeAndOnlyThenRecorded) {
+    const struct {
+        const char* what;
+        ScriptedReply reply;
+        const char* file;  // null: no file written
+    } cases[] = {
+        {"no answer", ScriptedReply::Status(404), nullptr},
+        {"no HelpHTML", ScriptedReply::Ok(CleanReply("<Other>x</Other>")), nullptr},
+        {"cut short", ScriptedReply::Ok("<Reply><Technik><Errors/></Technik><Body><HelpHTML>&lt;p"), nullptr},
+        {"help", ScriptedReply::Ok(CleanReply("<HelpHTML>&lt;p&gt;one\ntwo&lt;/p&gt;</HelpHTML>")), "<p>one\r\ntwo</p>"},
+    };
+    for (const auto& c : cases) {
+        service.Script(kHelpPath, c.reply);
+        application.StartHelpDownload(5);
+        application.WaitForHelpDownloads();
+        EXPECT_EQ(UserFileExists(L"help.html"), c.file != nullptr) << c.what;
+        EXPECT_EQ(GetOptions().helpver, c.file != nullptr ? 5 : 0) << c.what;
+        if (c.file != nullptr) {
+            EXPECT_EQ(ReadUserFile(L"help.html"), c.file);
+            EXPECT_NE(ReadUserFile(L"options.xml").find("<helpver>5</helpver>"), std::string::npos);
+        }
+    }
+
+    GetOptions().helpver = 0;
+    RemoveUserFolder();
+    application.StartHelpDownload(6);
+    application.WaitForHelpDownloads();
+    EXPECT_EQ(GetOptions().helpver, 0);
+}
+
+}  // namespace
