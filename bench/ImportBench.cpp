@@ -4,6 +4,7 @@
 // by one prepared INSERT per table in one transaction, with nothing parsed.
 // Prints the median times and, last, "ratios <fresh/floor> <re-merge/floor>".
 #include "BenchTiming.h"
+#include "WordGenerator.h"
 #include "core/TextUtils.h"
 #include "core/XmlNode.h"
 #include "store/DbManager.h"
@@ -27,23 +28,6 @@ const wchar_t* const kWords[] = {
     L"фонд",     L"д'Артаньян",   L"области",   L"рубль",     L"на",          L"совет",
 };
 
-// A small deterministic generator, so that every run merges the same texts.
-class Words {
-public:
-    std::wstring Next(int count) {
-        std::wstring text;
-        for (int i = 0; i < count; ++i) {
-            state_ = state_ * 1103515245u + 12345u;
-            if (i > 0) text += L' ';
-            text += kWords[(state_ >> 16) % std::size(kWords)];
-        }
-        return text;
-    }
-
-private:
-    unsigned state_ = 2010;
-};
-
 struct Document {
     int id;
     int rubricId;
@@ -56,7 +40,7 @@ struct Document {
 };
 
 std::vector<Document> MakeDocuments() {
-    Words words;
+    WordGenerator words(kWords);
     std::vector<Document> documents;
     for (int i = 0; i < kDocuments; ++i) {
         const std::wstring id = std::to_wstring(400000 + i);
@@ -213,7 +197,7 @@ int main() {
                         WideToAnsi(d.description, CP_UTF8), WideToAnsi(d.pubDate, CP_UTF8),
                         WideToAnsi(d.timeStamp, CP_UTF8), WideToAnsi(d.thumbUrl, CP_UTF8)});
     }
-    Words words;
+    WordGenerator words(kWords);
     for (size_t i = 0; i < documents.size(); i += kChangedEvery) {
         documents[i].timeStamp += L"1";
         documents[i].title = words.Next(9);

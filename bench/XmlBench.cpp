@@ -2,6 +2,7 @@
 // Cyrillic texts and entities, about 2 MB of UTF-8) with our parser and with
 // the system's MSXML DOM (loadXML), and prints both times and their ratio.
 #include "BenchTiming.h"
+#include "WordGenerator.h"
 #include "core/XmlNode.h"
 
 #include <windows.h>
@@ -39,25 +40,8 @@ const wchar_t* const kWords[] = {
     L"&#171;\x0444\x043e\x043d\x0434&#187;",                                // «фонд»
 };
 
-// A small deterministic generator, so that every run parses the same text.
-class Words {
-public:
-    std::wstring Next(int count) {
-        std::wstring text;
-        for (int i = 0; i < count; ++i) {
-            state_ = state_ * 1103515245u + 12345u;
-            if (i > 0) text += L' ';
-            text += kWords[(state_ >> 16) % std::size(kWords)];
-        }
-        return text;
-    }
-
-private:
-    unsigned state_ = 2010;
-};
-
 std::wstring MakeReply() {
-    Words words;
+    WordGenerator words(kWords);
     std::wstring xml =
         L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
         L"<GetNewsAllShortResult xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\">"
