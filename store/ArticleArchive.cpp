@@ -1,0 +1,304 @@
+// Saving articles, galleries and photos to the archive, and deleting them.
+//
+// Rows: Docs (one per saved article), Galery (one per gallery saved on its
+// own, DocId 0, and one per saved article that carries it) and Photos (by
+// GalId, shared by all rows of the gallery). Dates and photo addresses and
+// keys are stored in code page 1251, the other texts in UTF-8.
+//
+// Files: the article page "d" + id + ".html", written by the page builder
+// before the article is saved, and pictures "i" + key + ".jpg" copied from
+// the picture cache. Several rows may name one picture (a gallery's
+// thumbnail serves its standalone row and every article that carries it),
+// so a picture file is deleted only once no remaining row names it, and a
+// gallery's photos only once its last row is gone.
+//
+// Reads of the main database are made before the archive's lock is taken:
+// no thread holds both locks at once.
+#include "store/DbManager.h"
+
+#include "core/Digest.h"
+#include "core/Globals.h"
+#include "core/Options.h"
+#include "core/SqlFormat.h"
+#include "core/TextUtils.h"
+#include "core/Trace.h"
+#include "core/WholeFile.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+std::string Utf8(const std::wstring& text) { return WideToAnsi(text, CP_UTF8); }
+std::string Cp1251(const std::wstring& text) { return WideToAnsi(text, 1251); }
+
+// The picture key of an address; an empty address has no picture.
+std::wstring PictureKey(const std::wstring& url) {
+    if (url.empty()) return std::wstring();
+    return HexToWString(Crc32(url));
+}
+
+bool IsPictureKey(const std::wstring& key) {
+    return key.size() == 8 && std::all_of(key.begin(), key.end(), [](wchar_t c) { return iswxdigit(c) != 0; });
+}
+
+std::wstring ArchivedPicturePath(const std::wstring& key) {
+    return GetOptions().DocumentsFolder() + L"\\i" + key + L".jpg";
+}
+
+std::wstring ArchivedPagePath(int32_t docId) {
+    return GetOptions().DocumentsFolder() + L"\\d" + std::to_wstring(docId) + L".html";
+}
+
+// Copies the cached picture of the address into the archive; a picture that
+// is not cached leaves no copy.
+void CopyCachedPicture(const std::wstring& url) {
+    const std::wstring key = PictureKey(url);
+    if (key.empty()) return;
+    std::string bytes;
+    if (!ReadWholeFile(GetOptions().ProgramFolder() + L"\\data\\i" + key, bytes)) return;
+    WriteWholeFile(ArchivedPicturePath(key), bytes);
+}
+
+// True when a remaining row names the picture: a photo, the thumbnail of a
+// saved article, or the thumbnail of a gallery row that is saved on its own
+// or whose article is still saved.
+bool PictureInUse(SqliteDb& archive, const std::wstring& key) {
+    if (archive.QueryInt(FormatSql("SELECT COUNT(*) FROM Photos WHERE Path='%s';", Cp1251(key).c_str())) > 0) {
+        return true;
+    }
+    for (SqliteQuery row = archive.Query("SELECT Thumb FROM Docs;"); !row.Eof(); row.NextRow()) {
+        if (PictureKey(AnsiToWide(row.TextField(0), CP_UTF8)) == key) return true;
+    }
+    for (SqliteQuery row = archive.Query(
+             "SELECT ThumbPath FROM Galery WHERE DocId=0 OR DocId IN (SELECT DocId FROM Docs);");
+         !row.Eof(); row.NextRow()) {
+        if (PictureKey(AnsiToWide(row.TextField(0), CP_UTF8)) == key) return true;
+    }
+    return false;
+}
+
+// Deletes the picture files that are no longer named by any row. Keys that
+// are not eight hexadecimal digits name no file of ours.
+void DeleteUnusedPictures(SqliteDb& archive, const std::set<std::wstring>& keys) {
+    for (const std::wstring& key : keys) {
+        if (!IsPictureKey(key) || PictureInUse(archive, key)) continue;
+        DeleteFileW(ArchivedPicturePath(key).c_str());
+    }
+}
+
+// Stores one photo of an archived gallery (the archive's lock held).
+int32_t StorePhoto(SqliteDb& archive, int32_t galleryId, const std::wstring& url, const std::wstring& author,
+                   const std::wstring& comment) {
+    if (archive.Query(FormatSql("SELECT GalId FROM Galery WHERE GalId=%d;", galleryId)).Eof()) return 0;
+    CopyCachedPicture(url);
+    const std::string address = Cp1251(url);
+    const std::string key = Cp1251(PictureKey(url));
+    const bool held =
+        !archive.Query(FormatSql("SELECT * FROM Photos WHERE GalId=%d AND Url='%s';", galleryId, address.c_str()))
+             .Eof();
+    if (!held) {
+        archive.Execute(FormatSql("INSERT INTO Photos (GalId,Url,Path,Autor,Comment) VALUES(%d, '%s', '%s', '%s', '%s');",
+                                  galleryId, address.c_str(), key.c_str(), Utf8(author).c_str(),
+                                  Utf8(comment).c_str()));
+    } else {
+        archive.Execute(FormatSql("UPDATE Photos SET Path='%s' WHERE GalId=%d AND Url='%s';", key.c_str(), galleryId,
+                                  address.c_str()));
+    }
+    return 1;
+}
+
+}  // namespace
+
+int32_t DbManager::SaveArticleToArchive(int32_t articleId, int32_t fromSearch) {
+    if (IsDocArchived(articleId)) return 0;
+    ListItem summary;
+    if (ReadArticleSummary(articleId, summary) == 0) return 0;
+
+    // An article opened from the search results has no stored thumbnail;
+    // the result list names it.
+    if (fromSearch != 0 && summary.thumbUrl.empty()) {
+        summary.thumbUrl = g_SearchResults.Read([articleId](const std::vector<ListItem>& results) {
+            for (const ListItem& result : results) {
+                if (result.id == articleId) return result.thumbUrl;
+            }
+            return std::wstring();
+        });
+        CopyCachedPicture(summary.thumbUrl);
+    }
+
+    {
+        CLockHolder hold(archiveDbLock);
+        if (!archiveDb.Query(FormatSql("SELECT DocId FROM Docs WHERE DocId=%d;", articleId)).Eof()) return 0;
+        archiveDb.Execute(FormatSql(
+            "INSERT OR REPLACE INTO Docs(DocId, Date,  Title, SubTitle, Thumb, RubricId) VALUES (%d,'%s','%s','%s','%s',%d);",
+            articleId, Cp1251(summary.date).c_str(), Utf8(summary.title).c_str(), Utf8(summary.subtitle).c_str(),
+            Utf8(summary.thumbUrl).c_str(), summary.rubricId));
+    }
+
+    ArticleRecord article;
+    if (ReadArticle(articleId, article) == 1 && article.galleryId != 0) {
+        SaveGalleryToArchive(article.galleryId, articleId, articleId);
+    }
+    return 1;
+}
+
+int32_t DbManager::SaveGalleryToArchive(int32_t galleryId, int32_t docId, int32_t articleId) {
+    const std::string existing = FormatSql("SELECT GalId FROM Galery WHERE GalId=%d AND DocId=%d;", galleryId, docId);
+    {
+        CLockHolder hold(archiveDbLock);
+        if (!archiveDb.Query(existing).Eof()) return 0;
+    }
+
+    // What the main database knows of the gallery: the photo section's row,
+    // else the article that carries it, else nothing.
+    GalleryListRecord gallery;
+    if (ReadGalleryInfo(galleryId, gallery) == 0) {
+        gallery = GalleryListRecord();
+        ArticleRecord article;
+        if (articleId != 0 && ReadArticle(articleId, article) == 1) {
+            gallery.count = article.photoCount;
+            gallery.name = article.title;
+            gallery.comment = article.photoOwner;
+            gallery.dateOut = article.date;
+            gallery.thumbUrl = article.thumbUrl.empty() ? article.innerUrl : article.thumbUrl;
+        }
+    }
+    DecodeEntities(gallery.name);
+    std::vector<PhotoRecord> photos;
+    ReadGalleryPhotos(galleryId, photos);
+
+    CLockHolder hold(archiveDbLock);
+    if (!archiveDb.Query(existing).Eof()) return 0;
+    CopyCachedPicture(gallery.thumbUrl);
+    archiveDb.Execute(FormatSql(
+        "INSERT OR REPLACE INTO Galery (GalId,Count,Name,Comment,Date, ThumbPath, DocId) VALUES (%d, %d,'%s','%s','%s','%s',%d);",
+        galleryId, gallery.count, Utf8(gallery.name).c_str(), Utf8(gallery.comment).c_str(),
+        Cp1251(gallery.dateOut).c_str(), Utf8(gallery.thumbUrl).c_str(), docId));
+    for (const PhotoRecord& photo : photos) {
+        StorePhoto(archiveDb, galleryId, photo.bigPicUrl, photo.owner, photo.comment);
+    }
+    return 1;
+}
+
+int32_t DbManager::SavePhotoToArchive(int32_t galleryId, const std::wstring& url, const std::wstring& author,
+                                      const std::wstring& comment) {
+    CLockHolder hold(archiveDbLock);
+    return StorePhoto(archiveDb, galleryId, url, author, comment);
+}
+
+void DbManager::DeleteArchivedDoc(int32_t docId) {
+    try {
+        CLockHolder hold(archiveDbLock);
+        std::set<std::wstring> pictures;
+        {
+            SqliteQuery doc = archiveDb.Query(FormatSql("SELECT * FROM Docs WHERE DocId=%d;", docId));
+            if (doc.Eof()) return;
+            pictures.insert(PictureKey(AnsiToWide(doc.TextFieldByName("Thumb"), CP_UTF8)));
+        }
+        if (docId > 0) DeleteFileW(ArchivedPagePath(docId).c_str());
+        {
+            SqliteQuery gallery =
+                archiveDb.Query(FormatSql("SELECT GalId,ThumbPath FROM Galery WHERE DocId=%d;", docId));
+            if (!gallery.Eof()) pictures.insert(PictureKey(AnsiToWide(gallery.TextField(1), CP_UTF8)));
+        }
+        archiveDb.Execute(FormatSql("DELETE FROM Docs WHERE DocId=%d;", docId));
+        // With the document gone its Galery rows no longer keep the gallery's
+        // thumbnail; a gallery saved on its own still does.
+        DeleteUnusedPictures(archiveDb, pictures);
+    } catch (...) {
+        Trace(L"[DbManager] exception\r");
+    }
+}
+
+void DbManager::DeleteArchivedGalleriesOfDoc(int32_t docId) {
+    std::vector<int32_t> galleries;
+    {
+        CLockHolder hold(archiveDbLock);
+        for (SqliteQuery row = archiveDb.Query(FormatSql("SELECT GalId FROM Galery WHERE DocId=%d;", docId));
+             !row.Eof(); row.NextRow()) {
+            galleries.push_back(row.IntField(0));
+        }
+    }
+    for (const int32_t galleryId : galleries) DeleteArchivedGallery(galleryId, 1, docId);
+}
+
+void DbManager::DeleteArchivedGallery(int32_t galleryId, int32_t withDoc, int32_t docId) {
+    std::string rows;
+    if (withDoc == 0) {
+        rows = FormatSql("GalId=%d and DocId=0", galleryId);
+    } else if (docId != 0) {
+        rows = FormatSql("GalId=%d and DocId=%d", galleryId, docId);
+    } else {
+        rows = FormatSql("GalId=%d and DocId>0", galleryId);
+    }
+
+    CLockHolder hold(archiveDbLock);
+    std::set<std::wstring> pictures;
+    for (SqliteQuery row = archiveDb.Query("SELECT ThumbPath FROM Galery WHERE " + rows + ";"); !row.Eof();
+         row.NextRow()) {
+        pictures.insert(PictureKey(AnsiToWide(row.TextField(0), CP_UTF8)));
+    }
+    archiveDb.Execute("DELETE FROM Galery WHERE " + rows + ";");
+
+    // The photos are shared by every row of the gallery: they go with the
+    // last one.
+    if (archiveDb.QueryInt(FormatSql("SELECT COUNT(*) AS CNT  FROM Galery WHERE GalId=%d;", galleryId)) == 0) {
+        for (SqliteQuery row = archiveDb.Query(FormatSql("SELECT * FROM Photos WHERE GalId=%d;", galleryId));
+             !row.Eof(); row.NextRow()) {
+            // Rows that the gallery import added have no picture yet.
+            pictures.insert(AnsiToWide(row.TextFieldByName("Path"), 1251));
+        }
+        archiveDb.Execute(FormatSql("DELETE FROM Photos WHERE GalId=%d;", galleryId));
+    }
+    DeleteUnusedPictures(archiveDb, pictures);
+}
+
+void DbManager::ClearArchive(int32_t mode) {
+    std::vector<int32_t> docs;
+    std::vector<int32_t> galleries;
+    // Each gallery once, in the order first met.
+    auto collectGallery = [&galleries](int32_t galleryId) {
+        if (std::find(galleries.begin(), galleries.end(), galleryId) == galleries.end()) {
+            galleries.push_back(galleryId);
+        }
+    };
+    {
+        CLockHolder hold(archiveDbLock);
+        if (mode == 0) {
+            for (SqliteQuery row = archiveDb.Query("SELECT DocId FROM Docs;"); !row.Eof(); row.NextRow()) {
+                docs.push_back(row.IntField(0));
+            }
+            for (const int32_t docId : docs) {
+                SqliteQuery gallery = archiveDb.Query(FormatSql("SELECT GalId FROM Galery WHERE Docid=%d;", docId));
+                if (!gallery.Eof()) collectGallery(gallery.IntField(0));
+            }
+        } else if (mode == 1) {
+            for (SqliteQuery row = archiveDb.Query("SELECT GalId FROM Galery WHERE DocId=0;"); !row.Eof();
+                 row.NextRow()) {
+                collectGallery(row.IntField(0));
+            }
+        } else {
+            for (SqliteQuery row = archiveDb.Query("SELECT GalId FROM Galery;"); !row.Eof(); row.NextRow()) {
+                collectGallery(row.IntField(0));
+            }
+            for (SqliteQuery row = archiveDb.Query("SELECT DocId FROM Docs;"); !row.Eof(); row.NextRow()) {
+                docs.push_back(row.IntField(0));
+            }
+        }
+    }
+
+    for (const int32_t docId : docs) DeleteArchivedDoc(docId);
+    for (const int32_t galleryId : galleries) {
+        if (mode == 0) {
+            DeleteArchivedGallery(galleryId, 1, 0);
+        } else if (mode == 1) {
+            DeleteArchivedGallery(galleryId, 0, 0);
+        } else {
+            DeleteArchivedGallery(galleryId, 0, 0);
+            DeleteArchivedGallery(galleryId, 1, 0);
+        }
+    }
+}
