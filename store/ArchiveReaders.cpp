@@ -7,16 +7,9 @@
 #include "core/Globals.h"
 #include "core/SqlFormat.h"
 #include "core/TextUtils.h"
+#include "store/ColumnText.h"
 
 namespace {
-
-std::wstring Utf8Text(const std::string& text) { return AnsiToWide(text, CP_UTF8); }
-
-std::wstring DecodedText(const std::string& text) {
-    std::wstring wide = Utf8Text(text);
-    DecodeEntities(wide);
-    return wide;
-}
 
 std::wstring ArchiveDate(const std::string& text) { return AnsiToWide(text, 1251); }
 

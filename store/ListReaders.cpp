@@ -11,20 +11,13 @@
 #include "core/SqliteException.h"
 #include "core/TextUtils.h"
 #include "core/Trace.h"
+#include "store/ColumnText.h"
 #include "store/ImportReply.h"
 
 #include <exception>
 #include <optional>
 
 namespace {
-
-std::wstring Utf8Text(const std::string& text) { return AnsiToWide(text, CP_UTF8); }
-
-std::wstring DecodedText(const std::string& text) {
-    std::wstring wide = Utf8Text(text);
-    DecodeEntities(wide);
-    return wide;
-}
 
 std::wstring DisplayDate(const std::string& text) { return FormatServerDate(Utf8Text(text)); }
 
