@@ -6,8 +6,8 @@
 //
 // Construction order after the locks: the HTML viewer host of the about and
 // help dialogs, g_LogFile, g_DocQueue, g_ImageRequests, g_RubricList,
-// g_ThemeList, g_IssueList, g_NewsItems, g_GalleryPhotos, g_LinkedDocIds,
-// g_GalleryList, g_ArchivedGalleries, g_RubricDocs, g_IssueDocs, g_ThemeDocs,
+// g_ThemeList, g_IssueList, g_NewsItems, g_GalleryPhotos, g_GalleryList,
+// g_ArchivedGalleries, g_RubricDocs, g_IssueDocs, g_ThemeDocs,
 // g_SearchResults, g_ArchivedDocs, g_LinkedThemeTitle, g_CurrentArticle,
 // g_RequestHeaders, g_SearchItems, g_SearchText, g_SearchPath,
 // g_XmlEmptyNode. A global whose type is not in this library yet takes its
@@ -23,13 +23,12 @@ CLock g_StatDbLock;
 // g_InfoHtmlView goes here.
 LogFile g_LogFile;
 std::vector<int32_t> g_DocQueue;
-// g_ImageRequests goes here.
+std::deque<ImageRequest> g_ImageRequests;
 SharedRecordList<RubricRecord> g_RubricList;
 SharedRecordList<ThemeRecord> g_ThemeList;
 SharedRecordList<IssueRecord> g_IssueList;
 SharedRecordList<ListItem> g_NewsItems;
 SharedRecordList<PhotoRecord> g_GalleryPhotos;
-std::vector<int32_t> g_LinkedDocIds;
 SharedRecordList<GalleryListRecord> g_GalleryList;
 SharedRecordList<ArchivedGallery> g_ArchivedGalleries;
 SharedRecordList<ListItem> g_RubricDocs;

@@ -5,6 +5,7 @@
 // advertising manager) are not among them.
 #pragma once
 
+#include "core/ImageRequest.h"
 #include "core/ListRecords.h"
 #include "core/Lock.h"
 #include "core/LogFile.h"
@@ -12,6 +13,7 @@
 #include "core/XmlNode.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -26,8 +28,9 @@ extern LogFile g_LogFile;
 // Ids of the articles whose full texts the document thread fetches, newest
 // request first.
 extern std::vector<int32_t> g_DocQueue;
-// Ids of the articles that the last full-article import stored.
-extern std::vector<int32_t> g_LinkedDocIds;
+// The pictures that the image thread is still to fetch, in the order it
+// takes them.
+extern std::deque<ImageRequest> g_ImageRequests;
 // The record lists that the store's readers fill and the screens show, each
 // guarded by its own lock (see core/SharedRecords.h).
 extern SharedRecordList<ListItem> g_NewsItems;

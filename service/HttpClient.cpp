@@ -10,6 +10,7 @@
 
 #include <wininet.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -52,10 +53,20 @@ DWORD ContentLength(HINTERNET request) {
 }
 
 // A read that returns after the transfer was cancelled counts as failed:
-// the blocked call may still have brought bytes.
+// the blocked call may still have brought bytes. Each read takes only what
+// has arrived (waiting for at least one byte), so a slow body is checked for
+// a cancel between its pieces even where closing the handles does not break
+// off a blocked read.
 ChunkReader ReaderOf(HINTERNET request, const HttpTransfer& handles) {
     return [request, &handles](char* buffer, DWORD wanted, DWORD* got) {
-        return InternetReadFile(request, buffer, wanted, got) != FALSE && !handles.IsCancelled();
+        DWORD available = 0;
+        if (!InternetQueryDataAvailable(request, &available, 0, 0) || handles.IsCancelled()) return false;
+        if (available == 0) {
+            *got = 0;
+            return true;
+        }
+        return InternetReadFile(request, buffer, std::min(wanted, available), got) != FALSE &&
+               !handles.IsCancelled();
     };
 }
 

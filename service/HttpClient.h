@@ -48,8 +48,11 @@ int HttpPost(const std::wstring& host, const std::wstring& path, const std::wstr
 // that reports the service's error 1 runs the forced version check before
 // the next try, which then sends the renewed headers. The result of the last
 // GET (0 for fewer than one try). A failure after a success shows the
-// "noinet" box, once per outage.
-int RequestWithRetries(const std::wstring& host, const std::wstring& path, std::string& reply, int tries);
+// "noinet" box, once per outage. A transfer given lets another thread break
+// the request off: a cancelled request is not tried again, answers 0 and
+// shows no box (the program is stopping, not offline).
+int RequestWithRetries(const std::wstring& host, const std::wstring& path, std::string& reply, int tries,
+                       HttpTransfer* transfer = nullptr);
 
 // Drops the shared GET session (the main window calls it when the
 // connection manager reports a change of the connection).

@@ -1,16 +1,22 @@
 #include "service/HeaderText.h"
 #include "service/HttpClient.h"
+#include "service/HttpTransfer.h"
 #include "service/ReplyFrame.h"
 #include "service/ServiceMessageBox.h"
 #include "service/VersionCheckHook.h"
 
 std::atomic<bool> g_LastRequestOk{true};
 
-int RequestWithRetries(const std::wstring& host, const std::wstring& path, std::string& reply, int tries) {
+int RequestWithRetries(const std::wstring& host, const std::wstring& path, std::string& reply, int tries,
+                       HttpTransfer* transfer) {
     int result = 0;
     for (int attempt = 0; attempt < tries; ++attempt) {
         // Read at every try: the forced check below renews the headers.
-        result = HttpGet(host, path, std::wstring(), reply, CurrentRequestHeaders());
+        result = HttpGet(host, path, std::wstring(), reply, CurrentRequestHeaders(), transfer);
+        if (transfer != nullptr && transfer->IsCancelled()) {
+            reply.clear();
+            return 0;
+        }
         if (result != 1) continue;
         if (reply.find(kEmptyErrorsElement) != std::string::npos) break;
         // Error 1: the headers are out of date.

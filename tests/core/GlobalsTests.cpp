@@ -8,7 +8,7 @@ namespace {
 
 TEST(Globals, StartEmptyWithUsableLocks) {
     EXPECT_TRUE(g_DocQueue.empty());
-    EXPECT_TRUE(g_LinkedDocIds.empty());
+    EXPECT_TRUE(g_ImageRequests.empty());
     EXPECT_TRUE(g_LinkedThemeTitle.empty());
     EXPECT_TRUE(g_RequestHeaders.empty());
     EXPECT_TRUE(g_SearchText.empty());

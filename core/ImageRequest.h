@@ -1,0 +1,22 @@
+// One queued picture download of the web image manager. A plain record, kept
+// here beside the other process-wide records so that the request queue can
+// take its place among the globals.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+struct ImageRequest {
+    std::wstring url;       // the picture's address as the data give it
+    uint32_t key = 0;       // Crc32 of the address: the cache file's name and the picture's id
+    HWND window = nullptr;  // receives WM_IMAGE_READY
+    int32_t width = 0;      // 0 x 0: the picture at its own size
+    int32_t height = 0;
+    uint8_t oneShot = 0;            // a failure is answered instead of retried
+    uint8_t useImagingFactory = 0;  // fitted into the box instead of stretched
+    uint8_t showProgress = 0;       // a one-shot download shows the progress line
+    uint8_t failures = 0;           // failed tries of a plain request so far
+    DWORD retryTick = 0;            // a failed plain request waits until this tick
+};

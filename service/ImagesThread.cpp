@@ -1,0 +1,163 @@
+// The image thread of the web image manager: takes the queued picture
+// requests one after another, downloads what the cache lacks, decodes it and
+// hands the bitmap to the window that asked.
+#include "service/WebImageMgr.h"
+
+#include "core/FileSystem.h"
+#include "core/Globals.h"
+#include "core/Trace.h"
+#include "platform/aygshell/aygshell.h"
+#include "service/AppEvents.h"
+#include "service/PictureCache.h"
+#include "service/ServiceWindow.h"
+#include "service/SingleFileDownload.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+const DWORD kOneShotDownloadMs = 30000;
+const DWORD kPlainDownloadMs = 20000;
+const DWORD kLongestRetryDelayMs = 60000;
+
+std::atomic<uint8_t> g_MaxTries{5};
+std::atomic<DWORD> g_FirstRetryDelayMs{2000};
+
+bool Stopping() {
+    return IsEventSet(g_AppEvents[StopThreadsEvent]);
+}
+
+// Hands the bitmap (or none) to the window; a bitmap that the window does
+// not keep is deleted here.
+void Answer(const ImageRequest& request, HBITMAP bitmap) {
+    const LRESULT kept = SendMessageW(request.window, WM_IMAGE_READY, WPARAM(request.key), LPARAM(bitmap));
+    if (kept == 0 && bitmap != nullptr) DeleteObject(bitmap);
+}
+
+void PostProgress(WPARAM mode, LPARAM percent) {
+    const HWND mainWindow = RequestNotifyWindow();
+    if (mainWindow != nullptr) PostMessageW(mainWindow, WM_SET_PROGRESS, mode, percent);
+}
+
+bool Download(const ImageRequest& request, const std::wstring& path) {
+    std::wstring host;
+    std::wstring target;
+    SplitPictureUrl(request.url, host, target);
+    if (!request.oneShot) return GetSingleFile(host, target, path, kPlainDownloadMs) == 1;
+    if (request.showProgress) PostProgress(2, 100);
+    const bool done = GetSingleFile(host, target, path, kOneShotDownloadMs) == 1;
+    if (request.showProgress) PostProgress(0, 0);
+    return done;
+}
+
+HBITMAP Decode(const ImageRequest& request, const std::wstring& path) {
+    if (IsOwnSize(request.width, request.height)) return SHLoadImageFile(path.c_str());
+    return DecodePictureInBox(path, request.width, request.height, request.useImagingFactory != 0);
+}
+
+bool IsDue(const ImageRequest& request, DWORD now) {
+    return request.failures == 0 || int32_t(now - request.retryTick) >= 0;
+}
+
+enum class Next { TakeAnother, Sleep };
+
+// A plain request that failed goes to the end of the queue to wait for its
+// next try, or is given up after its last. Alone in the queue, it waits for
+// the next AddImage (the thread sleeps).
+Next RetryLater(ImageRequest request) {
+    ++request.failures;
+    if (request.failures >= g_MaxTries.load()) {
+        Trace(L"[ImagesThread]given up CRC:%x %s\r", request.key, request.url.c_str());
+        return Next::TakeAnother;
+    }
+    DWORD delay = g_FirstRetryDelayMs.load();
+    for (uint8_t i = 1; i < request.failures && delay < kLongestRetryDelayMs; ++i) delay *= 2;
+    request.retryTick = GetTickCount() + std::min(delay, kLongestRetryDelayMs);
+    CLockHolder hold(g_ImageRequestsLock);
+    g_ImageRequests.push_back(request);
+    if (g_ImageRequests.size() > 1) return Next::TakeAnother;
+    ResetEvent(g_AppEvents[AddNewImageEvent]);
+    return Next::Sleep;
+}
+
+Next Handle(const ImageRequest& request) {
+    const std::wstring path = PictureCachePath(request.key);
+    bool fileWasThere = false;
+    try {
+        fileWasThere = FileExists(path);
+        const bool downloaded = fileWasThere || Download(request, path);
+        if (Stopping()) return Next::TakeAnother;
+        HBITMAP bitmap = downloaded ? Decode(request, path) : nullptr;
+        if (bitmap != nullptr) {
+            Answer(request, bitmap);
+            return Next::TakeAnother;
+        }
+        // Kept, an undecodable file would fail every later request.
+        if (downloaded && IsUndecodable(path, request.width, request.height)) DeleteFileW(path.c_str());
+    } catch (...) {
+        Trace(L"[ImagesThread]Exception CRC:%x\r", request.key);
+        if (!request.oneShot && fileWasThere) return Next::TakeAnother;
+    }
+    if (request.oneShot) {
+        Answer(request, nullptr);
+        return Next::TakeAnother;
+    }
+    return RetryLater(request);
+}
+
+}  // namespace
+
+void CWebImageMgr::SetRetryPolicy(uint8_t maxTries, DWORD firstDelayMs) {
+    g_MaxTries = std::max<uint8_t>(maxTries, 1);
+    g_FirstRetryDelayMs = firstDelayMs;
+}
+
+DWORD WINAPI CWebImageMgr::ImagesThread(LPVOID) {
+    // The stop event first: when both are set, the wait reports the first.
+    const HANDLE waits[] = {g_AppEvents[StopThreadsEvent], g_AppEvents[AddNewImageEvent]};
+    DWORD timeout = INFINITE;
+    for (;;) {
+        const DWORD waited = WaitForMultipleObjects(2, waits, FALSE, timeout);
+        if (waited == WAIT_OBJECT_0 || waited == WAIT_FAILED || (waited == WAIT_TIMEOUT && timeout == INFINITE)) {
+            Trace(L"[ImagesThread]now finished\r");
+            return 0;
+        }
+        timeout = INFINITE;
+        for (;;) {
+            if (Stopping()) {
+                Trace(L"[ImagesThread]now finished\r");
+                return 0;
+            }
+            ImageRequest request;
+            bool taken = false;
+            {
+                CLockHolder hold(g_ImageRequestsLock);
+                const DWORD now = GetTickCount();
+                const auto due = std::find_if(g_ImageRequests.begin(), g_ImageRequests.end(),
+                                              [now](const ImageRequest& queued) { return IsDue(queued, now); });
+                if (due != g_ImageRequests.end()) {
+                    request = *due;
+                    g_ImageRequests.erase(due);
+                    taken = true;
+                } else {
+                    // Nothing to do before the earliest retry or the next
+                    // AddImage; tested and reset under the lock, so no
+                    // request can slip in between.
+                    ResetEvent(g_AppEvents[AddNewImageEvent]);
+                    for (const ImageRequest& queued : g_ImageRequests) {
+                        timeout = std::min<DWORD>(timeout, queued.retryTick - now);
+                    }
+                }
+            }
+            if (!taken) {
+                if (timeout == INFINITE) Trace(L"[ImagesThread]now sleep\r");
+                break;
+            }
+            if (Handle(request) == Next::Sleep) {
+                Trace(L"[ImagesThread]now sleep\r");
+                break;
+            }
+        }
+    }
+}

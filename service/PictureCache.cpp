@@ -1,0 +1,48 @@
+#include "service/PictureCache.h"
+
+#include "core/Digest.h"
+#include "core/Options.h"
+#include "core/PictureLoading.h"
+#include "core/TextUtils.h"
+#include "platform/aygshell/aygshell.h"
+#include "platform/imaging/imaging.h"
+
+uint32_t PictureKey(const std::wstring& url) {
+    return Crc32(url);
+}
+
+std::wstring PictureCachePath(uint32_t key) {
+    return GetOptions().ProgramFolder() + L"\\data\\i" + HexToWString(key);
+}
+
+std::wstring BannerPicturePath(const std::wstring& url, const std::wstring& folder) {
+    char digest[33];
+    Md5Hex(url.data(), url.size() * sizeof(wchar_t), digest);
+    return GetOptions().ProgramFolder() + folder + AnsiToWide(digest, CP_ACP);
+}
+
+void SplitPictureUrl(const std::wstring& url, std::wstring& host, std::wstring& target) {
+    std::wstring query;
+    SplitUrl(url, host, target, query);
+    if (target.empty()) target = L"/";
+    target += query;
+}
+
+HBITMAP DecodePictureInBox(const std::wstring& path, int32_t width, int32_t height, bool useImagingFactory) {
+    IImagingFactory* factory = g_ImagingFactory;
+    if (!useImagingFactory || factory == nullptr) return LoadImageAsDib(path, width, height);
+    IImage* image = nullptr;
+    if (FAILED(factory->CreateImageFromFile(path.c_str(), &image)) || image == nullptr) return nullptr;
+    HBITMAP bitmap = ScaleImageToFit(image, width, height);
+    image->Release();
+    return bitmap;
+}
+
+bool IsUndecodable(const std::wstring& path, int32_t width, int32_t height) {
+    if (IsOwnSize(width, height) || g_ImagingFactory.load() != nullptr) return true;
+    // Without the factory only the shell's loader can tell.
+    HBITMAP bitmap = SHLoadImageFile(path.c_str());
+    if (bitmap == nullptr) return true;
+    DeleteObject(bitmap);
+    return false;
+}

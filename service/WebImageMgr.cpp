@@ -1,0 +1,178 @@
+#include "service/WebImageMgr.h"
+
+#include "core/FileSystem.h"
+#include "core/Globals.h"
+#include "core/PictureLoading.h"
+#include "core/Trace.h"
+#include "platform/coredll/coredll.h"
+#include "platform/imaging/imaging.h"
+#include "service/AppEvents.h"
+#include "service/HeaderText.h"
+#include "service/HttpClient.h"
+#include "service/PictureCache.h"
+#include "service/SingleFileDownload.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+const int kBelowNormalPriority = 4;
+const DWORD kTimedDownloadMs = 30000;
+
+std::atomic<HANDLE> g_ImagesThreadHandle{nullptr};
+// CoUninitialize only balances a CoInitializeEx that succeeded.
+bool g_ComStarted = false;
+
+// The cached picture at its own size, scaled to percent of it when percent
+// is not 0.
+HBITMAP DecodeOwnSize(const std::wstring& path, int32_t percent) {
+    HBITMAP bitmap = LoadImageFile(path);
+    if (bitmap == nullptr || percent == 0) return bitmap;
+    BITMAP info{};
+    const bool measured = GetObjectW(bitmap, sizeof(info), &info) != 0;
+    DeleteObject(bitmap);
+    if (!measured) return nullptr;
+    return LoadImageAsDib(path, info.bmWidth * percent / 100, info.bmHeight * percent / 100);
+}
+
+HBITMAP DecodeCached(const std::wstring& path, int32_t width, int32_t height, int32_t percent,
+                     bool useImagingFactory) {
+    if (IsOwnSize(width, height)) return DecodeOwnSize(path, percent);
+    return DecodePictureInBox(path, width, height, useImagingFactory);
+}
+
+}  // namespace
+
+CWebImageMgr& CWebImageMgr::Instance() {
+    static CWebImageMgr* instance = new CWebImageMgr();
+    return *instance;
+}
+
+bool CWebImageMgr::InitImaging() {
+    const HRESULT started = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    g_ComStarted = SUCCEEDED(started);
+    IImagingFactory* factory = nullptr;
+    const HRESULT created = CoCreateInstance(CLSID_ImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                             IID_IImagingFactory, reinterpret_cast<void**>(&factory));
+    if (FAILED(created) || factory == nullptr) return false;
+    g_ImagingFactory = factory;
+    return true;
+}
+
+void CWebImageMgr::ReleaseImaging() {
+    IImagingFactory* factory = g_ImagingFactory.exchange(nullptr);
+    if (factory != nullptr) factory->Release();
+    if (g_ComStarted) CoUninitialize();
+    g_ComStarted = false;
+}
+
+bool CWebImageMgr::StartImagesThread() {
+    if (g_ImagesThreadHandle.load() != nullptr) return true;
+    {
+        CLockHolder hold(g_ImageRequestsLock);
+        g_ImageRequests.clear();
+    }
+    const HANDLE thread = CreateThread(nullptr, 0, ImagesThread, nullptr, 0, nullptr);
+    if (thread == nullptr) return false;
+    SetThreadPriority(thread, DesktopThreadPriority(kBelowNormalPriority));
+    g_ImagesThreadHandle = thread;
+    return true;
+}
+
+int32_t CWebImageMgr::StopImagesThread() {
+    const HANDLE thread = g_ImagesThreadHandle.exchange(nullptr);
+    SetEvent(g_AppEvents[StopThreadsEvent]);
+    if (thread == nullptr) return 1;
+    // The thread may be waiting in WM_IMAGE_READY for a window of this
+    // thread: handle sent messages while waiting, or both would wait for ever.
+    for (;;) {
+        const DWORD waited = MsgWaitForMultipleObjectsEx(1, &thread, INFINITE, QS_SENDMESSAGE, 0);
+        if (waited == WAIT_OBJECT_0 + 1) {
+            MSG message;
+            PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+            continue;
+        }
+        if (waited != WAIT_OBJECT_0) WaitForSingleObject(thread, INFINITE);
+        break;
+    }
+    CloseHandle(thread);
+    return 1;
+}
+
+uint32_t CWebImageMgr::AddImage(const std::wstring& url, HWND window, int32_t width, int32_t height,
+                                bool pushFront, bool oneShot, bool useImagingFactory, bool showProgress) {
+    if (g_ImagesThreadHandle.load() == nullptr) return 0;
+    ImageRequest request;
+    request.url = url;
+    request.key = PictureKey(url);
+    request.window = window;
+    request.width = width;
+    request.height = height;
+    request.oneShot = oneShot ? 1 : 0;
+    request.useImagingFactory = useImagingFactory ? 1 : 0;
+    request.showProgress = showProgress ? 1 : 0;
+
+    CLockHolder hold(g_ImageRequestsLock);
+    // One entry per picture, window and size: a list thumbnail and the
+    // full-size picture of the same address are both answered.
+    const bool queued = std::any_of(g_ImageRequests.begin(), g_ImageRequests.end(), [&](const ImageRequest& other) {
+        return other.key == request.key && other.window == window && other.width == width &&
+               other.height == height;
+    });
+    if (!queued) {
+        if (pushFront) {
+            g_ImageRequests.push_front(request);
+        } else {
+            g_ImageRequests.push_back(request);
+        }
+        Trace(L"[IMG]AddImage CRC:%x %s\r", request.key, url.c_str());
+    }
+    // Set under the lock, so that the thread's test for an empty queue and
+    // its reset of the event cannot fall between the two.
+    SetEvent(g_AppEvents[AddNewImageEvent]);
+    return request.key;
+}
+
+HBITMAP CWebImageMgr::GetImageEx(const std::wstring& url, int32_t width, int32_t height, int32_t percent,
+                                 bool useImagingFactory, bool withTimeout) {
+    Trace(L"[CWebImageMgr::GetImageEx] url:%s\r", url.c_str());
+    const std::wstring path = PictureCachePath(PictureKey(url));
+    if (FileExists(path)) {
+        HBITMAP bitmap = DecodeCached(path, width, height, percent, useImagingFactory);
+        // Otherwise the file is fetched again, and replaced once it arrived.
+        if (bitmap != nullptr) return bitmap;
+    }
+    std::wstring host;
+    std::wstring target;
+    SplitPictureUrl(url, host, target);
+    int downloaded = 0;
+    if (withTimeout) {
+        downloaded = GetSingleFile(host, target, path, kTimedDownloadMs);
+    } else {
+        std::string unused;
+        downloaded = HttpGet(host, target, path, unused, CurrentRequestHeaders());
+    }
+    if (downloaded != 1) return nullptr;
+    HBITMAP bitmap = DecodeCached(path, width, height, 0, useImagingFactory);
+    if (bitmap == nullptr && IsUndecodable(path, width, height)) DeleteFileW(path.c_str());
+    return bitmap;
+}
+
+HBITMAP CWebImageMgr::GetImage(const std::wstring& url, const std::wstring& folder) {
+    const std::wstring path = BannerPicturePath(url, folder);
+    bool downloaded = false;
+    if (!FileExists(path)) {
+        std::wstring host;
+        std::wstring target;
+        SplitPictureUrl(url, host, target);
+        std::string unused;
+        if (HttpGet(host, target, path, unused, CurrentRequestHeaders()) != 1) return nullptr;
+        downloaded = true;
+    }
+    HBITMAP bitmap = LoadImageFile(path);
+    // Only a file fetched here is dropped; the banner folder's own files
+    // belong to the advertising.
+    if (bitmap == nullptr && downloaded) DeleteFileW(path.c_str());
+    return bitmap;
+}

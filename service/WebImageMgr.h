@@ -1,0 +1,76 @@
+// Pictures named by the data (list thumbnails, rubric and issue pictures,
+// gallery photos, pictures in articles and banner HTML), fetched from their
+// own addresses, kept in the picture cache so that they show offline, and
+// decoded into GDI bitmaps at the size the screen asks for:
+//
+// - asynchronously: a window queues a request with AddImage; the image
+//   thread downloads and decodes the pictures one after another and sends
+//   each bitmap to the window that asked with WM_IMAGE_READY (wParam the
+//   key, lParam the bitmap, or 0 for a one-shot request that failed). A
+//   receiver that keeps the bitmap answers nonzero and owns it from then on;
+//   an answer of 0 makes the image thread delete it;
+// - synchronously: GetImageEx (picture cache) and GetImage (banner picture
+//   folder) return a bitmap on the caller's thread, downloading first when
+//   the file is missing.
+//
+// The manager also owns the platform's imaging factory (g_ImagingFactory).
+// Its state is global: the queue g_ImageRequests under g_ImageRequestsLock.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+class CWebImageMgr {
+public:
+    // The object on which the synchronous operations are called; created on
+    // first use and never freed.
+    static CWebImageMgr& Instance();
+
+    // Starts COM on the calling thread and creates the imaging factory; true
+    // when the factory exists.
+    static bool InitImaging();
+    // Releases the factory and ends COM on the calling thread.
+    static void ReleaseImaging();
+
+    // Empties the queue and starts the image thread (below normal priority);
+    // true when it runs.
+    static bool StartImagesThread();
+    // Sets StopThreadsEvent (which also breaks off a running download) and
+    // waits for the thread to end, meanwhile handling the messages that the
+    // thread sends to this thread's windows; 1.
+    static int32_t StopImagesThread();
+
+    // Queues a picture for the window and returns its key; 0 when the image
+    // thread does not exist. A request for the same picture, window and size
+    // that is still queued is not queued again. pushFront: ahead of the
+    // queued requests. oneShot: a failure is answered instead of retried,
+    // and the download may take 30 s instead of 20 s. useImagingFactory:
+    // fitted into the box instead of stretched. showProgress: a one-shot
+    // download shows the progress line without locking input.
+    static uint32_t AddImage(const std::wstring& url, HWND window, int32_t width, int32_t height,
+                             bool pushFront, bool oneShot, bool useImagingFactory, bool showProgress);
+
+    // The picture from the cache, downloaded first when the cache has no
+    // file that decodes: at its own size for 0 x 0 (then, with a percent
+    // other than 0, scaled to that share of its size), else as for
+    // AddImage. withTimeout: the download is given up after 30 s. A bitmap
+    // that the caller owns, or 0.
+    HBITMAP GetImageEx(const std::wstring& url, int32_t width, int32_t height, int32_t percent,
+                       bool useImagingFactory, bool withTimeout);
+    // The picture at its own size from program folder + folder + the MD5 name
+    // of the address, downloaded first when missing; a bitmap that the
+    // caller owns, or 0.
+    HBITMAP GetImage(const std::wstring& url, const std::wstring& folder);
+
+    // The image thread's procedure (no parameter; exit code 0).
+    static DWORD WINAPI ImagesThread(LPVOID parameter);
+
+    // A plain request that fails is tried again after firstDelayMs, then
+    // after twice as long each time, at most maxTries times in all.
+    static void SetRetryPolicy(uint8_t maxTries, DWORD firstDelayMs);
+
+private:
+    CWebImageMgr() = default;
+};

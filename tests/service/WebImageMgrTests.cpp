@@ -1,0 +1,335 @@
+#include "ServiceTestSupport.h"
+
+#include "core/Digest.h"
+#include "core/Globals.h"
+#include "core/Options.h"
+#include "core/TextUtils.h"
+#include "service/AppEvents.h"
+#include "service/PictureCache.h"
+#include "service/ServiceWindow.h"
+#include "service/WebImageMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+namespace {
+
+struct ImageAnswer {
+    uint32_t key;
+    HBITMAP bitmap;
+    bool kept;
+};
+
+// A window that records every WM_IMAGE_READY and keeps the bitmaps (answer
+// 1) or refuses them (answer 0). Kept bitmaps are deleted with the window.
+class ImageReceiver {
+public:
+    explicit ImageReceiver(bool keep) : keep_(keep) {
+        static const ATOM windowClass = [] {
+            WNDCLASSW info{};
+            info.lpfnWndProc = &ImageReceiver::Procedure;
+            info.hInstance = GetModuleHandleW(nullptr);
+            info.lpszClassName = L"ImageReceiverTest";
+            return RegisterClassW(&info);
+        }();
+        (void)windowClass;
+        window = CreateWindowExW(0, L"ImageReceiverTest", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~ImageReceiver() {
+        DestroyWindow(window);
+        for (const ImageAnswer& answer : answers) {
+            if (answer.kept && answer.bitmap != nullptr) DeleteObject(answer.bitmap);
+        }
+    }
+
+    HWND window = nullptr;
+    std::vector<ImageAnswer> answers;
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_IMAGE_READY) {
+            auto* self = reinterpret_cast<ImageReceiver*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+            const auto bitmap = reinterpret_cast<HBITMAP>(lParam);
+            self->answers.push_back({uint32_t(wParam), bitmap, self->keep_ && bitmap != nullptr});
+            return self->keep_ ? 1 : 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    bool keep_;
+};
+
+// Handles this thread's messages until the condition holds; false after the
+// time-out.
+template <typename Condition>
+bool PumpUntil(Condition done, DWORD timeoutMs = 10000) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        const DWORD spent = GetTickCount() - start;
+        if (spent >= timeoutMs) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<DWORD>(timeoutMs - spent, 50), QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+    return true;
+}
+
+void PumpFor(DWORD milliseconds) {
+    PumpUntil([] { return false; }, milliseconds);
+}
+
+class WebImageMgrTest : public ServiceTest {
+protected:
+    void SetUp() override {
+        ServiceTest::SetUp();
+        savedFolder_ = GetOptions().ProgramFolder();
+        const std::wstring root = folder.File(L"");
+        GetOptions().SetProgramFolder(root.substr(0, root.size() - 1));
+        ASSERT_TRUE(CreateDirectoryW(folder.File(L"data").c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(folder.File(L"stat").c_str(), nullptr));
+        ASSERT_TRUE(CWebImageMgr::InitImaging());
+        CWebImageMgr::SetRetryPolicy(5, 2000);
+    }
+    void TearDown() override {
+        CWebImageMgr::StopImagesThread();
+        CWebImageMgr::ReleaseImaging();
+        CWebImageMgr::SetRetryPolicy(5, 2000);
+        GetOptions().SetProgramFolder(savedFolder_);
+        ServiceTest::TearDown();
+    }
+
+    std::wstring Url(const std::wstring& target) const { return L"http://" + Host() + target; }
+    std::wstring CacheFile(const std::wstring& url) const { return PictureCachePath(Crc32(url)); }
+    static bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+    void ServePicture(const std::string& target, uint32_t width, uint32_t height, uint32_t argb) {
+        service.Script(target, ScriptedReply::Ok(EncodePicture(SolidPixels(width, height, argb), PictureFormat::Png)));
+    }
+
+private:
+    std::wstring savedFolder_;
+};
+
+TEST_F(WebImageMgrTest, NoThreadNoRequest) {
+    EXPECT_EQ(CWebImageMgr::AddImage(Url(L"/a.png"), nullptr, 10, 10, false, false, false, false), 0u);
+}
+
+TEST_F(WebImageMgrTest, OnePictureForTwoWindowsIsFetchedOnceAndAnsweredToBoth) {
+    ServePicture("/pic/a.png", 40, 20, 0xFF2040C0);
+    ImageReceiver list(true);
+    ImageReceiver article(true);
+    ASSERT_TRUE(CWebImageMgr::StartImagesThread());
+    const std::wstring url = Url(L"/pic/a.png");
+    // The same window and size twice: queued once.
+    const uint32_t key = CWebImageMgr::AddImage(url, list.window, 20, 10, false, false, false, false);
+    EXPECT_EQ(CWebImageMgr::AddImage(url, list.window, 20, 10, false, false, false, false), key);
+    EXPECT_EQ(CWebImageMgr::AddImage(url, article.window, 80, 40, true, true, true, false), key);
+    EXPECT_EQ(key, Crc32(url));
+    ASSERT_TRUE(PumpUntil([&] { return list.answers.size() + article.answers.size() >= 2; }));
+    PumpFor(300);
+    ASSERT_EQ(list.answers.size(), 1u);
+    ASSERT_EQ(article.answers.size(), 1u);
+    EXPECT_EQ(list.answers[0].key, key);
+    EXPECT_EQ(article.answers[0].key, key);
+    // Stretched to the box, and fitted into the box by the factory.
+    EXPECT_EQ(BitmapSize(list.answers[0].bitmap).cx, 20);
+    EXPECT_EQ(BitmapSize(article.answers[0].bitmap).cx, 80);
+    EXPECT_EQ(BitmapPixel(list.answers[0].bitmap, 5, 5), 0x2040C0u);
+    EXPECT_EQ(service.RequestsTo("/pic/a.png").size(), 1u);
+    EXPECT_TRUE(Exists(CacheFile(url)));
+}
+
+TEST_F(WebImageMgrTest, OwnSizeComesFromTheShellLoader) {
+    ServePicture("/own.png", 37, 23, 0xFF10A030);
+    ImageReceiver receiver(true);
+    ASSERT_TRUE(CWebImageMgr::StartImagesThread());
+    CWebImageMgr::AddImage(Url(L"/own.png"), receiver.window, 0, 0, false, false, false, false);
+    ASSERT_TRUE(PumpUntil([&] { return !receiver.answers.empty(); }));
+    const SIZE size = BitmapSize(receiver.answers[0].bitmap);
+    EXPECT_EQ(size.cx, 37);
+    EXPECT_EQ(size.cy, 23);
+    EXPECT_EQ(BitmapPixel(receiver.answers[0].bitmap, 3, 3), 0x10A030u);
+}
+
+TEST_F(WebImageMgrTest, FailedOneShotIsAnsweredWithoutBitmapAndLeavesNoCacheFile) {
+    const struct {
+        const char* name;
+        ScriptedReply reply;
+    } cases[] = {
+        {"HTML error page", ScriptedReply::Status(404, "<html><body>Not found</body></html>")},
+        {"HTML page with 200", ScriptedReply::Ok("<html><body>Moved</body></html>")},
+        {"broken off", [] {
+             ScriptedReply cut = ScriptedReply::Ok(EncodePicture(SolidPixels(50, 50, 0xFF000000), PictureFormat::Png));
+             cut.cutAfterBytes = 40;
+             return cut;
+         }()},
+    };
+    ImageReceiver receiver(true);
+    ASSERT_TRUE(CWebImageMgr::StartImagesThread());
+    int n = 0;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string target = "/fail" + std::to_string(++n) + ".png";
+        service.Script(target, test.reply);
+        const std::wstring url = Url(std::wstring(target.begin(), target.end()));
+        receiver.answers.clear();
+        const uint32_t key = CWebImageMgr::AddImage(url, receiver.window, 30, 30, true, true, true, false);
+        ASSERT_TRUE(PumpUntil([&] { return !receiver.answers.empty(); }));
+        EXPECT_EQ(receiver.answers[0].key, key);
+        EXPECT_EQ(receiver.answers[0].bitmap, nullptr);
+        EXPECT_EQ(service.RequestsTo(target).size(), 1u) << "a one-shot request is not retried";
+        EXPECT_FALSE(Exists(CacheFile(url)));
+    }
+    EXPECT_EQ(FilesIn(folder).size(), 2u) << "only data and stat";
+    EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(folder.File(L"data"))));
+}
+
+TEST_F(WebImageMgrTest, ARefusedBitmapIsDeleted) {
+    ServePicture("/refused.png", 16, 16, 0xFF808080);
+    ImageReceiver receiver(false);
+    ASSERT_TRUE(CWebImageMgr::StartImagesThread());
+    // Warm up once so that lazily made GDI objects are counted before.
+    CWebImageMgr::AddImage(Url(L"/refused.png"), receiver.window, 16, 16, false, false, false, false);
+    ASSERT_TRUE(PumpUntil([&] { return receiver.answers.size() == 1; }));
+    PumpFor(200);
+    const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    for (int size = 1; size <= 5; ++size) {
+        CWebImageMgr::AddImage(Url(L"/refused.png"), receiver.window, 10 + size, 10, false, false, false, false);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return receiver.answers.size() == 6; }));
+    PumpFor(200);
+    for (const ImageAnswer& answer : receiver.answers) {
+        ASSERT_NE(answer.bitmap, nullptr);
+        EXPECT_EQ(GetObjectType(answer.bitmap), 0u) << "the refused bitmap still exists";
+    }
+    EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), before);
+}
+
+TEST_F(WebImageMgrTest, AddressesThatDifferInTheQueryAreDifferentPictures) {
+    ServePicture("/img.php?id=1", 8, 8, 0xFFFF0000);
+    ServePicture("/img.php?id=2", 8, 8, 0xFF0000FF);
+    const std::wstring first = Url(L"/img.php?id=1");
+    const std::wstring second = Url(L"/img.php?id=2");
+    ImageReceiver receiver(true);
+    ASSERT_TRUE(CWebImageMgr::StartImagesThread());
+    const uint32_t firstKey = CWebImageMgr::AddImage(first, receiver.window, 8, 8, false, false, false, false);
+    const uint32_t secondKey = CWebImageMgr::AddImage(second, receiver.window, 8, 8, false, false, false, false);
+    EXPECT_NE(firstKey, secondKey);
+    ASSERT_TRUE(PumpUntil([&] { return receiver.answers.size() == 2; }));
+    for (const ImageAnswer& answer : receiver.answers) {
+        EXPECT_EQ(BitmapPixel(answer.bitmap, 4, 4), answer.key == firstKey ? 0xFF0000u : 0x0000FFu);
+    }
+    EXPECT_TRUE(Exists(CacheFile(first)));
+    EXPECT_TRUE(Exists(CacheFile(second)));
+    EXPECT_NE(CacheFile(first), CacheFile(second));
+}
+
+TEST_F(WebImageMgrTest, FailingPlainRequestsAreRetriedABoundedNumberOfTimes) {
+    CWebImageMgr::SetRetryPolicy(3, 50);
+    service.Script("/missing1.png", ScriptedReply::Status(500));
+    service.Script("/missing2.png", ScriptedReply::Status(500));
+    ImageReceiver receiver(true);
+    ASSERT_TRUE(CWebImageMgr::StartImagesThread());
+    CWebImageMgr::AddImage(Url(L"/missing1.png"), receiver.window, 10, 10, false, false, false, false);
+    CWebImageMgr::AddImage(Url(L"/missing2.png"), receiver.window, 10, 10, false, false, false, false);
+    ASSERT_TRUE(service.WaitForRequests(6, 10000));
+    PumpFor(1500);
+    EXPECT_EQ(service.RequestsTo("/missing1.png").size(), 3u);
+    EXPECT_EQ(service.RequestsTo("/missing2.png").size(), 3u);
+    EXPECT_TRUE(receiver.answers.empty()) << "plain failures are not answered";
+}
+
+TEST_F(WebImageMgrTest, AFailedRequestAloneWaitsForTheNextAddImage) {
+    CWebImageMgr::SetRetryPolicy(5, 10);
+    service.Script("/late.png", {ScriptedReply::Status(500),
+                                 ScriptedReply::Ok(EncodePicture(SolidPixels(6, 6, 0xFF00FF00), PictureFormat::Png))});
+    ServePicture("/other.png", 6, 6, 0xFF000000);
+    ImageReceiver receiver(true);
+    ASSERT_TRUE(CWebImageMgr::StartImagesThread());
+    const uint32_t lateKey = CWebImageMgr::AddImage(Url(L"/late.png"), receiver.window, 6, 6, false, false, false, false);
+    ASSERT_TRUE(service.WaitForRequests(1, 10000));
+    PumpFor(500);
+    EXPECT_EQ(service.RequestsTo("/late.png").size(), 1u);
+    CWebImageMgr::AddImage(Url(L"/other.png"), receiver.window, 6, 6, false, false, false, false);
+    ASSERT_TRUE(PumpUntil([&] { return receiver.answers.size() == 2; }));
+    const auto late = std::find_if(receiver.answers.begin(), receiver.answers.end(),
+                                   [&](const ImageAnswer& answer) { return answer.key == lateKey; });
+    ASSERT_NE(late, receiver.answers.end());
+    EXPECT_EQ(BitmapPixel(late->bitmap, 2, 2), 0x00FF00u);
+    EXPECT_EQ(service.RequestsTo("/late.png").size(), 2u);
+}
+
+TEST_F(WebImageMgrTest, GetImageExScalesTheCachedPictureByPercent) {
+    const std::wstring url = Url(L"/cached.png");
+    ASSERT_TRUE(WritePicture(CacheFile(url), SolidPixels(200, 100, 0xFF3060A0), PictureFormat::Png));
+    HBITMAP half = CWebImageMgr::Instance().GetImageEx(url, 0, 0, 50, false, false);
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(BitmapSize(half).cx, 100);
+    EXPECT_EQ(BitmapSize(half).cy, 50);
+    DeleteObject(half);
+    HBITMAP whole = CWebImageMgr::Instance().GetImageEx(url, 0, 0, 0, false, false);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(BitmapSize(whole).cx, 200);
+    DeleteObject(whole);
+    EXPECT_TRUE(service.Requests().empty());
+}
+
+TEST_F(WebImageMgrTest, GetImageExFetchesWhatTheCacheLacksOrCannotDecode) {
+    ServePicture("/fresh.png", 30, 20, 0xFF405060);
+    const std::wstring url = Url(L"/fresh.png");
+    // A file left by an earlier broken transfer is fetched again.
+    ASSERT_TRUE(WriteBytes(CacheFile(url), "<html>"));
+    for (const bool withTimeout : {false, true}) {
+        HBITMAP bitmap = CWebImageMgr::Instance().GetImageEx(url, 15, 10, 0, true, withTimeout);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(BitmapSize(bitmap).cx, 15);
+        DeleteObject(bitmap);
+        DeleteFileW(CacheFile(url).c_str());
+    }
+    EXPECT_EQ(service.RequestsTo("/fresh.png").size(), 2u);
+
+    service.Script("/page.png", ScriptedReply::Ok("<html>not a picture</html>"));
+    EXPECT_EQ(CWebImageMgr::Instance().GetImageEx(Url(L"/page.png"), 15, 10, 0, false, false), nullptr);
+    EXPECT_FALSE(Exists(CacheFile(Url(L"/page.png"))));
+}
+
+TEST_F(WebImageMgrTest, GetImageKeepsBannerPicturesUnderTheirDigest) {
+    ServePicture("/banner.png", 12, 9, 0xFFABCDEF);
+    const std::wstring url = Url(L"/banner.png");
+    char digest[33];
+    Md5Hex(url.data(), url.size() * sizeof(wchar_t), digest);
+    HBITMAP bitmap = CWebImageMgr::Instance().GetImage(url, L"\\stat\\");
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(BitmapSize(bitmap).cx, 12);
+    DeleteObject(bitmap);
+    EXPECT_TRUE(Exists(folder.File(L"stat\\" + AnsiToWide(digest, CP_ACP))));
+    bitmap = CWebImageMgr::Instance().GetImage(url, L"\\stat\\");
+    EXPECT_NE(bitmap, nullptr);
+    DeleteObject(bitmap);
+    EXPECT_EQ(service.RequestsTo("/banner.png").size(), 1u);
+}
+
+TEST_F(WebImageMgrTest, StopBreaksOffASlowDownload) {
+    ScriptedReply slow = ScriptedReply::Ok(EncodePicture(SolidPixels(200, 200, 0xFF000000), PictureFormat::Bmp));
+    slow.pieceSize = 20;
+    slow.pieceDelayMs = 300;
+    service.Script("/slow.bmp", slow);
+    ImageReceiver receiver(true);
+    ASSERT_TRUE(CWebImageMgr::StartImagesThread());
+    CWebImageMgr::AddImage(Url(L"/slow.bmp"), receiver.window, 10, 10, false, true, false, false);
+    ASSERT_TRUE(service.WaitForRequests(1, 10000));
+    PumpFor(300);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(CWebImageMgr::StopImagesThread(), 1);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    EXPECT_LT(took.count(), 10000) << "the download was waited out instead of broken off";
+    EXPECT_FALSE(Exists(CacheFile(Url(L"/slow.bmp"))));
+    EXPECT_EQ(CWebImageMgr::AddImage(Url(L"/slow.bmp"), receiver.window, 10, 10, false, false, false, false), 0u);
+}
+
+}  // namespace
