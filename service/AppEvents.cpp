@@ -1,15 +1,15 @@
 #include "service/AppEvents.h"
 
+#include "core/TextUtils.h"
 #include "platform/coredll/coredll.h"
 
-#include <cstdio>
 #include <string>
 
 HANDLE g_AppEvents[AppEventCount] = {};
 
 void CreateAppEvents() {
-    wchar_t suffix[8];
-    swprintf(suffix, 8, L"%04X", static_cast<unsigned>(GetTickCount() & 0xFFFF));
+    // Four hexadecimal digits of the tick count.
+    const std::wstring suffix = HexToWString(GetTickCount() & 0xFFFF).substr(4);
     const struct {
         AppEventSlot slot;
         const wchar_t* name;

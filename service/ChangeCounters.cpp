@@ -3,7 +3,7 @@
 #include "core/ReplyFrameErrors.h"
 #include "core/TextUtils.h"
 #include "service/HttpClient.h"
-#include "service/ReplyReading.h"
+#include "core/ReplyReading.h"
 #include "service/ServiceAddress.h"
 #include "service/VersionCheckHook.h"
 #include "ui/Application.h"

@@ -4,7 +4,7 @@
 #include "core/TextUtils.h"
 #include "platform/coredll/coredll.h"
 #include "service/HttpClient.h"
-#include "service/ReplyReading.h"
+#include "core/ReplyReading.h"
 #include "service/ServiceAddress.h"
 #include "service/TextModeFile.h"
 #include "ui/Application.h"

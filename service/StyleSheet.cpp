@@ -6,7 +6,7 @@
 #include "core/TextUtils.h"
 #include "service/HeaderText.h"
 #include "service/HttpClient.h"
-#include "service/ReplyReading.h"
+#include "core/ReplyReading.h"
 #include "service/ServiceAddress.h"
 #include "service/TextModeFile.h"
 

@@ -8,7 +8,7 @@
 #include "service/HeaderText.h"
 #include "service/HttpClient.h"
 #include "service/RegistryHelper.h"
-#include "service/ReplyReading.h"
+#include "core/ReplyReading.h"
 #include "service/ServiceAddress.h"
 #include "service/ServiceMessageBox.h"
 #include "service/VersionCheckHook.h"

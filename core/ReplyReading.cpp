@@ -1,4 +1,4 @@
-#include "service/ReplyReading.h"
+#include "core/ReplyReading.h"
 
 #include "core/TextUtils.h"
 

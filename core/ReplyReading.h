@@ -1,5 +1,4 @@
-// Reading the small replies of the version check, the change counters, the
-// style sheet and the help text. A reply that did not parse cleanly (a
+// Reading the service's replies: a reply that did not parse cleanly (a
 // download cut short, say) is not acted on; elements that a reply lacks read
 // as empty texts and 0.
 #pragma once
