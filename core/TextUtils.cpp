@@ -149,6 +149,35 @@ std::wstring IntToWString(int32_t value) {
     return std::to_wstring(value);
 }
 
+std::wstring FormatNumbers(const std::wstring& pattern, const std::vector<int32_t>& numbers) {
+    std::wstring text;
+    size_t next = 0;
+    size_t i = 0;
+    while (i < pattern.size()) {
+        if (pattern[i] != L'%') {
+            text += pattern[i++];
+            continue;
+        }
+        if (i + 1 < pattern.size() && pattern[i + 1] == L'%') {
+            text += L'%';
+            i += 2;
+            continue;
+        }
+        size_t letter = i + 1;
+        if (letter < pattern.size() && pattern[letter] == L'l') ++letter;
+        const bool isNumber = letter < pattern.size() &&
+                              (pattern[letter] == L'd' || pattern[letter] == L'i' || pattern[letter] == L'u');
+        if (isNumber && next < numbers.size()) {
+            const int32_t number = numbers[next++];
+            text += pattern[letter] == L'u' ? std::to_wstring(uint32_t(number)) : std::to_wstring(number);
+            i = letter + 1;
+            continue;
+        }
+        text += pattern[i++];
+    }
+    return text;
+}
+
 std::wstring HexToWString(uint32_t value) {
     static const wchar_t kDigits[] = L"0123456789ABCDEF";
     std::wstring text(8, L'0');

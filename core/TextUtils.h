@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Converts narrow text in the given code page to wide text; the in-house
 // apostrophe escape "&quote;" is turned back into an apostrophe.
@@ -39,6 +40,12 @@ void SplitUrl(const std::wstring& url, std::wstring& host, std::wstring& path,
 bool StripPrefix(const std::wstring& text, const std::wstring& prefix, std::wstring& rest);
 
 std::wstring IntToWString(int32_t value);
+// A pattern from outside the program (the language file) with its numbers
+// put in: "%d", "%i" and "%u" (an "l" may stand before the letter) take the
+// next number in turn, "%%" gives "%". Every other "%" sequence, and a
+// placeholder for which no number is left, is copied as it stands, so the
+// pattern cannot make the formatting read anything else.
+std::wstring FormatNumbers(const std::wstring& pattern, const std::vector<int32_t>& numbers);
 std::wstring HexToWString(uint32_t value);  // eight upper-case hex digits
 std::wstring MakeWString(const wchar_t* text);
 

@@ -10,6 +10,7 @@
 #include "service/HeaderText.h"
 #include "service/HttpClient.h"
 #include "service/PictureCache.h"
+#include "service/SentMessageWait.h"
 #include "service/SingleFileDownload.h"
 
 #include <algorithm>
@@ -85,17 +86,8 @@ int32_t CWebImageMgr::StopImagesThread() {
     SetEvent(g_AppEvents[StopThreadsEvent]);
     if (thread == nullptr) return 1;
     // The thread may be waiting in WM_IMAGE_READY for a window of this
-    // thread: handle sent messages while waiting, or both would wait for ever.
-    for (;;) {
-        const DWORD waited = MsgWaitForMultipleObjectsEx(1, &thread, INFINITE, QS_SENDMESSAGE, 0);
-        if (waited == WAIT_OBJECT_0 + 1) {
-            MSG message;
-            PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-            continue;
-        }
-        if (waited != WAIT_OBJECT_0) WaitForSingleObject(thread, INFINITE);
-        break;
-    }
+    // thread.
+    WaitHandlingSentMessages(thread);
     CloseHandle(thread);
     return 1;
 }

@@ -91,3 +91,9 @@ private:
     std::wstring stylesheet_;
     HelpDownloadThreads helpDownloads_;
 };
+
+// The process's application object, created on first use (from any thread:
+// workers reach the service's counters through it).
+CApplication* GetApplication();
+// Deletes the object; a later GetApplication makes a new one.
+void DestroyApplication();

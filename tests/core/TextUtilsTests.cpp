@@ -132,4 +132,24 @@ TEST(ParseColor, Cases) {
     for (const auto& c : cases) EXPECT_EQ(ParseColor(c.text), c.color) << c.text;
 }
 
+TEST(FormatNumbers, PutsInOnlyNumbersAndNothingElse) {
+    const struct {
+        const wchar_t* pattern;
+        std::vector<int32_t> numbers;
+        const wchar_t* text;
+    } cases[] = {
+        {L"%d%% (%d of %d)", {8, 0, 12}, L"8% (0 of 12)"},
+        {L"%i and %ld", {-3, 4}, L"-3 and 4"},
+        {L"%u", {-1}, L"4294967295"},
+        {L"no numbers", {5}, L"no numbers"},
+        // More placeholders than numbers: the rest stand as written.
+        {L"%d/%d", {1}, L"1/%d"},
+        // What reads memory in a printf formatter is only text here.
+        {L"%s %n %x %d", {7}, L"%s %n %x 7"},
+        {L"100%", {}, L"100%"},
+        {L"", {1}, L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatNumbers(c.pattern, c.numbers), c.text) << c.pattern;
+}
+
 }  // namespace

@@ -1,0 +1,23 @@
+#include "service/CounterComparison.h"
+
+#include "core/Options.h"
+
+bool MapEntryDiffers(const Hashes& stored, const Hashes& service, HashMap map, int32_t id) {
+    const int32_t storedCounter = stored.Counter(map, id);
+    const int32_t serviceCounter = service.Counter(map, id);
+    return storedCounter == 0 || serviceCounter == 0 || storedCounter != serviceCounter;
+}
+
+int32_t NormalisedNewsPeriod() {
+    Options& options = GetOptions();
+    const int32_t period = options.newstimeout;
+    if (period == 1 || period == 3) return period;
+    options.newstimeout = 7;
+    return 7;
+}
+
+std::atomic<int32_t>& NewsCounter(Hashes& hashes, int32_t period) {
+    if (period == 1) return hashes.newsoneday;
+    if (period == 3) return hashes.newsthreeday;
+    return hashes.newssevenday;
+}

@@ -1,0 +1,26 @@
+// When a list must be fetched again: the stored change counters (as they
+// were when each list was last stored) against the service's current ones.
+// The starters and the update-all pass decide by the same rules.
+#pragma once
+
+#include "core/Hashes.h"
+
+#include <atomic>
+#include <cstdint>
+
+// A whole-list counter differs when the two values are not equal.
+inline bool CounterDiffers(int32_t stored, int32_t service) {
+    return stored != service;
+}
+
+// A per-list counter differs when either value is 0 or missing (a missing
+// entry counts as 0) or the two are not equal.
+bool MapEntryDiffers(const Hashes& stored, const Hashes& service, HashMap map, int32_t id);
+
+// The news period in days: 1 and 3 stay, any other value becomes 7, also in
+// the options (in memory), so that what is fetched and the counter stored
+// for it always agree.
+int32_t NormalisedNewsPeriod();
+
+// The counter of the news of that period (1, 3, else 7 days).
+std::atomic<int32_t>& NewsCounter(Hashes& hashes, int32_t period);

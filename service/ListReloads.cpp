@@ -1,0 +1,172 @@
+// The reloads that rebuild the global lists from the database, the picture
+// loaders of the catalogue records and the look-ups by id.
+#include "service/UpdateDispatcher.h"
+
+#include "core/Globals.h"
+#include "core/Hashes.h"
+#include "core/SqliteException.h"
+#include "core/Trace.h"
+#include "service/DocumentQueue.h"
+#include "service/WebImageMgr.h"
+#include "store/DbManager.h"
+
+#include <utility>
+
+namespace {
+
+// read(records) with the failure of a reader kept inside: the records read
+// before it stay.
+template <typename Record, typename Read>
+std::vector<Record> ReadRecords(const wchar_t* what, Read&& read) {
+    std::vector<Record> records;
+    try {
+        read(records);
+    } catch (const CppSQLite3Exception& error) {
+        TraceSqliteException(error);
+    } catch (...) {
+        Trace(L"[%s] reading failed\r", what);
+    }
+    return records;
+}
+
+template <typename Record, typename Read>
+void RebuildList(SharedRecordList<Record>& list, const wchar_t* what, Read&& read) {
+    list.Replace(ReadRecords<Record>(what, std::forward<Read>(read)));
+}
+
+// The list's articles; the ones still due go to the document thread.
+template <typename Read>
+void ReloadDocs(SharedRecordList<ListItem>& list, const wchar_t* what, Read&& read) {
+    std::vector<int32_t> due;
+    RebuildList(list, what, [&](std::vector<ListItem>& items) { read(items, due); });
+    if (!due.empty()) QueueDocuments(due);
+}
+
+HBITMAP FullSizePicture(const std::wstring& url) {
+    return CWebImageMgr::Instance().GetImageEx(url, 0, 0, 0, false, false);
+}
+
+template <typename Record>
+std::optional<std::wstring> FindName(const SharedRecordList<Record>& list, int32_t id) {
+    return list.Read([id](const std::vector<Record>& records) -> std::optional<std::wstring> {
+        for (const Record& record : records) {
+            if (record.id == id) return record.name;
+        }
+        return std::nullopt;
+    });
+}
+
+}  // namespace
+
+void ReloadNewsList() {
+    RebuildList(g_NewsItems, L"ReadNewsList", [](std::vector<ListItem>& items) { GetDbManager()->ReadNewsList(items); });
+}
+
+void ReloadRubricList() {
+    std::vector<RubricRecord> rubrics = ReadRecords<RubricRecord>(
+        L"ReadRubricList", [](std::vector<RubricRecord>& records) { GetDbManager()->ReadRubricList(records); });
+    LoadRubricImages(rubrics);
+    g_RubricList.Replace(std::move(rubrics));
+}
+
+void ReloadThemeList() {
+    RebuildList(g_ThemeList, L"ReadThemeList",
+                [](std::vector<ThemeRecord>& themes) { GetDbManager()->ReadThemeList(themes); });
+}
+
+void ReloadIssueList() {
+    std::vector<IssueRecord> issues = ReadRecords<IssueRecord>(
+        L"ReadIssueList", [](std::vector<IssueRecord>& records) { GetDbManager()->ReadIssueList(records); });
+    LoadIssueImages(issues);
+    g_IssueList.Replace(std::move(issues));
+}
+
+void ReloadEventGalleryList() {
+    RebuildList(g_GalleryList, L"ReadGalleryList",
+                [](std::vector<GalleryListRecord>& galleries) { GetDbManager()->ReadGalleryList(galleries); });
+}
+
+void ReloadGalleryPhotos(int32_t galleryId) {
+    RebuildList(g_GalleryPhotos, L"ReadGalleryPhotos", [galleryId](std::vector<PhotoRecord>& photos) {
+        GetDbManager()->ReadGalleryPhotos(galleryId, photos);
+    });
+}
+
+void ReloadRubricDocs(int32_t rubricId) {
+    ReloadDocs(g_RubricDocs, L"ReadRubricArticles", [rubricId](std::vector<ListItem>& items, std::vector<int32_t>& due) {
+        GetDbManager()->ReadRubricArticles(rubricId, items, &due);
+    });
+}
+
+void ReloadThemeDocs(int32_t themeId) {
+    ReloadDocs(g_ThemeDocs, L"ReadThemeArticles", [themeId](std::vector<ListItem>& items, std::vector<int32_t>& due) {
+        GetDbManager()->ReadThemeArticles(themeId, items, &due);
+    });
+}
+
+void ReloadIssueDocs(int32_t issueId) {
+    ReloadDocs(g_IssueDocs, L"ReadIssueArticles", [issueId](std::vector<ListItem>& items, std::vector<int32_t>& due) {
+        GetDbManager()->ReadIssueArticles(issueId, items, &due);
+    });
+}
+
+void ReloadCurrentArticle(int32_t documentId) {
+    ArticleRecord article;
+    try {
+        GetDbManager()->ReadArticle(documentId, article);
+    } catch (const CppSQLite3Exception& error) {
+        TraceSqliteException(error);
+    }
+    g_CurrentArticle.Set(std::move(article));
+}
+
+int32_t ReloadArchiveList(int32_t kind) {
+    Hashes& hashes = GetHashes();
+    if (kind == 1) {
+        if (hashes.archivedDocsDirty.exchange(0) != 0) {
+            RebuildList(g_ArchivedDocs, L"ReadArchivedDocs",
+                        [](std::vector<ListItem>& items) { GetDbManager()->ReadArchivedDocs(items); });
+        }
+    } else if (hashes.archivedGalleriesDirty.exchange(0) != 0) {
+        RebuildList(g_ArchivedGalleries, L"ReadArchivedGalleries", [](std::vector<ArchivedGallery>& galleries) {
+            GetDbManager()->ReadArchivedGalleries(galleries);
+        });
+    }
+    return kUpdateReady;
+}
+
+void LoadRubricImages(std::vector<RubricRecord>& rubrics) {
+    for (RubricRecord& rubric : rubrics) {
+        if (!rubric.imageUrl.empty() && rubric.image == nullptr) rubric.image = FullSizePicture(rubric.imageUrl);
+    }
+}
+
+void LoadIssueImages(std::vector<IssueRecord>& issues) {
+    for (IssueRecord& issue : issues) {
+        if (!issue.imageUrl.empty() && issue.image == nullptr) issue.image = FullSizePicture(issue.imageUrl);
+    }
+}
+
+bool FindRubricImage(int32_t rubricId, const std::function<void(HBITMAP)>& draw) {
+    return g_RubricList.Read([&](const std::vector<RubricRecord>& rubrics) {
+        for (const RubricRecord& rubric : rubrics) {
+            if (rubric.id != rubricId) continue;
+            if (rubric.image == nullptr) return false;
+            draw(rubric.image);
+            return true;
+        }
+        return false;
+    });
+}
+
+std::optional<std::wstring> FindRubricName(int32_t rubricId) {
+    return FindName(g_RubricList, rubricId);
+}
+
+std::optional<std::wstring> FindThemeName(int32_t themeId) {
+    return FindName(g_ThemeList, themeId);
+}
+
+std::optional<std::wstring> FindIssueName(int32_t issueId) {
+    return FindName(g_IssueList, issueId);
+}

@@ -1,0 +1,328 @@
+#include "service/ListWorkers.h"
+
+#include "core/Globals.h"
+#include "core/Hashes.h"
+#include "core/ScreenState.h"
+#include "core/Sections.h"
+#include "core/TextUtils.h"
+#include "core/Trace.h"
+#include "service/CounterComparison.h"
+#include "service/DocumentQueue.h"
+#include "service/HttpClient.h"
+#include "service/ReplyFrame.h"
+#include "service/ServiceAddress.h"
+#include "service/ServiceWindow.h"
+#include "service/UpdateDispatcher.h"
+#include "service/WorkerThreads.h"
+#include "store/DbManager.h"
+#include "ui/Application.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kRequestTries = 2;
+
+int32_t IdOf(LPVOID parameter) {
+    return static_cast<int32_t>(reinterpret_cast<intptr_t>(parameter));
+}
+
+Hashes& ServiceCounters() {
+    return GetApplication()->serverHashes;
+}
+
+void PostProgress(HWND window, int32_t percent) {
+    if (window != nullptr) PostMessageW(window, WM_SET_PROGRESS, 1, percent);
+}
+
+void PostDataReady(HWND window, int32_t section, int32_t level, int32_t id) {
+    if (window != nullptr) PostMessageW(window, WM_DATA_READY, DataReadyParam(section, level), id);
+}
+
+// The service's reply to the request as wide text; false when none came.
+// The narrow reply is freed before the caller imports the text.
+bool Request(const std::wstring& request, std::string& narrow) {
+    return RequestWithRetries(ServiceHost(), ServicePath(request), narrow, kRequestTries, CurrentWorkerTransfer()) == 1;
+}
+
+std::wstring TakeWide(std::string& narrow) {
+    std::wstring reply = AnsiToWide(narrow, CP_UTF8);
+    std::string().swap(narrow);
+    return reply;
+}
+
+// What sets one list worker apart from the others.
+struct ListWorker {
+    const wchar_t* name;
+    int32_t progress[3];  // online, reply, end
+    bool replyProgressBeforeConversion;
+    std::wstring (*request)(int32_t id);
+    // Imports the reply and, when that succeeded, stores the counters;
+    // ids gets the articles that are due.
+    bool (*import)(const std::wstring& reply, int32_t id, std::vector<int32_t>& ids);
+    void (*rebuild)(int32_t id);
+    int32_t section;
+    int32_t level;
+    bool idInDataReady;
+};
+
+DWORD RunListWorker(const ListWorker& worker, int32_t id) {
+    const HWND window = RequestNotifyWindow();
+    try {
+        if (IsConnected()) {
+            PostProgress(window, worker.progress[0]);
+            std::string narrow;
+            if (Request(worker.request(id), narrow)) {
+                if (worker.replyProgressBeforeConversion) PostProgress(window, worker.progress[1]);
+                const std::wstring reply = TakeWide(narrow);
+                if (!worker.replyProgressBeforeConversion) PostProgress(window, worker.progress[1]);
+                std::vector<int32_t> ids;
+                if (worker.import(reply, id, ids) && !ids.empty()) QueueDocuments(ids);
+                PostProgress(window, worker.progress[2]);
+            }
+        }
+        worker.rebuild(id);
+    } catch (...) {
+        Trace(L"[%s] Exception!\r", worker.name);
+    }
+    PostDataReady(window, worker.section, worker.level, worker.idInDataReady ? id : 0);
+    return 0;
+}
+
+// Stores the service's value of a whole-list counter.
+void StoreCounter(std::atomic<int32_t> Hashes::*counter) {
+    GetHashes().*counter = (ServiceCounters().*counter).load();
+}
+
+// Stores the service's value of a list's counter, when the service has one.
+void StoreMapCounter(HashMap map, int32_t id) {
+    const Hashes& service = ServiceCounters();
+    if (service.HasCounter(map, id)) GetHashes().SetCounter(map, id, service.Counter(map, id));
+}
+
+// A counter that a reply carried goes into both records.
+void StoreReplyCounter(HashMap map, int32_t id, int32_t counter) {
+    GetHashes().SetCounter(map, id, counter);
+    ServiceCounters().SetCounter(map, id, counter);
+}
+
+std::wstring WithId(const wchar_t* request, int32_t id) {
+    return request + std::to_wstring(id);
+}
+
+const ListWorker kRubricList = {
+    L"UpdateRubricsList", {30, 70, 100}, false,
+    [](int32_t) { return std::wstring(L"GetRubrics"); },
+    [](const std::wstring& reply, int32_t, std::vector<int32_t>&) {
+        if (GetDbManager()->UpdateRubricList(reply) == 0) return false;
+        StoreCounter(&Hashes::allrubrics);
+        return true;
+    },
+    [](int32_t) { ReloadRubricList(); },
+    SEC_RUBRICS, PS_CATALOGUE, false};
+
+const ListWorker kRubricDocs = {
+    L"UpdateRubrics", {30, 70, 100}, false,
+    [](int32_t id) { return WithId(L"GetDocsByRubric/", id); },
+    [](const std::wstring& reply, int32_t id, std::vector<int32_t>& ids) {
+        if (GetDbManager()->UpdateRubric(reply, id, &ids) == 0) return false;
+        StoreMapCounter(HashMap::Rubrics, id);
+        return true;
+    },
+    ReloadRubricDocs,
+    SEC_RUBRICS, PS_LIST, true};
+
+const ListWorker kIssueList = {
+    L"UpdateIssuesList", {30, 70, 100}, true,
+    [](int32_t) { return std::wstring(L"GetCurrentIssues"); },
+    [](const std::wstring& reply, int32_t, std::vector<int32_t>&) {
+        if (GetDbManager()->UpdateIssueList(reply) == 0) return false;
+        StoreCounter(&Hashes::allissues);
+        return true;
+    },
+    [](int32_t) { ReloadIssueList(); },
+    SEC_ISSUES, PS_CATALOGUE, false};
+
+const ListWorker kIssueDocs = {
+    L"UpdateIssues", {30, 70, 100}, false,
+    [](int32_t id) { return WithId(L"GetDocsByIssue/", id); },
+    [](const std::wstring& reply, int32_t id, std::vector<int32_t>& ids) {
+        if (GetDbManager()->UpdateIssue(reply, id, &ids) == 0) return false;
+        StoreMapCounter(HashMap::Issues, id);
+        return true;
+    },
+    ReloadIssueDocs,
+    SEC_ISSUES, PS_LIST, true};
+
+// The service's change-counter reply has no theme counters: the themes'
+// timestamps in the theme list stand for them.
+void ReloadThemeListWithCounters(int32_t) {
+    ReloadThemeList();
+    const auto counters = g_ThemeList.Read([](const std::vector<ThemeRecord>& themes) {
+        std::vector<std::pair<int32_t, int32_t>> pairs;
+        for (const ThemeRecord& theme : themes) pairs.emplace_back(theme.id, int32_t(_wtoi(theme.timestamp.c_str())));
+        return pairs;
+    });
+    Hashes& service = ServiceCounters();
+    for (const auto& entry : counters) service.SetCounter(HashMap::Themes, entry.first, entry.second);
+}
+
+const ListWorker kThemeList = {
+    L"UpdateThemesList", {30, 70, 100}, false,
+    [](int32_t) { return std::wstring(L"GetActiveTemes"); },
+    [](const std::wstring& reply, int32_t, std::vector<int32_t>&) {
+        if (GetDbManager()->UpdateThemeList(reply) == 0) return false;
+        StoreCounter(&Hashes::activethemes);
+        return true;
+    },
+    ReloadThemeListWithCounters,
+    SEC_THEMES, PS_CATALOGUE, false};
+
+const ListWorker kThemeDocs = {
+    L"UpdateTheme", {30, 70, 100}, false,
+    [](int32_t id) { return WithId(L"GetDocsForTheme/", id); },
+    [](const std::wstring& reply, int32_t id, std::vector<int32_t>& ids) {
+        int32_t counter = 0;
+        if (GetDbManager()->UpdateTheme(reply, id, counter, &ids) == 0) return false;
+        StoreReplyCounter(HashMap::Themes, id, counter);
+        return true;
+    },
+    ReloadThemeDocs,
+    SEC_THEMES, PS_LIST, true};
+
+const ListWorker kEventGallery = {
+    L"UpdateEventGallery", {40, 80, 100}, false,
+    [](int32_t) { return std::wstring(L"GetEventGallery"); },
+    [](const std::wstring& reply, int32_t, std::vector<int32_t>&) {
+        if (GetDbManager()->UpdateGalleryList(reply) == 0) return false;
+        StoreCounter(&Hashes::eventgallery);
+        return true;
+    },
+    [](int32_t) { ReloadEventGalleryList(); },
+    SEC_PHOTO, PS_LIST, false};
+
+const ListWorker kPhotoGallery = {
+    L"UpdateGallery", {25, 35, 50}, true,
+    [](int32_t id) { return WithId(L"GetPhotoGallery/", id); },
+    [](const std::wstring& reply, int32_t id, std::vector<int32_t>&) {
+        int32_t counter = 0;
+        if (GetDbManager()->UpdateGallery(reply, id, counter) == 0) return false;
+        StoreReplyCounter(HashMap::PhotoGalleries, id, counter);
+        return true;
+    },
+    ReloadGalleryPhotos,
+    SEC_CURRENT, PS_PHOTO, true};
+
+}  // namespace
+
+DWORD WINAPI NewsUpdateThread(LPVOID) {
+    const HWND window = RequestNotifyWindow();
+    bool online = false;
+    try {
+        online = IsConnected();
+        if (online) {
+            PostProgress(window, 10);
+            GetApplication()->GetCurrentHashes();
+        }
+        const int32_t period = NormalisedNewsPeriod();
+        std::atomic<int32_t>& stored = NewsCounter(GetHashes(), period);
+        const std::atomic<int32_t>& service = NewsCounter(ServiceCounters(), period);
+        // Also when offline: the request then fails and says so once.
+        if (CounterDiffers(stored, service)) {
+            PostProgress(window, 30);
+            std::string narrow;
+            if (Request(WithId(L"GetNewsAllShort/", period), narrow)) {
+                const std::wstring reply = TakeWide(narrow);
+                PostProgress(window, 70);
+                std::vector<int32_t> ids;
+                if (GetDbManager()->UpdateNews(reply, &ids) != 0) {
+                    stored = service.load();
+                    if (!ids.empty()) QueueDocuments(ids);
+                }
+            }
+        }
+        if (online) PostProgress(window, 100);
+        ReloadNewsList();
+    } catch (...) {
+        if (online) PostProgress(window, 100);
+        try {
+            ReloadNewsList();
+        } catch (...) {
+            Trace(L"[UpdateNews] reload failed\r");
+        }
+        AppendLogLine(g_LogFile, "[UpdateNews] Exception!");
+    }
+    PostDataReady(window, SEC_NEWS, PS_LIST, 0);
+    return 0;
+}
+
+DWORD WINAPI RubricListUpdateThread(LPVOID) {
+    return RunListWorker(kRubricList, 0);
+}
+
+DWORD WINAPI RubricDocsUpdateThread(LPVOID rubricId) {
+    return RunListWorker(kRubricDocs, IdOf(rubricId));
+}
+
+DWORD WINAPI IssueListUpdateThread(LPVOID) {
+    return RunListWorker(kIssueList, 0);
+}
+
+DWORD WINAPI IssueDocsUpdateThread(LPVOID issueId) {
+    return RunListWorker(kIssueDocs, IdOf(issueId));
+}
+
+DWORD WINAPI ThemeListUpdateThread(LPVOID) {
+    return RunListWorker(kThemeList, 0);
+}
+
+DWORD WINAPI ThemeDocsUpdateThread(LPVOID themeId) {
+    return RunListWorker(kThemeDocs, IdOf(themeId));
+}
+
+DWORD WINAPI EventGalleryUpdateThread(LPVOID) {
+    return RunListWorker(kEventGallery, 0);
+}
+
+DWORD WINAPI PhotoGalleryUpdateThread(LPVOID galleryId) {
+    return RunListWorker(kPhotoGallery, IdOf(galleryId));
+}
+
+DWORD WINAPI SearchThread(LPVOID searchPath) {
+    const std::unique_ptr<std::wstring> query(static_cast<std::wstring*>(searchPath));
+    const HWND window = RequestNotifyWindow();
+    try {
+        g_SearchResults.Clear();
+        const std::wstring path = ServicePath(L"SearchDocs" + *query);
+        std::string narrow;
+        if (RequestWithRetries(ServiceHost(), path, narrow, kRequestTries, CurrentWorkerTransfer()) == 1) {
+            const std::wstring reply = TakeWide(narrow);
+            if (CheckServerErrors(reply, path) == 1) {
+                std::vector<ListItem> results;
+                GetDbManager()->ParseSearchResults(reply, results);
+                g_SearchResults.Replace(std::move(results));
+            }
+        }
+    } catch (...) {
+        Trace(L"[SearchDocs] Exception!\r");
+    }
+    PostDataReady(window, SEC_SEARCH, PS_LIST, 0);
+    return 0;
+}
+
+DWORD WINAPI OpenDocumentThread(LPVOID documentId) {
+    const int32_t id = IdOf(documentId);
+    const HWND window = RequestNotifyWindow();
+    ShowWaitCursor(true);
+    try {
+        FetchDocsByIdList({id}, true, CurrentWorkerTransfer());
+        ReloadCurrentArticle(id);
+    } catch (...) {
+        Trace(L"[OpenDocument] Exception!\r");
+    }
+    PostDataReady(window, SEC_CURRENT, PS_DOCUMENT, id);
+    ShowWaitCursor(false);
+    return 0;
+}

@@ -1,0 +1,38 @@
+// The worker threads behind the starters: each brings up the connection,
+// requests its list from the service, hands the reply to its importer,
+// stores the change counters when the import succeeded, queues the
+// articles whose full text is due, rebuilds its global list from the
+// database (also when offline or when the request or import failed) and
+// tells the screens with WM_DATA_READY. Meanwhile it drives the progress
+// line with WM_SET_PROGRESS. Both go to the request notify window, taken
+// once at the start; both are posted, so a worker never waits for the UI
+// thread.
+//
+// Every procedure catches whatever its steps throw and still posts its
+// WM_DATA_READY, so that the page stops waiting. The list workers can also
+// be called directly on the caller's thread (they then behave the same,
+// messages included). The parameter of the list and document workers is
+// the id (IdParameter); the search worker's is a heap text it takes over.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+inline LPVOID IdParameter(int32_t id) {
+    return reinterpret_cast<LPVOID>(static_cast<intptr_t>(id));
+}
+
+DWORD WINAPI NewsUpdateThread(LPVOID unused);
+DWORD WINAPI RubricListUpdateThread(LPVOID unused);
+DWORD WINAPI RubricDocsUpdateThread(LPVOID rubricId);
+DWORD WINAPI IssueListUpdateThread(LPVOID unused);
+DWORD WINAPI IssueDocsUpdateThread(LPVOID issueId);
+DWORD WINAPI ThemeListUpdateThread(LPVOID unused);
+DWORD WINAPI ThemeDocsUpdateThread(LPVOID themeId);
+DWORD WINAPI EventGalleryUpdateThread(LPVOID unused);
+DWORD WINAPI PhotoGalleryUpdateThread(LPVOID galleryId);
+// searchPath: a new std::wstring holding the search query ("SearchDocs" +
+// it is requested); the worker deletes it.
+DWORD WINAPI SearchThread(LPVOID searchPath);
+DWORD WINAPI OpenDocumentThread(LPVOID documentId);

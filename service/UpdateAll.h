@@ -1,0 +1,23 @@
+// The update-all pass: brings the whole content store up to date on a
+// thread of its own (the news, the rubric list and every rubric's
+// documents, the theme list and every theme's documents, the issue list and
+// every issue's documents, then the full texts of all articles still due,
+// five at a time), fetching what the change counters say is out of date.
+//
+// While it runs the main page's input is locked (WM_LOCK_INPUT) and the
+// update indicator shows its progress (WM_UPDATE_STATUS); the indicator's
+// cancel button sets StopUpdateAllEvent, which the pass checks between its
+// steps. It always ends by unlocking the input, hiding the indicator and
+// sending WM_UPDATE_ALL_DONE with 1 when everything was fetched, else 0.
+// Its messages are sent, so each text shows before the pass goes on.
+#pragma once
+
+#include <windows.h>
+
+// Resets StopUpdateAllEvent (so that a cancel from now on is not lost) and
+// starts the pass at the normal priority; false when its thread could not
+// be started.
+bool StartUpdateAll(HWND indicator);
+
+// The pass; the parameter is the update indicator's window. Exit code 0.
+DWORD WINAPI UpdateAllThread(LPVOID indicator);

@@ -1,0 +1,141 @@
+#include "service/WorkerThreads.h"
+
+#include "core/Lock.h"
+#include "platform/coredll/coredll.h"
+#include "service/AppEvents.h"
+#include "service/HttpTransfer.h"
+#include "service/SentMessageWait.h"
+
+#include <memory>
+#include <set>
+
+namespace {
+
+struct WorkerStart {
+    LPTHREAD_START_ROUTINE procedure;
+    void* parameter;
+};
+
+class WorkerRegistry {
+public:
+    WorkerRegistry() : allEnded_(CreateEventW(nullptr, TRUE, TRUE, nullptr)) {}
+    ~WorkerRegistry() {
+        if (allEnded_ != nullptr) CloseHandle(allEnded_);
+    }
+
+    // Counts a worker that is about to start; false while stopping.
+    bool Admit() {
+        CLockHolder hold(lock_);
+        if (stopping_) return false;
+        if (running_++ == 0) ResetEvent(allEnded_);
+        return true;
+    }
+
+    void Leave() {
+        CLockHolder hold(lock_);
+        if (--running_ == 0) SetEvent(allEnded_);
+    }
+
+    void Track(HttpTransfer* transfer) {
+        CLockHolder hold(lock_);
+        transfers_.insert(transfer);
+        if (stopping_) transfer->Cancel();
+    }
+
+    void Untrack(HttpTransfer* transfer) {
+        CLockHolder hold(lock_);
+        transfers_.erase(transfer);
+    }
+
+    void Stop() {
+        {
+            CLockHolder hold(lock_);
+            stopping_ = true;
+            for (HttpTransfer* transfer : transfers_) transfer->Cancel();
+        }
+        SetEvent(g_AppEvents[StopUpdateAllEvent]);
+        WaitHandlingSentMessages(allEnded_);
+    }
+
+    void Allow() {
+        CLockHolder hold(lock_);
+        stopping_ = false;
+    }
+
+    bool Stopping() const {
+        CLockHolder hold(lock_);
+        return stopping_;
+    }
+
+    size_t Running() const {
+        CLockHolder hold(lock_);
+        return running_;
+    }
+
+private:
+    mutable CLock lock_;
+    HANDLE allEnded_;  // manual-reset, set while no worker runs
+    size_t running_ = 0;
+    bool stopping_ = false;
+    std::set<HttpTransfer*> transfers_;
+};
+
+WorkerRegistry& Registry() {
+    static WorkerRegistry registry;
+    return registry;
+}
+
+thread_local HttpTransfer* t_WorkerTransfer = nullptr;
+
+DWORD WINAPI WorkerMain(LPVOID parameter) {
+    const std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(parameter));
+    DWORD result = 0;
+    {
+        HttpTransfer transfer;
+        Registry().Track(&transfer);
+        t_WorkerTransfer = &transfer;
+        result = start->procedure(start->parameter);
+        t_WorkerTransfer = nullptr;
+        Registry().Untrack(&transfer);
+    }
+    Registry().Leave();
+    return result;
+}
+
+}  // namespace
+
+bool StartWorker(LPTHREAD_START_ROUTINE procedure, void* parameter, int cePriority) {
+    if (!Registry().Admit()) return false;
+    auto start = std::make_unique<WorkerStart>(WorkerStart{procedure, parameter});
+    // Suspended, so that the priority holds from the first instruction.
+    const HANDLE thread = CreateThread(nullptr, 0, WorkerMain, start.get(), CREATE_SUSPENDED, nullptr);
+    if (thread == nullptr) {
+        Registry().Leave();
+        return false;
+    }
+    start.release();
+    SetThreadPriority(thread, DesktopThreadPriority(cePriority));
+    ResumeThread(thread);
+    CloseHandle(thread);
+    return true;
+}
+
+HttpTransfer* CurrentWorkerTransfer() {
+    return t_WorkerTransfer;
+}
+
+bool WorkersStopping() {
+    return Registry().Stopping();
+}
+
+void StopWorkers() {
+    Registry().Stop();
+}
+
+void AllowWorkers() {
+    Registry().Allow();
+}
+
+size_t RunningWorkerCount() {
+    return Registry().Running();
+}

@@ -1,0 +1,36 @@
+// The short-lived threads that serve the screens' requests (list workers,
+// the update-all pass): counted, so that shut-down can ask them to stop and
+// wait until the last one has ended before it frees what they use.
+//
+// Each worker gets a transfer of its own for its service requests; asking
+// the workers to stop breaks their running requests off and sets
+// StopUpdateAllEvent, so that the update-all pass ends at its next check.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+class HttpTransfer;
+
+// Runs procedure(parameter) on a new thread at the Windows CE priority
+// given; the thread's handle is not kept. False when the thread could not
+// be created or shut-down has begun: the procedure then never runs.
+bool StartWorker(LPTHREAD_START_ROUTINE procedure, void* parameter, int cePriority);
+
+// The transfer of the worker that runs on the calling thread; null on any
+// other thread (a worker's procedure run directly by its caller).
+HttpTransfer* CurrentWorkerTransfer();
+
+// True once StopWorkers has been called (until AllowWorkers).
+bool WorkersStopping();
+
+// Refuses new workers, breaks off the running workers' requests, sets
+// StopUpdateAllEvent and waits until every worker has ended, meanwhile
+// handling the messages that they send to the calling thread's windows.
+void StopWorkers();
+// Lets workers start again after StopWorkers.
+void AllowWorkers();
+
+// The number of workers that have not ended yet.
+size_t RunningWorkerCount();

@@ -1,0 +1,304 @@
+// The update-all pass: what it fetches, the texts it shows, cancelling, and
+// the end that always unlocks the input and hides the indicator.
+#include "UpdateTestSupport.h"
+
+#include "core/Globals.h"
+#include "core/Options.h"
+#include "core/TextUtils.h"
+#include "service/AppEvents.h"
+#include "service/ServiceWindow.h"
+#include "service/UpdateAll.h"
+#include "store/DbManager.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+const char kDocumentsPrefix[] = "/services/WinMobile.svc/GetDocsByDocIdList/";
+
+std::wstring Wide(const std::string& utf8) {
+    return AnsiToWide(utf8, CP_UTF8);
+}
+
+std::vector<int32_t> IdsOf(const std::string& list) {
+    std::vector<int32_t> ids;
+    std::stringstream stream(list);
+    std::string item;
+    while (std::getline(stream, item, ';')) ids.push_back(std::stoi(item));
+    return ids;
+}
+
+std::vector<int32_t> Range(int32_t first, int32_t last) {
+    std::vector<int32_t> ids;
+    for (int32_t id = first; id <= last; ++id) ids.push_back(id);
+    return ids;
+}
+
+class UpdateAll : public UpdateTest {
+protected:
+    void SetUp() override {
+        UpdateTest::SetUp();
+        LoadTexts({{"update_news", "news"},
+                   {"update_rubriclist", "rubric list"},
+                   {"update_rubrics", "rubrics %d%%"},
+                   {"update_themelist", "theme list"},
+                   {"update_theme", "themes %d%%"},
+                   {"update_issuelist", "issue list"},
+                   {"update_issue", "issues %d%%"},
+                   {"update_documents", "documents %d%% (%d of %d)"}});
+        // Full texts for whatever is asked.
+        service.SetHandler([](const RecordedRequest& request) {
+            const std::string target = request.target;
+            if (target.compare(0, strlen(kDocumentsPrefix), kDocumentsPrefix) != 0) return ScriptedReply::Status(404);
+            return ScriptedReply::Ok(FullArticlesReply(IdsOf(target.substr(strlen(kDocumentsPrefix)))));
+        });
+    }
+
+    // The service's counters, also as its change-counter reply.
+    void ServiceHas(const CounterValues& values) {
+        SetCounters(Service(), values);
+        Reply("GetCurrentHashes", CountersReply(values));
+    }
+
+    // Runs a pass to its end; its WM_UPDATE_ALL_DONE success.
+    int RunPass() {
+        EXPECT_TRUE(StartUpdateAll(indicator.Window()));
+        EXPECT_TRUE(WaitForMain(WM_UPDATE_ALL_DONE));
+        EXPECT_TRUE(WaitForWorkers());
+        const auto done = mainWindow.Seen(WM_UPDATE_ALL_DONE);
+        return done.empty() ? -1 : int(done[0].wParam);
+    }
+
+    std::vector<std::wstring> Texts() const {
+        std::vector<std::wstring> texts;
+        for (const SeenMessage& seen : indicator.Seen(WM_UPDATE_STATUS)) {
+            if (seen.wParam == 1) texts.push_back(seen.text);
+        }
+        return texts;
+    }
+
+    // The end sequence: input unlocked, then the indicator hidden, then the
+    // outcome, each once; nothing after.
+    void ExpectEndSequence(int success) {
+        const std::vector<SeenMessage> main = mainWindow.Seen();
+        ASSERT_GE(main.size(), 3u);
+        EXPECT_EQ(main.front().message, WM_LOCK_INPUT);
+        EXPECT_EQ(main.front().wParam, 0u);
+        const SeenMessage& unlock = main[main.size() - 2];
+        EXPECT_EQ(unlock.message, WM_LOCK_INPUT);
+        EXPECT_EQ(unlock.wParam, 1u);
+        EXPECT_EQ(unlock.lParam, 1);
+        EXPECT_EQ(main.back().message, WM_UPDATE_ALL_DONE);
+        EXPECT_EQ(main.back().wParam, WPARAM(success));
+        const std::vector<SeenMessage> shown = indicator.Seen(WM_UPDATE_STATUS);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().wParam, 0u);
+        EXPECT_EQ(mainWindow.Count(WM_UPDATE_ALL_DONE), 1u);
+    }
+
+    std::vector<int32_t> DueArticles() {
+        std::vector<int32_t> ids;
+        GetDbManager()->GetArticlesToUpdate(ids);
+        return ids;
+    }
+};
+
+TEST_F(UpdateAll, WithNothingChangedOnlyTheCountersAreAskedFor) {
+    ServiceHas(CounterValues());
+    GetDbManager()->statPage = 17;
+
+    EXPECT_EQ(RunPass(), 1);
+
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"GetCurrentHashes"}));
+    EXPECT_TRUE(Texts().empty());
+    ExpectEndSequence(1);
+    EXPECT_EQ(GetDbManager()->statPage, 17);
+}
+
+TEST_F(UpdateAll, ChangedListsAreFetchedTheirCountersStoredAndEveryDueArticleFetched) {
+    CounterValues current;
+    current.newsoneday = 4;
+    current.allrubrics = 5;
+    current.activethemes = 6;
+    current.allissues = 7;
+    current.rubrics[3] = 30;
+    current.issues[5] = 50;
+    ServiceHas(current);
+    Reply("GetNewsAllShort/1", DocumentListReply({1, 2}));
+    Reply("GetRubrics", RubricListReply({3}));
+    Reply("GetDocsByRubric/3", DocumentListReply({2, 3}));
+    Reply("GetActiveTemes", ThemeListReply({{4, 40}}));
+    Reply("GetDocsForTheme/4", DocumentListReply({4}, "Documents", 41));
+    Reply("GetCurrentIssues", IssueListReply({5}));
+    Reply("GetDocsByIssue/5", DocumentListReply({5, 6}));
+
+    EXPECT_EQ(RunPass(), 1);
+
+    ExpectEndSequence(1);
+    EXPECT_EQ(Stored().newsoneday, 4);
+    EXPECT_EQ(Stored().allrubrics, 5);
+    EXPECT_EQ(Stored().activethemes, 6);
+    EXPECT_EQ(Stored().allissues, 7);
+    EXPECT_EQ(Stored().Counter(HashMap::Rubrics, 3), 30);
+    EXPECT_EQ(Stored().Counter(HashMap::Issues, 5), 50);
+    EXPECT_EQ(Stored().Counter(HashMap::Themes, 4), 41);
+    EXPECT_EQ(Service().Counter(HashMap::Themes, 4), 41);
+    EXPECT_EQ(Texts(), (std::vector<std::wstring>{L"news", L"rubric list", L"rubrics 100%", L"theme list",
+                                                   L"themes 100%", L"issue list", L"issues 100%",
+                                                   L"documents 16% (0 of 6)", L"documents 100% (5 of 6)"}));
+    EXPECT_TRUE(DueArticles().empty());
+    EXPECT_EQ(g_RubricList.Size(), 1u);
+    EXPECT_EQ(g_IssueList.Size(), 1u);
+}
+
+TEST_F(UpdateAll, ThePercentsOfEachListCountItsRecords) {
+    struct Case {
+        std::vector<int32_t> rubrics;
+        std::vector<std::wstring> texts;
+    };
+    const Case cases[] = {
+        {{1, 2, 3, 4}, {L"rubrics 25%", L"rubrics 50%", L"rubrics 75%", L"rubrics 100%"}},
+        {{1, 2, 3}, {L"rubrics 33%", L"rubrics 66%", L"rubrics 100%"}},
+    };
+    for (const Case& test : cases) {
+        ASSERT_EQ(GetDbManager()->UpdateRubricList(Wide(RubricListReply(test.rubrics))), 1);
+        CounterValues same;
+        for (const int32_t id : test.rubrics) same.rubrics[id] = 8;
+        SetCounters(Stored(), same);
+        ServiceHas(same);
+        indicator.Clear();
+        mainWindow.Clear();
+
+        EXPECT_EQ(RunPass(), 1);
+        EXPECT_EQ(Texts(), test.texts);
+    }
+}
+
+TEST_F(UpdateAll, TwelveDueArticlesGoInBatchesOfFiveFiveAndTwo) {
+    ASSERT_EQ(GetDbManager()->UpdateNews(Wide(DocumentListReply(Range(1, 12))), nullptr), 1);
+    const std::vector<int32_t> due = DueArticles();
+    ASSERT_EQ(due.size(), 12u);
+    ServiceHas(CounterValues());
+
+    EXPECT_EQ(RunPass(), 1);
+
+    EXPECT_EQ(Texts(), (std::vector<std::wstring>{L"documents 8% (0 of 12)", L"documents 50% (5 of 12)",
+                                                   L"documents 91% (10 of 12)"}));
+    std::vector<std::vector<int32_t>> batches;
+    for (const RecordedRequest& request : service.Requests()) {
+        if (request.target.compare(0, strlen(kDocumentsPrefix), kDocumentsPrefix) == 0) {
+            batches.push_back(IdsOf(request.target.substr(strlen(kDocumentsPrefix))));
+        }
+    }
+    EXPECT_EQ(batches, (std::vector<std::vector<int32_t>>{{due.begin(), due.begin() + 5},
+                                                           {due.begin() + 5, due.begin() + 10},
+                                                           {due.begin() + 10, due.end()}}));
+    EXPECT_TRUE(DueArticles().empty());
+}
+
+TEST_F(UpdateAll, ACancelDuringTheRubricsStopsAtTheNextCheckAndLeavesTheRubricListAsItWas) {
+    ASSERT_EQ(GetDbManager()->UpdateRubricList(Wide(RubricListReply({1, 2, 3, 4}))), 1);
+    CounterValues current;
+    for (const int32_t id : {1, 2, 3, 4}) {
+        current.rubrics[id] = 8;
+        Reply("GetDocsByRubric/" + std::to_string(id), DocumentListReply({id * 10}));
+    }
+    ServiceHas(current);
+    std::vector<RubricRecord> shown(1);
+    shown[0].id = 99;
+    g_RubricList.Replace(std::move(shown));
+    GetDbManager()->statPage = 23;
+    indicator.OnMessage([](const SeenMessage& seen) {
+        if (seen.text == L"rubrics 50%") SetEvent(g_AppEvents[StopUpdateAllEvent]);
+    });
+
+    EXPECT_EQ(RunPass(), 0);
+
+    ExpectEndSequence(0);
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"GetCurrentHashes", "GetDocsByRubric/1", "GetDocsByRubric/2"}));
+    EXPECT_EQ(g_RubricList.Read([](const std::vector<RubricRecord>& rubrics) { return rubrics.at(0).id; }), 99);
+    EXPECT_EQ(GetDbManager()->statPage, 23);
+}
+
+TEST_F(UpdateAll, ACancelBeforeThePassStartsIsNotLostButAnOldOneIs) {
+    ServiceHas(CounterValues());
+    // Left set by an earlier pass: the start resets it.
+    SetEvent(g_AppEvents[StopUpdateAllEvent]);
+    EXPECT_EQ(RunPass(), 1);
+
+    // Set right after the start, before the thread runs: honoured.
+    mainWindow.Clear();
+    indicator.Clear();
+    ClearRequests();
+    CounterValues current;
+    current.allrubrics = 5;
+    ServiceHas(current);
+    mainWindow.OnMessage([](const SeenMessage& seen) {
+        if (seen.message == WM_LOCK_INPUT && seen.wParam == 0) SetEvent(g_AppEvents[StopUpdateAllEvent]);
+    });
+    EXPECT_EQ(RunPass(), 0);
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"GetCurrentHashes"}));
+}
+
+TEST_F(UpdateAll, OfflineAtTheStartEndsAtOnceWithFailure) {
+    SetOffline(true);
+
+    EXPECT_EQ(RunPass(), 0);
+
+    ExpectEndSequence(0);
+    EXPECT_EQ(mainWindow.Seen().size(), 3u);
+    EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(UpdateAll, AnImporterExceptionEndsThePassLikeACancel) {
+    db.Execute("CREATE TRIGGER fail BEFORE INSERT ON ThemeList BEGIN SELECT RAISE(ABORT, 'injected'); END;");
+    CounterValues current;
+    current.activethemes = 6;
+    ServiceHas(current);
+    Reply("GetActiveTemes", ThemeListReply({{4, 40}}));
+
+    EXPECT_EQ(RunPass(), 0);
+
+    ExpectEndSequence(0);
+    EXPECT_EQ(Stored().activethemes, 0);
+}
+
+TEST_F(UpdateAll, TheThemeListCounterIsStoredOnlyWhenEveryThemeCameThrough) {
+    CounterValues current;
+    current.activethemes = 6;
+    ServiceHas(current);
+    Reply("GetActiveTemes", ThemeListReply({{4, 40}, {8, 80}}));
+    Reply("GetDocsForTheme/4", DocumentListReply({4}, "Documents", 41));
+    Reply("GetDocsForTheme/8", ScriptedReply::Status(500));
+
+    EXPECT_EQ(RunPass(), 1);
+
+    EXPECT_EQ(Stored().Counter(HashMap::Themes, 4), 41);
+    EXPECT_EQ(Stored().Counter(HashMap::Themes, 8), 0);
+    EXPECT_EQ(Stored().activethemes, 0);
+    // The next pass tries the themes again.
+    ClearRequests();
+    mainWindow.Clear();
+    Reply("GetDocsForTheme/8", DocumentListReply({8}, "Documents", 81));
+    EXPECT_EQ(RunPass(), 1);
+    EXPECT_EQ(Stored().activethemes, 6);
+    EXPECT_EQ(Stored().Counter(HashMap::Themes, 8), 81);
+}
+
+TEST_F(UpdateAll, ANewsPeriodOtherThanOneOrThreeDaysIsFetchedAndStoredAsSevenDays) {
+    GetOptions().newstimeout = 5;
+    CounterValues current;
+    current.newssevenday = 70;
+    ServiceHas(current);
+    Reply("GetNewsAllShort/7", DocumentListReply({1}));
+
+    EXPECT_EQ(RunPass(), 1);
+
+    EXPECT_EQ(Requests().at(1), "GetNewsAllShort/7");
+    EXPECT_EQ(Stored().newssevenday, 70);
+    EXPECT_EQ(GetOptions().newstimeout, 7);
+}
+
+}  // namespace

@@ -1,0 +1,378 @@
+// The update dispatcher, its starters and the list workers: when a list is
+// fetched, what a worker stores and rebuilds, and that the page is always
+// told with WM_DATA_READY.
+#include "UpdateTestSupport.h"
+
+#include "core/Globals.h"
+#include "core/Options.h"
+#include "core/Sections.h"
+#include "core/TextUtils.h"
+#include "service/ChangeCounters.h"
+#include "service/ListWorkers.h"
+#include "service/ServiceWindow.h"
+#include "service/UpdateDispatcher.h"
+#include "service/WorkerThreads.h"
+#include "store/DbManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+    return AnsiToWide(utf8, CP_UTF8);
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+class UpdateDispatcher : public UpdateTest {
+protected:
+    void SetUp() override {
+        UpdateTest::SetUp();
+        Reply("GetNewsAllShort/1", DocumentListReply({1, 2}));
+        Reply("GetRubrics", RubricListReply({3}));
+        Reply("GetActiveTemes", ThemeListReply({{4, 40}}));
+        Reply("GetCurrentIssues", IssueListReply({5}));
+        Reply("GetEventGallery", GalleryListReply({7}));
+        Reply("GetDocsByRubric/3", DocumentListReply({10, 11}));
+        Reply("GetDocsForTheme/4", DocumentListReply({12}, "Documents", 44));
+        Reply("GetDocsByIssue/5", DocumentListReply({13}));
+        Reply("GetPhotoGallery/7", PhotoGalleryReply(321, 3));
+    }
+
+    // The WM_DATA_READY messages seen, as (wParam, lParam).
+    std::vector<std::pair<uintptr_t, intptr_t>> DataReady() const {
+        std::vector<std::pair<uintptr_t, intptr_t>> seen;
+        for (const SeenMessage& message : mainWindow.Seen(WM_DATA_READY)) {
+            seen.emplace_back(message.wParam, message.lParam);
+        }
+        return seen;
+    }
+};
+
+struct StarterCase {
+    const char* name;
+    std::function<int32_t()> start;
+    // Sets the stored (first) and the service's counter of the list.
+    std::function<void(CounterValues&, int32_t)> counter;
+    int32_t autoupdate;
+    int32_t forceUpdate;
+    int32_t stored;
+    int32_t service;
+    int32_t result;
+    const char* request;  // the list request made, or nullptr
+    int32_t forceAfter;
+    uintptr_t dataReady;  // wParam of WM_DATA_READY when a worker ran
+    intptr_t dataId;
+};
+
+TEST_F(UpdateDispatcher, StartersFetchOnlyWhatTheCountersSayAndHandleForceUpdateAsTheListRequires) {
+    const auto news = [](CounterValues& values, int32_t value) { values.newsoneday = value; };
+    const auto rubrics = [](CounterValues& values, int32_t value) { values.allrubrics = value; };
+    const auto themes = [](CounterValues& values, int32_t value) { values.activethemes = value; };
+    const auto issues = [](CounterValues& values, int32_t value) { values.allissues = value; };
+    const auto gallery = [](CounterValues& values, int32_t value) { values.eventgallery = value; };
+    // 0 stands for a missing map entry.
+    const auto rubricMap = [](CounterValues& values, int32_t value) { if (value) values.rubrics[3] = value; };
+    const auto themeMap = [](CounterValues& values, int32_t value) { if (value) values.themes[4] = value; };
+    const auto issueMap = [](CounterValues& values, int32_t value) { if (value) values.issues[5] = value; };
+    const auto photoMap = [](CounterValues& values, int32_t value) { if (value) values.galleries[7] = value; };
+    const auto newsStart = [] { return StartNewsUpdate(); };
+    const auto rubricList = [] { return StartRubricListUpdate(true); };
+    const auto themeList = [] { return StartThemeListUpdate(true); };
+    const auto issueList = [] { return StartIssueListUpdate(true, true); };
+    const auto galleryList = [] { return StartEventGalleryUpdate(true); };
+    const auto rubricDocs = [] { return StartRubricDocsUpdate(3); };
+    const auto themeDocs = [] { return StartThemeDocsUpdate(4); };
+    const auto issueDocs = [] { return StartIssueDocsUpdate(5); };
+    const auto photos = [] { return StartPhotoGalleryUpdate(7); };
+
+    const StarterCase cases[] = {
+        {"news, no autoupdate", newsStart, news, 0, 0, 1, 2, 0, nullptr, 0, 0, 0},
+        {"news, equal", newsStart, news, 1, 0, 1, 1, 0, nullptr, 0, 0, 0},
+        {"news, differs", newsStart, news, 1, 0, 1, 2, -1, "GetNewsAllShort/1", 0, 0x00001, 0},
+        {"news, forced", newsStart, news, 0, 1, 1, 2, -1, "GetNewsAllShort/1", 0, 0x00001, 0},
+        {"news, forced but equal", newsStart, news, 0, 1, 2, 2, 0, nullptr, 0, 0, 0},
+        {"rubric list, forced but equal", rubricList, rubrics, 0, 1, 2, 2, 0, nullptr, 1, 0, 0},
+        {"rubric list, forced", rubricList, rubrics, 0, 1, 1, 2, -1, "GetRubrics", 1, 0x10000, 0},
+        {"rubric list, no autoupdate", rubricList, rubrics, 0, 0, 1, 2, 0, nullptr, 0, 0, 0},
+        {"theme list, forced", themeList, themes, 0, 1, 1, 2, -1, "GetActiveTemes", 1, 0x30000, 0},
+        {"theme list, forced but equal", themeList, themes, 0, 1, 2, 2, 0, nullptr, 1, 0, 0},
+        {"issue list, forced", issueList, issues, 0, 1, 1, 2, -1, "GetCurrentIssues", 0, 0x20000, 0},
+        {"issue list, equal", issueList, issues, 1, 1, 2, 2, 0, nullptr, 0, 0, 0},
+        {"event gallery, differs", galleryList, gallery, 1, 0, 1, 2, -1, "GetEventGallery", 0, 0x40001, 0},
+        {"event gallery, no autoupdate", galleryList, gallery, 0, 0, 1, 2, 0, nullptr, 0, 0, 0},
+        {"rubric docs, equal", rubricDocs, rubricMap, 1, 1, 5, 5, 0, nullptr, 0, 0, 0},
+        {"rubric docs, service lacks it", rubricDocs, rubricMap, 1, 0, 5, 0, -1, "GetDocsByRubric/3", 0, 0x10001, 3},
+        {"rubric docs, no autoupdate", rubricDocs, rubricMap, 0, 0, 5, 6, 0, nullptr, 0, 0, 0},
+        {"theme docs, never stored", themeDocs, themeMap, 1, 0, 0, 40, -1, "GetDocsForTheme/4", 0, 0x30001, 4},
+        {"issue docs, differs", issueDocs, issueMap, 1, 1, 5, 6, -1, "GetDocsByIssue/5", 0, 0x20001, 5},
+        {"photos, differ without autoupdate", photos, photoMap, 0, 0, 2, 3, -1, "GetPhotoGallery/7", 0, 0x80003, 7},
+        {"photos, equal", photos, photoMap, 0, 1, 2, 2, 0, nullptr, 0, 0, 0},
+    };
+    for (const StarterCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        CounterValues stored;
+        CounterValues current;
+        test.counter(stored, test.stored);
+        test.counter(current, test.service);
+        SetCounters(Stored(), stored);
+        SetCounters(Service(), current);
+        Reply("GetCurrentHashes", CountersReply(current));
+        GetOptions().autoupdate = test.autoupdate;
+        GetOptions().forceUpdate = test.forceUpdate;
+        ClearRequests();
+        mainWindow.Clear();
+
+        EXPECT_EQ(test.start(), test.result);
+        ASSERT_TRUE(WaitForWorkers());
+        EXPECT_EQ(GetOptions().forceUpdate, test.forceAfter);
+        if (test.request != nullptr) {
+            EXPECT_TRUE(Contains(Requests(), test.request));
+            ASSERT_TRUE(WaitForMain(WM_DATA_READY));
+            EXPECT_EQ(DataReady(), (std::vector<std::pair<uintptr_t, intptr_t>>{{test.dataReady, test.dataId}}));
+        } else {
+            EXPECT_TRUE(Requests().empty());
+            EXPECT_TRUE(mainWindow.Seen(WM_DATA_READY).empty());
+        }
+    }
+}
+
+TEST_F(UpdateDispatcher, AWorkerStoresTheServicesCounterAndRebuildsItsList) {
+    ASSERT_EQ(GetDbManager()->UpdateRubricList(Wide(RubricListReply({3}))), 1);
+    SetCounters(Service(), [] { CounterValues values; values.rubrics[3] = 8; return values; }());
+
+    ASSERT_EQ(StartRubricDocsUpdate(3), -1);
+    ASSERT_TRUE(WaitForMain(WM_DATA_READY));
+
+    EXPECT_EQ(Stored().Counter(HashMap::Rubrics, 3), 8);
+    EXPECT_EQ(g_RubricDocs.Size(), 2u);
+    EXPECT_EQ(Progress(), (std::vector<int32_t>{30, 70, 100}));
+    // Nothing new now: the next visit reads the database.
+    ClearRequests();
+    EXPECT_EQ(StartRubricDocsUpdate(3), 0);
+    EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(UpdateDispatcher, ARefusedReplyLeavesTheStoredCounterSoTheNextVisitFetchesAgain) {
+    SetCounters(Service(), [] { CounterValues values; values.rubrics[3] = 8; return values; }());
+    Reply("GetDocsByRubric/3", ErrorReply(5));
+
+    ASSERT_EQ(StartRubricDocsUpdate(3), -1);
+    ASSERT_TRUE(WaitForMain(WM_DATA_READY));
+    ASSERT_TRUE(WaitForWorkers());
+    EXPECT_FALSE(Stored().HasCounter(HashMap::Rubrics, 3));
+
+    EXPECT_EQ(StartRubricDocsUpdate(3), -1);
+    ASSERT_TRUE(WaitForMain(WM_DATA_READY, 2));
+}
+
+TEST_F(UpdateDispatcher, ANewsWorkerOfflineWithEqualCountersOnlyRebuildsTheListAndSaysSo) {
+    ASSERT_EQ(GetDbManager()->UpdateNews(Wide(DocumentListReply({1, 2, 3})), nullptr), 1);
+    SetOffline(true);
+    g_LastHashesTick = GetTickCount() - 200000;  // stale: the starter starts the worker
+
+    ASSERT_EQ(StartNewsUpdate(), -1);
+    ASSERT_TRUE(WaitForMain(WM_DATA_READY));
+    ASSERT_TRUE(WaitForWorkers());
+
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_TRUE(Progress().empty());
+    EXPECT_EQ(DataReady(), (std::vector<std::pair<uintptr_t, intptr_t>>{{0x00001, 0}}));
+    EXPECT_EQ(g_NewsItems.Size(), 3u);
+}
+
+TEST_F(UpdateDispatcher, ANewsPeriodOtherThanOneOrThreeDaysIsFetchedAndStoredAsSevenDays) {
+    GetOptions().newstimeout = 2;
+    CounterValues current;
+    current.newssevenday = 77;
+    Reply("GetCurrentHashes", CountersReply(current));
+    Reply("GetNewsAllShort/7", DocumentListReply({1, 2}));
+
+    NewsUpdateThread(nullptr);
+
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"GetCurrentHashes", "GetNewsAllShort/7"}));
+    EXPECT_EQ(GetOptions().newstimeout, 7);
+    EXPECT_EQ(Stored().newssevenday, 77);
+    EXPECT_EQ(g_NewsItems.Size(), 2u);
+    ASSERT_TRUE(WaitForMain(WM_DATA_READY));
+    EXPECT_EQ(Progress(), (std::vector<int32_t>{10, 30, 70, 100}));
+}
+
+TEST_F(UpdateDispatcher, APhotoGalleryWorkerEndsItsProgressAtFiftyAndStoresTheRepliesCounterTwice) {
+    SetCounters(Service(), [] { CounterValues values; values.galleries[7] = 300; return values; }());
+
+    ASSERT_EQ(StartPhotoGalleryUpdate(7), -1);
+    ASSERT_TRUE(WaitForMain(WM_DATA_READY));
+
+    EXPECT_EQ(Progress(), (std::vector<int32_t>{25, 35, 50}));
+    EXPECT_EQ(Stored().Counter(HashMap::PhotoGalleries, 7), 321);
+    EXPECT_EQ(Service().Counter(HashMap::PhotoGalleries, 7), 321);
+    EXPECT_EQ(g_GalleryPhotos.Size(), 3u);
+    EXPECT_EQ(DataReady(), (std::vector<std::pair<uintptr_t, intptr_t>>{{0x80003, 7}}));
+}
+
+TEST_F(UpdateDispatcher, AThemeListWorkerGivesTheServiceTheThemesTimestampsAsCountersEvenOffline) {
+    ASSERT_EQ(GetDbManager()->UpdateThemeList(Wide(ThemeListReply({{4, 40}, {6, 60}}))), 1);
+    SetOffline(true);
+
+    ThemeListUpdateThread(nullptr);
+
+    EXPECT_EQ(Service().Counter(HashMap::Themes, 4), 40);
+    EXPECT_EQ(Service().Counter(HashMap::Themes, 6), 60);
+    EXPECT_EQ(g_ThemeList.Size(), 2u);
+    EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(UpdateDispatcher, ASearchWhoseReplyCarriesAnErrorIsReportedAndEndsWithNoResults) {
+    g_SearchPath = L"?words=x";
+    Reply("SearchDocs?words=x", ErrorReply(3));
+    g_SearchResults.Replace(std::vector<ListItem>(1));
+
+    ASSERT_EQ(StartSearch(), -1);
+    ASSERT_TRUE(WaitForMain(WM_DATA_READY));
+    ASSERT_TRUE(WaitForWorkers());
+
+    EXPECT_EQ(g_SearchResults.Size(), 0u);
+    EXPECT_EQ(DataReady(), (std::vector<std::pair<uintptr_t, intptr_t>>{{0x60001, 0}}));
+    const std::vector<RecordedRequest> reports = service.RequestsTo("/services/WinMobile.svc/SendErrors");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(DecodeForm(reports[0].body).at(0).second.find("Server error: 3"), std::string::npos);
+}
+
+TEST_F(UpdateDispatcher, ASearchFillsTheResultsFromItsOwnCopyOfTheQuery) {
+    g_SearchPath = L"?words=y";
+    Reply("SearchDocs?words=y", DocumentListReply({21, 22, 0}));
+
+    ASSERT_EQ(StartSearch(), -1);
+    g_SearchPath = L"?words=changed";  // the panel may go on editing
+    ASSERT_TRUE(WaitForMain(WM_DATA_READY));
+
+    EXPECT_EQ(g_SearchResults.Size(), 2u);
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"SearchDocs?words=y"}));
+}
+
+TEST_F(UpdateDispatcher, AnImporterExceptionStillEndsWithTheDataMessageAndLeavesTheList) {
+    db.Execute("CREATE TRIGGER fail BEFORE INSERT ON ThemeList BEGIN SELECT RAISE(ABORT, 'injected'); END;");
+    Service().activethemes = 2;
+    std::vector<ThemeRecord> shown(1);
+    shown[0].id = 99;
+    g_ThemeList.Replace(std::move(shown));
+
+    ASSERT_EQ(StartThemeListUpdate(true), -1);
+    ASSERT_TRUE(WaitForMain(WM_DATA_READY));
+
+    EXPECT_EQ(DataReady(), (std::vector<std::pair<uintptr_t, intptr_t>>{{0x30000, 0}}));
+    EXPECT_EQ(Stored().activethemes, 0);
+    EXPECT_EQ(g_ThemeList.Read([](const std::vector<ThemeRecord>& themes) { return themes.at(0).id; }), 99);
+}
+
+TEST_F(UpdateDispatcher, WithoutAWorkerThreadEveryStarterAnswersFromTheDatabase) {
+    ASSERT_EQ(GetDbManager()->UpdateRubricList(Wide(RubricListReply({3}))), 1);
+    ASSERT_EQ(GetDbManager()->UpdateRubric(Wide(DocumentListReply({30, 31})), 3, nullptr), 1);
+    SetCounters(Service(), [] { CounterValues values; values.rubrics[3] = 8; return values; }());
+    std::vector<ListItem> otherList(5);
+    g_RubricDocs.Replace(std::move(otherList));
+    g_SearchResults.Replace(std::vector<ListItem>(2));
+    StopWorkers();
+
+    EXPECT_EQ(StartRubricDocsUpdate(3), 0);
+    EXPECT_EQ(g_RubricDocs.Size(), 2u);
+    EXPECT_EQ(StartSearch(), 0);
+    EXPECT_EQ(g_SearchResults.Size(), 0u);
+    EXPECT_EQ(OpenDocument(30), 0);
+    EXPECT_EQ(g_CurrentArticle.Get().id, 30);
+    EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(UpdateDispatcher, StopWorkersWaitsForTheRunningWorkersAndRefusesNewOnes) {
+    Service().allrubrics = 2;
+    ScriptedReply slow = ScriptedReply::Ok(RubricListReply({3}));
+    slow.delayBeforeReplyMs = 500;
+    Reply("GetRubrics", slow);
+
+    ASSERT_EQ(StartRubricListUpdate(true), -1);
+    ASSERT_TRUE(service.WaitForRequests(1, 10000));
+    StopWorkers();
+
+    EXPECT_EQ(RunningWorkerCount(), 0u);
+    EXPECT_TRUE(WorkersStopping());
+    // The cancelled request stored nothing; the worker still said it ended.
+    EXPECT_EQ(Stored().allrubrics, 0);
+    ASSERT_TRUE(WaitForMain(WM_DATA_READY));
+    EXPECT_EQ(StartRubricListUpdate(true), 0);
+}
+
+TEST_F(UpdateDispatcher, RequestUpdateRoutesEachPageStateToItsStarter) {
+    struct Route {
+        int32_t section;
+        int32_t level;
+        int32_t id;
+        const char* request;
+    };
+    CounterValues current;
+    current.allrubrics = current.allissues = current.activethemes = current.eventgallery = current.newsoneday = 9;
+    current.rubrics[3] = current.issues[5] = current.themes[4] = current.galleries[7] = 9;
+    SetCounters(Service(), current);
+    // The news worker asks for the counters again.
+    Reply("GetCurrentHashes", CountersReply(current));
+    const Route routes[] = {
+        {SEC_NEWS, PS_LIST, 0, "GetNewsAllShort/1"},   {SEC_RUBRICS, PS_LIST, 3, "GetDocsByRubric/3"},
+        {SEC_ISSUES, PS_LIST, 5, "GetDocsByIssue/5"},  {SEC_THEMES, PS_LIST, 4, "GetDocsForTheme/4"},
+        {SEC_PHOTO, PS_LIST, 0, "GetEventGallery"},    {SEC_RUBRICS, PS_CATALOGUE, 0, "GetRubrics"},
+        {SEC_ISSUES, PS_CATALOGUE, 0, "GetCurrentIssues"}, {SEC_THEMES, PS_CATALOGUE, 0, "GetActiveTemes"},
+        {SEC_NEWS, PS_PHOTO, 7, "GetPhotoGallery/7"},  {SEC_PHOTO, PS_CATALOGUE, 1, nullptr},
+        {SEC_NEWS, PS_CATALOGUE, 1, nullptr},          {SEC_SEARCH, PS_CATALOGUE, 1, nullptr},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(std::to_string(route.section) + "/" + std::to_string(route.level));
+        // Each route starts from the service's counters differing.
+        SetCounters(Stored(), CounterValues());
+        ClearRequests();
+        const int32_t result = RequestUpdate(route.section, route.level, route.id);
+        ASSERT_TRUE(WaitForWorkers());
+        if (route.request == nullptr) {
+            EXPECT_EQ(result, 0);
+            EXPECT_TRUE(Requests().empty());
+        } else {
+            EXPECT_EQ(result, -1);
+            EXPECT_TRUE(Contains(Requests(), route.request));
+        }
+    }
+}
+
+TEST_F(UpdateDispatcher, TheArchiveListIsReadAgainOnlyAfterTheArchiveChanged) {
+    Stored().archivedDocsDirty = 1;
+    EXPECT_EQ(ReloadArchiveList(1), 0);
+    EXPECT_EQ(Stored().archivedDocsDirty, 0);
+    g_ArchivedDocs.Replace(std::vector<ListItem>(3));
+
+    EXPECT_EQ(ReloadArchiveList(1), 0);
+    EXPECT_EQ(g_ArchivedDocs.Size(), 3u);
+    Stored().archivedDocsDirty = 1;
+    EXPECT_EQ(ReloadArchiveList(1), 0);
+    EXPECT_EQ(g_ArchivedDocs.Size(), 0u);
+}
+
+TEST_F(UpdateDispatcher, TheRubricListCarriesItsPicturesAndTheLookUpsFindTheFirstRecord) {
+    const std::string picture = EncodePicture(SolidPixels(12, 8, 0xFF3366CC), PictureFormat::Png);
+    service.Script("/pictures/r.png", ScriptedReply::Ok(picture));
+    const std::string address = "http://" + Narrow(Host()) + "/pictures/r.png";
+    ASSERT_EQ(GetDbManager()->UpdateRubricList(Wide(RubricListReply({3, 8}, address))), 1);
+
+    ReloadRubricList();
+
+    SIZE size = {};
+    EXPECT_TRUE(FindRubricImage(8, [&](HBITMAP image) { size = BitmapSize(image); }));
+    EXPECT_EQ(size.cx, 12);
+    EXPECT_EQ(size.cy, 8);
+    EXPECT_FALSE(FindRubricImage(9, [](HBITMAP) {}));
+    EXPECT_EQ(FindRubricName(3), std::optional<std::wstring>(L"Рубрика 3"));
+    EXPECT_EQ(FindRubricName(9), std::nullopt);
+}
+
+}  // namespace
