@@ -1,0 +1,121 @@
+#include "sample/SamplePictures.h"
+
+#include "PictureFiles.h"
+#include "core/Digest.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+namespace {
+
+const struct {
+    const char* kind;
+    int width;
+    int height;
+} kKinds[] = {
+    {"thumb", 80, 60},     {"rubric", 240, 80},     {"cover", 120, 160},  {"galthumb", 100, 75}, {"galbig", 320, 240},
+    {"photothumb", 100, 75}, {"photo", 640, 480},   {"inner", 320, 240},  {"inline", 200, 150},
+};
+
+uint32_t Mix(uint32_t a, uint32_t b, int part, int whole) {
+    uint32_t result = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int from = (a >> shift) & 0xFF;
+        const int to = (b >> shift) & 0xFF;
+        result |= uint32_t(from + (to - from) * part / (whole > 0 ? whole : 1)) << shift;
+    }
+    return result;
+}
+
+// A vertical gradient, a few discs and the key, drawn by GDI into 32-bit
+// pixels (blue, green, red, unused).
+TestPixels DrawPicture(int width, int height, const std::wstring& label, uint32_t seed) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    TestPixels pixels = SolidPixels(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0xFF000000);
+    if (bitmap == nullptr || bits == nullptr) {
+        DeleteDC(dc);
+        return pixels;
+    }
+    const HGDIOBJ previousBitmap = SelectObject(dc, bitmap);
+
+    const uint32_t top = 0x202020 | (seed & 0xC0C0C0);
+    const uint32_t bottom = 0x101010 | ((seed >> 8) & 0x7F7F7F);
+    uint32_t* row = static_cast<uint32_t*>(bits);
+    for (int y = 0; y < height; ++y) {
+        const uint32_t colour = Mix(top, bottom, y, height - 1);
+        for (int x = 0; x < width; ++x) row[size_t(y) * width + x] = colour;
+    }
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    for (int disc = 0; disc < 3; ++disc) {
+        const uint32_t value = seed >> (disc * 7);
+        const HBRUSH brush = CreateSolidBrush(RGB(value & 0xFF, (value >> 5) & 0xFF, (value >> 11) & 0xFF));
+        const HGDIOBJ previousBrush = SelectObject(dc, brush);
+        const int radius = height / 5 + int(value % (height / 3 + 1));
+        const int cx = int((value >> 3) % uint32_t(width));
+        const int cy = int((value >> 9) % uint32_t(height));
+        Ellipse(dc, cx - radius, cy - radius, cx + radius, cy + radius);
+        SelectObject(dc, previousBrush);
+        DeleteObject(brush);
+    }
+    const HFONT font = CreateFontW(-(height / 5 > 9 ? height / 5 : 9), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0,
+                                   0, ANTIALIASED_QUALITY, 0, L"Tahoma");
+    const HGDIOBJ previousFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    RECT box{0, 0, width, height};
+    DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    SelectObject(dc, previousFont);
+    DeleteObject(font);
+    GdiFlush();
+
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            // GDI leaves the fourth byte alone: the picture is opaque.
+            pixels.Set(uint32_t(x), uint32_t(y), row[size_t(y) * width + x] | 0xFF000000u);
+        }
+    }
+    SelectObject(dc, previousBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+}
+
+}  // namespace
+
+bool MakeSamplePicture(const std::string& name, std::string& bytes, std::string& contentType) {
+    const size_t dash = name.find('-');
+    const size_t dot = name.rfind('.');
+    if (dash == std::string::npos || dot == std::string::npos || dot < dash + 2 || dot - dash > 20) return false;
+    const std::string kind = name.substr(0, dash);
+    const std::string key = name.substr(dash + 1, dot - dash - 1);
+    const std::string extension = name.substr(dot + 1);
+    if (key.find_first_not_of("0123456789-") != std::string::npos) return false;
+    PictureFormat format;
+    if (extension == "jpg" || extension == "jpeg") {
+        format = PictureFormat::Jpeg;
+        contentType = "image/jpeg";
+    } else if (extension == "png") {
+        format = PictureFormat::Png;
+        contentType = "image/png";
+    } else {
+        return false;
+    }
+    for (const auto& known : kKinds) {
+        if (kind != known.kind) continue;
+        const std::wstring label(key.begin(), key.end());
+        const TestPixels pixels = DrawPicture(known.width, known.height, label, Crc32(std::wstring(name.begin(), name.end())));
+        bytes = EncodePicture(pixels, format);
+        return !bytes.empty();
+    }
+    return false;
+}

@@ -1,0 +1,20 @@
+// Pictures of the sample service, drawn when first asked for: a picture's
+// name ("<kind>-<key>.<jpg|png>") gives its size (the kind) and its format
+// (the extension); the key gives its colours and is written on it, so that
+// every picture of the data set looks different.
+//
+//   thumb       80 x 60    list thumbnails
+//   rubric     240 x 80    rubric pictures
+//   cover      120 x 160   issue covers
+//   galthumb   100 x 75    event gallery thumbnails
+//   galbig     320 x 240   event gallery pictures
+//   photothumb 100 x 75    photo thumbnails
+//   photo      640 x 480   photos
+//   inner      320 x 240   an article's own picture
+//   inline     200 x 150   pictures inside an article's text
+#pragma once
+
+#include <string>
+
+// The encoded file and its content type; false for a name of no known kind.
+bool MakeSamplePicture(const std::string& name, std::string& bytes, std::string& contentType);

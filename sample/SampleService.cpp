@@ -1,0 +1,233 @@
+#include "sample/SampleService.h"
+
+#include "core/ReplyReading.h"
+#include "sample/SampleDataSet.h"
+#include "sample/SamplePictures.h"
+
+#include <windows.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <utility>
+
+namespace {
+
+const char kServiceFolder[] = "/services/WinMobile.svc/";
+const char kPictureFolder[] = "/pictures/";
+const char kControlFolder[] = "/sample/";
+
+std::wstring Utf8ToWide(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+    return wide;
+}
+
+std::string WideToUtf8(const std::wstring& text) {
+    if (text.empty()) return std::string();
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &narrow[0], length, nullptr, nullptr);
+    return narrow;
+}
+
+bool StartsWith(const std::string& text, const char* prefix, std::string& rest) {
+    const size_t length = std::char_traits<char>::length(prefix);
+    if (text.compare(0, length, prefix) != 0) return false;
+    rest = text.substr(length);
+    return true;
+}
+
+ScriptedReply TextReply(int status, const std::string& text) {
+    ScriptedReply reply = ScriptedReply::Status(status, text);
+    reply.headers.emplace_back("Content-Type", "text/plain; charset=utf-8");
+    return reply;
+}
+
+// The ids that the children of the list carry in their idName element.
+std::vector<int32_t> ChildIds(const XmlNodeHandle& list, const wchar_t* idName) {
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < list.ChildCount(); ++i) ids.push_back(ElementNumber(list.ChildAt(i).ChildByName(idName)));
+    return ids;
+}
+
+}  // namespace
+
+std::wstring DefaultSampleDataFolder() {
+    return Utf8ToWide(NORVALE_SAMPLE_DATA);
+}
+
+SampleService::SampleService(std::wstring dataFolder, uint16_t port)
+    : dataFolder_(std::move(dataFolder)), server_(port) {
+    server_.SetHandler([this](const RecordedRequest& request) { return Answer(request); });
+}
+
+SampleService::~SampleService() {
+    // The handler must not run once the members it uses start to go.
+    server_.SetHandler(nullptr);
+}
+
+bool SampleService::UseVariant(const std::wstring& name) {
+    const bool base = name.empty() || name == L"base";
+    const std::wstring folder = base ? std::wstring() : dataFolder_ + L"-" + name;
+    if (!base) {
+        if (name.find_first_of(L"\\/:.") != std::wstring::npos) return false;
+        const DWORD attributes = GetFileAttributesW(folder.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
+    }
+    std::lock_guard<std::mutex> hold(lock_);
+    variant_ = base ? std::wstring() : name;
+    overlayFolder_ = folder;
+    return true;
+}
+
+std::wstring SampleService::Variant() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return variant_;
+}
+
+void SampleService::SetCommandSignal(int32_t signal) {
+    std::lock_guard<std::mutex> hold(lock_);
+    commandSignal_ = signal;
+}
+
+void SampleService::SetErrorLogFile(const std::wstring& path) {
+    std::lock_guard<std::mutex> hold(lock_);
+    errorLogFile_ = path;
+}
+
+void SampleService::SetStopHandler(std::function<void()> handler) {
+    std::lock_guard<std::mutex> hold(lock_);
+    stopHandler_ = std::move(handler);
+}
+
+std::vector<std::wstring> SampleService::ErrorReports() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return errorReports_;
+}
+
+SampleService::Settings SampleService::CurrentSettings() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return Settings{overlayFolder_, commandSignal_};
+}
+
+std::string SampleService::Reply(const std::wstring& request) const {
+    const Settings settings = CurrentSettings();
+    SampleDataSet dataSet({dataFolder_, settings.overlayFolder, Address(), settings.commandSignal});
+    std::wstring reply;
+    return dataSet.Reply(request, reply) ? WideToUtf8(reply) : std::string();
+}
+
+int32_t SampleService::Counter(const std::wstring& request) const {
+    const Settings settings = CurrentSettings();
+    SampleDataSet dataSet({dataFolder_, settings.overlayFolder, Address(), settings.commandSignal});
+    return dataSet.Counter(request);
+}
+
+std::vector<int32_t> SampleService::DocumentIds(const std::wstring& request) const {
+    const XmlNodeHandle body = ParseCleanReplyBytes(Reply(request)).ChildByName(L"Body");
+    XmlNodeHandle list = body.ChildByName(L"Document");
+    if (list.IsEmpty()) list = body.ChildByName(L"Documents");
+    return ChildIds(list, L"ID");
+}
+
+std::vector<int32_t> SampleService::CatalogueIds(const std::wstring& request) const {
+    const XmlNodeHandle body = ParseCleanReplyBytes(Reply(request)).ChildByName(L"Body");
+    if (request == L"GetEventGallery") return ChildIds(body.ChildByName(L"Galleries"), L"GalID");
+    const wchar_t* list = request == L"GetRubrics"         ? L"Rubric"
+                          : request == L"GetActiveTemes"   ? L"Themes"
+                          : request == L"GetCurrentIssues" ? L"Issue"
+                                                           : L"";
+    return ChildIds(body.ChildByName(list), L"ID");
+}
+
+std::vector<int32_t> SampleService::ArticleIds() const {
+    const Settings settings = CurrentSettings();
+    SampleDataSet dataSet({dataFolder_, settings.overlayFolder, Address(), settings.commandSignal});
+    return dataSet.ArticleIds();
+}
+
+ScriptedReply SampleService::Answer(const RecordedRequest& request) {
+    const std::string path = request.Path();
+    std::string rest;
+    if (StartsWith(path, kServiceFolder, rest)) {
+        if (rest == "SendErrors") {
+            if (request.method != "POST") return TextReply(405, "SendErrors takes a POST");
+            RecordErrorReport(request);
+        }
+        return ServiceReply(Utf8ToWide(rest));
+    }
+    if (StartsWith(path, kPictureFolder, rest)) return PictureReply(rest);
+    if (StartsWith(path, kControlFolder, rest)) return ControlReply(rest);
+    return TextReply(404, "not found");
+}
+
+ScriptedReply SampleService::ServiceReply(const std::wstring& name) {
+    const std::string reply = Reply(name);
+    if (reply.empty()) return TextReply(404, "no such request in the sample data set");
+    ScriptedReply answer = ScriptedReply::Ok(reply);
+    answer.headers.emplace_back("Content-Type", "text/xml; charset=utf-8");
+    return answer;
+}
+
+ScriptedReply SampleService::PictureReply(const std::string& name) {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        const auto cached = pictures_.find(name);
+        if (cached != pictures_.end()) return cached->second;
+    }
+    std::string bytes;
+    std::string contentType;
+    if (!MakeSamplePicture(name, bytes, contentType)) return TextReply(404, "no such picture");
+    ScriptedReply reply = ScriptedReply::Ok(std::move(bytes));
+    reply.headers.emplace_back("Content-Type", contentType);
+    std::lock_guard<std::mutex> hold(lock_);
+    return pictures_.emplace(name, std::move(reply)).first->second;
+}
+
+ScriptedReply SampleService::ControlReply(const std::string& command) {
+    std::string argument;
+    if (StartsWith(command, "variant/", argument)) {
+        return UseVariant(Utf8ToWide(argument)) ? TextReply(200, "variant " + argument + "\n")
+                                                : TextReply(404, "no such variant\n");
+    }
+    if (StartsWith(command, "cmdsignal/", argument) && !argument.empty() &&
+        argument.find_first_not_of("-0123456789") == std::string::npos && argument.size() < 10) {
+        SetCommandSignal(std::stoi(argument));
+        return TextReply(200, "cmdsignal " + argument + "\n");
+    }
+    if (command == "stop") {
+        std::function<void()> handler;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            handler = stopHandler_;
+        }
+        if (handler) {
+            handler();
+            return TextReply(200, "stopping\n");
+        }
+    }
+    return TextReply(404, "unknown control request\n");
+}
+
+void SampleService::RecordErrorReport(const RecordedRequest& request) {
+    std::wstring text;
+    for (const auto& field : DecodeForm(request.body)) {
+        if (field.first == "Errordata") text = Utf8ToWide(field.second);
+    }
+    // The program writes an apostrophe as its own escape.
+    for (size_t at = text.find(L"&quote;"); at != std::wstring::npos; at = text.find(L"&quote;", at + 1)) {
+        text.replace(at, 7, L"'");
+    }
+    std::lock_guard<std::mutex> hold(lock_);
+    errorReports_.push_back(text);
+    if (errorLogFile_.empty()) return;
+    std::ofstream log(std::filesystem::path(errorLogFile_), std::ios::binary | std::ios::app);
+    const std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof(stamp), "%Y-%m-%d %H:%M:%S ", std::localtime(&now));
+    log << stamp << WideToUtf8(text) << "\n";
+}
