@@ -2,6 +2,8 @@
 
 #include "core/Options.h"
 
+#include <cstdlib>
+
 bool MapEntryDiffers(const Hashes& stored, const Hashes& service, HashMap map, int32_t id) {
     const int32_t storedCounter = stored.Counter(map, id);
     const int32_t serviceCounter = service.Counter(map, id);
@@ -20,4 +22,8 @@ std::atomic<int32_t>& NewsCounter(Hashes& hashes, int32_t period) {
     if (period == 1) return hashes.newsoneday;
     if (period == 3) return hashes.newsthreeday;
     return hashes.newssevenday;
+}
+
+void TakeThemeCounters(Hashes& service, const std::vector<ThemeRecord>& themes) {
+    for (const ThemeRecord& theme : themes) service.SetCounter(HashMap::Themes, theme.id, _wtoi(theme.timestamp.c_str()));
 }

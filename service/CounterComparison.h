@@ -4,9 +4,11 @@
 #pragma once
 
 #include "core/Hashes.h"
+#include "core/ListRecords.h"
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 // A whole-list counter differs when the two values are not equal.
 inline bool CounterDiffers(int32_t stored, int32_t service) {
@@ -24,3 +26,7 @@ int32_t NormalisedNewsPeriod();
 
 // The counter of the news of that period (1, 3, else 7 days).
 std::atomic<int32_t>& NewsCounter(Hashes& hashes, int32_t period);
+
+// The service's change-counter reply has no theme counters: the timestamps
+// of the themes in its theme list stand for them.
+void TakeThemeCounters(Hashes& service, const std::vector<ThemeRecord>& themes);

@@ -156,17 +156,9 @@ const ListWorker kIssueDocs = {
     ReloadIssueDocs,
     SEC_ISSUES, PS_LIST, true};
 
-// The service's change-counter reply has no theme counters: the themes'
-// timestamps in the theme list stand for them.
 void ReloadThemeListWithCounters(int32_t) {
     ReloadThemeList();
-    const auto counters = g_ThemeList.Read([](const std::vector<ThemeRecord>& themes) {
-        std::vector<std::pair<int32_t, int32_t>> pairs;
-        for (const ThemeRecord& theme : themes) pairs.emplace_back(theme.id, int32_t(_wtoi(theme.timestamp.c_str())));
-        return pairs;
-    });
-    Hashes& service = ServiceCounters();
-    for (const auto& entry : counters) service.SetCounter(HashMap::Themes, entry.first, entry.second);
+    TakeThemeCounters(ServiceCounters(), g_ThemeList.Read([](const std::vector<ThemeRecord>& themes) { return themes; }));
 }
 
 const ListWorker kThemeList = {

@@ -148,6 +148,9 @@ private:
         if (GetDbManager()->UpdateThemeList(reply) == 0) return;
         std::vector<ThemeRecord> themes;
         GetDbManager()->ReadThemeList(themes);
+        // What the themes' documents are compared with: without it a theme
+        // whose documents changed would never be fetched again by the pass.
+        TakeThemeCounters(service_, themes);
         // The list's counter is stored only when every theme came through,
         // so that a theme that failed is tried again by the next pass.
         bool allStored = true;

@@ -287,6 +287,27 @@ TEST_F(UpdateAll, TheThemeListCounterIsStoredOnlyWhenEveryThemeCameThrough) {
     EXPECT_EQ(Stored().Counter(HashMap::Themes, 8), 81);
 }
 
+TEST_F(UpdateAll, AThemeWhoseDocumentsChangedIsFetchedAgainByALaterPass) {
+    CounterValues current;
+    current.activethemes = 6;
+    ServiceHas(current);
+    Reply("GetActiveTemes", ThemeListReply({{4, 40}}));
+    Reply("GetDocsForTheme/4", DocumentListReply({4}, "Documents", 40));
+    ASSERT_EQ(RunPass(), 1);
+
+    // The theme's timestamp in the new theme list is what tells.
+    current.activethemes = 7;
+    ServiceHas(current);
+    Reply("GetActiveTemes", ThemeListReply({{4, 45}}));
+    Reply("GetDocsForTheme/4", DocumentListReply({4, 9}, "Documents", 45));
+    ClearRequests();
+    mainWindow.Clear();
+    ASSERT_EQ(RunPass(), 1);
+
+    EXPECT_EQ(Requests().at(2), "GetDocsForTheme/4");
+    EXPECT_EQ(Stored().Counter(HashMap::Themes, 4), 45);
+}
+
 TEST_F(UpdateAll, ANewsPeriodOtherThanOneOrThreeDaysIsFetchedAndStoredAsSevenDays) {
     GetOptions().newstimeout = 5;
     CounterValues current;
