@@ -169,7 +169,8 @@ protected:
     // The database holds every list of the data set as the service lists it
     // now, and every listed article in full.
     void ExpectDatabaseHoldsTheDataSet() {
-        EXPECT_EQ(SetOf(IntColumn(db, "SELECT base_id FROM News;")), SetOf(service.DocumentIds(L"GetNewsAllShort/1")));
+        std::set<int32_t> listed = SetOf(service.DocumentIds(L"GetNewsAllShort/1"));
+        EXPECT_EQ(SetOf(IntColumn(db, "SELECT base_id FROM News;")), listed);
         const auto expectCatalogue = [&](const char* table, const wchar_t* request, const char* members,
                                          const char* listColumn, const wchar_t* listRequest) {
             SCOPED_TRACE(table);
@@ -177,15 +178,17 @@ protected:
             EXPECT_EQ(SetOf(IntColumn(db, FormatSql("SELECT ID FROM %s;", table))), SetOf(ids));
             EXPECT_FALSE(ids.empty());
             for (const int32_t id : ids) {
-                EXPECT_EQ(SetOf(Members(members, listColumn, id)),
-                          SetOf(service.DocumentIds(listRequest + std::to_wstring(id))))
-                    << id;
+                const std::vector<int32_t> documents = service.DocumentIds(listRequest + std::to_wstring(id));
+                EXPECT_EQ(SetOf(Members(members, listColumn, id)), SetOf(documents)) << id;
+                listed.insert(documents.begin(), documents.end());
             }
         };
         expectCatalogue("RubricList", L"GetRubrics", "Rubrics", "rubric_id", L"GetDocsByRubric/");
         expectCatalogue("ThemeList", L"GetActiveTemes", "Theme", "theme_id", L"GetDocsForTheme/");
         expectCatalogue("IssuesList", L"GetCurrentIssues", "Issues", "issue_id", L"GetDocsByIssue/");
 
+        // Exactly the listed articles are shown.
+        EXPECT_EQ(SetOf(IntColumn(db, "SELECT Base_Id FROM Article WHERE Links > 0;")), listed);
         std::vector<int32_t> due;
         GetDbManager()->GetArticlesToUpdate(due);
         EXPECT_TRUE(due.empty());

@@ -142,6 +142,25 @@ TEST_F(UpdateDispatcher, StartersFetchOnlyWhatTheCountersSayAndHandleForceUpdate
     }
 }
 
+TEST_F(UpdateDispatcher, AForcedIssueListWithNothingNewSaysItselfThatItsDataAreThereUnlessQuiet) {
+    ASSERT_EQ(GetDbManager()->UpdateIssueList(Wide(IssueListReply({5, 6}))), 1);
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet);
+        mainWindow.Clear();
+        GetOptions().forceUpdate = 1;
+
+        EXPECT_EQ(StartIssueListUpdate(true, quiet), 0);
+        WaitForMain(WM_DATA_READY, 1, quiet ? 300 : 15000);
+
+        using Messages = std::vector<std::pair<uintptr_t, intptr_t>>;
+        const Messages expected = quiet ? Messages() : Messages{{0x20000, 0}};
+        EXPECT_EQ(DataReady(), expected);
+        EXPECT_EQ(g_IssueList.Size(), 2u);
+        EXPECT_EQ(GetOptions().forceUpdate, 0);
+    }
+    EXPECT_TRUE(Requests().empty());
+}
+
 TEST_F(UpdateDispatcher, AWorkerStoresTheServicesCounterAndRebuildsItsList) {
     ASSERT_EQ(GetDbManager()->UpdateRubricList(Wide(RubricListReply({3}))), 1);
     SetCounters(Service(), [] { CounterValues values; values.rubrics[3] = 8; return values; }());
