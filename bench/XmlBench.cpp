@@ -3,6 +3,7 @@
 // the system's MSXML DOM (loadXML), and prints both times and their ratio.
 #include "BenchTiming.h"
 #include "WordGenerator.h"
+#include "core/TextUtils.h"
 #include "core/XmlNode.h"
 
 #include <windows.h>
@@ -60,23 +61,6 @@ std::wstring MakeReply() {
     }
     xml += L"</Body></GetNewsAllShortResult>";
     return xml;
-}
-
-std::string ToUtf8(const std::wstring& text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &bytes[0], size,
-                        nullptr, nullptr);
-    return bytes;
-}
-
-std::wstring FromUtf8(const std::string& bytes) {
-    const int size = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                         nullptr, 0);
-    std::wstring text(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0], size);
-    return text;
 }
 
 // Our parser: returns the median parse time, or a negative value when the
@@ -147,8 +131,8 @@ double TimeMsxml(const std::wstring& text) {
 }  // namespace
 
 int main() {
-    const std::string utf8 = ToUtf8(MakeReply());
-    const std::wstring text = FromUtf8(utf8);
+    const std::string utf8 = WideToBytes(MakeReply(), CP_UTF8);
+    const std::wstring text = BytesToWide(utf8, CP_UTF8);
     std::printf("xml: %d documents, %zu bytes UTF-8, %zu characters, median of %d runs\n",
                 kDocuments, utf8.size(), text.size(), kRuns);
 

@@ -19,26 +19,33 @@ String ReplaceAllImpl(const String& text, const String& search, const String& re
     return result;
 }
 
-int HexDigitValue(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return -1;
+}  // namespace
+
+std::wstring BytesToWide(const std::string& bytes, UINT codePage) {
+    const int length = static_cast<int>(bytes.size());
+    if (length == 0) return std::wstring();
+    const int needed = MultiByteToWideChar(codePage, 0, bytes.data(), length, nullptr, 0);
+    if (needed <= 0) return std::wstring();
+    std::wstring wide(static_cast<size_t>(needed), L'\0');
+    if (MultiByteToWideChar(codePage, 0, bytes.data(), length, &wide[0], needed) <= 0) return std::wstring();
+    return wide;
 }
 
-}  // namespace
+std::string WideToBytes(const std::wstring& text, UINT codePage) {
+    const int length = static_cast<int>(text.size());
+    if (length == 0) return std::string();
+    const int needed = WideCharToMultiByte(codePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    if (needed <= 0) return std::string();
+    std::string narrow(static_cast<size_t>(needed), '\0');
+    if (WideCharToMultiByte(codePage, 0, text.data(), length, &narrow[0], needed, nullptr, nullptr) <= 0) {
+        return std::string();
+    }
+    return narrow;
+}
 
 std::wstring AnsiToWide(const std::string& text, UINT codePage) {
     // Like a C string, the text ends at its first zero byte.
-    const int length = static_cast<int>(strnlen(text.c_str(), text.size()));
-    if (length == 0) return std::wstring();
-    const int needed = MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
-    if (needed <= 0) return std::wstring();
-    std::wstring wide(static_cast<size_t>(needed), L'\0');
-    if (MultiByteToWideChar(codePage, 0, text.data(), length, &wide[0], needed) <= 0) {
-        return std::wstring();
-    }
-    wide.resize(wcsnlen(wide.c_str(), wide.size()));
+    const std::wstring wide = BytesToWide(text.substr(0, strnlen(text.c_str(), text.size())), codePage);
     return ReplaceAll(wide, kApostropheEscape, kApostrophe);
 }
 
@@ -48,20 +55,8 @@ std::string WideToAnsi(const wchar_t* text, UINT codePage) {
 }
 
 std::string WideToAnsi(const std::wstring& text, UINT codePage) {
-    std::string narrow;
-    const int length = static_cast<int>(text.size());
-    if (length > 0) {
-        const int needed =
-            WideCharToMultiByte(codePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-        if (needed > 0) {
-            narrow.assign(static_cast<size_t>(needed), '\0');
-            if (WideCharToMultiByte(codePage, 0, text.data(), length, &narrow[0], needed, nullptr,
-                                    nullptr) <= 0) {
-                narrow.clear();
-            }
-            narrow.resize(strnlen(narrow.c_str(), narrow.size()));
-        }
-    }
+    std::string narrow = WideToBytes(text, codePage);
+    narrow.resize(strnlen(narrow.c_str(), narrow.size()));
     return ReplaceAll(narrow, std::string("'"), std::string("&quote;"));
 }
 
@@ -143,6 +138,13 @@ bool StripPrefix(const std::wstring& text, const std::wstring& prefix, std::wstr
         rest = text;
     }
     return true;
+}
+
+int HexDigitValue(wchar_t c) {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
 }
 
 std::wstring IntToWString(int32_t value) {

@@ -8,6 +8,12 @@
 #include <string>
 #include <vector>
 
+// Plain conversions between bytes in a code page and wide text, nothing
+// escaped (files, HTTP bodies and test data that do not carry the in-house
+// apostrophe escape); empty when the conversion fails.
+std::wstring BytesToWide(const std::string& bytes, UINT codePage);
+std::string WideToBytes(const std::wstring& text, UINT codePage);
+
 // Converts narrow text in the given code page to wide text; the in-house
 // apostrophe escape "&quote;" is turned back into an apostrophe.
 std::wstring AnsiToWide(const std::string& text, UINT codePage);
@@ -40,6 +46,8 @@ void SplitUrl(const std::wstring& url, std::wstring& host, std::wstring& path,
 bool StripPrefix(const std::wstring& text, const std::wstring& prefix, std::wstring& rest);
 
 std::wstring IntToWString(int32_t value);
+// The value of a hexadecimal digit, or -1.
+int HexDigitValue(wchar_t c);
 // A pattern from outside the program (the language file) with its numbers
 // put in: "%d", "%i" and "%u" (an "l" may stand before the letter) take the
 // next number in turn, "%%" gives "%". Every other "%" sequence, and a

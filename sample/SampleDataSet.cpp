@@ -2,6 +2,7 @@
 
 #include "core/Digest.h"
 #include "core/ReplyReading.h"
+#include "core/TextUtils.h"
 #include "sample/SampleSearch.h"
 
 #include <windows.h>
@@ -57,14 +58,10 @@ bool ParseId(const std::wstring& text, int32_t& id) {
     return id > 0;
 }
 
-std::wstring Utf8ToWide(const std::string& bytes) {
-    size_t skip = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    if (bytes.size() == skip) return std::wstring();
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, bytes.data() + skip, static_cast<int>(bytes.size() - skip), nullptr, 0);
-    std::wstring text(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, bytes.data() + skip, static_cast<int>(bytes.size() - skip), &text[0], length);
-    return text;
+// A data file's text; a leading byte-order mark is not part of it.
+std::wstring FileText(const std::string& bytes) {
+    const size_t skip = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    return BytesToWide(bytes.substr(skip), CP_UTF8);
 }
 
 bool IsPlaceholderName(const std::wstring& name) {
@@ -179,7 +176,7 @@ bool SampleDataSet::ReadDataFile(const std::wstring& name, std::wstring& text) c
         if (folder->empty()) continue;
         std::ifstream file(std::filesystem::path(*folder + L"\\" + name), std::ios::binary);
         if (!file) continue;
-        text = Utf8ToWide(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+        text = FileText(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
         return true;
     }
     return false;

@@ -1,6 +1,7 @@
 #include "sample/SampleSearch.h"
 
 #include "core/ReplyReading.h"
+#include "core/TextUtils.h"
 
 #include <windows.h>
 
@@ -19,20 +20,13 @@ std::vector<std::wstring> Split(const std::wstring& text, wchar_t separator) {
     }
 }
 
-int HexValue(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return -1;
-}
-
 bool DecodeWords(const std::wstring& encoded, std::wstring& words) {
     std::string bytes;
     for (size_t i = 0; i < encoded.size(); ++i) {
         if (encoded[i] == L'%') {
             if (i + 2 >= encoded.size()) return false;
-            const int high = HexValue(encoded[i + 1]);
-            const int low = HexValue(encoded[i + 2]);
+            const int high = HexDigitValue(encoded[i + 1]);
+            const int low = HexDigitValue(encoded[i + 2]);
             if (high < 0 || low < 0) return false;
             bytes += static_cast<char>(high * 16 + low);
             i += 2;
@@ -42,15 +36,8 @@ bool DecodeWords(const std::wstring& encoded, std::wstring& words) {
             return false;
         }
     }
-    words.clear();
-    if (bytes.empty()) return true;
-    const int length = MultiByteToWideChar(1251, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    words.resize(static_cast<size_t>(length));
-    MultiByteToWideChar(1251, 0, bytes.data(), static_cast<int>(bytes.size()), &words[0], length);
     // The program writes an apostrophe as its own escape.
-    for (size_t at = words.find(L"&quote;"); at != std::wstring::npos; at = words.find(L"&quote;", at + 1)) {
-        words.replace(at, 7, L"'");
-    }
+    words = AnsiToWide(bytes, 1251);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "sample/SampleService.h"
 
 #include "core/ReplyReading.h"
+#include "core/TextUtils.h"
 #include "sample/SampleDataSet.h"
 #include "sample/SamplePictures.h"
 
@@ -16,23 +17,6 @@ namespace {
 const char kServiceFolder[] = "/services/WinMobile.svc/";
 const char kPictureFolder[] = "/pictures/";
 const char kControlFolder[] = "/sample/";
-
-std::wstring Utf8ToWide(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
-    return wide;
-}
-
-std::string WideToUtf8(const std::wstring& text) {
-    if (text.empty()) return std::string();
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &narrow[0], length, nullptr, nullptr);
-    return narrow;
-}
 
 bool StartsWith(const std::string& text, const char* prefix, std::string& rest) {
     const size_t length = std::char_traits<char>::length(prefix);
@@ -57,7 +41,7 @@ std::vector<int32_t> ChildIds(const XmlNodeHandle& list, const wchar_t* idName) 
 }  // namespace
 
 std::wstring DefaultSampleDataFolder() {
-    return Utf8ToWide(NORVALE_SAMPLE_DATA);
+    return BytesToWide(NORVALE_SAMPLE_DATA, CP_UTF8);
 }
 
 SampleService::SampleService(std::wstring dataFolder, uint16_t port)
@@ -118,7 +102,7 @@ std::string SampleService::Reply(const std::wstring& request) const {
     const Settings settings = CurrentSettings();
     SampleDataSet dataSet({dataFolder_, settings.overlayFolder, Address(), settings.commandSignal});
     std::wstring reply;
-    return dataSet.Reply(request, reply) ? WideToUtf8(reply) : std::string();
+    return dataSet.Reply(request, reply) ? WideToBytes(reply, CP_UTF8) : std::string();
 }
 
 int32_t SampleService::Counter(const std::wstring& request) const {
@@ -158,7 +142,7 @@ ScriptedReply SampleService::Answer(const RecordedRequest& request) {
             if (request.method != "POST") return TextReply(405, "SendErrors takes a POST");
             RecordErrorReport(request);
         }
-        return ServiceReply(Utf8ToWide(rest));
+        return ServiceReply(BytesToWide(rest, CP_UTF8));
     }
     if (StartsWith(path, kPictureFolder, rest)) return PictureReply(rest);
     if (StartsWith(path, kControlFolder, rest)) return ControlReply(rest);
@@ -191,7 +175,7 @@ ScriptedReply SampleService::PictureReply(const std::string& name) {
 ScriptedReply SampleService::ControlReply(const std::string& command) {
     std::string argument;
     if (StartsWith(command, "variant/", argument)) {
-        return UseVariant(Utf8ToWide(argument)) ? TextReply(200, "variant " + argument + "\n")
+        return UseVariant(BytesToWide(argument, CP_UTF8)) ? TextReply(200, "variant " + argument + "\n")
                                                 : TextReply(404, "no such variant\n");
     }
     if (StartsWith(command, "cmdsignal/", argument) && !argument.empty() &&
@@ -216,11 +200,8 @@ ScriptedReply SampleService::ControlReply(const std::string& command) {
 void SampleService::RecordErrorReport(const RecordedRequest& request) {
     std::wstring text;
     for (const auto& field : DecodeForm(request.body)) {
-        if (field.first == "Errordata") text = Utf8ToWide(field.second);
-    }
-    // The program writes an apostrophe as its own escape.
-    for (size_t at = text.find(L"&quote;"); at != std::wstring::npos; at = text.find(L"&quote;", at + 1)) {
-        text.replace(at, 7, L"'");
+        // The program writes an apostrophe as its own escape.
+        if (field.first == "Errordata") text = AnsiToWide(field.second, CP_UTF8);
     }
     std::lock_guard<std::mutex> hold(lock_);
     errorReports_.push_back(text);
@@ -229,5 +210,5 @@ void SampleService::RecordErrorReport(const RecordedRequest& request) {
     const std::time_t now = std::time(nullptr);
     char stamp[32];
     std::strftime(stamp, sizeof(stamp), "%Y-%m-%d %H:%M:%S ", std::localtime(&now));
-    log << stamp << WideToUtf8(text) << "\n";
+    log << stamp << WideToBytes(text, CP_UTF8) << "\n";
 }

@@ -2,6 +2,7 @@
 // its registration (run by "regsvr32 imaging.dll" when the build puts the
 // library in place).
 #include "platform/imaging/ImagingObjects.h"
+#include "platform/support/DeviceSettings.h"
 
 #include <olectl.h>
 
@@ -52,20 +53,12 @@ public:
 
 FactoryClassObject g_classObject;
 
+// The path of this DLL, which registers itself as the factory's server.
 std::wstring ModulePath() {
     HMODULE module = nullptr;
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                        reinterpret_cast<const wchar_t*>(&g_classObject), &module);
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(module, &path[0], static_cast<DWORD>(path.size()));
-        if (length == 0) return std::wstring();
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
+    return ModuleFilePath(module);
 }
 
 bool SetText(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& value) {

@@ -44,10 +44,15 @@ int HexValue(wchar_t c) {
 }
 
 std::wstring ProgramPath() {
+    return ModuleFilePath(nullptr);
+}
+
+}  // namespace
+
+std::wstring ModuleFilePath(HMODULE module) {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+        const DWORD length = GetModuleFileNameW(module, &path[0], static_cast<DWORD>(path.size()));
         if (length == 0) return std::wstring();
         if (length < path.size()) {
             path.resize(length);
@@ -56,8 +61,6 @@ std::wstring ProgramPath() {
         path.resize(path.size() * 2);
     }
 }
-
-}  // namespace
 
 bool SameText(const std::wstring& a, const std::wstring& b) {
     if (a.size() != b.size()) return false;

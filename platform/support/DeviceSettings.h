@@ -28,6 +28,9 @@
 
 namespace standin {
 
+// The full path of the module's file (null: the running program), of any
+// length; empty when it cannot be had.
+std::wstring ModuleFilePath(HMODULE module);
 // Folder of the running program, without a trailing backslash.
 std::wstring ProgramFolder();
 std::wstring SettingsFilePath();

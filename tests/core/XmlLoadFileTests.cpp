@@ -1,3 +1,4 @@
+#include "core/TextUtils.h"
 #include "core/XmlNode.h"
 
 #include <gtest/gtest.h>
@@ -38,15 +39,6 @@ std::string Utf16(const std::wstring& text, bool bigEndian) {
     return bytes;
 }
 
-std::string Narrow(const std::wstring& text, UINT codePage) {
-    const int size = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), &bytes[0], size,
-                        nullptr, nullptr);
-    return bytes;
-}
-
 const wchar_t kOptions[] =
     L"<?xml version=\"1.0\"?>\r\n<options>\r\n  <lang>ru</lang>\r\n"
     L"  <title>\x041d\x043e\x0432\x043e\x0441\x0442\x0438 &amp; \x0441\x0442\x0430\x0442\x044c\x0438</title>\r\n"
@@ -58,7 +50,7 @@ TEST_F(XmlLoadFile, EveryEncodingGivesTheSameTree) {
         "\xFF\xFE" + Utf16(text, false),  // UTF-16LE with its mark
         Utf16(text, false),               // UTF-16LE without a mark
         "\xFE\xFF" + Utf16(text, true),   // UTF-16BE with its mark
-        "\xEF\xBB\xBF" + Narrow(text, CP_UTF8),
+        "\xEF\xBB\xBF" + WideToBytes(text, CP_UTF8),
     };
     XmlParseResult result;
     const std::wstring expected = XmlNodeHandle::ParseText(text, &result).ToString(false);
@@ -75,7 +67,7 @@ TEST_F(XmlLoadFile, EveryEncodingGivesTheSameTree) {
 TEST_F(XmlLoadFile, AnsiFilesUseTheDeviceCodePage) {
     // Only characters of the ANSI code page survive the round trip.
     const std::wstring text = L"<options><title>Caf\x00e9 \"Z\"</title></options>";
-    Write(Narrow(text, CP_ACP));
+    Write(WideToBytes(text, CP_ACP));
     XmlParseResult result;
     XmlNodeHandle loaded = XmlNodeHandle::LoadFile(path_, &result);
     EXPECT_EQ(result.error, XmlErrorNone);

@@ -2,6 +2,7 @@
 
 #include "core/ErrorReport.h"
 #include "core/Options.h"
+#include "core/TextUtils.h"
 #include "service/AppEvents.h"
 #include "service/ErrorReportPost.h"
 #include "service/HeaderText.h"
@@ -62,10 +63,7 @@ void ServiceTest::TearDown() {
 }
 
 std::string ServiceTest::Narrow(const std::wstring& text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(size_t(size > 0 ? size : 0), '\0');
-    if (size > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), &bytes[0], size, nullptr, nullptr);
-    return bytes;
+    return WideToBytes(text, CP_UTF8);
 }
 
 int ServiceTest::TakeRequestDoneCount() {
