@@ -157,3 +157,10 @@ char* Md5Hex(const void* bytes, size_t length, char* out) {
     Md5Update(context, static_cast<const uint8_t*>(bytes), length);
     return Md5FinalHex(context, out);
 }
+
+std::string Md5HexText(const void* bytes, size_t length) {
+    std::string digest(32, '\0');
+    // Md5Hex writes the 32 digits and the string's own terminator.
+    Md5Hex(bytes, length, &digest[0]);
+    return digest;
+}

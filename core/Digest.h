@@ -22,3 +22,5 @@ char* Md5FinalHex(Md5Context& context, char* out);
 
 // MD5 of the bytes as 32 lower-case hex digits; out must hold 33 bytes.
 char* Md5Hex(const void* bytes, size_t length, char* out);
+// The same as a text.
+std::string Md5HexText(const void* bytes, size_t length);

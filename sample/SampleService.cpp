@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <ctime>
+#include <iomanip>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -208,7 +209,5 @@ void SampleService::RecordErrorReport(const RecordedRequest& request) {
     if (errorLogFile_.empty()) return;
     std::ofstream log(std::filesystem::path(errorLogFile_), std::ios::binary | std::ios::app);
     const std::time_t now = std::time(nullptr);
-    char stamp[32];
-    std::strftime(stamp, sizeof(stamp), "%Y-%m-%d %H:%M:%S ", std::localtime(&now));
-    log << stamp << WideToBytes(text, CP_UTF8) << "\n";
+    log << std::put_time(std::localtime(&now), "%Y-%m-%d %H:%M:%S ") << WideToBytes(text, CP_UTF8) << "\n";
 }

@@ -6,6 +6,7 @@
 #include "core/ReplyReading.h"
 #include "service/ServiceAddress.h"
 #include "service/VersionCheckHook.h"
+#include "service/WorkerThreads.h"
 #include "ui/Application.h"
 
 #include <windows.h>
@@ -52,7 +53,10 @@ Hashes::CounterMap ReadCounterList(const XmlNodeHandle& list, const wchar_t* idN
 
 void CApplication::GetCurrentHashes() {
     std::string reply;
-    if (RequestWithRetries(ServiceHost(), ServicePath(L"GetCurrentHashes"), reply, 3) != 1) return;
+    // On a worker, shut-down can break the request off.
+    if (RequestWithRetries(ServiceHost(), ServicePath(L"GetCurrentHashes"), reply, 3, CurrentWorkerTransfer()) != 1) {
+        return;
+    }
     ParseCurrentHashes(AnsiToWide(reply, CP_UTF8), &serverHashes);
     g_LastHashesTick = GetTickCount();
 }

@@ -16,9 +16,8 @@ std::wstring PictureCachePath(uint32_t key) {
 }
 
 std::wstring BannerPicturePath(const std::wstring& url, const std::wstring& folder) {
-    char digest[33];
-    Md5Hex(url.data(), url.size() * sizeof(wchar_t), digest);
-    return GetOptions().ProgramFolder() + folder + AnsiToWide(digest, CP_ACP);
+    const std::string digest = Md5HexText(url.data(), url.size() * sizeof(wchar_t));
+    return GetOptions().ProgramFolder() + folder + std::wstring(digest.begin(), digest.end());
 }
 
 void SplitPictureUrl(const std::wstring& url, std::wstring& host, std::wstring& target) {

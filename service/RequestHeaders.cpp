@@ -106,9 +106,8 @@ DeviceDescription CApplication::Device() const {
 void CApplication::BuildRequestHeaders(const std::wstring& checksum) {
     const Options& options = GetOptions();
     const std::string salted = WideToAnsi(options.HashSalt() + checksum, kHashCodePage);
-    char digest[33];
-    Md5Hex(salted.data(), salted.size(), digest);
-    const std::wstring hashLine = L"hash:" + std::wstring(digest, digest + 32) + L"\r\n";
+    const std::string digest = Md5HexText(salted.data(), salted.size());
+    const std::wstring hashLine = L"hash:" + std::wstring(digest.begin(), digest.end()) + L"\r\n";
     const std::wstring version = options.Progver();
 
     // Held while the header text is replaced, so that two checks finishing

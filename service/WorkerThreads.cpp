@@ -19,9 +19,6 @@ struct WorkerStart {
 class WorkerRegistry {
 public:
     WorkerRegistry() : allEnded_(CreateEventW(nullptr, TRUE, TRUE, nullptr)) {}
-    ~WorkerRegistry() {
-        if (allEnded_ != nullptr) CloseHandle(allEnded_);
-    }
 
     // Counts a worker that is about to start; false while stopping.
     bool Admit() {
@@ -80,9 +77,11 @@ private:
     std::set<HttpTransfer*> transfers_;
 };
 
+// Never destroyed: a worker that nobody stopped may still end while the
+// process exits.
 WorkerRegistry& Registry() {
-    static WorkerRegistry registry;
-    return registry;
+    static WorkerRegistry* const registry = new WorkerRegistry();
+    return *registry;
 }
 
 thread_local HttpTransfer* t_WorkerTransfer = nullptr;

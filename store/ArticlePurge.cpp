@@ -16,16 +16,22 @@ void DbManager::PurgeUnlinkedArticles() {
     std::vector<int32_t> purged;
     {
         LockedTransaction transaction = BeginMainTransaction();
-        SqliteTable unlinked = mainDb.QueryTable("SELECT Base_Id FROM Article WHERE Links<1;");
-        for (int row = 0; row < unlinked.RowCount(); ++row) {
-            unlinked.SetRow(row);
-            const int32_t id = unlinked.IntField(0);
-            DeleteArticleRows(id);
-            purged.push_back(id);
-        }
+        purged = DeleteArticlesListedBy("SELECT Base_Id FROM Article WHERE Links<1;");
         transaction.Commit();
     }
     DeleteArticleTexts(purged);
+}
+
+std::vector<int32_t> DbManager::DeleteArticlesListedBy(const char* query) {
+    std::vector<int32_t> deleted;
+    SqliteTable articles = mainDb.QueryTable(query);
+    for (int row = 0; row < articles.RowCount(); ++row) {
+        articles.SetRow(row);
+        const int32_t id = articles.IntField(0);
+        DeleteArticleRows(id);
+        deleted.push_back(id);
+    }
+    return deleted;
 }
 
 void DbManager::DeleteArticleRows(int32_t articleId) {

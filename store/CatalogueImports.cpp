@@ -138,13 +138,7 @@ int32_t DbManager::UpdateThemeList(const std::wstring& reply) {
             }
         }
         SweepMarkedLists(kThemeSweep);
-        SqliteTable unlinked = mainDb.QueryTable("SELECT Base_Id FROM Article WHERE Links=0;");
-        for (int row = 0; row < unlinked.RowCount(); ++row) {
-            unlinked.SetRow(row);
-            const int32_t id = unlinked.IntField(0);
-            DeleteArticleRows(id);
-            deleted.push_back(id);
-        }
+        deleted = DeleteArticlesListedBy("SELECT Base_Id FROM Article WHERE Links=0;");
         transaction.Commit();
     }
     // Only now are the rows gone for good; a rollback keeps the texts.

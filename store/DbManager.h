@@ -204,6 +204,9 @@ private:
     // text files; throws when a statement fails, leaving the database and
     // the files as they were.
     void PurgeUnlinkedArticles();
+    // Deletes the articles whose ids the query (a SELECT of Base_Id) gives,
+    // as DeleteArticleRows does, and answers their ids; inside a transaction.
+    std::vector<int32_t> DeleteArticlesListedBy(const char* query);
     // Deletes the rows of one article in every table that holds them (its
     // DocThemes rows and its gallery's photos stay); inside a transaction.
     void DeleteArticleRows(int32_t articleId);

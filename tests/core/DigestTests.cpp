@@ -38,7 +38,10 @@ TEST(Md5Hex, Rfc1321Suite) {
          "0",
          "57edf4a22be3c955ac49da2e2107b67a"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Md5Of(c.input), c.digest) << c.input;
+    for (const auto& c : cases) {
+        EXPECT_EQ(Md5Of(c.input), c.digest) << c.input;
+        EXPECT_EQ(Md5HexText(c.input, std::string(c.input).size()), c.digest) << c.input;
+    }
 }
 
 TEST(Md5Hex, BlockBoundaries) {

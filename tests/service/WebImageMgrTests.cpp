@@ -301,13 +301,12 @@ TEST_F(WebImageMgrTest, GetImageExFetchesWhatTheCacheLacksOrCannotDecode) {
 TEST_F(WebImageMgrTest, GetImageKeepsBannerPicturesUnderTheirDigest) {
     ServePicture("/banner.png", 12, 9, 0xFFABCDEF);
     const std::wstring url = Url(L"/banner.png");
-    char digest[33];
-    Md5Hex(url.data(), url.size() * sizeof(wchar_t), digest);
+    const std::string digest = Md5HexText(url.data(), url.size() * sizeof(wchar_t));
     HBITMAP bitmap = CWebImageMgr::Instance().GetImage(url, L"\\stat\\");
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(BitmapSize(bitmap).cx, 12);
     DeleteObject(bitmap);
-    EXPECT_TRUE(Exists(folder.File(L"stat\\" + AnsiToWide(digest, CP_ACP))));
+    EXPECT_TRUE(Exists(folder.File(L"stat\\" + std::wstring(digest.begin(), digest.end()))));
     bitmap = CWebImageMgr::Instance().GetImage(url, L"\\stat\\");
     EXPECT_NE(bitmap, nullptr);
     DeleteObject(bitmap);
