@@ -2,11 +2,11 @@
 
 #include "core/Options.h"
 #include "core/TextUtils.h"
-#include "platform/coredll/coredll.h"
 #include "service/HttpClient.h"
 #include "core/ReplyReading.h"
 #include "service/ServiceAddress.h"
 #include "service/TextModeFile.h"
+#include "service/WorkerThreads.h"
 #include "ui/Application.h"
 
 #include <cstdint>
@@ -21,7 +21,7 @@ const int kDownloadPriority = 4;
 
 void FetchHelp(int32_t version) {
     std::string bytes;
-    if (RequestWithRetries(ServiceHost(), ServicePath(L"GetHelp"), bytes, 2) != 1) return;
+    if (RequestWithRetries(ServiceHost(), ServicePath(L"GetHelp"), bytes, 2, CurrentWorkerTransfer()) != 1) return;
     const XmlNodeHandle body = ParseCleanReplyBytes(bytes).ChildByName(L"Body");
     if (body.IsEmpty()) return;
     const std::wstring text = ElementText(body.ChildByName(L"HelpHTML"));
@@ -45,51 +45,6 @@ DWORD WINAPI DownloadHelp(LPVOID version) {
     return 0;
 }
 
-HelpDownloadThreads::~HelpDownloadThreads() {
-    WaitAll();
-}
-
-bool HelpDownloadThreads::Start(int32_t version) {
-    HANDLE thread = CreateThread(nullptr, 0, &DownloadHelp,
-                                 reinterpret_cast<LPVOID>(static_cast<intptr_t>(version)), 0, nullptr);
-    if (thread == nullptr) return false;
-    SetThreadPriority(thread, DesktopThreadPriority(kDownloadPriority));
-    CLockHolder hold(lock_);
-    CloseEnded();
-    threads_.push_back(thread);
-    return true;
-}
-
-void HelpDownloadThreads::WaitAll() {
-    std::vector<HANDLE> running;
-    {
-        CLockHolder hold(lock_);
-        running.swap(threads_);
-    }
-    // Waited for without the lock: a download may take as long as its
-    // requests.
-    for (HANDLE thread : running) {
-        WaitForSingleObject(thread, INFINITE);
-        CloseHandle(thread);
-    }
-}
-
-void HelpDownloadThreads::CloseEnded() {
-    auto kept = threads_.begin();
-    for (HANDLE thread : threads_) {
-        if (WaitForSingleObject(thread, 0) == WAIT_OBJECT_0) {
-            CloseHandle(thread);
-        } else {
-            *kept++ = thread;
-        }
-    }
-    threads_.erase(kept, threads_.end());
-}
-
 void CApplication::StartHelpDownload(int32_t version) {
-    helpDownloads_.Start(version);
-}
-
-void CApplication::WaitForHelpDownloads() {
-    helpDownloads_.WaitAll();
+    StartWorker(&DownloadHelp, reinterpret_cast<LPVOID>(static_cast<intptr_t>(version)), kDownloadPriority);
 }

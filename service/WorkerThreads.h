@@ -1,6 +1,7 @@
-// The short-lived threads that serve the screens' requests (list workers,
-// the update-all pass): counted, so that shut-down can ask them to stop and
-// wait until the last one has ended before it frees what they use.
+// The short-lived threads of the service side (list workers, the update-all
+// pass, help downloads): counted, so that shut-down can ask them to stop and
+// wait until the last one has ended before it frees what they use (the
+// databases, the options, the events).
 //
 // Each worker gets a transfer of its own for its service requests; asking
 // the workers to stop breaks their running requests off and sets

@@ -14,7 +14,6 @@
 
 #include "core/Hashes.h"
 #include "core/Lock.h"
-#include "service/HelpDownload.h"
 
 #include <cstdint>
 #include <string>
@@ -77,19 +76,15 @@ public:
     // Downloads the style sheet of that version and keeps it in memory and in
     // "\user\styles.css"; only a sheet written whole records its version.
     void DownloadStyles(int32_t version);
-    // Downloads the help text of that version on a thread of its own; the
-    // caller does not wait.
+    // Downloads the help text of that version on a worker thread of its
+    // own; the caller does not wait.
     void StartHelpDownload(int32_t version);
-    // Waits for the help downloads still running. Shut-down calls it before
-    // the options go, since the downloads save them.
-    void WaitForHelpDownloads();
 
 private:
     mutable CLock serviceLock_;  // the device description, hashLine_ and stylesheet_
     DeviceDescription device_;
     std::wstring hashLine_;
     std::wstring stylesheet_;
-    HelpDownloadThreads helpDownloads_;
 };
 
 // The process's application object, created on first use (from any thread:

@@ -90,7 +90,7 @@ void ApplicationServiceTest::SetUp() {
 
 void ApplicationServiceTest::TearDown() {
     SetVersionCheckFunction(nullptr);
-    application.WaitForHelpDownloads();
+    EXPECT_TRUE(WaitForWorkersToEnd());
     RegDeleteTreeW(HKEY_CURRENT_USER, kProgramKey);
     device_.reset();
     Options& options = GetOptions();

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,13 @@
 // after the hash line.
 extern const wchar_t kDeviceHeaders[];
 extern const char* const kIdentifyingHeaderNames[8];
+
+// Handles this thread's messages until done() answers true; false on
+// time-out.
+bool PumpMessagesUntil(const std::function<bool()>& done, DWORD timeoutMs);
+// Handles this thread's messages until no worker thread runs (list workers,
+// the update-all pass, help downloads); false on time-out.
+bool WaitForWorkersToEnd(DWORD timeoutMs = 15000);
 
 struct ShownBox {
     HWND owner;

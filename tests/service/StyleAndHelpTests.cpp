@@ -94,7 +94,7 @@ TEST_F(StyleAndHelpTest, HelpIsWrittenWholeAndOnlyThenRecorded) {
     for (const auto& c : cases) {
         service.Script(kHelpPath, c.reply);
         application.StartHelpDownload(5);
-        application.WaitForHelpDownloads();
+        EXPECT_TRUE(WaitForWorkersToEnd());
         EXPECT_EQ(UserFileExists(L"help.html"), c.file != nullptr) << c.what;
         EXPECT_EQ(GetOptions().helpver, c.file != nullptr ? 5 : 0) << c.what;
         if (c.file != nullptr) {
@@ -106,7 +106,7 @@ TEST_F(StyleAndHelpTest, HelpIsWrittenWholeAndOnlyThenRecorded) {
     GetOptions().helpver = 0;
     RemoveUserFolder();
     application.StartHelpDownload(6);
-    application.WaitForHelpDownloads();
+    EXPECT_TRUE(WaitForWorkersToEnd());
     EXPECT_EQ(GetOptions().helpver, 0);
 }
 

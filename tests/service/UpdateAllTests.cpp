@@ -66,7 +66,7 @@ protected:
     int RunPass() {
         EXPECT_TRUE(StartUpdateAll(indicator.Window()));
         EXPECT_TRUE(WaitForMain(WM_UPDATE_ALL_DONE));
-        EXPECT_TRUE(WaitForWorkers());
+        EXPECT_TRUE(WaitForWorkersToEnd());
         const auto done = mainWindow.Seen(WM_UPDATE_ALL_DONE);
         return done.empty() ? -1 : int(done[0].wParam);
     }

@@ -129,7 +129,7 @@ TEST_F(UpdateDispatcher, StartersFetchOnlyWhatTheCountersSayAndHandleForceUpdate
         mainWindow.Clear();
 
         EXPECT_EQ(test.start(), test.result);
-        ASSERT_TRUE(WaitForWorkers());
+        ASSERT_TRUE(WaitForWorkersToEnd());
         EXPECT_EQ(GetOptions().forceUpdate, test.forceAfter);
         if (test.request != nullptr) {
             EXPECT_TRUE(Contains(Requests(), test.request));
@@ -183,7 +183,7 @@ TEST_F(UpdateDispatcher, ARefusedReplyLeavesTheStoredCounterSoTheNextVisitFetche
 
     ASSERT_EQ(StartRubricDocsUpdate(3), -1);
     ASSERT_TRUE(WaitForMain(WM_DATA_READY));
-    ASSERT_TRUE(WaitForWorkers());
+    ASSERT_TRUE(WaitForWorkersToEnd());
     EXPECT_FALSE(Stored().HasCounter(HashMap::Rubrics, 3));
 
     EXPECT_EQ(StartRubricDocsUpdate(3), -1);
@@ -197,7 +197,7 @@ TEST_F(UpdateDispatcher, ANewsWorkerOfflineWithEqualCountersOnlyRebuildsTheListA
 
     ASSERT_EQ(StartNewsUpdate(), -1);
     ASSERT_TRUE(WaitForMain(WM_DATA_READY));
-    ASSERT_TRUE(WaitForWorkers());
+    ASSERT_TRUE(WaitForWorkersToEnd());
 
     EXPECT_TRUE(Requests().empty());
     EXPECT_TRUE(Progress().empty());
@@ -254,7 +254,7 @@ TEST_F(UpdateDispatcher, ASearchWhoseReplyCarriesAnErrorIsReportedAndEndsWithNoR
 
     ASSERT_EQ(StartSearch(), -1);
     ASSERT_TRUE(WaitForMain(WM_DATA_READY));
-    ASSERT_TRUE(WaitForWorkers());
+    ASSERT_TRUE(WaitForWorkersToEnd());
 
     EXPECT_EQ(g_SearchResults.Size(), 0u);
     EXPECT_EQ(DataReady(), (std::vector<std::pair<uintptr_t, intptr_t>>{{0x60001, 0}}));
@@ -353,7 +353,7 @@ TEST_F(UpdateDispatcher, RequestUpdateRoutesEachPageStateToItsStarter) {
         SetCounters(Stored(), CounterValues());
         ClearRequests();
         const int32_t result = RequestUpdate(route.section, route.level, route.id);
-        ASSERT_TRUE(WaitForWorkers());
+        ASSERT_TRUE(WaitForWorkersToEnd());
         if (route.request == nullptr) {
             EXPECT_EQ(result, 0);
             EXPECT_TRUE(Requests().empty());

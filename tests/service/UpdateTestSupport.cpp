@@ -32,27 +32,6 @@ std::string CounterList(const std::string& list, const std::string& item, const 
     return Element(list, items);
 }
 
-void PumpOnce() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-    MsgWaitForMultipleObjectsEx(0, nullptr, 20, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-}
-
-template <typename Done>
-bool PumpUntil(Done&& done, DWORD timeoutMs) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        PumpOnce();
-    }
-    // Messages posted just before the end are handled too.
-    PumpOnce();
-    return true;
-}
-
 }  // namespace
 
 void SetCounters(Hashes& hashes, const CounterValues& values) {
@@ -254,7 +233,7 @@ void UpdateTest::SetUp() {
 }
 
 void UpdateTest::TearDown() {
-    EXPECT_TRUE(WaitForWorkers());
+    EXPECT_TRUE(WaitForWorkersToEnd());
     AllowWorkers();
     SetRequestNotifyWindow(nullptr);
     ClearGlobalLists();
@@ -307,11 +286,7 @@ std::vector<std::string> UpdateTest::Requests() const {
 }
 
 bool UpdateTest::WaitForMain(UINT message, size_t count, DWORD timeoutMs) {
-    return PumpUntil([&] { return mainWindow.Count(message) >= count; }, timeoutMs);
-}
-
-bool UpdateTest::WaitForWorkers(DWORD timeoutMs) {
-    return PumpUntil([] { return RunningWorkerCount() == 0; }, timeoutMs);
+    return PumpMessagesUntil([&] { return mainWindow.Count(message) >= count; }, timeoutMs);
 }
 
 std::vector<int32_t> UpdateTest::Progress() const {

@@ -105,8 +105,6 @@ protected:
     // Handles this thread's messages until the main window has seen count
     // messages of the kind; false on time-out.
     bool WaitForMain(UINT message, size_t count = 1, DWORD timeoutMs = 15000);
-    // Handles this thread's messages until no worker runs.
-    bool WaitForWorkers(DWORD timeoutMs = 15000);
     // The percents of the progress messages, in order.
     std::vector<int32_t> Progress() const;
 

@@ -46,7 +46,7 @@ TEST_F(VersionCheckTest, OfferDeclinedRenewsHeadersFetchesChangedFilesAndSaves) 
     AnswerBoxesWith(IDNO);
 
     EXPECT_EQ(application.CheckVersion(false), 0);
-    application.WaitForHelpDownloads();
+    EXPECT_TRUE(WaitForWorkersToEnd());
 
     const auto boxes = Boxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -75,7 +75,7 @@ TEST_F(VersionCheckTest, UnchangedVersionsFetchNothing) {
     GetOptions().cssver = 4;
     service.Script(kVersionPath, ScriptedReply::Ok(VersionReply(3, 4, 0, "2.5", "abc123")));
     EXPECT_EQ(application.CheckVersion(false), 0);
-    application.WaitForHelpDownloads();
+    EXPECT_TRUE(WaitForWorkersToEnd());
     EXPECT_EQ(DownloadRequests(), 0u);
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(CurrentRequestHeaders(), ExpectedHeaders(application, kAbc123Hash, L"2.5"));
@@ -103,7 +103,7 @@ TEST_F(VersionCheckTest, NewVersionEndsInTheInstallerWithHeadersUnchanged) {
         const size_t boxesBefore = Boxes().size();
 
         EXPECT_EQ(application.CheckVersion(false), c.result) << c.command;
-        application.WaitForHelpDownloads();
+        EXPECT_TRUE(WaitForWorkersToEnd());
 
         const auto boxes = Boxes();
         ASSERT_EQ(boxes.size(), boxesBefore + 1) << c.command;
@@ -130,7 +130,7 @@ TEST_F(VersionCheckTest, WithoutTheProgramsKeyTheInstallerStillOpens) {
 TEST_F(VersionCheckTest, UnknownCommandIsHandedBackAndChangesNothingButIsSaved) {
     service.Script(kVersionPath, ScriptedReply::Ok(VersionReply(3, 4, 5, "2.5", "abc123")));
     EXPECT_EQ(application.CheckVersion(false), 5);
-    application.WaitForHelpDownloads();
+    EXPECT_TRUE(WaitForWorkersToEnd());
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(CurrentRequestHeaders(), startHeaders);
     EXPECT_EQ(GetOptions().Progver(), L"1.0");
@@ -153,7 +153,7 @@ TEST_F(VersionCheckTest, ForcedCheckOnlyRenewsTheHeaders) {
         GetOptions().SetProgver(L"1.0");
         service.Script(kVersionPath, ScriptedReply::Ok(VersionReply(3, 4, c.command, "2.5", "abc123")));
         EXPECT_EQ(application.CheckVersion(true), 0) << c.command;
-        application.WaitForHelpDownloads();
+        EXPECT_TRUE(WaitForWorkersToEnd());
         EXPECT_EQ(GetOptions().Progver(), c.progver) << c.command;
         EXPECT_EQ(CurrentRequestHeaders(), ExpectedHeaders(application, kAbc123Hash, c.progver)) << c.command;
     }
@@ -206,7 +206,7 @@ TEST_F(VersionCheckTest, MissingElementsReadAsEmptyTextAndZero) {
         service.Script(kVersionPath, ScriptedReply::Ok(c.reply));
         service.Script(kHelpPath, ScriptedReply::Status(404));
         EXPECT_EQ(application.CheckVersion(false), 0) << c.reply;
-        application.WaitForHelpDownloads();
+        EXPECT_TRUE(WaitForWorkersToEnd());
         EXPECT_EQ(CurrentRequestHeaders(), ExpectedHeaders(application, kEmptyChecksumHash, L"1.0")) << c.reply;
         EXPECT_EQ(service.RequestsTo(kHelpPath).size(), c.helpRequests * 2) << c.reply;  // two tries
         EXPECT_EQ(GetOptions().helpver, 6) << c.reply;

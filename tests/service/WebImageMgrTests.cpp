@@ -64,23 +64,8 @@ private:
     bool keep_;
 };
 
-// Handles this thread's messages until the condition holds; false after the
-// time-out.
-template <typename Condition>
-bool PumpUntil(Condition done, DWORD timeoutMs = 10000) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        const DWORD spent = GetTickCount() - start;
-        if (spent >= timeoutMs) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<DWORD>(timeoutMs - spent, 50), QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    }
-    return true;
-}
-
 void PumpFor(DWORD milliseconds) {
-    PumpUntil([] { return false; }, milliseconds);
+    PumpMessagesUntil([] { return false; }, milliseconds);
 }
 
 class WebImageMgrTest : public ServiceTest {
@@ -130,7 +115,7 @@ TEST_F(WebImageMgrTest, OnePictureForTwoWindowsIsFetchedOnceAndAnsweredToBoth) {
     EXPECT_EQ(CWebImageMgr::AddImage(url, list.window, 20, 10, false, false, false, false), key);
     EXPECT_EQ(CWebImageMgr::AddImage(url, article.window, 80, 40, true, true, true, false), key);
     EXPECT_EQ(key, Crc32(url));
-    ASSERT_TRUE(PumpUntil([&] { return list.answers.size() + article.answers.size() >= 2; }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return list.answers.size() + article.answers.size() >= 2; }, 10000));
     PumpFor(300);
     ASSERT_EQ(list.answers.size(), 1u);
     ASSERT_EQ(article.answers.size(), 1u);
@@ -149,7 +134,7 @@ TEST_F(WebImageMgrTest, OwnSizeComesFromTheShellLoader) {
     ImageReceiver receiver(true);
     ASSERT_TRUE(CWebImageMgr::StartImagesThread());
     CWebImageMgr::AddImage(Url(L"/own.png"), receiver.window, 0, 0, false, false, false, false);
-    ASSERT_TRUE(PumpUntil([&] { return !receiver.answers.empty(); }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !receiver.answers.empty(); }, 10000));
     const SIZE size = BitmapSize(receiver.answers[0].bitmap);
     EXPECT_EQ(size.cx, 37);
     EXPECT_EQ(size.cy, 23);
@@ -179,7 +164,7 @@ TEST_F(WebImageMgrTest, FailedOneShotIsAnsweredWithoutBitmapAndLeavesNoCacheFile
         const std::wstring url = Url(std::wstring(target.begin(), target.end()));
         receiver.answers.clear();
         const uint32_t key = CWebImageMgr::AddImage(url, receiver.window, 30, 30, true, true, true, false);
-        ASSERT_TRUE(PumpUntil([&] { return !receiver.answers.empty(); }));
+        ASSERT_TRUE(PumpMessagesUntil([&] { return !receiver.answers.empty(); }, 10000));
         EXPECT_EQ(receiver.answers[0].key, key);
         EXPECT_EQ(receiver.answers[0].bitmap, nullptr);
         EXPECT_EQ(service.RequestsTo(target).size(), 1u) << "a one-shot request is not retried";
@@ -195,13 +180,13 @@ TEST_F(WebImageMgrTest, ARefusedBitmapIsDeleted) {
     ASSERT_TRUE(CWebImageMgr::StartImagesThread());
     // Warm up once so that lazily made GDI objects are counted before.
     CWebImageMgr::AddImage(Url(L"/refused.png"), receiver.window, 16, 16, false, false, false, false);
-    ASSERT_TRUE(PumpUntil([&] { return receiver.answers.size() == 1; }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return receiver.answers.size() == 1; }, 10000));
     PumpFor(200);
     const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     for (int size = 1; size <= 5; ++size) {
         CWebImageMgr::AddImage(Url(L"/refused.png"), receiver.window, 10 + size, 10, false, false, false, false);
     }
-    ASSERT_TRUE(PumpUntil([&] { return receiver.answers.size() == 6; }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return receiver.answers.size() == 6; }, 10000));
     PumpFor(200);
     for (const ImageAnswer& answer : receiver.answers) {
         ASSERT_NE(answer.bitmap, nullptr);
@@ -220,7 +205,7 @@ TEST_F(WebImageMgrTest, AddressesThatDifferInTheQueryAreDifferentPictures) {
     const uint32_t firstKey = CWebImageMgr::AddImage(first, receiver.window, 8, 8, false, false, false, false);
     const uint32_t secondKey = CWebImageMgr::AddImage(second, receiver.window, 8, 8, false, false, false, false);
     EXPECT_NE(firstKey, secondKey);
-    ASSERT_TRUE(PumpUntil([&] { return receiver.answers.size() == 2; }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return receiver.answers.size() == 2; }, 10000));
     for (const ImageAnswer& answer : receiver.answers) {
         EXPECT_EQ(BitmapPixel(answer.bitmap, 4, 4), answer.key == firstKey ? 0xFF0000u : 0x0000FFu);
     }
@@ -256,7 +241,7 @@ TEST_F(WebImageMgrTest, AFailedRequestAloneWaitsForTheNextAddImage) {
     PumpFor(500);
     EXPECT_EQ(service.RequestsTo("/late.png").size(), 1u);
     CWebImageMgr::AddImage(Url(L"/other.png"), receiver.window, 6, 6, false, false, false, false);
-    ASSERT_TRUE(PumpUntil([&] { return receiver.answers.size() == 2; }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return receiver.answers.size() == 2; }, 10000));
     const auto late = std::find_if(receiver.answers.begin(), receiver.answers.end(),
                                    [&](const ImageAnswer& answer) { return answer.key == lateKey; });
     ASSERT_NE(late, receiver.answers.end());
