@@ -1,0 +1,47 @@
+#include "installer/DataFolders.h"
+
+#include "installer/InstallFolder.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace {
+
+// The files of the folder being cleaned; empty between folders.
+std::vector<std::wstring> g_collectedPaths;
+
+}  // namespace
+
+bool CollectFiles(const std::wstring& folder) {
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW(JoinPath(folder, L"*.*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    do {
+        if (entry.cFileName[0] == L'.') continue;
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+        g_collectedPaths.push_back(JoinPath(folder, entry.cFileName));
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return true;
+}
+
+bool CleanFolder(const std::wstring& folder) {
+    g_collectedPaths.clear();
+    CollectFiles(folder);
+    for (const std::wstring& path : g_collectedPaths) {
+        if (!DeleteFileW(path.c_str())) {
+            g_collectedPaths.clear();
+            return false;
+        }
+    }
+    // Fails, as it should, while a subfolder or a dotfile is left.
+    RemoveDirectoryW(folder.c_str());
+    g_collectedPaths.clear();
+    return true;
+}
+
+void CleanDataFolders(const wchar_t* installDir) {
+    if (!IsRootedFolder(installDir)) return;
+    for (const wchar_t* name : {L"user", L"data", L"stat"}) CleanFolder(JoinPath(installDir, name));
+}

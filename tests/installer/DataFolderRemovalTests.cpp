@@ -1,0 +1,159 @@
+// Removal through Brimlet.dll as the package installer calls it: the plain
+// files of "\user", "\data" and "\stat" go, and each folder once empty;
+// everything else stays.
+#include "InstallationTree.h"
+#include "MessageBoxWatcher.h"
+#include "platform/pkginstall/PackageInstaller.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::wstring kInstall = InstallationTree::kInstall;
+
+std::wstring InInstall(const std::wstring& relative) { return kInstall + L"\\" + relative; }
+
+std::vector<std::wstring> AllInInstall(const std::vector<std::wstring>& relatives) {
+    std::vector<std::wstring> paths;
+    for (const std::wstring& relative : relatives) paths.push_back(InInstall(relative));
+    return paths;
+}
+
+class DataFolderRemoval : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(installer_.Loaded()); }
+
+    // Uninstall_Init and Uninstall_Exit on the folder; both answer 0 and no
+    // box is shown.
+    void Uninstall(const std::wstring& folder) {
+        MessageBoxWatcher boxes;
+        for (const SetupCall& call : installer_.Uninstall(nullptr, folder.c_str())) {
+            EXPECT_EQ(call.answer, 0) << call.name;
+        }
+        EXPECT_TRUE(boxes.Seen().empty());
+    }
+
+    PackageInstaller installer_;
+    InstallationTree tree_;
+};
+
+struct RemovalCase {
+    const char* name;
+    bool dataFolder;  // the program's "\data" was made at all
+    std::vector<std::wstring> created;  // under the installation folder; "\" ends a folder
+    std::vector<std::wstring> stays;
+    std::vector<std::wstring> gone;
+};
+
+TEST_F(DataFolderRemoval, RemovesPlainFilesAndEmptiedFoldersOnly) {
+    const RemovalCase cases[] = {
+        {"the program's data", true,
+         {},
+         {},
+         {L"user", L"data", L"stat"}},
+        {"empty folders", true,
+         {L"user\\", L"data\\", L"stat\\"},
+         {},
+         {L"user", L"data", L"stat"}},
+        {"a dotfile keeps its folder", true,
+         {L"user\\.keep", L"stat\\.hidden"},
+         {L"user\\.keep", L"stat\\.hidden"},
+         {L"user\\options.xml", L"stat\\hash.xml", L"data"}},
+        {"a subfolder keeps its folder and its files", true,
+         {L"data\\cache\\i77", L"data\\empty\\"},
+         {L"data\\cache\\i77", L"data\\empty"},
+         {L"data\\database.db", L"data\\d1024", L"user", L"stat"}},
+        {"no data folder", false,
+         {},
+         {},
+         {L"user", L"stat"}},
+        {"other folders and files of the program", true,
+         {L"users\\a", L"datastore\\b", L"stat.txt"},
+         {L"users\\a", L"datastore\\b", L"stat.txt"},
+         {L"user", L"data", L"stat"}},
+    };
+    for (const RemovalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallationTree tree;
+        for (const std::wstring& file : InstallationTree::kDataFiles) {
+            if (c.dataFolder || file.find(L"\\data\\") == std::wstring::npos) tree.Create({file});
+        }
+        tree.Create(AllInInstall(c.created));
+        ASSERT_EQ(tree.Exists(InInstall(L"data")), c.dataFolder);
+
+        Uninstall(tree.Path(kInstall));
+
+        EXPECT_EQ(Existing(tree, AllInInstall(c.stays)), AllInInstall(c.stays));
+        EXPECT_TRUE(Existing(tree, AllInInstall(c.gone)).empty());
+        EXPECT_EQ(Existing(tree, InstallationTree::kKeptFiles), InstallationTree::kKeptFiles);
+    }
+}
+
+// The installer may name the folder with a trailing backslash; the data
+// folders are found all the same.
+TEST_F(DataFolderRemoval, TrailingBackslashIsNotDoubled) {
+    tree_.Create(InstallationTree::kDataFiles);
+    Uninstall(tree_.Path(kInstall) + L"\\");
+    EXPECT_TRUE(Existing(tree_, InstallationTree::kDataFiles).empty());
+    EXPECT_TRUE(Existing(tree_, AllInInstall({L"user", L"data", L"stat"})).empty());
+    EXPECT_EQ(Existing(tree_, InstallationTree::kKeptFiles), InstallationTree::kKeptFiles);
+}
+
+TEST_F(DataFolderRemoval, PathsLongerThanMaxPathAreCleaned) {
+    std::wstring deep = kInstall;
+    while (deep.size() < MAX_PATH + 40) deep += L"\\a-long-folder-name-for-a-deep-installation";
+    const std::vector<std::wstring> files = {deep + L"\\user\\options.xml", deep + L"\\data\\d1024",
+                                             deep + L"\\stat\\hash.xml"};
+    tree_.Create(files);
+    ASSERT_EQ(Existing(tree_, files), files);
+
+    Uninstall(tree_.Path(deep));
+
+    EXPECT_TRUE(Existing(tree_, files).empty());
+    EXPECT_FALSE(tree_.Exists(deep + L"\\data"));
+}
+
+TEST_F(DataFolderRemoval, MissingInstallationFolderChangesNothing) {
+    Uninstall(tree_.Path(L"Program Files\\Elsewhere"));
+    EXPECT_EQ(Existing(tree_, InstallationTree::kKeptFiles), InstallationTree::kKeptFiles);
+}
+
+// The names of a folder's files in the order the system lists them, which
+// is the order the library deletes them in.
+std::vector<std::wstring> ListedFiles(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW((folder + L"\\*.*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.push_back(entry.cFileName);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return names;
+}
+
+// A file that cannot be deleted stops its folder there; the next folder is
+// still cleaned.
+TEST_F(DataFolderRemoval, FileHeldOpenStopsItsFolderOnly) {
+    tree_.Create(InstallationTree::kDataFiles);
+    const std::vector<std::wstring> listed = ListedFiles(tree_.Path(InInstall(L"data")));
+    ASSERT_GE(listed.size(), 3u);
+    const size_t heldAt = listed.size() / 2;
+    const HANDLE held = CreateFileW(tree_.Path(InInstall(L"data\\" + listed[heldAt])).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    Uninstall(tree_.Path(kInstall));
+    CloseHandle(held);
+
+    for (size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(tree_.Exists(InInstall(L"data\\" + listed[i])), i >= heldAt) << listed[i];
+    }
+    EXPECT_TRUE(Existing(tree_, AllInInstall({L"user", L"stat"})).empty());
+    EXPECT_EQ(Existing(tree_, InstallationTree::kKeptFiles), InstallationTree::kKeptFiles);
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+# cmake -DPREFIX=<wine prefix> -DDRIVE=<letter>: -DFOLDER=<folder> -DACTION=map|unmap -P RootDrive.cmake
+# map: FOLDER, emptied, becomes the drive DRIVE of the Wine prefix.
+# unmap: the drive and the folder are removed again.
+set(link "${PREFIX}/dosdevices/${DRIVE}")
+if(ACTION STREQUAL "map")
+    if(EXISTS "${link}" OR IS_SYMLINK "${link}")
+        file(READ_SYMLINK "${link}" target)
+        if(NOT target STREQUAL FOLDER)
+            message(FATAL_ERROR "${DRIVE} is already a drive of ${PREFIX}: ${target}")
+        endif()
+    endif()
+    file(REMOVE_RECURSE "${FOLDER}")
+    file(MAKE_DIRECTORY "${FOLDER}" "${PREFIX}/dosdevices")
+    file(CREATE_LINK "${FOLDER}" "${link}" SYMBOLIC)
+elseif(ACTION STREQUAL "unmap")
+    file(REMOVE "${link}")
+    file(REMOVE_RECURSE "${FOLDER}")
+else()
+    message(FATAL_ERROR "ACTION must be map or unmap")
+endif()
