@@ -1,4 +1,5 @@
-// The library's entry point.
+// The library's entry point: keeps the module handle, which nothing reads
+// yet, and lets every load go on.
 #include <windows.h>
 
 namespace {

@@ -11,12 +11,12 @@ Proc EntryPoint(HMODULE module, const char* name) {
 
 }  // namespace
 
-PackageInstaller::PackageInstaller() : module_(LoadLibraryW(L"Brimlet.dll")) {
-    installInit = EntryPoint<InstallInitProc>(module_, "Install_Init");
-    installExit = EntryPoint<InstallExitProc>(module_, "Install_Exit");
-    uninstallInit = EntryPoint<UninstallInitProc>(module_, "Uninstall_Init");
-    uninstallExit = EntryPoint<UninstallExitProc>(module_, "Uninstall_Exit");
-}
+PackageInstaller::PackageInstaller()
+    : module_(LoadLibraryW(L"Brimlet.dll")),
+      installInit(EntryPoint<InstallInitProc>(module_, "Install_Init")),
+      installExit(EntryPoint<InstallExitProc>(module_, "Install_Exit")),
+      uninstallInit(EntryPoint<UninstallInitProc>(module_, "Uninstall_Init")),
+      uninstallExit(EntryPoint<UninstallExitProc>(module_, "Uninstall_Exit")) {}
 
 PackageInstaller::~PackageInstaller() {
     if (module_ != nullptr) FreeLibrary(module_);

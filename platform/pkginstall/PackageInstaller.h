@@ -23,6 +23,9 @@ struct SetupCall {
 };
 
 class PackageInstaller {
+    // First, so that the entry points below are resolved from it.
+    const HMODULE module_;
+
 public:
     PackageInstaller();
     ~PackageInstaller();
@@ -39,11 +42,9 @@ public:
     // Uninstall_Init, the files deleted (none here), Uninstall_Exit.
     std::vector<SetupCall> Uninstall(HWND window, const wchar_t* folder) const;
 
-    InstallInitProc installInit = nullptr;
-    InstallExitProc installExit = nullptr;
-    UninstallInitProc uninstallInit = nullptr;
-    UninstallExitProc uninstallExit = nullptr;
-
-private:
-    HMODULE module_ = nullptr;
+    // Null when missing.
+    const InstallInitProc installInit;
+    const InstallExitProc installExit;
+    const UninstallInitProc uninstallInit;
+    const UninstallExitProc uninstallExit;
 };
