@@ -1,0 +1,46 @@
+#include "ui/MemoryDC.h"
+
+CMemoryDC::CMemoryDC(HDC target, int32_t width, int32_t height)
+    : width(width), height(height), ownBitmap_(true) {
+    dc = CreateCompatibleDC(target);
+    bitmap = CreateCompatibleBitmap(target, width, height);
+    if (dc != nullptr && bitmap != nullptr) {
+        previousBitmap_ = static_cast<HBITMAP>(SelectObject(dc, bitmap));
+    }
+}
+
+CMemoryDC::CMemoryDC(HDC target, HBITMAP bitmap) : bitmap(bitmap) {
+    dc = CreateCompatibleDC(target);
+    BITMAP info{};
+    if (bitmap != nullptr && GetObjectW(bitmap, sizeof(info), &info) != 0) {
+        width = info.bmWidth;
+        height = info.bmHeight;
+    }
+    if (dc != nullptr && bitmap != nullptr) {
+        previousBitmap_ = static_cast<HBITMAP>(SelectObject(dc, bitmap));
+    }
+}
+
+CMemoryDC::~CMemoryDC() {
+    CMemoryDC::Release();
+}
+
+void CMemoryDC::Release() {
+    if (dc != nullptr) {
+        if (previousBitmap_ != nullptr) SelectObject(dc, previousBitmap_);
+        DeleteDC(dc);
+        dc = nullptr;
+    }
+    if (ownBitmap_ && bitmap != nullptr) DeleteObject(bitmap);
+    bitmap = nullptr;
+    previousBitmap_ = nullptr;
+    ownBitmap_ = false;
+}
+
+void DrawTransparent(HDC target, int32_t x, int32_t y, HBITMAP bitmap, COLORREF key) {
+    if (bitmap == nullptr) return;
+    CMemoryDC source(target, bitmap);
+    if (source.dc == nullptr || source.width <= 0 || source.height <= 0) return;
+    TransparentBlt(target, x, y, source.width, source.height, source.dc, 0, 0, source.width,
+                   source.height, key);
+}

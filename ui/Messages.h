@@ -1,0 +1,82 @@
+// The program's own window messages, the command bar's commands and the
+// navigation actions. WM_USER is the platform's base. The main window hands
+// WM_USER+80 to +90, +100 to +102 and +104 to +108 to the active view's
+// message operation and WM_COMMAND_BAR to its command-bar operation.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+// --- Window messages ---------------------------------------------------------
+// Handled by the main page; nobody sends it.
+constexpr UINT WM_SEARCH_DONE = WM_USER + 80;
+// wParam a command id or 0, lParam a navigation action (NAV_*): lists, the
+// HTML viewer host, the photo view and the navigation bar.
+constexpr UINT WM_NAVIGATE = WM_USER + 81;
+// Posted by the tab bar: wParam its control id, lParam the tapped tab's index.
+constexpr UINT WM_TAB_SELECTED = WM_USER + 82;
+// Posted (wParam 0, lParam 0) at the end of every GET that got a connection.
+constexpr UINT WM_REQUEST_DONE = WM_USER + 83;
+// To the main window: wParam 0 hide (lParam nonzero: at once), 1 show, lock
+// input and move to lParam per cent, 2 show without locking.
+constexpr UINT WM_SET_PROGRESS = WM_USER + 84;
+// Sent by the update-all pass and the progress controls: (0, 0) locks the
+// main page's input, (1, 1) unlocks it.
+constexpr UINT WM_LOCK_INPUT = WM_USER + 85;
+// Any user activity on the bars, the viewer host or the banner view;
+// lParam 1 keeps the sliding banner.
+constexpr UINT WM_USER_ACTIVITY = WM_USER + 86;
+// Sent by the image thread to the window that asked for a picture: wParam
+// the picture key, lParam the bitmap (0 for a one-shot request that failed).
+// A receiver that keeps the bitmap answers nonzero and owns it from then on;
+// an answer of 0 makes the image thread delete it.
+constexpr UINT WM_IMAGE_READY = WM_USER + 87;
+// Posted by a content page: show the list's banner.
+constexpr UINT WM_SHOW_LIST_BANNER = WM_USER + 88;
+// Posted by the advertising scheme thread when its pass has ended.
+constexpr UINT WM_BANNERS_READY = WM_USER + 89;
+// Sent by the advertising scheme update: lParam the scheme kind.
+constexpr UINT WM_BANNERS_RELOAD = WM_USER + 90;
+// Posted by a list worker when its data are stored: wParam section << 16 |
+// level (DataReadyParam in core/Sections.h), lParam the list or document id.
+constexpr UINT WM_DATA_READY = WM_USER + 100;
+// From the item list: wParam the item id (-1: the banner row), lParam the
+// page state (banner row: x | y << 16).
+constexpr UINT WM_CHANGE_PAGE_STATE = WM_USER + 101;
+// From an item list in delete mode: wParam the id, lParam the row.
+constexpr UINT WM_DELETE_ITEM = WM_USER + 102;
+// Sent by the update-all pass to the update indicator: (1, text) shows the
+// text, (0, 0) hides the indicator.
+constexpr UINT WM_UPDATE_STATUS = WM_USER + 103;
+// Sent by the update-all pass at its end: wParam 1 when everything was
+// fetched, else 0.
+constexpr UINT WM_UPDATE_ALL_DONE = WM_USER + 104;
+// From the item list and the edit box: the next or the previous section.
+constexpr UINT WM_NEXT_SECTION = WM_USER + 105;
+constexpr UINT WM_PREV_SECTION = WM_USER + 106;
+// From the item list and the viewer host: wParam '1', '2' or '3'.
+constexpr UINT WM_HOTKEY_DIGIT = WM_USER + 107;
+// The main window to itself on activation.
+constexpr UINT WM_RESTORE_FOCUS = WM_USER + 108;
+// Posted by the command bar (and by the main page to itself): wParam the
+// control id, lParam the command (CB_*).
+constexpr UINT WM_COMMAND_BAR = WM_USER + 200;
+
+// --- Command bar commands (lParam of WM_COMMAND_BAR) ---------------------------
+constexpr int32_t CB_ARCHIVE = 0;         // left tab
+constexpr int32_t CB_SEARCH = 1;          // right tab
+constexpr int32_t CB_UPDATE = 2;          // action: refresh
+constexpr int32_t CB_ADD_TO_ARCHIVE = 3;  // action: save the article or gallery
+constexpr int32_t CB_KEYBOARD = 4;        // action: the input panel
+constexpr int32_t CB_DELETE = 5;          // action: delete mode of the archive
+constexpr int32_t CB_DELETE_DONE = 6;     // action: leave delete mode
+constexpr int32_t CB_MENU = 7;            // menu button
+
+// --- Navigation actions (lParam of WM_NAVIGATE) --------------------------------
+constexpr int32_t NAV_BACK = 0;
+constexpr int32_t NAV_ADD_TO_ARCHIVE = 1;
+constexpr int32_t NAV_PREV = 2;
+constexpr int32_t NAV_NEXT = 3;
+constexpr int32_t NAV_BACK_ALT = 4;  // handled as NAV_BACK
+constexpr int32_t NAV_DELETE = 5;
