@@ -90,7 +90,9 @@ Shape Minus(Shape a, Shape b) {
 }
 
 Canvas::Canvas(int designWidth, int designHeight, double scale, uint32_t surface, bool opaque)
-    : width_(std::max(1, int(std::lround(designWidth * scale)))),
+    // A strip one pixel wide is stretched across its bar: it stays one
+    // pixel wide at every scale.
+    : width_(designWidth == 1 ? 1 : std::max(1, int(std::lround(designWidth * scale)))),
       height_(std::max(1, int(std::lround(designHeight * scale)))),
       scale_(scale) {
     const size_t size = size_t(width_) * height_;

@@ -34,7 +34,8 @@ Shape Minus(Shape a, Shape b);
 class Canvas {
 public:
     // A picture of design size w x h drawn at the scale: transparent over
-    // the surface, or opaque when filled with a background colour.
+    // the surface, or opaque when filled with a background colour. A design
+    // width of 1 (a strip) stays one pixel wide.
     Canvas(int designWidth, int designHeight, double scale, uint32_t surface, bool opaque);
 
     void Fill(const Shape& shape, uint32_t colour);
