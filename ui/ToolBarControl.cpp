@@ -66,9 +66,7 @@ void CToolBarControl::SetButtonImages(int32_t set, HBITMAP p0, HBITMAP p1, HBITM
 
 void CToolBarControl::SetState(int32_t state) {
     actionState_ = state;
-    if (hwnd == nullptr) return;
-    InvalidateRect(hwnd, nullptr, TRUE);
-    if (visible != 0) UpdateWindow(hwnd);
+    if (hwnd != nullptr) Invalidate(hwnd);
 }
 
 void CToolBarControl::ClearPressed() {

@@ -119,3 +119,34 @@ TEST_F(ArtworkTest, StripsRunFromTheGradientIntoTheFill) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ArtworkFilesTest, IconAtItsSizes) {
+    for (int size : {16, 32, 48}) {
+        HICON icon = static_cast<HICON>(
+            LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101), IMAGE_ICON, size, size, 0));
+        ASSERT_NE(icon, nullptr) << size;
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        const BitmapPixels colour = ReadPixels(info.hbmColor);
+        EXPECT_EQ(colour.width, size);
+        EXPECT_EQ(colour.height, size);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(icon);
+    }
+}
+
+TEST(ArtworkFilesTest, SplashOnTheSplashPagesYellow) {
+    HBITMAP splash = LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(901));
+    const BitmapPixels pixels = ReadPixels(splash);
+    DeleteObject(splash);
+    ASSERT_EQ(pixels.width, 240);
+    ASSERT_EQ(pixels.height, 240);
+    EXPECT_EQ(pixels.At(0, 0), 0xFFFF37u);
+    EXPECT_EQ(pixels.At(239, 239), 0xFFFF37u);
+    EXPECT_NE(pixels.At(120, 110), 0xFFFF37u);  // the emblem
+}
+
+}  // namespace

@@ -18,7 +18,7 @@ const uint32_t kPlate = 0x000000;
 const uint32_t kMagenta = 0xFF00FF;
 
 // The main page's set-up of the bar.
-void Configure(CTabBar& bar, HWND parent, bool highResolution, bool withBackground) {
+void Configure(CTabBar& bar, HWND parent, bool highResolution, bool withBackground, int32_t width = 0) {
     bar.Create(L"topbar", parent, GetModuleHandleW(nullptr), 302, WS_CHILD | WS_VISIBLE);
     bar.SetNotifyMessage(WM_TAB_SELECTED);
     if (highResolution) {
@@ -31,7 +31,8 @@ void Configure(CTabBar& bar, HWND parent, bool highResolution, bool withBackgrou
     for (const wchar_t* key : {L"news", L"rubrics", L"issues", L"themes", L"photo"}) bar.AddTab(key);
     bar.SetColors(RGB(40, 40, 40), 0);
     if (withBackground) bar.background = GetBitmapCache().GetBitmap(108, 1);
-    bar.Move(0, 0, highResolution ? 480 : 240, highResolution ? 69 : 25);
+    if (width == 0) width = highResolution ? 480 : 240;
+    bar.Move(0, 0, width, highResolution ? 69 : 25);
     bar.Layout();
 }
 
@@ -40,6 +41,20 @@ protected:
     bool HighResolution() const { return GetParam(); }
     BarLanguageTexts texts_;
     BarScreen screen_{GetParam()};
+    RecordingParent parent_;
+};
+
+class NormalTabBarTest : public testing::Test {
+protected:
+    BarLanguageTexts texts_;
+    BarScreen screen_{false};
+    RecordingParent parent_;
+};
+
+class HighResolutionTabBarTest : public testing::Test {
+protected:
+    BarLanguageTexts texts_;
+    BarScreen screen_{true};
     RecordingParent parent_;
 };
 
@@ -120,20 +135,20 @@ TEST_P(TabBarTest, SelectedPlateWithItsCornersCut) {
     }
 }
 
-TEST_P(TabBarTest, LastTabPlateReachesFurther) {
-    if (HighResolution()) GTEST_SKIP() << "a normal screen's rule";
+TEST_F(NormalTabBarTest, LastTabPlateReachesFurther) {
     CTabBar bar;
-    Configure(bar, parent_.Get(), false, true);
+    Configure(bar, parent_.Get(), false, true, 300);  // room right of the last tab
     bar.selectedTab = 4;
     const BitmapPixels lit = PaintToPixels(bar);
     const RECT r = bar.TabRects()[4];
-    if (r.right + 2 >= bar.GetWidth()) GTEST_SKIP() << "no room right of the last tab";
+    ASSERT_LT(r.right + 3, bar.GetWidth());
     EXPECT_EQ(lit.At(r.right + 1, 4), kPlate);
-    EXPECT_NE(lit.At(r.right + 2, 3), kPlate);
+    EXPECT_EQ(lit.At(r.right + 2, bar.GetHeight() - 1), kPlate);
+    EXPECT_NE(lit.At(r.right + 2, 3), kPlate);  // its top-right corner
+    EXPECT_NE(lit.At(r.right + 3, 4), kPlate);
 }
 
-TEST_P(TabBarTest, HighResolutionIconsAboveTheLabels) {
-    if (!HighResolution()) GTEST_SKIP() << "icons only on high-resolution screens";
+TEST_F(HighResolutionTabBarTest, IconsAboveTheLabels) {
     CTabBar bar;
     Configure(bar, parent_.Get(), true, true);
     bar.selectedTab = 2;
