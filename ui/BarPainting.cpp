@@ -78,6 +78,21 @@ HFONT CreateBarFont(const wchar_t* face, int32_t pointSize) {
     return CreateFontIndirectW(&font);
 }
 
+CBarFonts::~CBarFonts() {
+    for (HFONT font : fonts_) {
+        if (font != nullptr) DeleteObject(font);
+    }
+}
+
+void CBarFonts::Set(int32_t index, const wchar_t* face, int32_t pointSize, COLORREF textColour,
+                    COLORREF selectedTextColour) {
+    if (index < 0 || index > 1) return;
+    if (fonts_[index] != nullptr) DeleteObject(fonts_[index]);
+    fonts_[index] = CreateBarFont(face, pointSize);
+    textColour_ = textColour;
+    selectedTextColour_ = selectedTextColour;
+}
+
 void DrawBarText(HDC dc, const std::wstring& text, RECT rect, UINT format) {
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, format | DT_SINGLELINE | DT_NOPREFIX);
 }

@@ -33,6 +33,27 @@ void DrawPlate(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, COLO
 // The bars' bold Cyrillic ClearType font of the face and point size.
 HFONT CreateBarFont(const wchar_t* face, int32_t pointSize);
 
+// A bar's two fonts (0 normal, 1 selected), owned, and its text colours.
+class CBarFonts {
+public:
+    CBarFonts() = default;
+    ~CBarFonts();
+    CBarFonts(const CBarFonts&) = delete;
+    CBarFonts& operator=(const CBarFonts&) = delete;
+
+    // Replaces the font of index 0 or 1 (others change nothing); both text
+    // colours are taken at every call.
+    void Set(int32_t index, const wchar_t* face, int32_t pointSize, COLORREF textColour,
+             COLORREF selectedTextColour);
+    HFONT Get(int32_t index) const { return fonts_[index]; }
+    COLORREF TextColour(bool selected) const { return selected ? selectedTextColour_ : textColour_; }
+
+private:
+    HFONT fonts_[2] = {nullptr, nullptr};
+    COLORREF textColour_ = 0xFFFFFF;
+    COLORREF selectedTextColour_ = 0xFFFFFF;
+};
+
 // One line of text centred in the rectangle (format adds to DT_SINGLELINE).
 void DrawBarText(HDC dc, const std::wstring& text, RECT rect, UINT format);
 // The width of one line of text in the context's font.

@@ -35,26 +35,11 @@ std::vector<POINT> PlateHoles(int32_t width, int32_t height, bool highResolution
 
 }  // namespace
 
-CTabBar::~CTabBar() {
-    for (HFONT& font : fonts_) {
-        if (font != nullptr) DeleteObject(font);
-        font = nullptr;
-    }
-}
-
 void CTabBar::SetColors(COLORREF fill, COLORREF plate) {
     fill_ = fill;
     plate_ = plate;
 }
 
-void CTabBar::SetFont(int32_t index, const wchar_t* face, int32_t pointSize, COLORREF textColour,
-                      COLORREF selectedTextColour) {
-    if (index < 0 || index > 1) return;
-    if (fonts_[index] != nullptr) DeleteObject(fonts_[index]);
-    fonts_[index] = CreateBarFont(face, pointSize);
-    textColour_ = textColour;
-    selectedTextColour_ = selectedTextColour;
-}
 
 void CTabBar::AddTab(const wchar_t* languageKey) {
     keys_.emplace_back(languageKey);
@@ -64,7 +49,8 @@ void CTabBar::Layout() {
     rects_.clear();
     const bool highResolution = HighResolution();
     HDC screen = highResolution ? nullptr : GetDC(nullptr);
-    HGDIOBJ previous = screen != nullptr && fonts_[1] != nullptr ? SelectObject(screen, fonts_[1]) : nullptr;
+    HFONT font = fonts_.Get(1);
+    HGDIOBJ previous = screen != nullptr && font != nullptr ? SelectObject(screen, font) : nullptr;
     int32_t x = 0;
     for (const std::wstring& key : keys_) {
         int32_t tabWidth = BarPxX(48);
@@ -88,7 +74,7 @@ LRESULT CTabBar::OnPaint(HDC dc, PAINTSTRUCT* paint) {
         RECT rect = i < rects_.size() ? rects_[i] : RECT{0, 0, 0, 0};
         rect.top += highResolution ? 2 : 3;
         const bool selected = int32_t(i) == selectedTab;
-        HFONT font = fonts_[selected ? 1 : 0];
+        HFONT font = fonts_.Get(selected ? 1 : 0);
         if (font != nullptr) {
             HGDIOBJ replaced = SelectObject(dc, font);
             if (previousFont == nullptr) previousFont = replaced;
@@ -101,7 +87,7 @@ LRESULT CTabBar::OnPaint(HDC dc, PAINTSTRUCT* paint) {
             DrawPlate(dc, rect.left, rect.top, plateWidth, plateHeight, plate_,
                       PlateHoles(plateWidth, plateHeight, highResolution));
         }
-        SetTextColor(dc, selected ? selectedTextColour_ : textColour_);
+        SetTextColor(dc, fonts_.TextColour(selected));
         const std::wstring label = GetStringTable().GetString(keys_[i]);
         if (!highResolution) {
             DrawBarText(dc, label, rect, DT_CENTER | DT_VCENTER);

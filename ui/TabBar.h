@@ -8,6 +8,7 @@
 // bar.
 #pragma once
 
+#include "ui/BarPainting.h"
 #include "ui/WindowBase.h"
 
 #include <windows.h>
@@ -19,14 +20,16 @@
 class CTabBar : public CCustomControl {
 public:
     CTabBar() = default;
-    ~CTabBar() override;
+    // The fonts go with the bar; the background is never its own.
 
     void SetNotifyMessage(UINT message) { notifyMessage_ = message; }
     void SetColors(COLORREF fill, COLORREF plate);
     // Index 0 the normal font, 1 the selected one; others do nothing. Both
     // text colours are taken at every call.
     void SetFont(int32_t index, const wchar_t* face, int32_t pointSize, COLORREF textColour,
-                 COLORREF selectedTextColour);
+                 COLORREF selectedTextColour) {
+        fonts_.Set(index, face, pointSize, textColour, selectedTextColour);
+    }
     void AddTab(const wchar_t* languageKey);
     // Rebuilds the tab rectangles from x = 0: label width + 7 px(x) on a
     // normal screen, 48 px(x) each on a high-resolution one.
@@ -37,7 +40,7 @@ public:
     LRESULT OnEraseBkgnd(HDC dc) override { return 1; }
 
     const std::vector<RECT>& TabRects() const { return rects_; }
-    HFONT Font(int32_t index) const { return fonts_[index]; }
+    HFONT Font(int32_t index) const { return fonts_.Get(index); }
 
     // Written by the owner: the selected tab (-1 none) and the background
     // bitmap (the owner's or the cache's, never deleted here).
@@ -47,10 +50,8 @@ public:
 private:
     std::vector<RECT> rects_;
     std::vector<std::wstring> keys_;
-    HFONT fonts_[2] = {nullptr, nullptr};
+    CBarFonts fonts_;
     UINT notifyMessage_ = 0;
-    COLORREF textColour_ = 0xFFFFFF;
-    COLORREF selectedTextColour_ = 0xFFFFFF;
     COLORREF fill_ = 0;
     COLORREF plate_ = 0;
 };

@@ -27,10 +27,6 @@ SIZE PictureSize(HBITMAP picture) {
 }  // namespace
 
 CToolBarControl::~CToolBarControl() {
-    for (HFONT& font : fonts_) {
-        if (font != nullptr) DeleteObject(font);
-        font = nullptr;
-    }
     for (auto& set : pictures_) {
         for (HBITMAP& picture : set) {
             if (picture != nullptr) DeleteObject(picture);
@@ -45,14 +41,6 @@ void CToolBarControl::SetColors(COLORREF fill, COLORREF plate, COLORREF third) {
     third_ = third;
 }
 
-void CToolBarControl::SetFont(int32_t index, const wchar_t* face, int32_t pointSize,
-                              COLORREF textColour, COLORREF selectedTextColour) {
-    if (index < 0 || index > 1) return;
-    if (fonts_[index] != nullptr) DeleteObject(fonts_[index]);
-    fonts_[index] = CreateBarFont(face, pointSize);
-    textColour_ = textColour;
-    selectedTextColour_ = selectedTextColour;
-}
 
 void CToolBarControl::SetButtonImages(int32_t set, HBITMAP p0, HBITMAP p1, HBITMAP p2, HBITMAP p3,
                                       HBITMAP p4, HBITMAP p5) {
@@ -94,7 +82,8 @@ void CToolBarControl::PaintTabs(HDC dc, bool highResolution) {
     RECT running{0, 0, 0, 0};
     for (int32_t tab = 0; tab < 2; ++tab) {
         const bool selected = tab == selectedTab;
-        if (fonts_[selected ? 1 : 0] != nullptr) SelectObject(dc, fonts_[selected ? 1 : 0]);
+        HFONT font = fonts_.Get(selected ? 1 : 0);
+        if (font != nullptr) SelectObject(dc, font);
         const std::wstring label = GetStringTable().GetString(L"toolbar" + std::to_wstring(tab + 1));
         if (highResolution) {
             // Not measured: the right edge only moves on, so the search tab
@@ -113,7 +102,7 @@ void CToolBarControl::PaintTabs(HDC dc, bool highResolution) {
             DrawPlate(dc, rect.left, rect.top, plateWidth, tabHeight, plate_,
                       {POINT{0, tabHeight - 1}, POINT{plateWidth - 1, tabHeight - 1}});
         }
-        SetTextColor(dc, selected ? selectedTextColour_ : textColour_);
+        SetTextColor(dc, fonts_.TextColour(selected));
         if (tab == 0) {
             DrawBarText(dc, label, rect, DT_CENTER | DT_VCENTER);
             continue;
@@ -127,7 +116,7 @@ void CToolBarControl::PaintTabs(HDC dc, bool highResolution) {
 }
 
 void CToolBarControl::PaintMenu(HDC dc) {
-    if (fonts_[1] != nullptr) SelectObject(dc, fonts_[1]);
+    if (fonts_.Get(1) != nullptr) SelectObject(dc, fonts_.Get(1));
     SetTextColor(dc, pressed_[PRESSED_MENU] ? kMenuPressedColour : kMenuColour);
     const std::wstring label = GetStringTable().GetString(L"toolbar3");
     RECT& rect = rects_[kMenuRect];

@@ -9,6 +9,7 @@
 // bar never changes its tab selection itself: the owner writes selectedTab.
 #pragma once
 
+#include "ui/BarPainting.h"
 #include "ui/WindowBase.h"
 
 #include <windows.h>
@@ -35,7 +36,9 @@ public:
     void SetColors(COLORREF fill, COLORREF plate, COLORREF third);
     // As CTabBar::SetFont.
     void SetFont(int32_t index, const wchar_t* face, int32_t pointSize, COLORREF textColour,
-                 COLORREF selectedTextColour);
+                 COLORREF selectedTextColour) {
+        fonts_.Set(index, face, pointSize, textColour, selectedTextColour);
+    }
     // The six pictures of a set; the bar owns and deletes them (replaced ones
     // too).
     void SetButtonImages(int32_t set, HBITMAP p0, HBITMAP p1, HBITMAP p2, HBITMAP p3, HBITMAP p4,
@@ -65,12 +68,10 @@ private:
     RECT rects_[kRects] = {};
     HBITMAP pictures_[2][kPictures] = {};
     int32_t actionState_ = 2;
-    HFONT fonts_[2] = {nullptr, nullptr};
+    CBarFonts fonts_;
     COLORREF fill_ = 0;
     COLORREF plate_ = 0;
     COLORREF third_ = 0;
-    COLORREF textColour_ = 0xFFFFFF;
-    COLORREF selectedTextColour_ = 0xFFFFFF;
     UINT notifyMessage_ = WM_COMMAND;
     bool pressed_[PRESSED_COUNT] = {};
 };
