@@ -78,5 +78,5 @@ constexpr int32_t NAV_BACK = 0;
 constexpr int32_t NAV_ADD_TO_ARCHIVE = 1;
 constexpr int32_t NAV_PREV = 2;
 constexpr int32_t NAV_NEXT = 3;
-constexpr int32_t NAV_BACK_ALT = 4;  // handled as NAV_BACK
+constexpr int32_t NAV_TITLE = 4;  // the navigation bar's title area, handled as NAV_BACK
 constexpr int32_t NAV_DELETE = 5;
