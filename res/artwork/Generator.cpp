@@ -130,7 +130,7 @@ bool WriteSheet(const std::string& path) {
         Cell cell{&p, Ships1x(p) ? Render(p, 1.0) : Image(), Render(p, 2.0), 0, 0, 0, 0};
         const int zoom = p.width >= 120 ? 1 : kZoom;
         cell.w = cell.small.width * zoom + 8 + cell.large.width * zoom + 8;
-        cell.h = 14 + std::max(cell.small.height, cell.large.height) * zoom + 8;
+        cell.h = 16 + std::max(cell.small.height, cell.large.height) * zoom + 8;
         if (x + cell.w > kWidth) {
             x = kGap;
             y += rowHeight + kGap;
@@ -149,14 +149,17 @@ bool WriteSheet(const std::string& path) {
         for (int cy = 0; cy < cell.h; ++cy) {
             for (int cx = 0; cx < cell.w; ++cx) sheet.At(cell.x + cx, cell.y + cy) = p.surface;
         }
-        for (int cx = 0; cx < cell.w; ++cx) sheet.At(cell.x + cx, cell.y) = 0xFFFFFF;
+        // A white band for the id, legible over dark surfaces too.
+        for (int cy = 0; cy < 13; ++cy) {
+            for (int cx = 0; cx < cell.w; ++cx) sheet.At(cell.x + cx, cell.y + cy) = 0xFFFFFF;
+        }
         DrawNumber(sheet, cell.x + 3, cell.y + 2, p.id, 2);
         int px = cell.x + 4;
         if (cell.small.width > 0) {
-            Blit(sheet, px, cell.y + 14, cell.small, p, zoom);
+            Blit(sheet, px, cell.y + 16, cell.small, p, zoom);
             px += cell.small.width * zoom + 8;
         }
-        Blit(sheet, px, cell.y + 14, cell.large, p, zoom);
+        Blit(sheet, px, cell.y + 16, cell.large, p, zoom);
     }
     return WritePng(path, sheet);
 }
