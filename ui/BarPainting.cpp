@@ -31,8 +31,8 @@ void SetTabBarDpi(int32_t dpiX, int32_t dpiY) {
     g_TabBarDpiY.store(dpiY);
 }
 
-int32_t BarPxX(int32_t n) { return (n * TabBarDpiX() + 48) / 96; }
-int32_t BarPxY(int32_t n) { return (n * TabBarDpiY() + 48) / 96; }
+int32_t BarPxX(int32_t n) { return MulDivRound(n, TabBarDpiX(), 96); }
+int32_t BarPxY(int32_t n) { return MulDivRound(n, TabBarDpiY(), 96); }
 
 void DrawBarBackground(HDC dc, int32_t width, int32_t height, HBITMAP background, COLORREF fill) {
     if (background != nullptr) {
