@@ -80,9 +80,22 @@ bool Hashes::HasCounter(HashMap map, int32_t id) const {
     return MapOf(map).count(id) != 0;
 }
 
+std::optional<int32_t> Hashes::FindCounter(HashMap map, int32_t id) const {
+    CLockHolder holder(lock_);
+    const CounterMap& counters = MapOf(map);
+    const auto found = counters.find(id);
+    if (found == counters.end()) return std::nullopt;
+    return found->second;
+}
+
 void Hashes::SetCounter(HashMap map, int32_t id, int32_t counter) {
     CLockHolder holder(lock_);
     MapOf(map)[id] = counter;
+}
+
+void Hashes::EraseCounter(HashMap map, int32_t id) {
+    CLockHolder holder(lock_);
+    MapOf(map).erase(id);
 }
 
 void Hashes::ReplaceMap(HashMap map, CounterMap counters) {

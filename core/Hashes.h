@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <optional>
 
 enum class HashMap { Rubrics, Issues, Themes, PhotoGalleries };
 
@@ -36,7 +37,10 @@ public:
     // The counter of a list, 0 when the map has none.
     int32_t Counter(HashMap map, int32_t id) const;
     bool HasCounter(HashMap map, int32_t id) const;
+    // The counter of a list, none when the map has none.
+    std::optional<int32_t> FindCounter(HashMap map, int32_t id) const;
     void SetCounter(HashMap map, int32_t id, int32_t counter);
+    void EraseCounter(HashMap map, int32_t id);
     void ReplaceMap(HashMap map, CounterMap counters);
     CounterMap MapCopy(HashMap map) const;
 

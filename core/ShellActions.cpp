@@ -86,9 +86,39 @@ std::wstring GetAppTitle() {
     return GetStringTable().GetString(L"title");
 }
 
+namespace {
+
+// A mail link as the mail program gets it: its recipients with only the
+// subject and body fields; the others (attachments, copies, extra headers)
+// would let a page make the mail program do more than start a letter.
+std::wstring MailLinkWithSubjectAndBody(const std::wstring& address) {
+    const size_t query = address.find(L'?');
+    std::wstring link = address.substr(0, query);
+    if (query == std::wstring::npos) return link;
+    wchar_t separator = L'?';
+    size_t start = query + 1;
+    while (start <= address.size()) {
+        size_t end = address.find(L'&', start);
+        if (end == std::wstring::npos) end = address.size();
+        const std::wstring field = address.substr(start, end - start);
+        const std::wstring name = field.substr(0, field.find(L'='));
+        if (_wcsicmp(name.c_str(), L"subject") == 0 || _wcsicmp(name.c_str(), L"body") == 0) {
+            link += separator;
+            link += field;
+            separator = L'&';
+        }
+        start = end + 1;
+    }
+    return link;
+}
+
+}  // namespace
+
 bool OpenUrl(const std::wstring& address) {
     std::wstring target;
-    if (IsWebAddress(address) || StartsWithNoCase(address, L"mailto:")) {
+    if (StartsWithNoCase(address, L"mailto:")) {
+        target = MailLinkWithSubjectAndBody(address);
+    } else if (IsWebAddress(address)) {
         target = address;
     } else if (address.compare(0, 5, L"maps.") == 0) {
         // Map links name a web host without a scheme.

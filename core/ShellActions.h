@@ -13,8 +13,9 @@
 std::wstring GetAppTitle();
 
 // Opens an http or https address (a scheme-less "maps." address as http)
-// or a mailto address with the shell's default handler. Anything else is
-// refused: false.
+// or a mailto address with the shell's default handler (the mail program
+// gets its recipients, subject and body only). Anything else is refused:
+// false.
 bool OpenUrl(const std::wstring& address);
 
 // Starts the device's browser with an http or https address; false for

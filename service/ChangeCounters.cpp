@@ -53,8 +53,7 @@ Hashes::CounterMap ReadCounterList(const XmlNodeHandle& list, const wchar_t* idN
 
 void CApplication::GetCurrentHashes() {
     std::string reply;
-    // On a worker, shut-down can break the request off.
-    if (RequestWithRetries(ServiceHost(), ServicePath(L"GetCurrentHashes"), reply, 3, CurrentWorkerTransfer()) != 1) {
+    if (RequestWithRetries(ServiceHost(), ServicePath(L"GetCurrentHashes"), reply, 3) != 1) {
         return;
     }
     ParseCurrentHashes(AnsiToWide(reply, CP_UTF8), &serverHashes);

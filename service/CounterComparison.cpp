@@ -10,6 +10,14 @@ bool MapEntryDiffers(const Hashes& stored, const Hashes& service, HashMap map, i
     return storedCounter == 0 || serviceCounter == 0 || storedCounter != serviceCounter;
 }
 
+void StoreComparedCounter(Hashes& stored, HashMap map, int32_t id, std::optional<int32_t> compared) {
+    if (compared) {
+        stored.SetCounter(map, id, *compared);
+    } else {
+        stored.EraseCounter(map, id);
+    }
+}
+
 int32_t NormalisedNewsPeriod() {
     Options& options = GetOptions();
     const int32_t period = options.newstimeout;

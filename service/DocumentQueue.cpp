@@ -8,6 +8,7 @@
 #include "service/AppEvents.h"
 #include "service/HttpClient.h"
 #include "service/HttpTransfer.h"
+#include "service/SentMessageWait.h"
 #include "service/ServiceAddress.h"
 #include "store/DbManager.h"
 
@@ -21,9 +22,6 @@ namespace {
 const size_t kIdsPerRequest = 5;
 const int kRequestTries = 2;
 const int kBelowNormalPriority = 4;
-// What the document thread may need to finish a request that runs into its
-// time-outs; past it the wait goes on, but is traced.
-const DWORD kStopWarningMs = 180000;
 
 std::atomic<HANDLE> g_DocMgrThread{nullptr};
 // The document thread's transfer: cancelled at shut-down so that a running
@@ -43,35 +41,44 @@ std::wstring RequestPath(const std::vector<int32_t>& ids) {
     return path;
 }
 
+// How far a download came.
+struct Fetched {
+    bool stopped = false;  // the program is stopping: nothing more is asked
+    bool failed = false;   // a request got no reply or an import refused one
+};
+
 // Requests one batch and stores the articles of the reply; the related
-// articles that are still due go to linked. False when the program is
-// stopping.
-bool FetchBatch(const std::vector<int32_t>& batch, std::vector<int32_t>& linked, HttpTransfer* transfer) {
+// articles that are still due go to linked.
+void FetchBatch(const std::vector<int32_t>& batch, std::vector<int32_t>& linked, Fetched& fetched) {
     std::string reply;
-    const int result = RequestWithRetries(ServiceHost(), RequestPath(batch), reply, kRequestTries, transfer);
-    if (Stopping()) return false;
-    if (result != 1) return true;
+    const int result = RequestWithRetries(ServiceHost(), RequestPath(batch), reply, kRequestTries);
+    if (Stopping()) {
+        fetched.stopped = true;
+        return;
+    }
     std::vector<int32_t> related;
-    GetDbManager()->AddFullArticleToDB(AnsiToWide(reply, CP_UTF8), &related);
+    if (result != 1 || GetDbManager()->AddFullArticleToDB(AnsiToWide(reply, CP_UTF8), &related) == 0) {
+        fetched.failed = true;
+    }
     linked.insert(linked.end(), related.begin(), related.end());
-    return true;
 }
 
-// Fetches the due ones among the ids, five to a request. False when the
-// program is stopping.
-bool FetchDueInBatches(const std::vector<int32_t>& ids, std::vector<int32_t>& linked, HttpTransfer* transfer) {
+// Fetches the due ones among the ids, five to a request.
+void FetchDueInBatches(const std::vector<int32_t>& ids, std::vector<int32_t>& linked, Fetched& fetched) {
     std::vector<int32_t> batch;
     for (const int32_t id : ids) {
-        if (Stopping()) return false;
+        fetched.stopped = Stopping();
+        if (fetched.stopped) return;
         if (GetDbManager()->IsUpdateNeeded(id) == 0) continue;
         batch.push_back(id);
         if (batch.size() == kIdsPerRequest) {
-            if (!FetchBatch(batch, linked, transfer)) return false;
+            FetchBatch(batch, linked, fetched);
+            if (fetched.stopped) return;
             batch.clear();
         }
     }
-    if (Stopping()) return false;
-    return batch.empty() || FetchBatch(batch, linked, transfer);
+    fetched.stopped = Stopping();
+    if (!fetched.stopped && !batch.empty()) FetchBatch(batch, linked, fetched);
 }
 
 std::vector<int32_t> WithoutRepeats(const std::vector<int32_t>& ids) {
@@ -95,17 +102,20 @@ int32_t QueueDocuments(const std::vector<int32_t>& ids) {
     return 1;
 }
 
-void FetchDocsByIdList(const std::vector<int32_t>& ids, bool follow, HttpTransfer* transfer) {
+bool FetchDocsByIdList(const std::vector<int32_t>& ids, bool follow) {
     std::vector<int32_t> linked;
-    if (!FetchDueInBatches(ids, linked, transfer)) return;
-    if (!follow || linked.empty()) return;
-    // One level only: what the related articles name is not followed.
-    std::vector<int32_t> ignored;
-    FetchDueInBatches(WithoutRepeats(linked), ignored, transfer);
+    Fetched fetched;
+    FetchDueInBatches(ids, linked, fetched);
+    if (!fetched.stopped && follow && !linked.empty()) {
+        // One level only: what the related articles name is not followed.
+        std::vector<int32_t> ignored;
+        FetchDueInBatches(WithoutRepeats(linked), ignored, fetched);
+    }
+    return !fetched.stopped && !fetched.failed;
 }
 
 DWORD WINAPI DocMgr(LPVOID parameter) {
-    auto* transfer = static_cast<HttpTransfer*>(parameter);
+    const ThreadTransferScope bound(*static_cast<HttpTransfer*>(parameter));
     // The stop event first: when both are set, the wait reports the first.
     const HANDLE waits[] = {g_AppEvents[StopThreadsEvent], g_AppEvents[AddNewDocEvent]};
     for (;;) {
@@ -127,7 +137,7 @@ DWORD WINAPI DocMgr(LPVOID parameter) {
                 g_DocQueue.erase(g_DocQueue.begin(), g_DocQueue.begin() + ptrdiff_t(count));
             }
             try {
-                FetchDocsByIdList(batch, true, transfer);
+                FetchDocsByIdList(batch, true);
             } catch (...) {
                 // The batch is dropped; its articles stay due.
                 Trace(L"[DocMgr]Exception\r");
@@ -159,10 +169,9 @@ int32_t StopDocMgr() {
     SetEvent(g_AppEvents[StopThreadsEvent]);
     if (thread == nullptr) return 1;
     g_DocMgrTransfer->Cancel();
-    if (WaitForSingleObject(thread, kStopWarningMs) != WAIT_OBJECT_0) {
-        Trace(L"[DocMgr]still stopping\r");
-        WaitForSingleObject(thread, INFINITE);
-    }
+    // The thread may be importing a reply whose error report or message box
+    // waits for a window of this thread.
+    WaitHandlingSentMessages(thread);
     CloseHandle(thread);
     g_DocMgrTransfer.reset();
     return 1;

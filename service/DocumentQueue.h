@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <vector>
 
-class HttpTransfer;
-
 // Puts the ids, in their order, at the front of the queue (ahead of the ids
 // queued earlier) and wakes the document thread. 0 when the thread does not
 // exist; else 1, also when autoupdate is off and nothing was queued.
@@ -21,15 +19,17 @@ int32_t QueueDocuments(const std::vector<int32_t>& ids);
 // "GetDocsByDocIdList/" request, and stores them. With follow, the related
 // articles that the replies name and that are still due are fetched the
 // same way afterwards (their own related articles are not followed). Returns
-// at once when StopThreadsEvent is set. A transfer given lets another thread
-// break a running request off. Database failures pass to the caller.
-void FetchDocsByIdList(const std::vector<int32_t>& ids, bool follow, HttpTransfer* transfer = nullptr);
+// at once when StopThreadsEvent is set; the calling thread's transfer breaks
+// a running request off. Database failures pass to the caller. True when
+// every request got its reply and every reply was stored.
+bool FetchDocsByIdList(const std::vector<int32_t>& ids, bool follow);
 
 // Empties the queue and starts the document thread (below normal priority);
 // true when it runs.
 bool StartDocMgr();
 // Sets StopThreadsEvent, breaks off the thread's running request and waits
-// for the thread to end; 1.
+// for the thread to end, meanwhile handling the messages sent to the calling
+// thread's windows; 1.
 int32_t StopDocMgr();
 
 // The document thread: sleeps until ids are queued, then fetches them until

@@ -2,6 +2,7 @@
 
 #include "core/Options.h"
 #include "core/TextUtils.h"
+#include "core/Trace.h"
 #include "service/HttpClient.h"
 #include "core/ReplyReading.h"
 #include "service/ServiceAddress.h"
@@ -10,7 +11,6 @@
 #include "ui/Application.h"
 
 #include <cstdint>
-#include <exception>
 
 namespace {
 
@@ -21,7 +21,7 @@ const int kDownloadPriority = 4;
 
 void FetchHelp(int32_t version) {
     std::string bytes;
-    if (RequestWithRetries(ServiceHost(), ServicePath(L"GetHelp"), bytes, 2, CurrentWorkerTransfer()) != 1) return;
+    if (RequestWithRetries(ServiceHost(), ServicePath(L"GetHelp"), bytes, 2) != 1) return;
     const XmlNodeHandle body = ParseCleanReplyBytes(bytes).ChildByName(L"Body");
     if (body.IsEmpty()) return;
     const std::wstring text = ElementText(body.ChildByName(L"HelpHTML"));
@@ -39,8 +39,9 @@ void FetchHelp(int32_t version) {
 DWORD WINAPI DownloadHelp(LPVOID version) {
     try {
         FetchHelp(static_cast<int32_t>(reinterpret_cast<intptr_t>(version)));
-    } catch (const std::exception&) {
-        // Out of memory on the way: the help stays as it was.
+    } catch (...) {
+        // Like every worker: nothing leaves the thread, the help stays as it was.
+        Trace(L"[DownloadHelp] Exception!\r");
     }
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "service/HttpClient.h"
 
+#include "core/FileSystem.h"
 #include "core/TextUtils.h"
+#include "service/AbandonableWork.h"
 #include "service/HeaderText.h"
 #include "service/HttpSession.h"
 #include "service/HttpTransfer.h"
@@ -10,31 +12,42 @@
 
 #include <wininet.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace {
 
-const DWORD kGetFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
-const DWORD kPostFlags =
-    INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION;
+// No redirect is followed: WinInet would send the identifying header lines,
+// meant for the service host, on to whatever host the Location names. A
+// 3xx is then an answer without success.
+const DWORD kGetFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTO_REDIRECT;
+const DWORD kPostFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION |
+                         INTERNET_FLAG_NO_AUTO_REDIRECT;
 const wchar_t kHttpVersion[] = L"HTTP/1.0";
 const wchar_t kFormContentType[] = L"Content-Type:application/x-www-form-urlencoded";
 
-HINTERNET OpenRequest(HINTERNET session, const std::wstring& host, const wchar_t* verb,
-                      const std::wstring& path, DWORD flags, HttpTransfer& handles) {
-    std::wstring hostName;
-    uint16_t port = 80;
-    SplitHostPort(host, hostName, port);
-    const HINTERNET connection = InternetConnectW(session, hostName.c_str(), port, nullptr, nullptr,
-                                                  INTERNET_SERVICE_HTTP, 0, 0);
-    if (!handles.Track(connection)) return nullptr;
-    const wchar_t* acceptTypes[] = {L"*/*", nullptr};
-    const HINTERNET request =
-        HttpOpenRequestW(connection, verb, path.c_str(), kHttpVersion, nullptr, acceptTypes, flags, 0);
-    return handles.Track(request) ? request : nullptr;
-}
+// One request and its reply, owned jointly by the caller and the thread
+// that runs the exchange, so that a caller that gives up (a cancel) leaves
+// the thread nothing that is gone.
+struct Exchange {
+    InternetSessionRef session;
+    std::wstring host;  // with its ":port"
+    const wchar_t* verb = L"GET";
+    std::wstring path;
+    DWORD flags = 0;
+    std::wstring headers;
+    std::string body;
+    DWORD chunkSize = kGetChunkSize;
+    // The body goes into this file when it is set, else into reply.
+    std::wstring temporary;
+
+    int result = 0;
+    std::string reply;
+    // Set by whichever of the caller (giving up) and the exchange (ending)
+    // comes first; the second one deletes a temporary file left behind.
+    std::atomic<bool> released{false};
+};
 
 // Error pages of web servers come with a body too; only 2xx is a reply.
 bool HasSuccessStatus(HINTERNET request) {
@@ -52,93 +65,119 @@ DWORD ContentLength(HINTERNET request) {
     return HttpQueryInfoW(request, query, &length, &size, nullptr) ? length : 0;
 }
 
-// A read that returns after the transfer was cancelled counts as failed:
-// the blocked call may still have brought bytes. Each read takes only what
-// has arrived (waiting for at least one byte), so a slow body is checked for
-// a cancel between its pieces even where closing the handles does not break
-// off a blocked read.
-ChunkReader ReaderOf(HINTERNET request, const HttpTransfer& handles) {
-    return [request, &handles](char* buffer, DWORD wanted, DWORD* got) {
-        DWORD available = 0;
-        if (!InternetQueryDataAvailable(request, &available, 0, 0) || handles.IsCancelled()) return false;
-        if (available == 0) {
-            *got = 0;
-            return true;
-        }
-        return InternetReadFile(request, buffer, std::min(wanted, available), got) != FALSE &&
-               !handles.IsCancelled();
+// Stops reading once the caller has given up.
+ChunkReader ReaderOf(HINTERNET request, const Exchange& exchange) {
+    return [request, &exchange](char* buffer, DWORD wanted, DWORD* got) {
+        return InternetReadFile(request, buffer, wanted, got) != FALSE && !exchange.released.load();
     };
 }
 
-int ReadToMemory(HINTERNET request, const HttpTransfer& handles, DWORD length, std::string& reply) {
-    reply.clear();
-    const ChunkSink append = [&reply](const char* data, DWORD size) {
-        AppendUpToZero(reply, data, size);
+int ReadToMemory(HINTERNET request, Exchange& exchange, DWORD length) {
+    const ChunkSink append = [&exchange](const char* data, DWORD size) {
+        AppendUpToZero(exchange.reply, data, size);
         return true;
     };
-    const BodyTransfer body = ReadBody(ReaderOf(request, handles), length, kGetChunkSize, append);
+    const BodyTransfer body = ReadBody(ReaderOf(request, exchange), length, exchange.chunkSize, append);
     if (body.total > 0 && body.complete) return 1;
-    reply.clear();
+    exchange.reply.clear();
     return 0;
 }
 
-// Beside the file and unique in the process, so that two threads fetching
-// the same file never write into one temporary file.
-std::wstring TemporaryNameFor(const std::wstring& file) {
-    static std::atomic<uint32_t> counter{0};
-    return file + L"." + HexToWString(GetCurrentThreadId()) + HexToWString(++counter);
-}
-
-int ReadToFile(HINTERNET request, const HttpTransfer& handles, DWORD length, const std::wstring& file) {
-    const std::wstring temporary = TemporaryNameFor(file);
-    const HANDLE out = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+// A body that did not arrive whole leaves no file.
+int ReadToFile(HINTERNET request, Exchange& exchange, DWORD length) {
+    const HANDLE out = CreateFileW(exchange.temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (out == INVALID_HANDLE_VALUE) return 0;
     const ChunkSink write = [out](const char* data, DWORD size) {
         DWORD written = 0;
         return WriteFile(out, data, size, &written, nullptr) && written == size;
     };
-    const BodyTransfer body = ReadBody(ReaderOf(request, handles), length, kGetChunkSize, write);
+    const BodyTransfer body = ReadBody(ReaderOf(request, exchange), length, exchange.chunkSize, write);
     const bool closed = CloseHandle(out) != FALSE;
-    if (body.total > 0 && body.complete && closed &&
-        MoveFileExW(temporary.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        return 1;
-    }
-    DeleteFileW(temporary.c_str());
+    if (body.total > 0 && body.complete && closed) return 1;
+    DeleteFileW(exchange.temporary.c_str());
     return 0;
 }
 
-int GetOverSession(HINTERNET session, const std::wstring& host, const std::wstring& path,
-                   const std::wstring& file, std::string& reply, const std::wstring& headers,
-                   HttpTransfer& handles) {
-    const HINTERNET request = OpenRequest(session, host, L"GET", path, kGetFlags, handles);
-    if (request == nullptr) return 0;
-    const std::wstring sent = HeadersForHost(host, headers);
-    if (!HttpSendRequestW(request, sent.empty() ? nullptr : sent.c_str(), static_cast<DWORD>(sent.size()),
-                          nullptr, 0) ||
-        handles.IsCancelled() || !HasSuccessStatus(request)) {
+int SendAndRead(HINTERNET request, Exchange& exchange) {
+    const wchar_t* headers = exchange.headers.empty() ? nullptr : exchange.headers.c_str();
+    void* body = exchange.body.empty() ? nullptr : &exchange.body[0];
+    if (!HttpSendRequestW(request, headers, DWORD(exchange.headers.size()), body, DWORD(exchange.body.size())) ||
+        exchange.released.load() || !HasSuccessStatus(request)) {
         return 0;
     }
     const DWORD length = ContentLength(request);
-    return file.empty() ? ReadToMemory(request, handles, length, reply)
-                        : ReadToFile(request, handles, length, file);
+    return exchange.temporary.empty() ? ReadToMemory(request, exchange, length)
+                                      : ReadToFile(request, exchange, length);
+}
+
+// On the exchange's own thread: every handle it opens it closes itself.
+void RunExchange(Exchange& exchange) {
+    std::wstring hostName;
+    uint16_t port = 80;
+    SplitHostPort(exchange.host, hostName, port);
+    const HINTERNET session = static_cast<HINTERNET>(exchange.session.get());
+    const HINTERNET connection =
+        InternetConnectW(session, hostName.c_str(), port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+    if (connection == nullptr) return;
+    const wchar_t* acceptTypes[] = {L"*/*", nullptr};
+    const HINTERNET request = HttpOpenRequestW(connection, exchange.verb, exchange.path.c_str(), kHttpVersion,
+                                               nullptr, acceptTypes, exchange.flags, 0);
+    if (request != nullptr) {
+        exchange.result = SendAndRead(request, exchange);
+        InternetCloseHandle(request);
+    }
+    InternetCloseHandle(connection);
+}
+
+// Runs the exchange on a thread of its own and waits for it, or only until
+// the calling thread's transfer is cancelled. 1 when a 2xx reply brought a
+// whole body: into reply, or moved over the file.
+int Perform(const std::shared_ptr<Exchange>& exchange, const std::wstring& file, std::string& reply) {
+    reply.clear();
+    const HttpTransfer* transfer = CallingThreadTransfer();
+    if (transfer != nullptr && transfer->IsCancelled()) return 0;
+    if (!file.empty()) exchange->temporary = UniqueNameBeside(file);
+    const auto run = [exchange] {
+        RunExchange(*exchange);
+        if (exchange->released.exchange(true) && !exchange->temporary.empty()) {
+            DeleteFileW(exchange->temporary.c_str());
+        }
+    };
+    const WorkWait waited = RunAbandonable(run, {transfer != nullptr ? transfer->CancelledEvent() : nullptr}, INFINITE);
+    if (waited != WorkWait::Finished) {
+        // Given up: the exchange deletes its file when it ends, unless it
+        // already has ended.
+        if (exchange->released.exchange(true) && !exchange->temporary.empty()) {
+            DeleteFileW(exchange->temporary.c_str());
+        }
+        return 0;
+    }
+    if (file.empty()) {
+        reply = std::move(exchange->reply);
+        return exchange->result;
+    }
+    if (exchange->result == 1 && MoveFileExW(exchange->temporary.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        return 1;
+    }
+    DeleteFileW(exchange->temporary.c_str());
+    return 0;
 }
 
 }  // namespace
 
-int HttpGet(const std::wstring& host, const std::wstring& path, const std::wstring& file,
-            std::string& reply, const std::wstring& headers, HttpTransfer* transfer) {
-    HttpTransfer ownTransfer;
-    HttpTransfer& handles = transfer != nullptr ? *transfer : ownTransfer;
-    if (handles.IsCancelled() || EstablishConnection() != 0) return 0;
+int HttpGet(const std::wstring& host, const std::wstring& path, const std::wstring& file, std::string& reply,
+            const std::wstring& headers) {
+    if (EstablishConnection() != 0) return 0;
     int result = 0;
-    {
-        const InternetSessionRef session = AcquireInternetSession(!file.empty());
-        if (session) {
-            const HINTERNET handle = static_cast<HINTERNET>(session.get());
-            result = GetOverSession(handle, host, path, file, reply, headers, handles);
-        }
-        handles.CloseHandles();
+    auto exchange = std::make_shared<Exchange>();
+    exchange->session = AcquireInternetSession(!file.empty());
+    if (exchange->session) {
+        exchange->host = host;
+        exchange->path = path;
+        exchange->flags = kGetFlags;
+        exchange->headers = HeadersForHost(host, headers);
+        result = Perform(exchange, file, reply);
     }
     PostRequestDone();
     return result;
@@ -146,27 +185,19 @@ int HttpGet(const std::wstring& host, const std::wstring& path, const std::wstri
 
 int HttpPost(const std::wstring& host, const std::wstring& path, const std::wstring& body,
              const std::wstring& extraHeaders, std::string& reply) {
-    HttpTransfer handles;
-    const HINTERNET session =
-        InternetOpenW(kInternetAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
-    if (!handles.Track(session)) return 0;
-    const HINTERNET request = OpenRequest(session, host, L"POST", path, kPostFlags, handles);
-    if (request == nullptr) return 0;
-
-    std::string bytes = body.empty() ? std::string() : WideToAnsi(body, CP_UTF8);
-    std::wstring headers = kFormContentType;
+    const HINTERNET session = InternetOpenW(kInternetAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    if (session == nullptr) return 0;
+    auto exchange = std::make_shared<Exchange>();
+    // A session of this request alone, closed when the exchange is done.
+    exchange->session = InternetSessionRef(session, [](void* handle) { InternetCloseHandle(handle); });
+    exchange->host = host;
+    exchange->verb = L"POST";
+    exchange->path = path;
+    exchange->flags = kPostFlags;
+    exchange->headers = kFormContentType;
     const std::wstring extra = HeadersForHost(host, extraHeaders);
-    if (!extra.empty()) headers += L"\r\n" + extra;
-    if (!HttpSendRequestW(request, headers.c_str(), static_cast<DWORD>(headers.size()),
-                          bytes.empty() ? nullptr : &bytes[0], static_cast<DWORD>(bytes.size())) ||
-        !HasSuccessStatus(request)) {
-        return 0;
-    }
-    reply.clear();
-    const ChunkSink append = [&reply](const char* data, DWORD size) {
-        AppendUpToZero(reply, data, size);
-        return true;
-    };
-    const BodyTransfer received = ReadBody(ReaderOf(request, handles), 0, kPostChunkSize, append);
-    return received.total > 0 && received.complete ? 1 : 0;
+    if (!extra.empty()) exchange->headers += L"\r\n" + extra;
+    if (!body.empty()) exchange->body = WideToAnsi(body, CP_UTF8);
+    exchange->chunkSize = kPostChunkSize;
+    return Perform(exchange, std::wstring(), reply);
 }

@@ -7,15 +7,19 @@
 // Hosts are given as "name" or "name:port" (port 80 without one). Replies
 // come back as the raw bytes received. A request succeeds only with a 2xx
 // status and a body that arrived whole; a file download is written under a
-// name of its own beside the file and moved over it only then.
+// name of its own beside the file and moved over it only then. No redirect
+// is followed (a 3xx is a failure), so the identifying header lines never
+// reach another host.
+//
+// Every request can be broken off through the transfer bound to the calling
+// thread (HttpTransfer.h): the exchange itself runs on a thread of its own,
+// and a cancelled caller stops waiting for it at once.
 #pragma once
 
 #include <windows.h>
 
 #include <atomic>
 #include <string>
-
-class HttpTransfer;
 
 // Brings up a data connection to the URL (default: "http://" + the service
 // host). The connection manager's result code: 0 connected, -1 when it is
@@ -29,10 +33,10 @@ bool IsConnected();
 // else into the file. 1 when a 2xx reply brought a whole, non-empty body,
 // else 0 (a failed download leaves neither the file changed nor anything
 // beside it; a failed memory read leaves reply empty). Unless the connection
-// could not be brought up, WM_REQUEST_DONE is posted at the end. A transfer
-// given lets another thread break the request off.
+// could not be brought up, WM_REQUEST_DONE is posted at the end; a request
+// broken off answers 0.
 int HttpGet(const std::wstring& host, const std::wstring& path, const std::wstring& file,
-            std::string& reply, const std::wstring& headers, HttpTransfer* transfer = nullptr);
+            std::string& reply, const std::wstring& headers);
 
 // One POST of a form body (sent as UTF-8 with every apostrophe as
 // "&quote;"; values must already be form-encoded, see FormValue) on a
@@ -48,11 +52,10 @@ int HttpPost(const std::wstring& host, const std::wstring& path, const std::wstr
 // that reports the service's error 1 runs the forced version check before
 // the next try, which then sends the renewed headers. The result of the last
 // GET (0 for fewer than one try). A failure after a success shows the
-// "noinet" box, once per outage. A transfer given lets another thread break
-// the request off: a cancelled request is not tried again, answers 0 and
-// shows no box (the program is stopping, not offline).
-int RequestWithRetries(const std::wstring& host, const std::wstring& path, std::string& reply, int tries,
-                       HttpTransfer* transfer = nullptr);
+// "noinet" box, once per outage. A request broken off through the calling
+// thread's transfer is not tried again, answers 0 and shows no box (the
+// program is stopping, not offline).
+int RequestWithRetries(const std::wstring& host, const std::wstring& path, std::string& reply, int tries);
 
 // Drops the shared GET session (the main window calls it when the
 // connection manager reports a change of the connection).

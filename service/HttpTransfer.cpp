@@ -1,30 +1,33 @@
 #include "service/HttpTransfer.h"
 
+namespace {
+
+thread_local HttpTransfer* t_Transfer = nullptr;
+
+}  // namespace
+
+HttpTransfer::HttpTransfer() : cancelled_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+HttpTransfer::~HttpTransfer() {
+    if (cancelled_ != nullptr) CloseHandle(cancelled_);
+}
+
 void HttpTransfer::Cancel() {
-    CLockHolder hold(lock_);
-    cancelled_ = true;
-    for (auto it = handles_.rbegin(); it != handles_.rend(); ++it) InternetCloseHandle(*it);
-    handles_.clear();
+    SetEvent(cancelled_);
 }
 
 bool HttpTransfer::IsCancelled() const {
-    CLockHolder hold(lock_);
-    return cancelled_;
+    return WaitForSingleObject(cancelled_, 0) == WAIT_OBJECT_0;
 }
 
-bool HttpTransfer::Track(HINTERNET handle) {
-    if (handle == nullptr) return false;
-    CLockHolder hold(lock_);
-    if (cancelled_) {
-        InternetCloseHandle(handle);
-        return false;
-    }
-    handles_.push_back(handle);
-    return true;
+HttpTransfer* CallingThreadTransfer() {
+    return t_Transfer;
 }
 
-void HttpTransfer::CloseHandles() {
-    CLockHolder hold(lock_);
-    for (auto it = handles_.rbegin(); it != handles_.rend(); ++it) InternetCloseHandle(*it);
-    handles_.clear();
+ThreadTransferScope::ThreadTransferScope(HttpTransfer& transfer) : previous_(t_Transfer) {
+    t_Transfer = &transfer;
+}
+
+ThreadTransferScope::~ThreadTransferScope() {
+    t_Transfer = previous_;
 }

@@ -86,15 +86,22 @@ Next Handle(const ImageRequest& request) {
     bool fileWasThere = false;
     try {
         fileWasThere = FileExists(path);
-        const bool downloaded = fileWasThere || Download(request, path);
-        if (Stopping()) return Next::TakeAnother;
-        HBITMAP bitmap = downloaded ? Decode(request, path) : nullptr;
+        HBITMAP bitmap = fileWasThere ? Decode(request, path) : nullptr;
+        // A cached file that does not decode is fetched again, and replaced
+        // only by one that does.
+        if (bitmap == nullptr && !Stopping()) {
+            bitmap = FetchIntoCache(
+                path, [&](const std::wstring& file) { return Download(request, file); },
+                [&](const std::wstring& file) { return Decode(request, file); }, request.width, request.height);
+        }
+        if (Stopping()) {
+            if (bitmap != nullptr) DeleteObject(bitmap);
+            return Next::TakeAnother;
+        }
         if (bitmap != nullptr) {
             Answer(request, bitmap);
             return Next::TakeAnother;
         }
-        // Kept, an undecodable file would fail every later request.
-        if (downloaded && IsUndecodable(path, request.width, request.height)) DeleteFileW(path.c_str());
     } catch (...) {
         Trace(L"[ImagesThread]Exception CRC:%x\r", request.key);
         if (!request.oneShot && fileWasThere) return Next::TakeAnother;

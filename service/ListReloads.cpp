@@ -8,19 +8,24 @@
 #include "core/Trace.h"
 #include "service/DocumentQueue.h"
 #include "service/WebImageMgr.h"
+#include "service/WorkerThreads.h"
 #include "store/DbManager.h"
 
+#include <atomic>
 #include <utility>
 
 namespace {
 
 // read(records) with the failure of a reader kept inside: the records read
-// before it stay.
+// before it stay. complete, when given, tells whether the reader ended
+// without failing.
 template <typename Record, typename Read>
-std::vector<Record> ReadRecords(const wchar_t* what, Read&& read) {
+std::vector<Record> ReadRecords(const wchar_t* what, Read&& read, bool* complete = nullptr) {
     std::vector<Record> records;
+    if (complete != nullptr) *complete = false;
     try {
         read(records);
+        if (complete != nullptr) *complete = true;
     } catch (const CppSQLite3Exception& error) {
         TraceSqliteException(error);
     } catch (...) {
@@ -29,9 +34,21 @@ std::vector<Record> ReadRecords(const wchar_t* what, Read&& read) {
     return records;
 }
 
+// True when every record was read.
 template <typename Record, typename Read>
-void RebuildList(SharedRecordList<Record>& list, const wchar_t* what, Read&& read) {
-    list.Replace(ReadRecords<Record>(what, std::forward<Read>(read)));
+bool RebuildList(SharedRecordList<Record>& list, const wchar_t* what, Read&& read) {
+    bool complete = false;
+    list.Replace(ReadRecords<Record>(what, std::forward<Read>(read), &complete));
+    return complete;
+}
+
+// Rebuilds the list when its dirty flag is set; the flag is cleared only by
+// a read that succeeded, so a failed one is tried again by the next call.
+template <typename Record, typename Read>
+void RebuildWhenDirty(std::atomic<int32_t>& dirty, SharedRecordList<Record>& list, const wchar_t* what,
+                      Read&& read) {
+    if (dirty.exchange(0) == 0) return;
+    if (!RebuildList(list, what, std::forward<Read>(read))) dirty = 1;
 }
 
 // The list's articles; the ones still due go to the document thread.
@@ -42,8 +59,16 @@ void ReloadDocs(SharedRecordList<ListItem>& list, const wchar_t* what, Read&& re
     if (!due.empty()) QueueDocuments(due);
 }
 
-HBITMAP FullSizePicture(const std::wstring& url) {
-    return CWebImageMgr::Instance().GetImageEx(url, 0, 0, 0, false, false);
+// Each record's full-size picture, until shut-down stops the workers (the
+// request of the picture under way is broken off with them).
+template <typename Record>
+void LoadPictures(std::vector<Record>& records) {
+    for (Record& record : records) {
+        if (WorkersStopping()) return;
+        if (!record.imageUrl.empty() && record.image == nullptr) {
+            record.image = CWebImageMgr::Instance().GetImageEx(record.imageUrl, 0, 0, 0, false, false);
+        }
+    }
 }
 
 template <typename Record>
@@ -123,28 +148,23 @@ void ReloadCurrentArticle(int32_t documentId) {
 int32_t ReloadArchiveList(int32_t kind) {
     Hashes& hashes = GetHashes();
     if (kind == 1) {
-        if (hashes.archivedDocsDirty.exchange(0) != 0) {
-            RebuildList(g_ArchivedDocs, L"ReadArchivedDocs",
-                        [](std::vector<ListItem>& items) { GetDbManager()->ReadArchivedDocs(items); });
-        }
-    } else if (hashes.archivedGalleriesDirty.exchange(0) != 0) {
-        RebuildList(g_ArchivedGalleries, L"ReadArchivedGalleries", [](std::vector<ArchivedGallery>& galleries) {
-            GetDbManager()->ReadArchivedGalleries(galleries);
-        });
+        RebuildWhenDirty(hashes.archivedDocsDirty, g_ArchivedDocs, L"ReadArchivedDocs",
+                         [](std::vector<ListItem>& items) { GetDbManager()->ReadArchivedDocs(items); });
+    } else {
+        RebuildWhenDirty(hashes.archivedGalleriesDirty, g_ArchivedGalleries, L"ReadArchivedGalleries",
+                         [](std::vector<ArchivedGallery>& galleries) {
+                             GetDbManager()->ReadArchivedGalleries(galleries);
+                         });
     }
     return kUpdateReady;
 }
 
 void LoadRubricImages(std::vector<RubricRecord>& rubrics) {
-    for (RubricRecord& rubric : rubrics) {
-        if (!rubric.imageUrl.empty() && rubric.image == nullptr) rubric.image = FullSizePicture(rubric.imageUrl);
-    }
+    LoadPictures(rubrics);
 }
 
 void LoadIssueImages(std::vector<IssueRecord>& issues) {
-    for (IssueRecord& issue : issues) {
-        if (!issue.imageUrl.empty() && issue.image == nullptr) issue.image = FullSizePicture(issue.imageUrl);
-    }
+    LoadPictures(issues);
 }
 
 bool FindRubricImage(int32_t rubricId, const std::function<void(HBITMAP)>& draw) {

@@ -18,6 +18,7 @@
 #include "ui/Application.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,7 @@ void PostDataReady(HWND window, int32_t section, int32_t level, int32_t id) {
 // The service's reply to the request as wide text; false when none came.
 // The narrow reply is freed before the caller imports the text.
 bool Request(const std::wstring& request, std::string& narrow) {
-    return RequestWithRetries(ServiceHost(), ServicePath(request), narrow, kRequestTries, CurrentWorkerTransfer()) == 1;
+    return RequestWithRetries(ServiceHost(), ServicePath(request), narrow, kRequestTries) == 1;
 }
 
 std::wstring TakeWide(std::string& narrow) {
@@ -59,9 +60,14 @@ struct ListWorker {
     int32_t progress[3];  // online, reply, end
     bool replyProgressBeforeConversion;
     std::wstring (*request)(int32_t id);
-    // Imports the reply and, when that succeeded, stores the counters;
-    // ids gets the articles that are due.
-    bool (*import)(const std::wstring& reply, int32_t id, std::vector<int32_t>& ids);
+    // The service's counter of the list, read before the request (none for
+    // the lists whose reply brings its own counter).
+    std::optional<int32_t> (*compared)(int32_t id);
+    // Imports the reply and, when that succeeded, stores the counters (the
+    // compared one, see StoreComparedCounter); ids gets the articles that
+    // are due.
+    bool (*import)(const std::wstring& reply, int32_t id, std::optional<int32_t> compared,
+                   std::vector<int32_t>& ids);
     void (*rebuild)(int32_t id);
     int32_t section;
     int32_t level;
@@ -73,13 +79,14 @@ DWORD RunListWorker(const ListWorker& worker, int32_t id) {
     try {
         if (IsConnected()) {
             PostProgress(window, worker.progress[0]);
+            const std::optional<int32_t> compared = worker.compared(id);
             std::string narrow;
             if (Request(worker.request(id), narrow)) {
                 if (worker.replyProgressBeforeConversion) PostProgress(window, worker.progress[1]);
                 const std::wstring reply = TakeWide(narrow);
                 if (!worker.replyProgressBeforeConversion) PostProgress(window, worker.progress[1]);
                 std::vector<int32_t> ids;
-                if (worker.import(reply, id, ids) && !ids.empty()) QueueDocuments(ids);
+                if (worker.import(reply, id, compared, ids) && !ids.empty()) QueueDocuments(ids);
                 PostProgress(window, worker.progress[2]);
             }
         }
@@ -91,15 +98,18 @@ DWORD RunListWorker(const ListWorker& worker, int32_t id) {
     return 0;
 }
 
-// Stores the service's value of a whole-list counter.
-void StoreCounter(std::atomic<int32_t> Hashes::*counter) {
-    GetHashes().*counter = (ServiceCounters().*counter).load();
+std::optional<int32_t> NoCounter(int32_t) {
+    return std::nullopt;
 }
 
-// Stores the service's value of a list's counter, when the service has one.
-void StoreMapCounter(HashMap map, int32_t id) {
-    const Hashes& service = ServiceCounters();
-    if (service.HasCounter(map, id)) GetHashes().SetCounter(map, id, service.Counter(map, id));
+template <std::atomic<int32_t> Hashes::*counter>
+std::optional<int32_t> ListCounter(int32_t) {
+    return (ServiceCounters().*counter).load();
+}
+
+template <HashMap map>
+std::optional<int32_t> MapCounter(int32_t id) {
+    return ServiceCounters().FindCounter(map, id);
 }
 
 // A counter that a reply carried goes into both records.
@@ -115,9 +125,10 @@ std::wstring WithId(const wchar_t* request, int32_t id) {
 const ListWorker kRubricList = {
     L"UpdateRubricsList", {30, 70, 100}, false,
     [](int32_t) { return std::wstring(L"GetRubrics"); },
-    [](const std::wstring& reply, int32_t, std::vector<int32_t>&) {
+    ListCounter<&Hashes::allrubrics>,
+    [](const std::wstring& reply, int32_t, std::optional<int32_t> compared, std::vector<int32_t>&) {
         if (GetDbManager()->UpdateRubricList(reply) == 0) return false;
-        StoreCounter(&Hashes::allrubrics);
+        GetHashes().allrubrics = *compared;
         return true;
     },
     [](int32_t) { ReloadRubricList(); },
@@ -126,9 +137,10 @@ const ListWorker kRubricList = {
 const ListWorker kRubricDocs = {
     L"UpdateRubrics", {30, 70, 100}, false,
     [](int32_t id) { return WithId(L"GetDocsByRubric/", id); },
-    [](const std::wstring& reply, int32_t id, std::vector<int32_t>& ids) {
+    MapCounter<HashMap::Rubrics>,
+    [](const std::wstring& reply, int32_t id, std::optional<int32_t> compared, std::vector<int32_t>& ids) {
         if (GetDbManager()->UpdateRubric(reply, id, &ids) == 0) return false;
-        StoreMapCounter(HashMap::Rubrics, id);
+        StoreComparedCounter(GetHashes(), HashMap::Rubrics, id, compared);
         return true;
     },
     ReloadRubricDocs,
@@ -137,9 +149,10 @@ const ListWorker kRubricDocs = {
 const ListWorker kIssueList = {
     L"UpdateIssuesList", {30, 70, 100}, true,
     [](int32_t) { return std::wstring(L"GetCurrentIssues"); },
-    [](const std::wstring& reply, int32_t, std::vector<int32_t>&) {
+    ListCounter<&Hashes::allissues>,
+    [](const std::wstring& reply, int32_t, std::optional<int32_t> compared, std::vector<int32_t>&) {
         if (GetDbManager()->UpdateIssueList(reply) == 0) return false;
-        StoreCounter(&Hashes::allissues);
+        GetHashes().allissues = *compared;
         return true;
     },
     [](int32_t) { ReloadIssueList(); },
@@ -148,9 +161,10 @@ const ListWorker kIssueList = {
 const ListWorker kIssueDocs = {
     L"UpdateIssues", {30, 70, 100}, false,
     [](int32_t id) { return WithId(L"GetDocsByIssue/", id); },
-    [](const std::wstring& reply, int32_t id, std::vector<int32_t>& ids) {
+    MapCounter<HashMap::Issues>,
+    [](const std::wstring& reply, int32_t id, std::optional<int32_t> compared, std::vector<int32_t>& ids) {
         if (GetDbManager()->UpdateIssue(reply, id, &ids) == 0) return false;
-        StoreMapCounter(HashMap::Issues, id);
+        StoreComparedCounter(GetHashes(), HashMap::Issues, id, compared);
         return true;
     },
     ReloadIssueDocs,
@@ -164,9 +178,10 @@ void ReloadThemeListWithCounters(int32_t) {
 const ListWorker kThemeList = {
     L"UpdateThemesList", {30, 70, 100}, false,
     [](int32_t) { return std::wstring(L"GetActiveTemes"); },
-    [](const std::wstring& reply, int32_t, std::vector<int32_t>&) {
+    ListCounter<&Hashes::activethemes>,
+    [](const std::wstring& reply, int32_t, std::optional<int32_t> compared, std::vector<int32_t>&) {
         if (GetDbManager()->UpdateThemeList(reply) == 0) return false;
-        StoreCounter(&Hashes::activethemes);
+        GetHashes().activethemes = *compared;
         return true;
     },
     ReloadThemeListWithCounters,
@@ -175,7 +190,8 @@ const ListWorker kThemeList = {
 const ListWorker kThemeDocs = {
     L"UpdateTheme", {30, 70, 100}, false,
     [](int32_t id) { return WithId(L"GetDocsForTheme/", id); },
-    [](const std::wstring& reply, int32_t id, std::vector<int32_t>& ids) {
+    NoCounter,
+    [](const std::wstring& reply, int32_t id, std::optional<int32_t> compared, std::vector<int32_t>& ids) {
         int32_t counter = 0;
         if (GetDbManager()->UpdateTheme(reply, id, counter, &ids) == 0) return false;
         StoreReplyCounter(HashMap::Themes, id, counter);
@@ -187,9 +203,10 @@ const ListWorker kThemeDocs = {
 const ListWorker kEventGallery = {
     L"UpdateEventGallery", {40, 80, 100}, false,
     [](int32_t) { return std::wstring(L"GetEventGallery"); },
-    [](const std::wstring& reply, int32_t, std::vector<int32_t>&) {
+    ListCounter<&Hashes::eventgallery>,
+    [](const std::wstring& reply, int32_t, std::optional<int32_t> compared, std::vector<int32_t>&) {
         if (GetDbManager()->UpdateGalleryList(reply) == 0) return false;
-        StoreCounter(&Hashes::eventgallery);
+        GetHashes().eventgallery = *compared;
         return true;
     },
     [](int32_t) { ReloadEventGalleryList(); },
@@ -198,7 +215,8 @@ const ListWorker kEventGallery = {
 const ListWorker kPhotoGallery = {
     L"UpdateGallery", {25, 35, 50}, true,
     [](int32_t id) { return WithId(L"GetPhotoGallery/", id); },
-    [](const std::wstring& reply, int32_t id, std::vector<int32_t>&) {
+    NoCounter,
+    [](const std::wstring& reply, int32_t id, std::optional<int32_t>, std::vector<int32_t>&) {
         int32_t counter = 0;
         if (GetDbManager()->UpdateGallery(reply, id, counter) == 0) return false;
         StoreReplyCounter(HashMap::PhotoGalleries, id, counter);
@@ -220,9 +238,9 @@ DWORD WINAPI NewsUpdateThread(LPVOID) {
         }
         const int32_t period = NormalisedNewsPeriod();
         std::atomic<int32_t>& stored = NewsCounter(GetHashes(), period);
-        const std::atomic<int32_t>& service = NewsCounter(ServiceCounters(), period);
+        const int32_t compared = NewsCounter(ServiceCounters(), period).load();
         // Also when offline: the request then fails and says so once.
-        if (CounterDiffers(stored, service)) {
+        if (CounterDiffers(stored, compared)) {
             PostProgress(window, 30);
             std::string narrow;
             if (Request(WithId(L"GetNewsAllShort/", period), narrow)) {
@@ -230,7 +248,7 @@ DWORD WINAPI NewsUpdateThread(LPVOID) {
                 PostProgress(window, 70);
                 std::vector<int32_t> ids;
                 if (GetDbManager()->UpdateNews(reply, &ids) != 0) {
-                    stored = service.load();
+                    stored = compared;
                     if (!ids.empty()) QueueDocuments(ids);
                 }
             }
@@ -289,7 +307,7 @@ DWORD WINAPI SearchThread(LPVOID searchPath) {
         g_SearchResults.Clear();
         const std::wstring path = ServicePath(L"SearchDocs" + *query);
         std::string narrow;
-        if (RequestWithRetries(ServiceHost(), path, narrow, kRequestTries, CurrentWorkerTransfer()) == 1) {
+        if (RequestWithRetries(ServiceHost(), path, narrow, kRequestTries) == 1) {
             const std::wstring reply = TakeWide(narrow);
             if (CheckServerErrors(reply, path) == 1) {
                 std::vector<ListItem> results;
@@ -309,7 +327,7 @@ DWORD WINAPI OpenDocumentThread(LPVOID documentId) {
     const HWND window = RequestNotifyWindow();
     ShowWaitCursor(true);
     try {
-        FetchDocsByIdList({id}, true, CurrentWorkerTransfer());
+        FetchDocsByIdList({id}, true);
         ReloadCurrentArticle(id);
     } catch (...) {
         Trace(L"[OpenDocument] Exception!\r");

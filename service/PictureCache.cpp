@@ -1,6 +1,7 @@
 #include "service/PictureCache.h"
 
 #include "core/Digest.h"
+#include "core/FileSystem.h"
 #include "core/Options.h"
 #include "core/PictureLoading.h"
 #include "core/TextUtils.h"
@@ -34,6 +35,19 @@ HBITMAP DecodePictureInBox(const std::wstring& path, int32_t width, int32_t heig
     if (FAILED(factory->CreateImageFromFile(path.c_str(), &image)) || image == nullptr) return nullptr;
     HBITMAP bitmap = ScaleImageToFit(image, width, height);
     image->Release();
+    return bitmap;
+}
+
+HBITMAP FetchIntoCache(const std::wstring& cachePath, const std::function<bool(const std::wstring& file)>& download,
+                       const std::function<HBITMAP(const std::wstring& file)>& decode, int32_t width,
+                       int32_t height) {
+    const std::wstring own = UniqueNameBeside(cachePath);
+    if (!download(own)) return nullptr;
+    HBITMAP bitmap = decode(own);
+    if (bitmap != nullptr || !IsUndecodable(own, width, height)) {
+        MoveFileExW(own.c_str(), cachePath.c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+    DeleteFileW(own.c_str());  // when it was not moved
     return bitmap;
 }
 

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The key of a picture: Crc32 of its address's UTF-16 bytes.
@@ -33,6 +34,16 @@ HBITMAP DecodePictureInBox(const std::wstring& path, int32_t width, int32_t heig
 // at fault (an error page, a broken-off or foreign file), false when only
 // the imaging factory was missing for the box decoding.
 bool IsUndecodable(const std::wstring& path, int32_t width, int32_t height);
+
+// Downloads a picture for the cache file into a file of this caller's
+// beside it, decodes it there and moves it into the cache only when it
+// decodes (or when only the imaging factory was missing for the box): a body
+// cut short, which a reply without Content-Length cannot tell from a whole
+// one, or an error page never reaches the cache, and no thread ever judges
+// or deletes a file that another thread wrote. The decoded bitmap, or none.
+HBITMAP FetchIntoCache(const std::wstring& cachePath, const std::function<bool(const std::wstring& file)>& download,
+                       const std::function<HBITMAP(const std::wstring& file)>& decode, int32_t width,
+                       int32_t height);
 
 // True when width x height asks for the picture at its own size.
 inline bool IsOwnSize(int32_t width, int32_t height) {

@@ -7,12 +7,12 @@
 
 std::atomic<bool> g_LastRequestOk{true};
 
-int RequestWithRetries(const std::wstring& host, const std::wstring& path, std::string& reply, int tries,
-                       HttpTransfer* transfer) {
+int RequestWithRetries(const std::wstring& host, const std::wstring& path, std::string& reply, int tries) {
+    const HttpTransfer* transfer = CallingThreadTransfer();
     int result = 0;
     for (int attempt = 0; attempt < tries; ++attempt) {
         // Read at every try: the forced check below renews the headers.
-        result = HttpGet(host, path, std::wstring(), reply, CurrentRequestHeaders(), transfer);
+        result = HttpGet(host, path, std::wstring(), reply, CurrentRequestHeaders());
         if (transfer != nullptr && transfer->IsCancelled()) {
             reply.clear();
             return 0;

@@ -1,7 +1,9 @@
 #include "service/ServiceMessageBox.h"
 
 #include "core/StringTable.h"
+#include "service/AppEvents.h"
 #include "service/ServiceWindow.h"
+#include "service/WorkerThreads.h"
 
 #include <atomic>
 #include <string>
@@ -17,6 +19,9 @@ ServiceMessageBoxFunction SetServiceMessageBoxFunction(ServiceMessageBoxFunction
 }
 
 int ShowServiceMessageBox(const wchar_t* textKey, UINT flags) {
+    // Shut-down waits for the threads that would show it: a box then could
+    // only hold it up (or, owned by a disabled window, never be answered).
+    if (IsEventSet(g_AppEvents[StopThreadsEvent]) || WorkersStopping()) return 0;
     const std::wstring text = GetStringTable().GetString(textKey);
     const std::wstring caption = GetStringTable().GetString(L"title");
     return g_ServiceMessageBox.load()(RequestNotifyWindow(), text.c_str(), caption.c_str(), flags);

@@ -15,4 +15,6 @@ ServiceMessageBoxFunction SetServiceMessageBoxFunction(ServiceMessageBoxFunction
 
 // Shows the language text of the key with the language text "title" as the
 // caption, owned by the request notify window; returns the button pressed.
+// Once stopping has begun (StopThreadsEvent set or the workers stopping) no
+// box appears and the answer is 0, which no caller takes for a "Yes".
 int ShowServiceMessageBox(const wchar_t* textKey, UINT flags);

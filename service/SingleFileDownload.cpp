@@ -1,10 +1,12 @@
 #include "service/SingleFileDownload.h"
 
 #include "core/Trace.h"
+#include "service/AbandonableWork.h"
 #include "service/AppEvents.h"
 #include "service/HeaderText.h"
 #include "service/HttpClient.h"
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -15,29 +17,20 @@ const DWORD kDefaultTimeoutMs = 600000;
 
 int GetSingleFile(const std::wstring& host, const std::wstring& path, const std::wstring& file,
                   DWORD timeoutMs) {
-    auto request = std::make_unique<SingleFileRequest>();
+    auto request = std::make_shared<SingleFileRequest>();
     request->host = host;
     request->path = path;
     request->file = file;
-    const HANDLE thread = CreateThread(nullptr, 0, GetSingleFileProc, request.get(), 0, nullptr);
-    if (thread == nullptr) return 0;
-
-    const HANDLE waits[] = {thread, g_AppEvents[StopThreadsEvent]};
-    const DWORD waited =
-        WaitForMultipleObjects(2, waits, FALSE, timeoutMs != 0 ? timeoutMs : kDefaultTimeoutMs);
-    int result = 0;
-    if (waited == WAIT_OBJECT_0) {
-        DWORD exitCode = 0;
-        result = GetExitCodeThread(thread, &exitCode) && exitCode != 0 ? 1 : 0;
-    } else {
-        // Closing the handles makes the blocked WinInet call return; the
-        // thread then cleans up after itself, and the request block stays
-        // valid until it has.
-        request->transfer.Cancel();
-        WaitForSingleObject(thread, INFINITE);
-    }
-    CloseHandle(thread);
-    return result;
+    request->headers = CurrentRequestHeaders();
+    auto exitCode = std::make_shared<std::atomic<DWORD>>(0);
+    const HttpTransfer* caller = CallingThreadTransfer();
+    const WorkWait waited = RunAbandonable([request, exitCode] { *exitCode = GetSingleFileProc(request.get()); },
+                                           {g_AppEvents[StopThreadsEvent], caller != nullptr ? caller->CancelledEvent() : nullptr},
+                                           timeoutMs != 0 ? timeoutMs : kDefaultTimeoutMs);
+    if (waited == WorkWait::Finished) return exitCode->load() != 0 ? 1 : 0;
+    // The download stops waiting for WinInet and moves nothing into place.
+    request->transfer.Cancel();
+    return 0;
 }
 
 DWORD WINAPI GetSingleFileProc(LPVOID parameter) {
@@ -45,9 +38,9 @@ DWORD WINAPI GetSingleFileProc(LPVOID parameter) {
         Trace(L"[GetSingleFileProc] enter to thread\r");
         auto* request = static_cast<SingleFileRequest*>(parameter);
         if (request->host.empty()) return 0;
+        const ThreadTransferScope bound(request->transfer);
         std::string reply;
-        const int result = HttpGet(request->host, request->path, request->file, reply,
-                                   CurrentRequestHeaders(), &request->transfer);
+        const int result = HttpGet(request->host, request->path, request->file, reply, request->headers);
         Trace(L"[GetSingleFileProc] req: %s res:%d\r", request->path.c_str(), result);
         return static_cast<DWORD>(result);
     } catch (...) {

@@ -1,7 +1,9 @@
 // A GET into a file on a short-lived thread of its own, which the caller
-// waits for with a time-out. A download that runs late, or that is still
-// running when the program stops (StopThreadsEvent), is broken off by
-// closing its WinInet handles and then waited for; no thread is terminated.
+// waits for with a time-out. A download that runs late, that is still
+// running when the program stops (StopThreadsEvent) or whose caller's
+// transfer is cancelled is given up: its transfer is cancelled and the
+// caller returns at once, while the thread, which owns its request block,
+// ends by itself later and leaves no file. No thread is terminated.
 #pragma once
 
 #include "service/HttpTransfer.h"
@@ -10,18 +12,19 @@
 
 #include <string>
 
-// The parameter block of one download; the caller owns it and frees it
-// after the download thread has ended.
+// The parameter block of one download, shared by the caller and the thread.
 struct SingleFileRequest {
     std::wstring host;
     std::wstring path;
     std::wstring file;
+    std::wstring headers;  // taken by the caller, so the thread reads no global
     HttpTransfer transfer;
 };
 
-// 1 when the download thread ended by itself with success; 0 after the
-// time-out (0 means 600000 ms), when StopThreadsEvent is set or the wait
-// fails. Sends the current request headers.
+// 1 when the download thread ended by itself with success within the time-out
+// (0 means 600000 ms); 0 after the time-out, when StopThreadsEvent is set or
+// the calling thread's transfer is cancelled. Sends the current request
+// headers.
 int GetSingleFile(const std::wstring& host, const std::wstring& path, const std::wstring& file,
                   DWORD timeoutMs);
 

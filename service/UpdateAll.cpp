@@ -17,6 +17,7 @@
 #include "ui/Application.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,10 @@ private:
         UpdateIssueDocuments();
         StopCheck();
         ReloadIssueList();
-        return UpdateDocuments();
+        UpdateDocuments();
+        // The pass goes on after a failed item, but only one that fetched
+        // and stored everything it asked for is a success.
+        return !failed_;
     }
 
     static void StopCheck() {
@@ -81,49 +85,47 @@ private:
         SendMessageW(indicator_, WM_UPDATE_STATUS, 1, reinterpret_cast<LPARAM>(text.c_str()));
     }
 
-    // The reply as wide text; false when none came.
-    static bool Request(const std::wstring& request, std::wstring& reply) {
+    // The reply as wide text; false (and the pass failed) when none came.
+    bool Request(const std::wstring& request, std::wstring& reply) {
         std::string narrow;
-        if (RequestWithRetries(ServiceHost(), ServicePath(request), narrow, kRequestTries, CurrentWorkerTransfer()) != 1) {
+        if (RequestWithRetries(ServiceHost(), ServicePath(request), narrow, kRequestTries) != 1) {
+            failed_ = true;
             return false;
         }
         reply = AnsiToWide(narrow, CP_UTF8);
         return true;
     }
 
+    // An import's answer; a refused reply fails the pass.
+    bool Imported(int32_t answer) {
+        if (answer == 0) failed_ = true;
+        return answer != 0;
+    }
+
     static int32_t Percent(size_t index, size_t count) {
         return int32_t(100 * (index + 1) / count);
     }
 
-    bool Differs(std::atomic<int32_t> Hashes::*counter) const {
-        return CounterDiffers(GetHashes().*counter, service_.*counter);
-    }
-
-    void StoreCounter(std::atomic<int32_t> Hashes::*counter) {
-        GetHashes().*counter = (service_.*counter).load();
-    }
-
-    void StoreMapCounter(HashMap map, int32_t id) {
-        if (service_.HasCounter(map, id)) GetHashes().SetCounter(map, id, service_.Counter(map, id));
-    }
-
+    // Each item stores the service's counter as it compared it before its
+    // request (see StoreComparedCounter).
     void UpdateNews() {
         const int32_t period = NormalisedNewsPeriod();
         std::atomic<int32_t>& stored = NewsCounter(GetHashes(), period);
-        const std::atomic<int32_t>& service = NewsCounter(service_, period);
-        if (!CounterDiffers(stored, service)) return;
+        const int32_t compared = NewsCounter(service_, period).load();
+        if (!CounterDiffers(stored, compared)) return;
         ShowStatus(L"update_news");
         std::wstring reply;
         if (!Request(L"GetNewsAllShort/" + std::to_wstring(period), reply)) return;
-        if (GetDbManager()->UpdateNews(reply, &dueIds_) != 0) stored = service.load();
+        if (Imported(GetDbManager()->UpdateNews(reply, &dueIds_))) stored = compared;
     }
 
     void UpdateRubricList() {
-        if (!Differs(&Hashes::allrubrics)) return;
+        const int32_t compared = service_.allrubrics.load();
+        if (!CounterDiffers(GetHashes().allrubrics, compared)) return;
         ShowStatus(L"update_rubriclist");
         std::wstring reply;
         if (!Request(L"GetRubrics", reply)) return;
-        if (GetDbManager()->UpdateRubricList(reply) != 0) StoreCounter(&Hashes::allrubrics);
+        if (Imported(GetDbManager()->UpdateRubricList(reply))) GetHashes().allrubrics = compared;
     }
 
     void UpdateRubricDocuments() {
@@ -134,18 +136,22 @@ private:
             ShowStatus(L"update_rubrics", {Percent(i, rubrics.size())});
             const int32_t id = rubrics[i].id;
             if (id == 0 || !MapEntryDiffers(GetHashes(), service_, HashMap::Rubrics, id)) continue;
+            const std::optional<int32_t> compared = service_.FindCounter(HashMap::Rubrics, id);
             std::wstring reply;
             if (!Request(L"GetDocsByRubric/" + std::to_wstring(id), reply)) continue;
-            if (GetDbManager()->UpdateRubric(reply, id, &dueIds_) != 0) StoreMapCounter(HashMap::Rubrics, id);
+            if (Imported(GetDbManager()->UpdateRubric(reply, id, &dueIds_))) {
+                StoreComparedCounter(GetHashes(), HashMap::Rubrics, id, compared);
+            }
         }
     }
 
     void UpdateThemes() {
-        if (!Differs(&Hashes::activethemes)) return;
+        const int32_t compared = service_.activethemes.load();
+        if (!CounterDiffers(GetHashes().activethemes, compared)) return;
         ShowStatus(L"update_themelist");
         std::wstring reply;
         if (!Request(L"GetActiveTemes", reply)) return;
-        if (GetDbManager()->UpdateThemeList(reply) == 0) return;
+        if (!Imported(GetDbManager()->UpdateThemeList(reply))) return;
         std::vector<ThemeRecord> themes;
         GetDbManager()->ReadThemeList(themes);
         // What the themes' documents are compared with: without it a theme
@@ -161,22 +167,23 @@ private:
             if (id == 0 || !MapEntryDiffers(GetHashes(), service_, HashMap::Themes, id)) continue;
             int32_t counter = 0;
             if (!Request(L"GetDocsForTheme/" + std::to_wstring(id), reply) ||
-                GetDbManager()->UpdateTheme(reply, id, counter, &dueIds_) == 0) {
+                !Imported(GetDbManager()->UpdateTheme(reply, id, counter, &dueIds_))) {
                 allStored = false;
                 continue;
             }
             GetHashes().SetCounter(HashMap::Themes, id, counter);
             service_.SetCounter(HashMap::Themes, id, counter);
         }
-        if (allStored) StoreCounter(&Hashes::activethemes);
+        if (allStored) GetHashes().activethemes = compared;
     }
 
     void UpdateIssueList() {
-        if (!Differs(&Hashes::allissues)) return;
+        const int32_t compared = service_.allissues.load();
+        if (!CounterDiffers(GetHashes().allissues, compared)) return;
         ShowStatus(L"update_issuelist");
         std::wstring reply;
         if (!Request(L"GetCurrentIssues", reply)) return;
-        if (GetDbManager()->UpdateIssueList(reply) != 0) StoreCounter(&Hashes::allissues);
+        if (Imported(GetDbManager()->UpdateIssueList(reply))) GetHashes().allissues = compared;
     }
 
     void UpdateIssueDocuments() {
@@ -187,14 +194,17 @@ private:
             ShowStatus(L"update_issue", {Percent(i, issues.size())});
             const int32_t id = issues[i].id;
             if (!MapEntryDiffers(GetHashes(), service_, HashMap::Issues, id)) continue;
+            const std::optional<int32_t> compared = service_.FindCounter(HashMap::Issues, id);
             std::wstring reply;
             if (!Request(L"GetDocsByIssue/" + std::to_wstring(id), reply)) continue;
-            if (GetDbManager()->UpdateIssue(reply, id, &dueIds_) != 0) StoreMapCounter(HashMap::Issues, id);
+            if (Imported(GetDbManager()->UpdateIssue(reply, id, &dueIds_))) {
+                StoreComparedCounter(GetHashes(), HashMap::Issues, id, compared);
+            }
         }
     }
 
-    // Fetches every article still due; true when the list ran out.
-    bool UpdateDocuments() {
+    // Fetches every article still due.
+    void UpdateDocuments() {
         dueIds_.clear();
         GetDbManager()->GetArticlesToUpdate(dueIds_);
         const size_t total = dueIds_.size();
@@ -206,10 +216,9 @@ private:
             const std::vector<int32_t> batch(dueIds_.begin(), dueIds_.begin() + ptrdiff_t(count));
             dueIds_.erase(dueIds_.begin(), dueIds_.begin() + ptrdiff_t(count));
             done += count;
-            FetchDocsByIdList(batch, false, CurrentWorkerTransfer());
+            if (!FetchDocsByIdList(batch, false)) failed_ = true;
             StopCheck();
         }
-        return true;
     }
 
     const HWND indicator_;
@@ -218,6 +227,8 @@ private:
     // The articles that the imports found due; replaced by every article
     // still due before the documents step.
     std::vector<int32_t> dueIds_;
+    // A request without reply or an import that refused its reply.
+    bool failed_ = false;
 };
 
 }  // namespace

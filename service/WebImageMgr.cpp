@@ -138,17 +138,13 @@ HBITMAP CWebImageMgr::GetImageEx(const std::wstring& url, int32_t width, int32_t
     std::wstring host;
     std::wstring target;
     SplitPictureUrl(url, host, target);
-    int downloaded = 0;
-    if (withTimeout) {
-        downloaded = GetSingleFile(host, target, path, kTimedDownloadMs);
-    } else {
+    const auto download = [&](const std::wstring& file) {
+        if (withTimeout) return GetSingleFile(host, target, file, kTimedDownloadMs) == 1;
         std::string unused;
-        downloaded = HttpGet(host, target, path, unused, CurrentRequestHeaders());
-    }
-    if (downloaded != 1) return nullptr;
-    HBITMAP bitmap = DecodeCached(path, width, height, 0, useImagingFactory);
-    if (bitmap == nullptr && IsUndecodable(path, width, height)) DeleteFileW(path.c_str());
-    return bitmap;
+        return HttpGet(host, target, file, unused, CurrentRequestHeaders()) == 1;
+    };
+    const auto decode = [&](const std::wstring& file) { return DecodeCached(file, width, height, 0, useImagingFactory); };
+    return FetchIntoCache(path, download, decode, width, height);
 }
 
 HBITMAP CWebImageMgr::GetImage(const std::wstring& url, const std::wstring& folder) {

@@ -84,17 +84,16 @@ WorkerRegistry& Registry() {
     return *registry;
 }
 
-thread_local HttpTransfer* t_WorkerTransfer = nullptr;
-
 DWORD WINAPI WorkerMain(LPVOID parameter) {
     const std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(parameter));
     DWORD result = 0;
     {
         HttpTransfer transfer;
         Registry().Track(&transfer);
-        t_WorkerTransfer = &transfer;
-        result = start->procedure(start->parameter);
-        t_WorkerTransfer = nullptr;
+        {
+            const ThreadTransferScope bound(transfer);
+            result = start->procedure(start->parameter);
+        }
         Registry().Untrack(&transfer);
     }
     Registry().Leave();
@@ -117,10 +116,6 @@ bool StartWorker(LPTHREAD_START_ROUTINE procedure, void* parameter, int cePriori
     ResumeThread(thread);
     CloseHandle(thread);
     return true;
-}
-
-HttpTransfer* CurrentWorkerTransfer() {
-    return t_WorkerTransfer;
 }
 
 bool WorkersStopping() {

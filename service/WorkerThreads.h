@@ -3,25 +3,21 @@
 // wait until the last one has ended before it frees what they use (the
 // databases, the options, the events).
 //
-// Each worker gets a transfer of its own for its service requests; asking
-// the workers to stop breaks their running requests off and sets
-// StopUpdateAllEvent, so that the update-all pass ends at its next check.
+// Each worker's thread has a transfer of its own bound to it (HttpTransfer.h),
+// so that every request it makes, down to the picture loaders, the version
+// check and the error report post, can be broken off; asking the workers to
+// stop breaks their running requests off and sets StopUpdateAllEvent, so
+// that the update-all pass ends at its next check.
 #pragma once
 
 #include <windows.h>
 
 #include <cstddef>
 
-class HttpTransfer;
-
 // Runs procedure(parameter) on a new thread at the Windows CE priority
 // given; the thread's handle is not kept. False when the thread could not
 // be created or shut-down has begun: the procedure then never runs.
 bool StartWorker(LPTHREAD_START_ROUTINE procedure, void* parameter, int cePriority);
-
-// The transfer of the worker that runs on the calling thread; null on any
-// other thread (a worker's procedure run directly by its caller).
-HttpTransfer* CurrentWorkerTransfer();
 
 // True once StopWorkers has been called (until AllowWorkers).
 bool WorkersStopping();
@@ -29,6 +25,8 @@ bool WorkersStopping();
 // Refuses new workers, breaks off the running workers' requests, sets
 // StopUpdateAllEvent and waits until every worker has ended, meanwhile
 // handling the messages that they send to the calling thread's windows.
+// Bounded: no worker waits for the network, a message box or another
+// thread once stopping has begun.
 void StopWorkers();
 // Lets workers start again after StopWorkers.
 void AllowWorkers();

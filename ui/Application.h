@@ -88,7 +88,12 @@ private:
 };
 
 // The process's application object, created on first use (from any thread:
-// workers reach the service's counters through it).
+// workers reach the service's counters through it). Null once
+// DestroyApplication has cleared it (after stopping the workers), and for
+// good after that: no second object, with threads of its own, is made.
 CApplication* GetApplication();
-// Deletes the object; a later GetApplication makes a new one.
+// Shut-down of the object, from the UI thread: refuses a new object from now
+// on, stops what may still use this one (StopWorkers, then StopDocMgr, both
+// bounded; messages sent to this thread's windows are handled meanwhile),
+// removes its version check, clears the pointer and deletes the object.
 void DestroyApplication();

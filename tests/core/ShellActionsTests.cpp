@@ -50,6 +50,10 @@ TEST_F(ShellActionsTest, OpenUrlOpensWebAndMailAddressesThroughTheShell) {
         {L"http://example.org/news?id=5&p=2", L"http://example.org/news?id=5&p=2"},
         {L"HTTPS://example.org/", L"HTTPS://example.org/"},
         {L"mailto:desk@example.org?subject=Hi there", L"mailto:desk@example.org?subject=Hi%20there"},
+        // The mail program gets the recipients, subject and body only.
+        {L"mailto:desk@example.org?attach=C:\\secret.db&Subject=Hi&cc=x@example.org&body=Text&bcc=y@example.org",
+         L"mailto:desk@example.org?Subject=Hi&body=Text"},
+        {L"mailto:desk@example.org?to=other@example.org", L"mailto:desk@example.org"},
         {L"maps.example.org/?ll=55.75,37.61", L"http://maps.example.org/?ll=55.75,37.61"},
         // Quotes and blanks cannot end the address on a command line.
         {L"http://example.org/\" -new \"c:\\x", L"http://example.org/%22%20-new%20%22c:\\x"},

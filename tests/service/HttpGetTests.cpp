@@ -198,6 +198,30 @@ TEST_F(HttpGetTest, IdentifyingHeadersGoOnlyToTheServiceHost) {
     }
 }
 
+// A picture on the service host that redirects elsewhere: followed, the
+// other host would get every identifying line meant for the service.
+TEST_F(HttpGetTest, NoRedirectIsFollowedSoTheIdentifyingHeadersStayWithTheServiceHost) {
+    LoopbackHttpServer other;
+    other.Script("/elsewhere.jpg", ScriptedReply::Ok("JPEG"));
+    for (const int status : {301, 302, 303, 307}) {
+        ScriptedReply moved = ScriptedReply::Status(status, "moved");
+        moved.headers = {{"Location", "http://" + Narrow(other.Address()) + "/elsewhere.jpg"}};
+        service.Script("/pic.jpg", moved);
+        std::string received;
+        EXPECT_EQ(HttpGet(Host(), L"/pic.jpg", folder.File(L"pic"), received, kDeviceHeaders), 0) << status;
+        EXPECT_EQ(GetToMemory("/pic.jpg", received), 0) << status;
+        std::string posted;
+        EXPECT_EQ(HttpPost(Host(), L"/pic.jpg", L"a=1", kDeviceHeaders, posted), 0) << status;
+    }
+    EXPECT_TRUE(FilesIn(folder).empty());
+    for (const RecordedRequest& request : other.Requests()) {
+        for (const char* name : kIdentifyingHeaderNames) {
+            EXPECT_FALSE(request.FindHeader(name)) << name;
+        }
+    }
+    EXPECT_TRUE(other.Requests().empty());
+}
+
 TEST_F(HttpGetTest, ClosingTheSessionDoesNotBreakARunningTransfer) {
     const std::string body = PatternBody(6000);
     ScriptedReply slow = ScriptedReply::Ok(body);

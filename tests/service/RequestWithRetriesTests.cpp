@@ -2,9 +2,11 @@
 
 #include "core/StringTable.h"
 #include "core/TextUtils.h"
+#include "service/AppEvents.h"
 #include "service/HeaderText.h"
 #include "service/HttpClient.h"
 #include "service/VersionCheckHook.h"
+#include "service/WorkerThreads.h"
 
 namespace {
 
@@ -111,6 +113,25 @@ TEST_F(RequestWithRetriesTest, NoInternetIsShownOncePerOutage) {
     EXPECT_EQ(boxes[0].text, GetStringTable().GetString(L"noinet"));
     EXPECT_EQ(boxes[0].caption, GetStringTable().GetString(L"title"));
     EXPECT_EQ(boxes[0].flags, UINT(MB_ICONEXCLAMATION));
+}
+
+// Shut-down waits for the threads that would show the box: none appears
+// once stopping has begun, whichever way it was signalled.
+TEST_F(RequestWithRetriesTest, NoBoxAppearsOnceStoppingHasBegun) {
+    service.Script(kPath, ScriptedReply::Status(502));
+    SetEvent(g_AppEvents[StopThreadsEvent]);
+    EXPECT_EQ(Request(1), 0);
+    ResetEvent(g_AppEvents[StopThreadsEvent]);
+
+    g_LastRequestOk = true;
+    StopWorkers();
+    EXPECT_EQ(Request(1), 0);
+    AllowWorkers();
+    EXPECT_TRUE(ShownBoxes().empty());
+
+    g_LastRequestOk = true;
+    EXPECT_EQ(Request(1), 0);
+    EXPECT_EQ(ShownBoxes().size(), 1u) << "shown again once nothing stops";
 }
 
 TEST_F(RequestWithRetriesTest, NoTryFailsWithoutARequest) {

@@ -1,5 +1,6 @@
 #include "ServiceTestSupport.h"
 
+#include "core/FileSystem.h"
 #include "core/WholeFile.h"
 #include "service/AppEvents.h"
 #include "service/SingleFileDownload.h"
@@ -34,19 +35,22 @@ TEST_F(SingleFileTest, EmptyHostEndsTheThreadWithZero) {
     EXPECT_TRUE(service.Requests().empty());
 }
 
-// A late download is broken off: even when the server delivers the whole
-// body afterwards (GetSingleFile waits for the download thread, which on
-// Wine returns from a blocked WinInet call only when data or its time-out
-// come), no file is left.
-TEST_F(SingleFileTest, LateDownloadIsBrokenOffAndLeavesNoFile) {
+// A late download is given up at its time-out, however WinInet is blocked
+// (under Wine closing a handle does not unblock a call inside it): the wait
+// ends within the time-out and a margin, no file is there, and the
+// download, which owns its request block, ends later by itself and removes
+// what it had written, also when the whole body arrives after the caller
+// gave up.
+TEST_F(SingleFileTest, LateDownloadEndsWithinItsTimeOutAndLeavesNoFile) {
     const struct {
         const char* name;
         uint32_t delayBeforeReply;
         size_t pieceSize;
         uint32_t pieceDelay;
     } cases[] = {
-        {"no answer yet", 1500, 0, 0},
-        {"answer in slow pieces", 0, 250, 500},
+        {"silent server", 30000, 0, 0},
+        {"answer after the time-out", 1200, 0, 0},
+        {"answer in slow pieces", 0, 250, 400},
     };
     for (const auto& c : cases) {
         ScriptedReply late = ScriptedReply::Ok(std::string(1000, 'p'));
@@ -54,9 +58,15 @@ TEST_F(SingleFileTest, LateDownloadIsBrokenOffAndLeavesNoFile) {
         late.pieceSize = c.pieceSize;
         late.pieceDelayMs = c.pieceDelay;
         service.Script("/late.jpg", late);
+        const DWORD start = GetTickCount();
         EXPECT_EQ(GetSingleFile(Host(), L"/late.jpg", folder.File(L"late"), 300), 0) << c.name;
-        EXPECT_TRUE(FilesIn(folder).empty()) << c.name;
+        EXPECT_LT(GetTickCount() - start, 1000u) << c.name;
+        EXPECT_FALSE(FileExists(folder.File(L"late"))) << c.name;
     }
+    // The given-up downloads end as their replies finish (the silent one
+    // when the server goes), each deleting what it had written.
+    EXPECT_TRUE(PumpMessagesUntil([&] { return FilesIn(folder).empty(); }, 5000));
+    EXPECT_FALSE(FileExists(folder.File(L"late")));
 }
 
 TEST_F(SingleFileTest, StopThreadsEventEndsTheWaitAtOnce) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -28,6 +29,10 @@ std::vector<int32_t> IdsOf(const std::string& list) {
     std::string item;
     while (std::getline(stream, item, ';')) ids.push_back(std::stoi(item));
     return ids;
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
 }
 
 std::vector<int32_t> Range(int32_t first, int32_t last) {
@@ -265,6 +270,88 @@ TEST_F(UpdateAll, AnImporterExceptionEndsThePassLikeACancel) {
     EXPECT_EQ(Stored().activethemes, 0);
 }
 
+// The pass goes on after a failed item but ends with success 0, so that no
+// "update completed" claims a pass that fetched nothing.
+TEST_F(UpdateAll, AnyFailedRequestOrRefusedReplyEndsThePassWithoutSuccess) {
+    const struct {
+        const char* name;
+        const char* request;
+        ScriptedReply reply;
+    } cases[] = {
+        // First: the later cases fetch the article that this one leaves due.
+        {"documents 502", "GetDocsByDocIdList/2", ScriptedReply::Status(502)},
+        {"rubric list 502", "GetRubrics", ScriptedReply::Status(502)},
+        {"rubric list refused", "GetRubrics", ScriptedReply::Ok(ErrorReply(3))},
+        {"rubric documents 502", "GetDocsByRubric/3", ScriptedReply::Status(502)},
+        {"issue list 502", "GetCurrentIssues", ScriptedReply::Status(502)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCounters(Stored(), CounterValues());
+        CounterValues current;
+        current.allrubrics = 5;
+        current.allissues = 7;
+        current.rubrics[3] = 30;
+        ServiceHas(current);
+        Reply("GetRubrics", RubricListReply({3}));
+        Reply("GetDocsByRubric/3", DocumentListReply({2}));
+        Reply("GetCurrentIssues", IssueListReply({}));
+        Reply("GetDocsByDocIdList/2", FullArticlesReply({2}));
+        Reply(c.request, c.reply);
+        mainWindow.Clear();
+        indicator.Clear();
+
+        EXPECT_EQ(RunPass(), 0);
+        ExpectEndSequence(0);
+        // It went on after the failure: the issue list was asked for.
+        EXPECT_TRUE(Contains(Requests(), "GetCurrentIssues"));
+        ClearRequests();
+    }
+}
+
+// A change-counter reply may renew the service's counters while a request
+// runs; the pass stores the counter it compared, not data it never fetched.
+TEST_F(UpdateAll, TheStoredCounterIsTheOneComparedBeforeTheRequest) {
+    CounterValues current;
+    current.allrubrics = 5;
+    current.rubrics[3] = 30;
+    ServiceHas(current);
+    const std::string rubricList = RubricListReply({3});
+    const std::string rubricDocs = DocumentListReply({2});
+    service.SetHandler([&](const RecordedRequest& request) {
+        if (request.Path() == "/services/WinMobile.svc/GetRubrics") {
+            Service().allrubrics = 6;
+            return ScriptedReply::Ok(rubricList);
+        }
+        if (request.Path() == "/services/WinMobile.svc/GetDocsByRubric/3") {
+            Service().SetCounter(HashMap::Rubrics, 3, 31);
+            return ScriptedReply::Ok(rubricDocs);
+        }
+        return ScriptedReply::Ok(FullArticlesReply({2}));
+    });
+
+    EXPECT_EQ(RunPass(), 1);
+    EXPECT_EQ(Stored().allrubrics, 5);
+    EXPECT_EQ(Stored().Counter(HashMap::Rubrics, 3), 30);
+}
+
+TEST_F(UpdateAll, ARubricTheServiceNoLongerListsLosesItsStoredCounter) {
+    ASSERT_EQ(GetDbManager()->UpdateRubricList(Wide(RubricListReply({3, 4}))), 1);
+    CounterValues stored;
+    stored.rubrics[3] = 30;
+    stored.rubrics[4] = 40;
+    SetCounters(Stored(), stored);
+    CounterValues current;
+    current.rubrics[3] = 30;
+    ServiceHas(current);
+    Reply("GetDocsByRubric/4", DocumentListReply({8}));
+
+    EXPECT_EQ(RunPass(), 1);
+    EXPECT_TRUE(Contains(Requests(), "GetDocsByRubric/4"));
+    EXPECT_FALSE(Stored().HasCounter(HashMap::Rubrics, 4));
+    EXPECT_EQ(Stored().Counter(HashMap::Rubrics, 3), 30);
+}
+
 TEST_F(UpdateAll, TheThemeListCounterIsStoredOnlyWhenEveryThemeCameThrough) {
     CounterValues current;
     current.activethemes = 6;
@@ -273,7 +360,8 @@ TEST_F(UpdateAll, TheThemeListCounterIsStoredOnlyWhenEveryThemeCameThrough) {
     Reply("GetDocsForTheme/4", DocumentListReply({4}, "Documents", 41));
     Reply("GetDocsForTheme/8", ScriptedReply::Status(500));
 
-    EXPECT_EQ(RunPass(), 1);
+    // The pass goes on past the failed theme, but does not claim success.
+    EXPECT_EQ(RunPass(), 0);
 
     EXPECT_EQ(Stored().Counter(HashMap::Themes, 4), 41);
     EXPECT_EQ(Stored().Counter(HashMap::Themes, 8), 0);

@@ -190,6 +190,56 @@ TEST_F(UpdateDispatcher, ARefusedReplyLeavesTheStoredCounterSoTheNextVisitFetche
     ASSERT_TRUE(WaitForMain(WM_DATA_READY, 2));
 }
 
+// A change-counter reply may renew the service's counters while a worker's
+// request runs: the worker stores the counter it compared before the
+// request, never one for data it did not fetch.
+TEST_F(UpdateDispatcher, AWorkerStoresTheServiceCounterItComparedBeforeItsRequest) {
+    const struct {
+        const char* name;
+        LPTHREAD_START_ROUTINE worker;
+        intptr_t id;
+        std::string request;
+        std::string reply;
+        std::function<void(Hashes&, int32_t)> set;  // the counter of the case
+        std::function<int32_t(Hashes&)> get;
+    } cases[] = {
+        {"news", NewsUpdateThread, 0, "GetNewsAllShort/1", DocumentListReply({1}),
+         [](Hashes& h, int32_t v) { h.newsoneday = v; }, [](Hashes& h) { return h.newsoneday.load(); }},
+        {"rubric list", RubricListUpdateThread, 0, "GetRubrics", RubricListReply({3}),
+         [](Hashes& h, int32_t v) { h.allrubrics = v; }, [](Hashes& h) { return h.allrubrics.load(); }},
+        {"rubric documents", RubricDocsUpdateThread, 3, "GetDocsByRubric/3", DocumentListReply({2}),
+         [](Hashes& h, int32_t v) { h.SetCounter(HashMap::Rubrics, 3, v); },
+         [](Hashes& h) { return h.Counter(HashMap::Rubrics, 3); }},
+        {"issue list", IssueListUpdateThread, 0, "GetCurrentIssues", IssueListReply({5}),
+         [](Hashes& h, int32_t v) { h.allissues = v; }, [](Hashes& h) { return h.allissues.load(); }},
+        {"issue documents", IssueDocsUpdateThread, 5, "GetDocsByIssue/5", DocumentListReply({6}),
+         [](Hashes& h, int32_t v) { h.SetCounter(HashMap::Issues, 5, v); },
+         [](Hashes& h) { return h.Counter(HashMap::Issues, 5); }},
+        {"theme list", ThemeListUpdateThread, 0, "GetActiveTemes", ThemeListReply({{4, 40}}),
+         [](Hashes& h, int32_t v) { h.activethemes = v; }, [](Hashes& h) { return h.activethemes.load(); }},
+        {"event galleries", EventGalleryUpdateThread, 0, "GetEventGallery", GalleryListReply({9}),
+         [](Hashes& h, int32_t v) { h.eventgallery = v; }, [](Hashes& h) { return h.eventgallery.load(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set(Service(), 30);
+        // The news worker asks for the counters first.
+        CounterValues counters;
+        counters.newsoneday = 30;
+        Reply("GetCurrentHashes", CountersReply(counters));
+        const std::string target = "/services/WinMobile.svc/" + c.request;
+        service.SetHandler([&](const RecordedRequest& request) {
+            if (request.target != target) return ScriptedReply::Status(404);
+            c.set(Service(), 31);  // renewed meanwhile
+            return ScriptedReply::Ok(c.reply);
+        });
+        c.worker(reinterpret_cast<LPVOID>(c.id));
+        EXPECT_EQ(c.get(Stored()), 30);
+        SetCounters(Stored(), CounterValues());
+        SetCounters(Service(), CounterValues());
+    }
+}
+
 TEST_F(UpdateDispatcher, ANewsWorkerOfflineWithEqualCountersOnlyRebuildsTheListAndSaysSo) {
     ASSERT_EQ(GetDbManager()->UpdateNews(Wide(DocumentListReply({1, 2, 3})), nullptr), 1);
     SetOffline(true);
@@ -375,6 +425,20 @@ TEST_F(UpdateDispatcher, TheArchiveListIsReadAgainOnlyAfterTheArchiveChanged) {
     Stored().archivedDocsDirty = 1;
     EXPECT_EQ(ReloadArchiveList(1), 0);
     EXPECT_EQ(g_ArchivedDocs.Size(), 0u);
+}
+
+// A read that failed leaves the flag set, so the next visit reads again.
+TEST_F(UpdateDispatcher, AFailedArchiveReadIsTriedAgain) {
+    SqliteDb archive;
+    archive.Open(folder.File(L"archive.db"));
+    archive.Execute("ALTER TABLE Docs RENAME TO DocsAside;");
+    Stored().archivedDocsDirty = 1;
+    EXPECT_EQ(ReloadArchiveList(1), 0);
+    EXPECT_EQ(Stored().archivedDocsDirty, 1);
+
+    archive.Execute("ALTER TABLE DocsAside RENAME TO Docs;");
+    EXPECT_EQ(ReloadArchiveList(1), 0);
+    EXPECT_EQ(Stored().archivedDocsDirty, 0);
 }
 
 TEST_F(UpdateDispatcher, TheRubricListCarriesItsPicturesAndTheLookUpsFindTheFirstRecord) {

@@ -174,6 +174,42 @@ TEST_F(WebImageMgrTest, FailedOneShotIsAnsweredWithoutBitmapAndLeavesNoCacheFile
     EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(folder.File(L"data"))));
 }
 
+// Without a Content-Length only the connection's close ends a body, so a
+// picture cut short looks whole to HTTP; it must not reach the cache.
+TEST_F(WebImageMgrTest, APictureCutShortWithoutContentLengthIsNotCached) {
+    for (const PictureFormat format : {PictureFormat::Png, PictureFormat::Jpeg, PictureFormat::Gif, PictureFormat::Bmp}) {
+        const std::string picture = EncodePicture(SolidPixels(64, 48, 0xFF3366CC), format);
+        const std::string target = "/cut" + std::to_string(int(format)) + ".pic";
+        ScriptedReply cut = ScriptedReply::Ok(picture);
+        cut.sendContentLength = false;
+        cut.cutAfterBytes = int64_t(picture.size() * 2 / 3);
+        service.Script(target, cut);
+        const std::wstring url = Url(std::wstring(target.begin(), target.end()));
+        HBITMAP bitmap = CWebImageMgr::Instance().GetImageEx(url, 0, 0, 0, false, false);
+        if (bitmap != nullptr) DeleteObject(bitmap);
+        EXPECT_FALSE(Exists(CacheFile(url))) << int(format);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(folder.File(L"data"))));
+}
+
+// While one thread downloads a picture, another puts a good copy of it in
+// the cache: the first thread's bad download must not replace or delete it.
+TEST_F(WebImageMgrTest, ABadDownloadNeverTouchesTheGoodFileOfAnotherThread) {
+    const std::wstring url = Url(L"/shared.png");
+    const std::wstring cacheFile = CacheFile(url);
+    service.SetHandler([&](const RecordedRequest&) {
+        WritePicture(cacheFile, SolidPixels(20, 10, 0xFF00FF00), PictureFormat::Png);  // the other thread
+        return ScriptedReply::Ok("<html>busy</html>");
+    });
+    for (const bool withTimeout : {false, true}) {
+        DeleteFileW(cacheFile.c_str());
+        EXPECT_EQ(CWebImageMgr::Instance().GetImageEx(url, 0, 0, 0, false, withTimeout), nullptr);
+        HBITMAP kept = CWebImageMgr::Instance().GetImageEx(url, 0, 0, 0, false, withTimeout);
+        EXPECT_NE(kept, nullptr) << withTimeout;
+        if (kept != nullptr) DeleteObject(kept);
+    }
+}
+
 TEST_F(WebImageMgrTest, ARefusedBitmapIsDeleted) {
     ServePicture("/refused.png", 16, 16, 0xFF808080);
     ImageReceiver receiver(false);
