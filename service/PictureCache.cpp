@@ -5,6 +5,7 @@
 #include "core/Options.h"
 #include "core/PictureLoading.h"
 #include "core/TextUtils.h"
+#include "core/WholeFile.h"
 #include "platform/aygshell/aygshell.h"
 #include "platform/imaging/imaging.h"
 
@@ -38,11 +39,55 @@ HBITMAP DecodePictureInBox(const std::wstring& path, int32_t width, int32_t heig
     return bitmap;
 }
 
+namespace {
+
+uint32_t LittleEndian32(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+// Whether the file ends as its format ends. A body cut short by the
+// connection's close may still decode (the decoders make up what is
+// missing), so its end is looked at too; formats not known here are left to
+// the decoder.
+bool EndsWhole(const std::wstring& path) {
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) return false;
+    const auto startsWith = [&bytes](const char* signature, size_t size) {
+        return bytes.size() >= size && bytes.compare(0, size, signature, size) == 0;
+    };
+    if (startsWith("\x89PNG", 4)) {
+        // The IEND chunk: its type, then its CRC.
+        const size_t end = bytes.rfind("IEND");
+        return end != std::string::npos && end + 8 <= bytes.size();
+    }
+    if (startsWith("\xFF\xD8", 2)) {
+        // An end-of-image marker after the last scan (inside scan data 0xFF
+        // is always followed by 0x00 or a restart marker).
+        const size_t end = bytes.rfind("\xFF\xD9");
+        const size_t scan = bytes.rfind("\xFF\xDA");
+        return end != std::string::npos && (scan == std::string::npos || end > scan);
+    }
+    if (startsWith("GIF8", 4)) return bytes.back() == ';';
+    if (startsWith("BM", 2) && bytes.size() >= 6) {
+        const uint32_t declared = LittleEndian32(bytes, 2);
+        return declared == 0 || bytes.size() >= declared;
+    }
+    return true;
+}
+
+}  // namespace
+
 HBITMAP FetchIntoCache(const std::wstring& cachePath, const std::function<bool(const std::wstring& file)>& download,
                        const std::function<HBITMAP(const std::wstring& file)>& decode, int32_t width,
                        int32_t height) {
     const std::wstring own = UniqueNameBeside(cachePath);
     if (!download(own)) return nullptr;
+    if (!EndsWhole(own)) {
+        DeleteFileW(own.c_str());
+        return nullptr;
+    }
     HBITMAP bitmap = decode(own);
     if (bitmap != nullptr || !IsUndecodable(own, width, height)) {
         MoveFileExW(own.c_str(), cachePath.c_str(), MOVEFILE_REPLACE_EXISTING);

@@ -36,11 +36,12 @@ HBITMAP DecodePictureInBox(const std::wstring& path, int32_t width, int32_t heig
 bool IsUndecodable(const std::wstring& path, int32_t width, int32_t height);
 
 // Downloads a picture for the cache file into a file of this caller's
-// beside it, decodes it there and moves it into the cache only when it
-// decodes (or when only the imaging factory was missing for the box): a body
-// cut short, which a reply without Content-Length cannot tell from a whole
-// one, or an error page never reaches the cache, and no thread ever judges
-// or deletes a file that another thread wrote. The decoded bitmap, or none.
+// beside it, decodes it there and moves it into the cache only when it ends
+// as its format ends and decodes (or when only the imaging factory was
+// missing for the box): a body cut short, which a reply without
+// Content-Length cannot tell from a whole one, or an error page never
+// reaches the cache, and no thread ever judges or deletes a file that
+// another thread wrote. The decoded bitmap, or none.
 HBITMAP FetchIntoCache(const std::wstring& cachePath, const std::function<bool(const std::wstring& file)>& download,
                        const std::function<HBITMAP(const std::wstring& file)>& decode, int32_t width,
                        int32_t height);

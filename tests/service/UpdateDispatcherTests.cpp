@@ -193,7 +193,11 @@ TEST_F(UpdateDispatcher, ARefusedReplyLeavesTheStoredCounterSoTheNextVisitFetche
 // A change-counter reply may renew the service's counters while a worker's
 // request runs: the worker stores the counter it compared before the
 // request, never one for data it did not fetch.
-TEST_F(UpdateDispatcher, AWorkerStoresTheServiceCounterItComparedBeforeItsRequest) {
+// Without the dispatcher's scripted replies, so the service's answers can
+// act during the request.
+class WorkerCounters : public UpdateTest {};
+
+TEST_F(WorkerCounters, AWorkerStoresTheServiceCounterItComparedBeforeItsRequest) {
     const struct {
         const char* name;
         LPTHREAD_START_ROUTINE worker;

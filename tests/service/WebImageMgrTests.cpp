@@ -176,20 +176,39 @@ TEST_F(WebImageMgrTest, FailedOneShotIsAnsweredWithoutBitmapAndLeavesNoCacheFile
 
 // Without a Content-Length only the connection's close ends a body, so a
 // picture cut short looks whole to HTTP; it must not reach the cache.
+// (Cut only by its last bytes, a picture still decodes: the decoders make
+// up what is missing.)
 TEST_F(WebImageMgrTest, APictureCutShortWithoutContentLengthIsNotCached) {
-    for (const PictureFormat format : {PictureFormat::Png, PictureFormat::Jpeg, PictureFormat::Gif, PictureFormat::Bmp}) {
-        const std::string picture = EncodePicture(SolidPixels(64, 48, 0xFF3366CC), format);
-        const std::string target = "/cut" + std::to_string(int(format)) + ".pic";
-        ScriptedReply cut = ScriptedReply::Ok(picture);
-        cut.sendContentLength = false;
-        cut.cutAfterBytes = int64_t(picture.size() * 2 / 3);
-        service.Script(target, cut);
+    const struct {
+        PictureFormat format;
+        size_t trailer;  // the bytes that end the format
+    } formats[] = {{PictureFormat::Png, 12}, {PictureFormat::Jpeg, 2}, {PictureFormat::Gif, 1}, {PictureFormat::Bmp, 16}};
+    int n = 0;
+    for (const auto& f : formats) {
+        const std::string picture = EncodePicture(SolidPixels(64, 48, 0xFF3366CC), f.format);
+        for (const size_t kept : {picture.size() * 2 / 3, picture.size() - f.trailer}) {
+            const std::string target = "/cut" + std::to_string(++n) + ".pic";
+            ScriptedReply cut = ScriptedReply::Ok(picture);
+            cut.sendContentLength = false;
+            cut.cutAfterBytes = int64_t(kept);
+            service.Script(target, cut);
+            const std::wstring url = Url(std::wstring(target.begin(), target.end()));
+            HBITMAP bitmap = CWebImageMgr::Instance().GetImageEx(url, 0, 0, 0, false, false);
+            if (bitmap != nullptr) DeleteObject(bitmap);
+            EXPECT_EQ(bitmap, nullptr) << int(f.format) << " kept " << kept;
+            EXPECT_FALSE(Exists(CacheFile(url))) << int(f.format) << " kept " << kept;
+        }
+        // Whole, the same picture is cached.
+        const std::string target = "/whole" + std::to_string(++n) + ".pic";
+        ScriptedReply whole = ScriptedReply::Ok(picture);
+        whole.sendContentLength = false;
+        service.Script(target, whole);
         const std::wstring url = Url(std::wstring(target.begin(), target.end()));
         HBITMAP bitmap = CWebImageMgr::Instance().GetImageEx(url, 0, 0, 0, false, false);
+        EXPECT_NE(bitmap, nullptr) << int(f.format);
         if (bitmap != nullptr) DeleteObject(bitmap);
-        EXPECT_FALSE(Exists(CacheFile(url))) << int(format);
+        EXPECT_TRUE(Exists(CacheFile(url))) << int(f.format);
     }
-    EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(folder.File(L"data"))));
 }
 
 // While one thread downloads a picture, another puts a good copy of it in
