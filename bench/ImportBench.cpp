@@ -4,6 +4,7 @@
 // by one prepared INSERT per table in one transaction, with nothing parsed.
 // Prints the median times and, last, "ratios <fresh/floor> <re-merge/floor>".
 #include "BenchTiming.h"
+#include "NewsDocuments.h"
 #include "WordGenerator.h"
 #include "core/TextUtils.h"
 #include "core/XmlNode.h"
@@ -18,59 +19,14 @@
 
 namespace {
 
-constexpr int kDocuments = 2000;
+using bench::Document;
+using bench::MakeDocuments;
+using bench::MakeReply;
+using bench::kDocuments;
+using bench::kWords;
+
 constexpr int kChangedEvery = 10;
 constexpr int kRuns = 7;
-
-const wchar_t* const kWords[] = {
-    L"новости", L"правительство", L"город",     L"экономика", L"спорт",       L"выборы", L"рынок",
-    L"компания", L"заявил",       L"в",         L"и",         L"президент",   L"2010",   L"«Квиллмарч»",
-    L"фонд",     L"д'Артаньян",   L"области",   L"рубль",     L"на",          L"совет",
-};
-
-struct Document {
-    int id;
-    int rubricId;
-    std::wstring title;
-    std::wstring subtitle;
-    std::wstring description;
-    std::wstring pubDate;
-    std::wstring timeStamp;
-    std::wstring thumbUrl;
-};
-
-std::vector<Document> MakeDocuments() {
-    WordGenerator words(kWords);
-    std::vector<Document> documents;
-    for (int i = 0; i < kDocuments; ++i) {
-        const std::wstring id = std::to_wstring(400000 + i);
-        documents.push_back({400000 + i, i % 17, words.Next(9), words.Next(5), words.Next(40),
-                             L"2010-03-04T11:" + std::to_wstring(10 + i % 50) + L":00",
-                             std::to_wstring(634036500000000000LL + i),
-                             L"http://img.example.invalid/pics/" + id + L".jpg"});
-    }
-    return documents;
-}
-
-std::wstring Escaped(const std::wstring& text) { return XmlEscapeText(text.c_str(), text.size()); }
-
-std::wstring Element(const wchar_t* name, const std::wstring& content) {
-    return std::wstring(L"<") + name + L">" + content + L"</" + name + L">";
-}
-
-std::wstring MakeReply(const std::vector<Document>& documents) {
-    std::wstring xml = L"<GetNewsAllShortResult><Technik><Errors/><ServerInfo><StatPage>12</StatPage>"
-                       L"</ServerInfo></Technik><Body><Document>";
-    for (const Document& d : documents) {
-        xml += L"<Doc>" + Element(L"ID", std::to_wstring(d.id)) + Element(L"PublishingID", L"1") +
-               Element(L"IssueID", L"0") + Element(L"Title", Escaped(d.title)) +
-               Element(L"SubTitle", Escaped(d.subtitle)) + Element(L"Description", Escaped(d.description)) +
-               Element(L"PubDate", d.pubDate) + Element(L"TimeStamp", d.timeStamp) +
-               Element(L"Photo", Element(L"PicThumbnail", d.thumbUrl)) +
-               Element(L"Rubrics", Element(L"Rubric", Element(L"ID", std::to_wstring(d.rubricId)))) + L"</Doc>\r\n";
-    }
-    return xml + L"</Document></Body></GetNewsAllShortResult>";
-}
 
 // A fresh folder for one run's database files.
 class RunFolder {
