@@ -5,6 +5,7 @@
 #include "core/SqliteDb.h"
 #include "service/AppEvents.h"
 #include "service/DocumentQueue.h"
+#include "service/ServiceMessageBox.h"
 #include "store/DbManager.h"
 
 #include <gtest/gtest.h>
@@ -192,10 +193,8 @@ TEST_F(DocumentQueueTest, AutoupdateOffQueuesNothing) {
     EXPECT_TRUE(g_DocQueue.empty());
 }
 
-// A reply that trickles in is broken off between its pieces. (A server that
-// has not answered at all is waited for until it does or the receive
-// time-out comes: Wine's WinInet does not return from a blocked call when
-// its handle is closed.)
+// A reply that trickles in is broken off (as is one that has not begun, see
+// BoundedShutDown).
 TEST_F(DocumentQueueTest, StopBreaksOffARunningRequest) {
     ScriptedReply slow = ScriptedReply::Ok("<R><Technik><Errors/></Technik><Body><Document/></Body></R>" +
                                            std::string(2000, ' '));
@@ -213,6 +212,34 @@ TEST_F(DocumentQueueTest, StopBreaksOffARunningRequest) {
     EXPECT_EQ(GetDbManager()->IsUpdateNeeded(1), 1);
     // Shutting down is no outage.
     EXPECT_TRUE(ShownBoxes().empty());
+}
+
+// A box that the document thread shows before the stop may be waiting for
+// the UI thread (a message box owned by the main window sends it messages):
+// the stop handles them while it waits, so neither waits for the other.
+HANDLE g_BoxEntered = nullptr;
+HWND g_BoxOwner = nullptr;
+
+int WINAPI BoxThatWaitsForTheOwner(HWND, LPCWSTR, LPCWSTR, UINT) {
+    SetEvent(g_BoxEntered);
+    SendMessageW(g_BoxOwner, WM_NULL, 0, 0);
+    return IDOK;
+}
+
+TEST_F(DocumentQueueTest, StopHandlesWhatTheThreadSendsMeanwhile) {
+    service.Script("/services/WinMobile.svc/GetDocsByDocIdList/1", ScriptedReply::Status(502));
+    g_BoxEntered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    g_BoxOwner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    SetServiceMessageBoxFunction(&BoxThatWaitsForTheOwner);
+    ASSERT_TRUE(StartDocMgr());
+    QueueDocuments({1});
+    ASSERT_EQ(WaitForSingleObject(g_BoxEntered, 10000), WAIT_OBJECT_0);
+
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(StopDocMgr(), 1);
+    EXPECT_LT(GetTickCount() - start, 3000u);
+    DestroyWindow(g_BoxOwner);
+    CloseHandle(g_BoxEntered);
 }
 
 }  // namespace
