@@ -29,23 +29,11 @@ DWORD TimeZone(TIME_ZONE_INFORMATION& zone) {
                                          : GetTimeZoneInformation(&zone);
 }
 
-int64_t ToUnits(const FILETIME& time) {
-    return static_cast<int64_t>((static_cast<uint64_t>(time.dwHighDateTime) << 32) |
-                                time.dwLowDateTime);
-}
-
-FILETIME FromUnits(int64_t units) {
-    FILETIME time;
-    time.dwLowDateTime = static_cast<DWORD>(static_cast<uint64_t>(units) & 0xFFFFFFFFu);
-    time.dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(units) >> 32);
-    return time;
-}
-
 // Moves a time by whole minutes; false when the platform rejects the date.
 bool ShiftSystemTime(SYSTEMTIME& time, int64_t minutes) {
     FILETIME fileTime;
     if (!SystemTimeToFileTime(&time, &fileTime)) return false;
-    const FILETIME shifted = FromUnits(ToUnits(fileTime) + minutes * kUnitsPerMinute);
+    const FILETIME shifted = UnitsToFileTime(FileTimeUnits(fileTime) + minutes * kUnitsPerMinute);
     return FileTimeToSystemTime(&shifted, &time) != FALSE;
 }
 
@@ -130,8 +118,35 @@ void GetUtcTime(SYSTEMTIME& systemTime, FILETIME& fileTime) {
     SystemTimeToFileTime(&local, &localFileTime);
     int64_t minutes = zone.Bias;
     if (zoneState == TIME_ZONE_ID_DAYLIGHT) minutes += zone.DaylightBias;
-    fileTime = FromUnits(ToUnits(localFileTime) + minutes * kUnitsPerMinute);
+    fileTime = UnitsToFileTime(FileTimeUnits(localFileTime) + minutes * kUnitsPerMinute);
     FileTimeToSystemTime(&fileTime, &systemTime);
+}
+
+int64_t FileTimeUnits(const FILETIME& time) {
+    return static_cast<int64_t>((static_cast<uint64_t>(time.dwHighDateTime) << 32) |
+                                time.dwLowDateTime);
+}
+
+FILETIME UnitsToFileTime(int64_t units) {
+    FILETIME time;
+    time.dwLowDateTime = static_cast<DWORD>(static_cast<uint64_t>(units) & 0xFFFFFFFFu);
+    time.dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(units) >> 32);
+    return time;
+}
+
+std::wstring UtcDateText(int64_t fileTime) {
+    const FILETIME time = UnitsToFileTime(fileTime);
+    SYSTEMTIME fields;
+    if (!FileTimeToSystemTime(&time, &fields)) return std::wstring();
+    return std::to_wstring(fields.wYear) + L"-" + std::to_wstring(fields.wMonth) + L"-" +
+           std::to_wstring(fields.wDay) + L"T" + std::to_wstring(fields.wHour) + L":" +
+           std::to_wstring(fields.wMinute) + L":" + std::to_wstring(fields.wSecond) + L"Z";
+}
+
+int64_t UtcTextToUnits(const std::wstring& text) {
+    FILETIME time;
+    if (text.empty() || !IsoTextToFileTime(text, time)) return 0;
+    return FileTimeUnits(time);
 }
 
 std::wstring FormatDateTime(const SYSTEMTIME& time) {
@@ -156,7 +171,7 @@ std::wstring SearchDateRange(int periodDays) {
         midnight.wHour = midnight.wMinute = midnight.wSecond = midnight.wMilliseconds = 0;
         FILETIME fileTime;
         if (SystemTimeToFileTime(&midnight, &fileTime)) {
-            const FILETIME earlier = FromUnits(ToUnits(fileTime) - 6 * kUnitsPerDay);
+            const FILETIME earlier = UnitsToFileTime(FileTimeUnits(fileTime) - 6 * kUnitsPerDay);
             SYSTEMTIME from;
             if (FileTimeToSystemTime(&earlier, &from)) {
                 fromYear = from.wYear;

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 // Where "now" and the time zone come from. Production uses the platform's
@@ -33,6 +34,16 @@ bool IsoTextToFileTime(const std::wstring& text, FILETIME& fileTime);
 
 // The current time in UTC, worked out from the local time and the zone.
 void GetUtcTime(SYSTEMTIME& systemTime, FILETIME& fileTime);
+
+// A file time as one 64-bit count of 100 ns units, and back.
+int64_t FileTimeUnits(const FILETIME& time);
+FILETIME UnitsToFileTime(int64_t units);
+
+// Advertising dates: a UTC file time as "y-m-dTh:m:sZ" without leading
+// zeros ("" when the time is out of the platform's range), and such a text
+// read back (0 when it is empty or no valid date).
+std::wstring UtcDateText(int64_t fileTime);
+int64_t UtcTextToUnits(const std::wstring& text);
 
 // "dd/mm/yyyy hh:mm".
 std::wstring FormatDateTime(const SYSTEMTIME& time);

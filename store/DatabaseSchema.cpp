@@ -1,4 +1,5 @@
-// Opening the main and archive databases and creating the tables they lack.
+// Opening the main and archive databases and creating the tables they lack,
+// and the tables of the advertising and statistics databases.
 // The CREATE texts are kept exactly, irregular spacing and spellings
 // included: existing database files were made from them.
 #include "store/DbManager.h"
@@ -57,10 +58,34 @@ const TableText kArchiveTables[] = {
      "CREATE TABLE Galery( ID INTEGER PRIMARY KEY AUTOINCREMENT, GalId INTEGER, Name CHAR(100), Comment CHAR(500), Date CHAR(20), Count INTEGER, Saved INTEGER, ThumbPath CHAR(100), DocId INTEGER);"},
 };
 
+const TableText kAdvTables[] = {
+    {"Banners",
+     "CREATE TABLE Banners ( ID_B INTEGER PRIMARY KEY AUTOINCREMENT, BannerID INTEGER, nBannerKind INTEGER, BannerPlatformID INTEGER, clBackgroundColor CHAR(100), nSchemeType INTEGER, isDownloaded INTEGER, isDownloaded_L INTEGER, szForBannerSmall BLOB, szForHtmlBig BLOB, szForBannerSmall_L BLOB, szForHtmlBig_L BLOB);"},
+    {"ShortBanners",
+     "CREATE TABLE ShortBanners ( ID INTEGER PRIMARY KEY AUTOINCREMENT, ID_B INTEGER,LastTime CHAR(21), DeltaTime INTEGER, nShowForBanner INTEGER, nShowCount INTEGER, nShowForSession INTEGER, nShowPerCompaign INTEGER, ShowBannerBeginDate CHAR(21), ShowBannerEndDate CHAR(21), CampaignEndDate CHAR(21));"},
+    {"StatPageT",
+     "CREATE TABLE StatPageT( ID INTEGER PRIMARY KEY AUTOINCREMENT, ID_B INTEGER, \tStatPage INTEGER);"},
+    {"Animations",
+     "CREATE TABLE Animations( AnimID INTEGER PRIMARY KEY AUTOINCREMENT, ID_B INTEGER, isPortrait INTEGER, IDAnimation INTEGER, nNextAnimation INTEGER, nAnimationTime INTEGER);"},
+    {"Objects",
+     "CREATE TABLE Objects( ID INTEGER PRIMARY KEY AUTOINCREMENT, AnimID INTEGER, nX INTEGER, nY  INTEGER, fAlpha FLOAT, fRotate FLOAT, fSize FLOAT);"},
+    {"Graphs",
+     "CREATE TABLE Graphs ( ID INTEGER PRIMARY KEY AUTOINCREMENT, ID_B INTEGER, isPortrait INTEGER, szSourceURL CHAR(260), nActionID INTEGER, szActionURL CHAR(260));"},
+    {"SchemeLoaded",
+     "CREATE TABLE SchemeLoaded ( ID INTEGER PRIMARY KEY AUTOINCREMENT, nSchemeType INTEGER, isLoaded  INTEGER);"},
+    {"ImgTable",
+     "CREATE TABLE ImgTable ( ID INTEGER PRIMARY KEY AUTOINCREMENT, szSourceURL CHAR(260), nSchemeType_1 INTEGER, nSchemeType_2 INTEGER);"},
+};
+
+const TableText kStatTables[] = {
+    {"Stats",
+     "CREATE TABLE Stats (ID_Stat INTEGER PRIMARY KEY AUTOINCREMENT, BannerID INTEGER, AdvPlatformID INTEGER, EventBeginDate CHAR(21),szHash CHAR(100));"},
+    {"Events",
+     "CREATE TABLE Events (ID INTEGER PRIMARY KEY AUTOINCREMENT, ID_Stat INTEGER, EventID INTEGER, Count INTEGER);"},
+};
+
 const char kSeedStatPages[] =
     "INSERT INTO StatPages (ID, News, Rubrics,Themes, Issues, Gall) VALUES (1,-1,-1,-1,-1,-1);";
-
-const wchar_t kProgramCaption[] = L"Квиллмарч";
 
 void CreateMissingTables(SqliteDb& db, const TableText* tables, size_t count) {
     for (size_t i = 0; i < count; ++i) {
@@ -130,4 +155,14 @@ void DbManager::OpenArchiveDatabase(const std::wstring& path) {
 
 void DbManager::CreateArchiveTables() {
     CreateMissingTables(archiveDb, kArchiveTables, sizeof(kArchiveTables) / sizeof(kArchiveTables[0]));
+}
+
+bool DbManager::CreateAdvTables() {
+    const bool sessionsKept = advDb.TableExists("ShortBanners");
+    CreateMissingTables(advDb, kAdvTables, sizeof(kAdvTables) / sizeof(kAdvTables[0]));
+    return sessionsKept;
+}
+
+void DbManager::CreateStatTables() {
+    CreateMissingTables(statDb, kStatTables, sizeof(kStatTables) / sizeof(kStatTables[0]));
 }

@@ -15,7 +15,15 @@
 // unlinked articles), DocumentMerge.cpp (the merge engine of the document
 // lists), NewsImport.cpp and ListImports.cpp (the news, rubric, theme and
 // issue document lists), CatalogueImports.cpp (the rubric, theme, issue and
-// event gallery catalogues).
+// event gallery catalogues), AdvDatabase.cpp (opening the advertising and
+// statistics databases), AdvSchemes.cpp (storing and clearing banner
+// schemes), AdvBanners.cpp (choosing and reading banners), BannerDownloads.cpp
+// (banner pictures and the image table), AdvStatistics.cpp (statistics
+// events).
+//
+// The advertising connection is used by the UI and scheme threads: every
+// method but its opening is one transaction under the manager's advertising
+// lock, so that neither thread nests a BEGIN or commits the other's work.
 //
 // Article.Links counts the membership rows (News, Rubrics, Theme, Issues)
 // that hold the article: the document merges add a link with every row they
@@ -23,6 +31,7 @@
 // one for every row of a list that disappears. Readers show Links above 0.
 #pragma once
 
+#include "core/BannerRecords.h"
 #include "core/ListRecords.h"
 #include "core/Lock.h"
 #include "core/SqliteDb.h"
@@ -191,6 +200,78 @@ public:
     // own, any other value everything.
     void ClearArchive(int32_t mode);
 
+    // --- Advertising database (advdatabase.db) ---------------------------
+    // Scheme kinds: 0 the counting pixel, 1 the list banner row, 2 the
+    // banner in articles. Failures of the database pass to the caller unless
+    // said otherwise.
+
+    // Opens the file, creates the tables it lacks, starts the per-opening
+    // show counts again at 0 and sets advDbOpen. Failures show "SQLite: Adv
+    // Open Error" or "Create Adv database error!" and leave advDbOpen 0.
+    void OpenAdvDatabase(const std::wstring& path);
+    // A transaction on the advertising database under its lock.
+    LockedTransaction BeginAdvTransaction();
+    // 1 when the kind's last import succeeded. Never throws: a failure is
+    // traced, shown as "ADV error!" and answered 0.
+    int32_t IsSchemeLoaded(int32_t kind);
+    void SetSchemeLoaded(int32_t kind, int32_t value);
+    // Deletes the kind's banners with their rows in every table; the image
+    // table stays.
+    void DeleteSchemeBanners(int32_t kind);
+    // 1 stored, with bannerRowId its ID_B; 0 refused: a background colour over
+    // 100 bytes of UTF-8, or a BannerID that the kind holds already
+    // (reported to the service).
+    int32_t AddBanner(int32_t kind, const BannerRecord& banner, const ShortBannerRecord& rotation,
+                      int32_t& bannerRowId);
+    int32_t AddBannerStatPage(int32_t bannerRowId, int32_t statPage);
+    // 0 (nothing stored) for a step without objects.
+    int32_t AddAnimationStep(int32_t bannerRowId, int32_t portrait, const AnimationStep& step);
+    int32_t AddGraphicsElement(int32_t bannerRowId, int32_t portrait, const GraphicsElement& element);
+    // The candidates of a loaded kind for the statistics page: one record per
+    // matching page row (a banner for page 0 and this page comes twice), with
+    // at least one orientation downloaded. Replaces the list's contents and
+    // answers 1, or leaves it and answers 0.
+    int32_t SelectBanners(int32_t kind, int32_t statPage, std::vector<ShortBannerRecord>& banners);
+    // lastShow: UTC file time.
+    void UpdateBannerShows(int32_t bannerRowId, int32_t showCount, int32_t sessionCount, int64_t lastShow);
+    // Fills the record with what the downloaded orientations of the banner
+    // hold; 1 when the loaded kind has the banner.
+    int32_t LoadBannerDrawing(int32_t kind, int32_t bannerId, BannerRecord& record);
+
+    // --- Banner pictures (BannerDownloads.cpp) -----------------------------
+    // Fetches what the incomplete orientations of the banners still miss,
+    // through the installed banner media, and records per orientation whether
+    // everything arrived. Holds no lock while it downloads; ends when the
+    // connection is lost, without storing the banner at hand.
+    void DownloadPendingBanners();
+    // The two big HTML pages are stored only when one of them is not empty.
+    void SetBannerDownloaded(int32_t bannerRowId, const std::wstring& bigPortrait, const std::wstring& bigLandscape,
+                             int32_t portrait, int32_t landscape);
+    // Records that the kind (1 or 2) uses the cached picture file.
+    void RegisterSchemeImage(int32_t kind, const std::wstring& fileName);
+    // Before a kind (1 or 2) is imported again: its pictures count as unused
+    // until the next download pass confirms them.
+    void MarkSchemeImages(int32_t kind);
+    // Deletes the cached pictures (in statFolder) that neither kind uses.
+    void CleanSchemeImages(const std::wstring& statFolder);
+
+    // --- Statistics database (statdatabase.db, AdvStatistics.cpp) ----------
+    // Failures show "SQLite: Adv_Stat Open Error" or "Create Adv_Stat database
+    // error!".
+    void OpenStatDatabase(const std::wstring& path);
+    // Counts one event (null: nothing, no lock). Never throws: a failure
+    // loses the event.
+    void CountStatEvent(const AdvEvent* event);
+    // Replaces the list's contents with the pending events and answers 1, or
+    // leaves it and answers 0.
+    int32_t ReadAdvStatistics(std::vector<AdvEvent>& events);
+    // Takes the sent events off the counts, so that what was counted after
+    // they were read stays for the next upload.
+    void ClearAdvStatistics(const std::vector<AdvEvent>& sent);
+
+    // 1 once the advertising database is open with its tables.
+    std::atomic<int32_t> advDbOpen{0};
+
     // The statistics page of the list, gallery or article read or shown last;
     // written and read by several threads.
     std::atomic<int32_t> statPage{0};
@@ -200,6 +281,11 @@ private:
 
     void CreateMainTables();
     void CreateArchiveTables();
+    // Answers whether ShortBanners existed before.
+    bool CreateAdvTables();
+    void CreateStatTables();
+    // Every opening starts the per-opening show counts again at 0.
+    void ResetSessionShows();
     // Deletes the articles that no list holds any more, with their rows and
     // text files; throws when a statement fails, leaving the database and
     // the files as they were.
@@ -242,6 +328,8 @@ private:
     // The archive connection's lock: the UI thread and the gallery worker
     // both use it.
     CLock archiveDbLock;
+    // The advertising connection's lock: the UI and scheme threads use it.
+    CLock advDbLock;
 };
 
 // The process's database manager, created unopened on first use.

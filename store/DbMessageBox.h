@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+// The caption of the boxes that name the program.
+inline constexpr wchar_t kProgramCaption[] = L"Квиллмарч";
+
 // The shape of MessageBoxW, which is the function used unless replaced.
 using MessageBoxFunction = int(WINAPI*)(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags);
 

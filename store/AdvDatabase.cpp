@@ -1,0 +1,56 @@
+// Opening the advertising and statistics databases, and the advertising
+// connection's transactions.
+#include "store/DbManager.h"
+
+#include "core/Globals.h"
+#include "core/SqlFormat.h"
+#include "core/SqliteException.h"
+#include "store/DbMessageBox.h"
+
+namespace {
+
+// Opens the file and creates its tables while holding the connection's
+// lock; the box of a failure is shown once the lock is left.
+template <typename CreateTables>
+void OpenWithTables(CLock& lock, SqliteDb& db, const std::wstring& path, const wchar_t* openFailure,
+                    const wchar_t* createFailure, CreateTables createTables) {
+    const wchar_t* failure = nullptr;
+    const wchar_t* caption = L"";
+    {
+        CLockHolder hold(lock);
+        try {
+            db.Open(path);
+        } catch (const CppSQLite3Exception& error) {
+            TraceSqliteException(error);
+            failure = openFailure;
+        }
+        if (failure == nullptr) {
+            try {
+                createTables();
+            } catch (const CppSQLite3Exception& error) {
+                TraceSqliteException(error);
+                failure = createFailure;
+                caption = kProgramCaption;
+            }
+        }
+    }
+    if (failure != nullptr) ShowDbMessageBox(failure, caption);
+}
+
+}  // namespace
+
+void DbManager::OpenAdvDatabase(const std::wstring& path) {
+    OpenWithTables(advDbLock, advDb, path, L"SQLite: Adv Open Error", L"Create Adv database error!", [this] {
+        if (CreateAdvTables()) ResetSessionShows();
+        advDbOpen = 1;
+    });
+}
+
+void DbManager::OpenStatDatabase(const std::wstring& path) {
+    OpenWithTables(g_StatDbLock, statDb, path, L"SQLite: Adv_Stat Open Error", L"Create Adv_Stat database error!",
+                   [this] { CreateStatTables(); });
+}
+
+void DbManager::ResetSessionShows() { advDb.Execute(FormatSql("UPDATE  ShortBanners SET  nShowForSession = %i;", 0)); }
+
+LockedTransaction DbManager::BeginAdvTransaction() { return LockedTransaction(advDbLock, advDb); }
