@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -358,8 +361,11 @@ TEST_F(AdvTest, DuplicateReportIsSentWithoutHoldingTheDatabase) {
         return manager.AddBanner(1, PictureBanner(5, L"", L""), ShortBannerRecord(), rowId);
     });
     ASSERT_EQ(WaitForSingleObject(g_SenderEntered, 10000), WAIT_OBJECT_0);
-    EXPECT_TRUE(FinishesAtOnce([this] { EXPECT_EQ(manager.IsSchemeLoaded(1), 0); }));
-    SetEvent(g_ReleaseSender);
+    {
+        BackgroundCall asking([this] { EXPECT_EQ(manager.IsSchemeLoaded(1), 0); });
+        EXPECT_TRUE(asking.EndsAtOnce());
+        SetEvent(g_ReleaseSender);
+    }
     EXPECT_EQ(adding.get(), 0);
     SetErrorReportSender(recorder);
     CloseHandle(g_ReleaseSender);
@@ -368,11 +374,15 @@ TEST_F(AdvTest, DuplicateReportIsSentWithoutHoldingTheDatabase) {
 
 DbManager* g_BoxManager = nullptr;
 std::vector<std::wstring> g_BoxTexts;
+// Joined once the method has returned: while the box is up it may wait for
+// a lock that the method still holds.
+std::unique_ptr<BackgroundCall> g_CallDuringBox;
 bool g_OtherThreadGotIn = false;
 
 int WINAPI BoxThatUsesTheDatabase(HWND, LPCWSTR text, LPCWSTR caption, UINT) {
     g_BoxTexts.push_back(std::wstring(text) + L"|" + caption);
-    g_OtherThreadGotIn = FinishesAtOnce([] { g_BoxManager->AddBannerStatPage(1, 0); });
+    g_CallDuringBox.reset(new BackgroundCall([] { g_BoxManager->AddBannerStatPage(1, 0); }));
+    g_OtherThreadGotIn = g_CallDuringBox->EndsAtOnce();
     return IDOK;
 }
 
@@ -384,6 +394,7 @@ TEST_F(AdvTest, SchemeQueryFailureShowsItsBoxOutsideTheLock) {
     g_OtherThreadGotIn = false;
     SetDbMessageBoxFunction(&BoxThatUsesTheDatabase);
     EXPECT_EQ(manager.IsSchemeLoaded(1), 0);
+    g_CallDuringBox.reset();
     SetDbMessageBoxFunction(nullptr);
     EXPECT_EQ(g_BoxTexts, std::vector<std::wstring>{L"ADV error!|Квиллмарч"});
     EXPECT_TRUE(g_OtherThreadGotIn);

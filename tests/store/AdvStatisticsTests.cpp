@@ -96,8 +96,18 @@ TEST_F(AdvTest, NullEventReturnsWhileAnotherThreadHoldsTheLock) {
         WaitForSingleObject(release, 10000);
     });
     WaitForSingleObject(held, 10000);
-    EXPECT_TRUE(FinishesAtOnce([this] { manager.CountStatEvent(nullptr); }));
-    SetEvent(release);
+    {
+        BackgroundCall counting([this] { manager.CountStatEvent(nullptr); });
+        EXPECT_TRUE(counting.EndsAtOnce());
+        // A read takes the lock that the writers hold.
+        BackgroundCall reading([this] {
+            std::vector<AdvEvent> events;
+            manager.ReadAdvStatistics(events);
+        });
+        EXPECT_FALSE(reading.EndsWithin(300));
+        SetEvent(release);
+        EXPECT_TRUE(reading.EndsAtOnce());
+    }
     holder.join();
     CloseHandle(release);
     CloseHandle(held);

@@ -61,3 +61,17 @@ GraphicsElement Graphic(const std::wstring& url, int32_t action, const std::wstr
     element.ActionURL = actionUrl;
     return element;
 }
+
+BackgroundCall::BackgroundCall(std::function<void()> call) : ended(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    thread = std::thread([this, call] {
+        call();
+        SetEvent(ended);
+    });
+}
+
+BackgroundCall::~BackgroundCall() {
+    thread.join();
+    CloseHandle(ended);
+}
+
+bool BackgroundCall::EndsWithin(DWORD milliseconds) { return WaitForSingleObject(ended, milliseconds) == WAIT_OBJECT_0; }

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <future>
+#include <windows.h>
+
+#include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -42,12 +44,20 @@ BannerRecord HtmlBanner(int32_t bannerId, const std::wstring& small, const std::
 AnimationStep Step(int32_t id, int32_t next, int32_t time, const std::vector<ObjectState>& objects);
 GraphicsElement Graphic(const std::wstring& url, int32_t action, const std::wstring& actionUrl);
 
-// True when the call finishes within a generous bound; the call is waited for
-// to its end either way.
-template <typename Call>
-bool FinishesAtOnce(Call call) {
-    std::future<void> done = std::async(std::launch::async, call);
-    const bool atOnce = done.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
-    done.get();
-    return atOnce;
-}
+// Runs a call on a thread of its own, to see whether it gets through while
+// this thread holds something; the thread is joined when the object goes.
+class BackgroundCall {
+public:
+    explicit BackgroundCall(std::function<void()> call);
+    ~BackgroundCall();
+    BackgroundCall(const BackgroundCall&) = delete;
+    BackgroundCall& operator=(const BackgroundCall&) = delete;
+
+    // True when the call has ended within a generous bound.
+    bool EndsAtOnce() { return EndsWithin(3000); }
+    bool EndsWithin(DWORD milliseconds);
+
+private:
+    HANDLE ended;
+    std::thread thread;
+};

@@ -4,6 +4,7 @@
 #include "store/BannerMedia.h"
 
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -53,7 +54,8 @@ public:
 private:
     std::wstring Fetch(const std::wstring& url) {
         if (fetched.empty()) {
-            databaseFreeWhileFetching = FinishesAtOnce([this] { manager.IsSchemeLoaded(1); });
+            check.reset(new BackgroundCall([this] { manager.IsSchemeLoaded(1); }));
+            databaseFreeWhileFetching = check->EndsAtOnce();
         }
         if (dropAfterFetches >= 0 && static_cast<int>(fetched.size()) >= dropAfterFetches) online = false;
         fetched.push_back(url);
@@ -72,6 +74,8 @@ private:
     }
 
     DbManager& manager;
+    // Ends once the pass leaves the database, at the latest.
+    std::unique_ptr<BackgroundCall> check;
 };
 
 std::wstring Digest(wchar_t digit) { return std::wstring(32, digit); }
