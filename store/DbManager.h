@@ -255,7 +255,7 @@ public:
     // Deletes the cached pictures (in statFolder) that neither kind uses.
     void CleanSchemeImages(const std::wstring& statFolder);
 
-    // --- Statistics database (statdatabase.db, AdvStatistics.cpp) ----------
+    // --- Statistics database (statdatabase.db) ----------------------------
     // Failures show "SQLite: Adv_Stat Open Error" or "Create Adv_Stat database
     // error!".
     void OpenStatDatabase(const std::wstring& path);
