@@ -1,22 +1,31 @@
 // The application object: the process-wide object behind the program's run.
 //
-// Declared here so far is its service side, whose bodies live in service/:
-// the device description and the identifying request headers, the version
-// check with the style-sheet and help downloads and the new-version install,
-// and the service's current change counters. The shell's own members (the
-// windows, the views, the run loop, start-up and shut-down) join it with the
-// application shell.
+// Its shell side lives in ui/: start-up and shut-down (ApplicationLife.cpp),
+// the main window with its views and message routing (MainWindow.cpp,
+// ApplicationViews.cpp). Its service side lives in service/: the device
+// description and the identifying request headers, the version check with
+// the style-sheet and help downloads and the new-version install, and the
+// service's current change counters; the object itself is made and deleted
+// by GetApplication and DestroyApplication (service/ApplicationInstance.cpp).
 //
-// These operations run on whatever thread asks (the UI thread, list
+// The service operations run on whatever thread asks (the UI thread, list
 // workers, the update-all pass, any request that meets the service's error
-// 1), so every field they write is guarded and readers get copies.
+// 1), so every field they write is guarded and readers get copies. The shell
+// side runs on the UI thread only; workers reach it by messages to mainWnd.
 #pragma once
 
 #include "core/Hashes.h"
 #include "core/Lock.h"
+#include "ui/Page.h"
 
+#include <windows.h>
+
+#include <atomic>
 #include <cstdint>
+#include <exception>
+#include <memory>
 #include <string>
+#include <vector>
 
 // What the request headers tell the service about the device. Collected once
 // at start-up; the language code keeps the language of the start.
@@ -30,8 +39,81 @@ struct DeviceDescription {
     std::wstring deviceType;   // the platform type text
 };
 
+// What start-up asks the system, so that tests can pose as another device
+// and another disk. The defaults are the real system.
+struct StartupEnvironment {
+    // Both empty: the executable's folder and the user's personal documents.
+    std::wstring programFolder;
+    std::wstring personalFolder;
+    BOOL(WINAPI* freeSpace)(LPCWSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER) = &GetDiskFreeSpaceExW;
+    int(WINAPI* systemMetric)(int) = &GetSystemMetrics;
+};
+
+// A view of the main window under its id (the main page 3, the splash page 2).
+struct ViewNode {
+    int32_t id;
+    std::unique_ptr<CPage> view;
+};
+
 class CApplication {
 public:
+    CApplication() = default;
+    CApplication(const CApplication&) = delete;
+    CApplication& operator=(const CApplication&) = delete;
+    // The program's object (StartBackground ran) shuts the process down in
+    // order (see ApplicationLife.cpp); any other object only lets its window
+    // and views go.
+    virtual ~CApplication() {
+        if (shutDown_ != nullptr) shutDown_(*this);
+        ReleaseWindowAndViews();
+    }
+
+    // --- Shell: start-up, run and shut-down (ui/ApplicationLife.cpp) ------------
+    // Creates the imaging factory and the application events and starts the
+    // image and document threads; makes this the object whose destruction
+    // stops every thread and frees the process's singletons. Only WinMain
+    // calls it.
+    void StartBackground();
+    // Options, language, screen class, free space, databases, change
+    // counters, style sheet and request headers; then the version check is
+    // registered with the service client.
+    void Init();
+    // Init, the main window, the message loop; the loop's result (0 at once
+    // when no main window could be made). An exception that a message handler
+    // threw ends the loop and leaves here.
+    int32_t Run();
+    // 1 when the program's volume has at least 3072 KB free for the caller,
+    // or the question cannot be answered; else 0.
+    int32_t HasFreeSpace();
+
+    // --- Shell: main window and views (ui/MainWindow.cpp, ApplicationViews.cpp)
+    HWND CreateMainWindow();
+    int32_t MessageLoop();
+    // Create, then Deactivate, then appended; id -1 takes the view's own.
+    void AddView(std::unique_ptr<CPage> view, int32_t id);
+    void ActivateView(int32_t id);
+    CPage* GetActiveView() const { return activeView.load(); }
+    // The first view with the id, or null.
+    CPage* FindView(int32_t id) const;
+    void CreateViews(HWND window);
+    void LayoutViews();
+    void CheckScreenSize();
+    void FitToMenuBar(HWND window);
+    // A message handler's exception, kept for the loop to rethrow.
+    void KeepFailure(std::exception_ptr failure) { failure_ = failure; }
+
+    std::atomic<CPage*> activeView{nullptr};
+    HWND mainWnd = nullptr;
+    HWND menuBar = nullptr;  // never created; destroyed on WM_DESTROY when set
+    std::vector<ViewNode> viewList;
+    int32_t screenWidth = 0;
+    int32_t screenHeight = 0;
+    RECT clientRect{};
+    std::atomic<int32_t> currentSection{-1};
+    std::atomic<int32_t> sectionMode{1};
+    std::atomic<int32_t> themeId{0};
+    StartupEnvironment environment;
+
     // The service's current change counters, written by every change-counter
     // reply (and, for themes, by the theme list worker); the record guards
     // itself.
@@ -81,6 +163,32 @@ public:
     void StartHelpDownload(int32_t version);
 
 private:
+    // The main window (when it still exists) and the views, in list order,
+    // each deactivated before it goes.
+    void ReleaseWindowAndViews() {
+        activeView = nullptr;
+        if (mainWnd != nullptr && IsWindow(mainWnd)) DestroyWindow(mainWnd);
+        mainWnd = nullptr;
+        for (ViewNode& node : viewList) {
+            if (node.view) node.view->Deactivate(-1);
+            node.view.reset();
+        }
+        viewList.clear();
+    }
+
+    // A message handler's exception ends whatever waits for the handler.
+    void RethrowFailure() {
+        if (!failure_) return;
+        std::exception_ptr failure = failure_;
+        failure_ = nullptr;
+        std::rethrow_exception(failure);
+    }
+
+    // The program's ordered shut-down, set by StartBackground.
+    static void ShutDownProcess(CApplication& application);
+    void (*shutDown_)(CApplication&) = nullptr;
+    std::exception_ptr failure_;
+
     mutable CLock serviceLock_;  // the device description, hashLine_ and stylesheet_
     DeviceDescription device_;
     std::wstring hashLine_;

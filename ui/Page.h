@@ -29,6 +29,9 @@ public:
 
     HWND GetHwnd() const { return mainWindow; }
     int32_t GetViewId() const { return viewId; }
+    int32_t GetPreviousViewId() const { return previousViewId; }
+    // The view that was active before this one (the main window's activation).
+    void SetPreviousViewId(int32_t id) { previousViewId = id; }
     int32_t ChildId(int32_t k) const { return viewId * 100 + k; }
 
     // Show or hide the children with ids view*100+from+2 .. view*100+to-1.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -166,6 +167,53 @@ bool WriteBytes(const std::wstring& path, const std::string& bytes) {
 bool WritePicture(const std::wstring& path, const TestPixels& pixels, PictureFormat format) {
     const std::string bytes = EncodePicture(pixels, format);
     return !bytes.empty() && WriteBytes(path, bytes);
+}
+
+bool ReadPicture(const std::wstring& path, TestPixels& pixels) {
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    bool read = false;
+    {
+        Released<IWICImagingFactory> factory;
+        Released<IWICBitmapDecoder> decoder;
+        Released<IWICBitmapFrameDecode> frame;
+        Released<IWICFormatConverter> converter;
+        UINT width = 0;
+        UINT height = 0;
+        if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                       reinterpret_cast<void**>(&factory.pointer))) &&
+            SUCCEEDED(factory.pointer->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
+                                                                 WICDecodeMetadataCacheOnDemand, &decoder.pointer)) &&
+            SUCCEEDED(decoder.pointer->GetFrame(0, &frame.pointer)) &&
+            SUCCEEDED(factory.pointer->CreateFormatConverter(&converter.pointer)) &&
+            SUCCEEDED(converter.pointer->Initialize(frame.pointer, GUID_WICPixelFormat32bppBGRA,
+                                                    WICBitmapDitherTypeNone, nullptr, 0,
+                                                    WICBitmapPaletteTypeCustom)) &&
+            SUCCEEDED(converter.pointer->GetSize(&width, &height))) {
+            pixels = SolidPixels(width, height, 0);
+            read = SUCCEEDED(converter.pointer->CopyPixels(nullptr, width * 4, UINT(pixels.bgra.size()),
+                                                           pixels.bgra.data()));
+        }
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
+    return read;
+}
+
+size_t DistinctColours(const TestPixels& pixels) {
+    std::set<uint32_t> colours;
+    for (uint32_t y = 0; y < pixels.height; ++y) {
+        for (uint32_t x = 0; x < pixels.width; ++x) colours.insert(pixels.At(x, y) & 0xFFFFFF);
+    }
+    return colours.size();
+}
+
+HBITMAP CreateTopDownDib(int width, int height, void** bits) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
 }
 
 uint32_t BitmapPixel(HBITMAP bitmap, int x, int y) {

@@ -29,12 +29,18 @@ uint32_t ColumnStripeColour(uint32_t x);  // 0xFFRRGGBB
 // keeps at most 256 colours and no transparency.
 std::string EncodePicture(const TestPixels& pixels, PictureFormat format);
 bool WritePicture(const std::wstring& path, const TestPixels& pixels, PictureFormat format);
+// The picture of a file in any of the formats; false when it cannot be read.
+bool ReadPicture(const std::wstring& path, TestPixels& pixels);
+// How many different colours the picture holds (alpha ignored).
+size_t DistinctColours(const TestPixels& pixels);
 bool WriteBytes(const std::wstring& path, const std::string& bytes);
 
 // The pixel of a bitmap (DIB section or device-dependent) as 0x00RRGGBB.
 uint32_t BitmapPixel(HBITMAP bitmap, int x, int y);
 SIZE BitmapSize(HBITMAP bitmap);
 bool IsDibSection(HBITMAP bitmap);
+// A top-down 32-bit DIB section; its pixels (blue, green, red, unused) at *bits.
+HBITMAP CreateTopDownDib(int width, int height, void** bits);
 
 // A fresh folder under the temporary folder, removed with its files.
 class TempFolder {

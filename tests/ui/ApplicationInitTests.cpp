@@ -1,0 +1,86 @@
+#include "ShellTestSupport.h"
+
+#include "core/Options.h"
+#include "core/StringTable.h"
+#include "service/VersionCheckHook.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ApplicationInit : public ProgramFolderTest {};
+
+TEST_F(ApplicationInit, OpensBothDatabasesAndReadsTheInstalledTexts) {
+    CApplication application;
+    application.environment = Environment();
+    application.Init();
+
+    EXPECT_TRUE(ProgramFileExists(L"data\\database.db"));
+    EXPECT_EQ(GetOptions().DocumentsFolder(), PersonalFolder() + L"\\Quillmarch");
+    EXPECT_NE(GetFileAttributesW((PersonalFolder() + L"\\Quillmarch\\archive.db").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetStringTable().GetString(L"title"), L"Квиллмарч");
+    EXPECT_NE(GetStringTable().GetString(L"disk_full"), L"disk_full");
+    EXPECT_EQ(GetStringTable().GetString(L"noinet").find(L"noinet"), std::wstring::npos);
+    // The request headers are built and the version check is the object's.
+    EXPECT_EQ(application.HashLine().rfind(L"hash:", 0), 0u);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ApplicationInit, TheLanguageOfTheOptionsChoosesTheTexts) {
+    WriteOptions(1, "");
+    CApplication application;
+    application.environment = Environment();
+    application.Init();
+    EXPECT_EQ(GetOptions().language.load(), 1);
+    EXPECT_EQ(GetStringTable().GetString(L"title"), L"Quillmarch");
+}
+
+TEST_F(ApplicationInit, WarnsBelow3072KilobytesFreeAndStartsAllTheSame) {
+    struct Case {
+        const char* name;
+        ULONGLONG freeBytes;  // 0: the query fails
+        bool warned;
+    };
+    for (const Case c : {Case{"exactly 3072 KB", 3145728, false}, Case{"one byte less", 3145727, true},
+                         Case{"failed query", 0, false}, Case{"empty disk", 1, true}}) {
+        SCOPED_TRACE(c.name);
+        FreeWhatInitMade();
+        if (c.freeBytes == 0) {
+            PoseAsFailingFreeSpaceQuery();
+        } else {
+            PoseAsFreeBytes(c.freeBytes);
+        }
+        CApplication application;
+        application.environment = Environment();
+        application.Init();
+
+        const std::vector<ShownBox> boxes = Boxes();
+        ASSERT_EQ(boxes.size(), c.warned ? 1u : 0u);
+        if (c.warned) {
+            EXPECT_EQ(boxes[0].text, GetStringTable().GetString(L"disk_full"));
+            EXPECT_EQ(boxes[0].caption, L"Квиллмарч");
+            EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_ICONEXCLAMATION));
+        }
+        EXPECT_TRUE(ProgramFileExists(L"data\\database.db"));
+    }
+}
+
+TEST_F(ApplicationInit, OnlyAScreenWhoseSmallerSideExceeds320IsHighResolution) {
+    struct Case {
+        int width;
+        int height;
+        int32_t highResolution;
+    };
+    for (const Case c : {Case{480, 640, 1}, Case{640, 480, 1}, Case{240, 320, 0}, Case{320, 320, 0},
+                         Case{320, 240, 0}, Case{321, 800, 1}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        PoseAsScreen(c.width, c.height);
+        CApplication application;
+        application.environment = Environment();
+        application.Init();
+        EXPECT_EQ(GetOptions().highResolution.load(), c.highResolution);
+        FreeWhatInitMade();
+    }
+}
+
+}  // namespace

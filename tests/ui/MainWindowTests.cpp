@@ -1,0 +1,217 @@
+#include "RecordingPage.h"
+#include "WindowTestSupport.h"
+
+#include "platform/cellcore/cellcore.h"
+#include "service/HttpSession.h"
+#include "service/ServiceWindow.h"
+#include "ui/Application.h"
+#include "ui/MainWindow.h"
+#include "ui/SplashPage.h"
+#include "ui/WindowBase.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = application.CreateMainWindow();
+        ASSERT_NE(window, nullptr);
+        page = MainPageInstaller::Page();
+        ASSERT_NE(page, nullptr);
+        PumpMessages();
+        page->calls.clear();
+    }
+
+    ~MainWindow() override {
+        // The window goes with the object; its WM_QUIT must not reach a later test.
+        PumpMessages();
+    }
+
+    std::vector<PageCall> Send(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result = nullptr) {
+        page->calls.clear();
+        const LRESULT answer = SendMessageW(window, message, wParam, lParam);
+        if (result != nullptr) *result = answer;
+        return page->calls;
+    }
+
+    MainPageInstaller installer;
+    CApplication application;
+    HWND window = nullptr;
+    CRecordingPage* page = nullptr;
+};
+
+TEST_F(MainWindow, CreationMakesBothViewsActivatesTheMainPageAndLaysThemOut) {
+    EXPECT_EQ(application.mainWnd, window);
+    EXPECT_EQ(application.GetActiveView(), page);
+    ASSERT_EQ(application.viewList.size(), 2u);
+    EXPECT_EQ(application.viewList[0].id, 3);
+    EXPECT_EQ(application.viewList[1].id, 2);
+    EXPECT_NE(dynamic_cast<CSplashPage*>(application.FindView(2)), nullptr);
+    EXPECT_EQ(RequestNotifyWindow(), window);
+
+    RECT client{};
+    GetClientRect(window, &client);
+    application.LayoutViews();
+    EXPECT_EQ(page->calls, (std::vector<PageCall>{{"SetSize", 0, static_cast<WPARAM>(client.right), client.bottom}}));
+}
+
+TEST_F(MainWindow, RoutesEachMessageToItsOperationOrToNone) {
+    struct Case {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        std::vector<PageCall> calls;
+    };
+    std::vector<Case> cases = {
+        {WM_TIMER, 25, 0, {{"OnTimer", 0, 25, 0}}},
+        {WM_KEYUP, VK_LEFT, 7, {{"OnKey", 0, VK_LEFT, 7}}},
+        {WM_HOTKEY, 1, MAKELPARAM(0, 0x75), {{"OnKey", 0, 0x75, 0}}},
+        {WM_COMMAND, 123, 0, {{"OnCommand", 0, 123, 0}}},
+        {WM_USER + 200, 308, 5, {{"OnCommandBar", 0, 308, 5}}},
+        {WM_SETFOCUS, 0, 0, {}},
+        {WM_HSCROLL, 0, 0, {}},
+        {WM_VSCROLL, 0, 0, {}},
+        {WM_USER + 103, 1, 0, {}},
+        {WM_USER + 79, 0, 0, {}},
+        {WM_USER + 109, 0, 0, {}},
+        {WM_USER + 201, 0, 0, {}},
+    };
+    for (UINT offset = 80; offset <= 108; ++offset) {
+        const UINT message = WM_USER + offset;
+        const bool toView = offset <= 90 || (offset >= 100 && offset != 103);
+        if (offset == 103) continue;  // above
+        cases.push_back({message, offset, 2 * offset,
+                         toView ? std::vector<PageCall>{{"OnUserMessage", message, offset, 2 * offset}}
+                                : std::vector<PageCall>{}});
+    }
+    for (const Case& c : cases) {
+        EXPECT_EQ(Send(c.message, c.wParam, c.lParam), c.calls) << "message " << c.message;
+    }
+}
+
+TEST_F(MainWindow, AnswersTheViewsResultOnlyWhereItMatters) {
+    page->answer = 1;
+    LRESULT result = -5;
+    Send(WM_IMAGE_READY, 0x1234, 0, &result);
+    EXPECT_EQ(result, 1);  // the image thread's ownership test
+    Send(WM_NOTIFY, 7, 0, &result);
+    EXPECT_EQ(result, 1);
+    Send(WM_DATA_READY, 0x10000, 3, &result);
+    EXPECT_EQ(result, 0);
+    page->answer = 0;
+    Send(WM_IMAGE_READY, 0x1234, 0, &result);
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(MainWindow, PaintReachesTheViewAndWithoutOneIsOnlyValidated) {
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+    EXPECT_EQ(page->calls, (std::vector<PageCall>{{"OnPaint"}}));
+
+    application.activeView = nullptr;
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+    RECT stillInvalid{};
+    EXPECT_FALSE(GetUpdateRect(window, &stillInvalid, FALSE));
+    EXPECT_EQ(page->calls, (std::vector<PageCall>{{"OnPaint"}}));
+}
+
+TEST_F(MainWindow, TheExitCommandEndsTheLoopWithZero) {
+    PostMessageW(window, WM_COMMAND, IDM_SOFTKEY_OK, 0);
+    EXPECT_EQ(application.MessageLoop(), 0);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(RequestNotifyWindow(), nullptr);
+    for (const PageCall& call : page->calls) EXPECT_NE(call.operation, "OnCommand");
+}
+
+TEST_F(MainWindow, ActivationRestoresTheFocusOnceAndNotWhenMinimisedOrLeft) {
+    Send(WM_ACTIVATE, WA_ACTIVE, 0);
+    Send(WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 1), 0);
+    Send(WM_ACTIVATE, WA_INACTIVE, 0);
+    page->calls.clear();
+    PumpMessages();
+    int restored = 0;
+    for (const PageCall& call : page->calls) {
+        if (call.operation == "OnUserMessage" && call.message == WM_USER + 108) ++restored;
+    }
+    EXPECT_EQ(restored, 1);
+}
+
+TEST_F(MainWindow, ActivatingTheActiveViewAgainDoesNothing) {
+    application.ActivateView(3);
+    EXPECT_TRUE(page->calls.empty());
+
+    application.ActivateView(2);
+    EXPECT_EQ(page->calls, (std::vector<PageCall>{{"Deactivate", 0, 2, 0}}));
+    EXPECT_EQ(application.FindView(2)->GetPreviousViewId(), 3);
+    page->calls.clear();
+    application.ActivateView(3);
+    EXPECT_EQ(page->calls, (std::vector<PageCall>{{"Activate"}}));
+    EXPECT_EQ(page->GetPreviousViewId(), 2);
+    application.ActivateView(9);  // no such view
+    EXPECT_EQ(application.GetActiveView(), page);
+}
+
+TEST_F(MainWindow, AConnectionChangeClosesTheSessionOtherStatusesDoNot) {
+    const UINT statusMessage = RegisterWindowMessageW(CONNMGR_STATUS_CHANGE_NOTIFICATION_MSG);
+    struct Case {
+        WPARAM status;
+        bool newSession;
+    };
+    for (const Case c : {Case{CONNMGR_STATUS_CONNECTED, true}, Case{CONNMGR_STATUS_DISCONNECTED, true},
+                         Case{CONNMGR_STATUS_WAITINGCONNECTION, false}, Case{0x21, false}}) {
+        const InternetSessionRef before = AcquireInternetSession(false);
+        ASSERT_TRUE(before);
+        EXPECT_TRUE(Send(statusMessage, c.status, 0).empty());
+        const InternetSessionRef after = AcquireInternetSession(false);
+        EXPECT_EQ(after.get() != before.get(), c.newSession) << std::hex << c.status;
+    }
+}
+
+// A control whose object answers the owner-drawing messages.
+class DrawnControl : public CCustomControl {
+public:
+    LRESULT OnDrawItem(HWND, WPARAM, LPARAM) override { return 11; }
+    LRESULT OnMeasureItem(HWND, WPARAM, LPARAM) override { return 12; }
+    LRESULT OnCtlColor(HWND, WPARAM, LPARAM) override { return 13; }
+};
+
+TEST_F(MainWindow, OwnerDrawingGoesToTheControlsObjectElseToTheDefault) {
+    DrawnControl drawn;
+    ASSERT_NE(drawn.Create(L"", window, GetModuleHandleW(nullptr), 350, WS_CHILD), nullptr);
+    HWND plain = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD, 0, 0, 10, 10, window,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(351)), GetModuleHandleW(nullptr),
+                                 nullptr);
+    ASSERT_NE(plain, nullptr);
+    HDC dc = GetDC(window);
+
+    EXPECT_EQ(SendMessageW(window, WM_DRAWITEM, 350, 0), 11);
+    EXPECT_EQ(SendMessageW(window, WM_MEASUREITEM, 350, 0), 12);
+    EXPECT_EQ(SendMessageW(window, WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(drawn.GetHwnd())),
+              13);
+    // No control, or one without an object: what the default procedure says.
+    for (WPARAM id : {WPARAM{349}, WPARAM{351}}) {
+        EXPECT_EQ(SendMessageW(window, WM_DRAWITEM, id, 0), DefWindowProcW(window, WM_DRAWITEM, id, 0));
+        EXPECT_EQ(SendMessageW(window, WM_MEASUREITEM, id, 0), DefWindowProcW(window, WM_MEASUREITEM, id, 0));
+    }
+    EXPECT_EQ(SendMessageW(window, WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(plain)),
+              DefWindowProcW(window, WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(plain)));
+    ReleaseDC(window, dc);
+    DestroyWindow(plain);
+}
+
+TEST_F(MainWindow, AHandlersExceptionStopsAtTheWindowAndEndsTheLoop) {
+    page->throwOnTimer = true;
+    EXPECT_NO_THROW(SendMessageW(window, WM_TIMER, 5, 0));
+    PostMessageW(window, WM_TIMER, 6, 0);
+    EXPECT_THROW(application.MessageLoop(), std::runtime_error);
+    // The window is still there; the object's end takes it.
+    EXPECT_TRUE(IsWindow(window));
+}
+
+}  // namespace

@@ -1,0 +1,7 @@
+// The Wine desktop as a picture, captured with GDI.
+#pragma once
+
+#include "PictureFiles.h"
+
+// The whole desktop (the virtual desktop's screen) as it shows now.
+TestPixels CaptureDesktop();

@@ -1,0 +1,139 @@
+// The run command's helper inside the Wine desktop:
+//
+//   norvale_desktop shot FILE.png
+//       saves the desktop as it shows now;
+//   norvale_desktop run FILE.png REPORT.txt PROGRAM.exe [--check]
+//       starts the program, saves the desktop once its main window shows,
+//       closes the window and ends with the program's exit code; with
+//       --check it also starts the program a second time while the first
+//       runs. What it saw goes to the report, one "name values" line each:
+//       desktop W H / window L T R B / second-start CODE WINDOWS /
+//       closed CODE MILLISECONDS / exit CODE;
+//   norvale_desktop inspect FILE.png
+//       prints "png W H COLOURS" for a saved picture.
+#include "ProgramWindows.h"
+#include "tools/desktop/DesktopCapture.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kWindowWaitMs = 120000;
+constexpr DWORD kSettleMs = 1500;
+constexpr DWORD kSecondStartWaitMs = 20000;
+constexpr DWORD kCloseWaitMs = 20000;
+
+bool Start(const std::wstring& program, PROCESS_INFORMATION& started) {
+    return StartProgram(program, program.substr(0, program.find_last_of(L"\\/")), started);
+}
+
+DWORD ExitCodeAfter(HANDLE process, DWORD timeoutMs, bool& ended) {
+    ended = WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0;
+    DWORD code = 0;
+    GetExitCodeProcess(process, &code);
+    return code;
+}
+
+int Shot(const std::wstring& file) {
+    if (!WritePicture(file, CaptureDesktop(), PictureFormat::Png)) {
+        fwprintf(stderr, L"cannot write %ls\n", file.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int Run(const std::wstring& file, const std::wstring& reportPath, const std::wstring& program, bool check) {
+    // Unix line ends: the run command reads the report.
+    FILE* report = _wfopen(reportPath.c_str(), L"wb");
+    if (report == nullptr) return 2;
+    PROCESS_INFORMATION first{};
+    if (!Start(program, first)) {
+        fprintf(report, "error cannot start the program\n");
+        fclose(report);
+        return 2;
+    }
+    HWND window = nullptr;
+    const ULONGLONG deadline = GetTickCount64() + kWindowWaitMs;
+    while (window == nullptr && GetTickCount64() < deadline) {
+        if (WaitForSingleObject(first.hProcess, 100) == WAIT_OBJECT_0) break;
+        const std::vector<HWND> windows = ProgramMainWindows(first.dwProcessId);
+        if (!windows.empty()) window = windows.front();
+    }
+    if (window == nullptr) {
+        bool ended = false;
+        const DWORD code = ExitCodeAfter(first.hProcess, 0, ended);
+        fprintf(report, "error no main window%s\n", ended ? " (the program ended)" : "");
+        fprintf(report, "exit %lu\n", ended ? code : 3ul);
+        fclose(report);
+        if (!ended) TerminateProcess(first.hProcess, 3);
+        CloseHandle(first.hProcess);
+        return 3;
+    }
+    WaitForInputIdle(first.hProcess, kSettleMs);
+    Sleep(kSettleMs);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    Sleep(200);
+    const TestPixels desktop = CaptureDesktop();
+    if (!WritePicture(file, desktop, PictureFormat::Png)) fprintf(report, "error cannot write the picture\n");
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    fprintf(report, "desktop %u %u\nwindow %ld %ld %ld %ld\n", desktop.width, desktop.height, rect.left, rect.top,
+            rect.right, rect.bottom);
+
+    if (check) {
+        PROCESS_INFORMATION second{};
+        if (Start(program, second)) {
+            bool ended = false;
+            const DWORD code = ExitCodeAfter(second.hProcess, kSecondStartWaitMs, ended);
+            fprintf(report, "second-start %ld %zu\n", ended ? static_cast<long>(code) : -1L,
+                    ProgramMainWindows(0).size());
+            if (!ended) TerminateProcess(second.hProcess, 3);
+            CloseHandle(second.hProcess);
+        } else {
+            fprintf(report, "error cannot start the program a second time\n");
+        }
+    }
+
+    const ULONGLONG closing = GetTickCount64();
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    bool ended = false;
+    const DWORD code = ExitCodeAfter(first.hProcess, kCloseWaitMs, ended);
+    if (!ended) {
+        fprintf(report, "error the program did not end after WM_CLOSE\n");
+        TerminateProcess(first.hProcess, 3);
+    }
+    fprintf(report, "closed %ld %llu\n", ended ? static_cast<long>(code) : -1L, GetTickCount64() - closing);
+    fprintf(report, "exit %lu\n", ended ? code : 3ul);
+    fclose(report);
+    CloseHandle(first.hProcess);
+    return ended ? static_cast<int>(code) : 3;
+}
+
+int Inspect(const std::wstring& file) {
+    TestPixels pixels;
+    if (!ReadPicture(file, pixels)) {
+        fwprintf(stderr, L"cannot read %ls\n", file.c_str());
+        return 1;
+    }
+    printf("png %u %u %zu\n", pixels.width, pixels.height, DistinctColours(pixels));
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const std::vector<std::wstring> args(argv + 1, argv + argc);
+    if (args.size() == 2 && args[0] == L"shot") return Shot(args[1]);
+    if (args.size() == 2 && args[0] == L"inspect") return Inspect(args[1]);
+    if ((args.size() == 4 || args.size() == 5) && args[0] == L"run") {
+        return Run(args[1], args[2], args[3], args.size() == 5 && args[4] == L"--check");
+    }
+    fwprintf(stderr, L"usage: norvale_desktop shot FILE.png | run FILE.png REPORT.txt PROGRAM.exe [--check] | "
+                     L"inspect FILE.png\n");
+    return 2;
+}

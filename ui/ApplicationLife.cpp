@@ -1,0 +1,106 @@
+// The application object's start-up and shut-down: the background threads,
+// Init's start-up sequence, the run, and the ordered release of everything
+// at the end.
+#include "ui/Application.h"
+
+#include "core/Hashes.h"
+#include "core/Options.h"
+#include "core/ScreenState.h"
+#include "core/StringTable.h"
+#include "service/AppEvents.h"
+#include "service/DocumentQueue.h"
+#include "service/VersionCheckHook.h"
+#include "service/WebImageMgr.h"
+#include "service/WorkerThreads.h"
+#include "store/DbManager.h"
+#include "ui/MessageBox.h"
+
+namespace {
+
+// 3072 KB of 1024 bytes.
+constexpr ULONGLONG kNeededFreeBytes = 3072ull * 1024ull;
+// A screen whose smaller side is larger than this takes the high-resolution
+// bitmaps.
+constexpr int kLargestLowResolutionSide = 320;
+
+}  // namespace
+
+void CApplication::StartBackground() {
+    CWebImageMgr::InitImaging();
+    CreateAppEvents();
+    CWebImageMgr::StartImagesThread();
+    StartDocMgr();
+    shutDown_ = &CApplication::ShutDownProcess;
+}
+
+void CApplication::Init() {
+    Options& options = GetOptions();
+    if (environment.programFolder.empty()) {
+        LoadOptions(options);
+    } else {
+        LoadOptionsFromFolders(options, environment.programFolder, environment.personalFolder);
+    }
+    const std::wstring programFolder = options.ProgramFolder();
+
+    StringTable& strings = GetStringTable();
+    strings.SetFile(programFolder + L"\\user\\languages.dat");
+    strings.LoadLanguage(options.language);
+
+    const int width = environment.systemMetric(SM_CXSCREEN);
+    const int height = environment.systemMetric(SM_CYSCREEN);
+    const int smallerSide = width < height ? width : height;
+    options.highResolution = smallerSide > kLargestLowResolutionSide ? 1 : 0;
+
+    if (HasFreeSpace() == 0) {
+        ShowScreenMessageBox(nullptr, strings.GetString(L"disk_full").c_str(), strings.GetString(L"title").c_str(),
+                             MB_ICONEXCLAMATION);
+    }
+
+    const std::wstring dataFolder = programFolder + L"\\data";
+    CreateDirectoryW(dataFolder.c_str(), nullptr);
+    GetDbManager()->OpenMainDatabase(dataFolder + L"\\database.db");
+    const std::wstring documentsFolder = options.DocumentsFolder();
+    CreateDirectoryW(documentsFolder.c_str(), nullptr);
+    GetDbManager()->OpenArchiveDatabase(documentsFolder + L"\\archive.db");
+
+    LoadHashes(GetHashes());
+
+    LoadStyles();
+    GetDeviceInfo();
+    BuildRequestHeaders(L"0");
+    RegisterVersionCheck();
+}
+
+int32_t CApplication::Run() {
+    Init();
+    mainWnd = CreateMainWindow();
+    // Without a window nothing could ever end the loop.
+    if (mainWnd == nullptr) return 0;
+    return MessageLoop();
+}
+
+int32_t CApplication::HasFreeSpace() {
+    ULARGE_INTEGER available{};
+    if (!environment.freeSpace(GetOptions().ProgramFolder().c_str(), &available, nullptr, nullptr)) return 1;
+    return available.QuadPart >= kNeededFreeBytes ? 1 : 0;
+}
+
+void CApplication::ShutDownProcess(CApplication& application) {
+    ShowWaitCursor(true);
+    application.ReleaseWindowAndViews();
+    // Every worker has ended before anything that workers use goes.
+    StopWorkers();
+    CWebImageMgr::StopImagesThread();
+    StopDocMgr();
+    SetVersionCheckFunction(nullptr);
+    SaveHashes(GetHashes());
+    DestroyHashes();
+    DestroyStringTable();
+    // The purge builds its file paths from the options' program folder.
+    ReleaseDbManager();
+    DestroyOptions();
+    CloseAppEvents();
+    CWebImageMgr::ReleaseImaging();
+    ShowWaitCursor(false);
+    application.shutDown_ = nullptr;
+}
