@@ -13,6 +13,7 @@
 #include "service/WebImageMgr.h"
 #include "service/WorkerThreads.h"
 #include "store/DbManager.h"
+#include "ui/BitmapCache.h"
 #include "ui/MessageBox.h"
 
 namespace {
@@ -50,6 +51,11 @@ void CApplication::Init() {
     const int height = environment.systemMetric(SM_CYSCREEN);
     const int smallerSide = width < height ? width : height;
     options.highResolution = smallerSide > kLargestLowResolutionSide ? 1 : 0;
+    if (options.highResolution != 0) {
+        GetBitmapCache().SetModule((programFolder + L"\\norres.dll").c_str());
+    } else {
+        GetBitmapCache().SetModule(nullptr);
+    }
 
     if (HasFreeSpace() == 0) {
         ShowScreenMessageBox(nullptr, strings.GetString(L"disk_full").c_str(), strings.GetString(L"title").c_str(),
@@ -96,6 +102,7 @@ void CApplication::ShutDownProcess(CApplication& application) {
     SaveHashes(GetHashes());
     DestroyHashes();
     DestroyStringTable();
+    DestroyBitmapCache();
     // The purge builds its file paths from the options' program folder.
     ReleaseDbManager();
     DestroyOptions();

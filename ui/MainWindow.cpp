@@ -7,9 +7,10 @@
 #include "platform/aygshell/aygshell.h"
 #include "platform/cellcore/cellcore.h"
 #include "service/HttpClient.h"
+#include "service/ServiceWindow.h"
 #include "ui/Application.h"
 #include "ui/MainPageFactory.h"
-#include "ui/MessagesStandIn.h"
+#include "ui/Messages.h"
 #include "ui/WindowBase.h"
 
 #include <atomic>

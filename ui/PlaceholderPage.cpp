@@ -2,9 +2,8 @@
 
 #include "core/ScreenState.h"
 #include "core/StringTable.h"
+#include "ui/ScopedGdiObject.h"
 #include "ui/ScreenMetrics.h"
-
-#include <cwchar>
 
 namespace {
 
@@ -12,21 +11,6 @@ namespace {
 constexpr int32_t kTitleHeight = 24;
 
 }  // namespace
-
-CPlaceholderPage::~CPlaceholderPage() {
-    if (font_ != nullptr) DeleteObject(font_);
-}
-
-void CPlaceholderPage::Create() {
-    if (font_ != nullptr) return;
-    LOGFONTW logFont{};
-    wcscpy(logFont.lfFaceName, L"Tahoma");
-    logFont.lfHeight = -MulDivRound(kTitleHeight, ScreenDpiY(), 96);
-    logFont.lfWeight = FW_BOLD;
-    logFont.lfCharSet = RUSSIAN_CHARSET;
-    logFont.lfQuality = ANTIALIASED_QUALITY;
-    font_ = CreateFontIndirectW(&logFont);
-}
 
 void CPlaceholderPage::Activate() {
     ShowWaitCursor(false);
@@ -42,11 +26,10 @@ void CPlaceholderPage::OnPaint(HWND window, WPARAM, LPARAM) {
 void CPlaceholderPage::Draw(HDC dc, const std::wstring& title) const {
     RECT page{0, 0, width, height};
     FillRect(dc, &page, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    const HGDIOBJ previousFont = font_ != nullptr ? SelectObject(dc, font_) : nullptr;
+    CScopedFont font(dc, L"Tahoma", -MulDivRound(kTitleHeight, ScreenDpiY(), 96), FONT_BOLD | FONT_CLEARTYPE);
     const int previousMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF previousColour = SetTextColor(dc, RGB(255, 255, 255));
     DrawTextW(dc, title.c_str(), static_cast<int>(title.size()), &page, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     SetTextColor(dc, previousColour);
     SetBkMode(dc, previousMode);
-    if (previousFont != nullptr) SelectObject(dc, previousFont);
 }

@@ -10,10 +10,8 @@
 class CPlaceholderPage : public CPage {
 public:
     using CPage::CPage;
-    ~CPlaceholderPage() override;
 
-    // Makes the title's font.
-    void Create() override;
+    void Create() override {}
     // The start-up's wait cursor ends here.
     void Activate() override;
     void Deactivate(int32_t newViewId) override {}
@@ -23,7 +21,4 @@ public:
 
     // Fills the page's rectangle black and centres the title in it.
     void Draw(HDC dc, const std::wstring& title) const;
-
-private:
-    HFONT font_ = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include "core/Options.h"
 #include "platform/aygshell/aygshell.h"
+#include "ui/MemoryDC.h"
+#include "ui/ScopedGdiObject.h"
 
 CSplashPage::~CSplashPage() {
     FreePicture();
@@ -24,19 +26,14 @@ void CSplashPage::OnPaint(HWND window, WPARAM, LPARAM) {
 }
 
 void CSplashPage::Draw(HDC dc, const RECT& area, int32_t screenWidth, int32_t screenHeight) const {
-    HBRUSH background = CreateSolidBrush(kSplashBackground);
-    FillRect(dc, &area, background);
-    DeleteObject(background);
+    {
+        CScopedBrush background(dc, kSplashBackground);
+        PatBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, PATCOPY);
+    }
     if (picture_ == nullptr) return;
-    BITMAP size{};
-    GetObjectW(picture_, sizeof(size), &size);
-    // LOCAL STAND-IN until CMemoryDC lands with the drawing helpers.
-    HDC source = CreateCompatibleDC(dc);
-    HGDIOBJ previous = SelectObject(source, picture_);
-    BitBlt(dc, (screenWidth - size.bmWidth) / 2, (screenHeight - size.bmHeight) / 2, size.bmWidth, size.bmHeight,
-           source, 0, 0, SRCCOPY);
-    SelectObject(source, previous);
-    DeleteDC(source);
+    CMemoryDC picture(dc, picture_);
+    BitBlt(dc, (screenWidth - picture.width) / 2, (screenHeight - picture.height) / 2, picture.width, picture.height,
+           picture.dc, 0, 0, SRCCOPY);
 }
 
 void CSplashPage::FreePicture() {

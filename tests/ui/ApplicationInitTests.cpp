@@ -3,6 +3,7 @@
 #include "core/Options.h"
 #include "core/StringTable.h"
 #include "service/VersionCheckHook.h"
+#include "ui/BitmapCache.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,15 @@ TEST_F(ApplicationInit, WarnsBelow3072KilobytesFreeAndStartsAllTheSame) {
     }
 }
 
+// 127 is the strip of the high-resolution command bar: only the resource
+// library of high-resolution screens has it.
+bool BitmapFromTheLibraryOfHighResolutionScreens() {
+    HBITMAP strip = GetBitmapCache().GetBitmap(127, 0);
+    if (strip == nullptr) return false;
+    DeleteObject(strip);
+    return true;
+}
+
 TEST_F(ApplicationInit, OnlyAScreenWhoseSmallerSideExceeds320IsHighResolution) {
     struct Case {
         int width;
@@ -79,6 +89,7 @@ TEST_F(ApplicationInit, OnlyAScreenWhoseSmallerSideExceeds320IsHighResolution) {
         application.environment = Environment();
         application.Init();
         EXPECT_EQ(GetOptions().highResolution.load(), c.highResolution);
+        EXPECT_EQ(BitmapFromTheLibraryOfHighResolutionScreens(), c.highResolution == 1);
         FreeWhatInitMade();
     }
 }

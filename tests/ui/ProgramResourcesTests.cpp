@@ -25,6 +25,15 @@ protected:
     HMODULE program = nullptr;
 };
 
+TEST_F(ProgramResources, HoldTheIconAndThe1xPictures) {
+    EXPECT_NE(FindResourceW(program, MAKEINTRESOURCEW(101), MAKEINTRESOURCEW(14)), nullptr);  // RT_GROUP_ICON
+    for (int id : {100, 108, 119, 120, 329}) {
+        EXPECT_NE(FindResourceW(program, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(2)), nullptr) << id;  // RT_BITMAP
+    }
+    // The strip of the high-resolution command bar is only in the resource library.
+    EXPECT_EQ(FindResourceW(program, MAKEINTRESOURCEW(127), MAKEINTRESOURCEW(2)), nullptr);
+}
+
 TEST_F(ProgramResources, DeclareTheProgramAwareOfTheScreensResolution) {
     const std::string manifest = Resource(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
     const size_t element = manifest.find("<dpiAware");

@@ -5,6 +5,7 @@
 #include "core/StringTable.h"
 #include "service/VersionCheckHook.h"
 #include "store/DbManager.h"
+#include "ui/BitmapCache.h"
 #include "ui/MessageBox.h"
 
 #include <atomic>
@@ -49,6 +50,7 @@ void ProgramFolderTest::SetUp() {
     folder.MakeFolder(L"personal");
     ASSERT_TRUE(CopyFileW(NORVALE_SOURCE_DIR L"\\res\\install\\user\\languages.dat",
                           (ProgramFolder() + L"\\user\\languages.dat").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(NORVALE_PROGRAM_DIR L"\\norres.dll", (ProgramFolder() + L"\\norres.dll").c_str(), FALSE));
     PoseAsScreen(480, 640);
     PoseAsFreeBytes(1ull << 30);
     FreeWhatInitMade();
@@ -65,6 +67,7 @@ void ProgramFolderTest::FreeWhatInitMade() {
     ReleaseDbManager();
     DestroyHashes();
     DestroyStringTable();
+    DestroyBitmapCache();
     DestroyOptions();
     std::lock_guard<std::mutex> hold(g_BoxesLock);
     g_Boxes.clear();

@@ -63,6 +63,10 @@ TEST_F(ApplicationShutDown, StopsEveryThreadWithinThreeSecondsAndPurgesTheStore)
 
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 3000);
     EXPECT_EQ(RunningWorkerCount(), 0u);
+    // The image thread is gone: nothing can be queued for it any more.
+    EXPECT_EQ(CWebImageMgr::AddImage(L"http://" + address + L"/pictures/other.jpg", window.Get(), 40, 40, false, false,
+                                     false, false),
+              0u);
     EXPECT_FALSE(ProgramFileExists(L"data\\d11"));
     EXPECT_TRUE(ProgramFileExists(L"data\\d12"));
     SqliteDb main;
