@@ -26,7 +26,7 @@ void CPlaceholderPage::OnPaint(HWND window, WPARAM, LPARAM) {
 void CPlaceholderPage::Draw(HDC dc, const std::wstring& title) const {
     RECT page{0, 0, width, height};
     FillRect(dc, &page, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    CScopedFont font(dc, L"Tahoma", -MulDivRound(kTitleHeight, ScreenDpiY(), 96), FONT_BOLD | FONT_CLEARTYPE);
+    CScopedFont font(dc, L"Tahoma", -MulDivRound(kTitleHeight, ScreenDpiY(), 96), FONT_CLEARTYPE);
     const int previousMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF previousColour = SetTextColor(dc, RGB(255, 255, 255));
     DrawTextW(dc, title.c_str(), static_cast<int>(title.size()), &page, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
