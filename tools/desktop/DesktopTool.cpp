@@ -9,6 +9,8 @@
 //       runs. What it saw goes to the report, one "name values" line each:
 //       desktop W H / window L T R B / second-start CODE WINDOWS /
 //       closed CODE MILLISECONDS / exit CODE;
+//   norvale_desktop close
+//       closes every main window of the program (WM_CLOSE);
 //   norvale_desktop inspect FILE.png
 //       prints "png W H COLOURS" for a saved picture.
 #include "ProgramWindows.h"
@@ -114,6 +116,12 @@ int Run(const std::wstring& file, const std::wstring& reportPath, const std::wst
     return ended ? static_cast<int>(code) : 3;
 }
 
+int Close() {
+    const std::vector<HWND> windows = ProgramMainWindows(0);
+    for (HWND window : windows) PostMessageW(window, WM_CLOSE, 0, 0);
+    return windows.empty() ? 1 : 0;
+}
+
 int Inspect(const std::wstring& file) {
     TestPixels pixels;
     if (!ReadPicture(file, pixels)) {
@@ -130,10 +138,11 @@ int wmain(int argc, wchar_t** argv) {
     const std::vector<std::wstring> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == L"shot") return Shot(args[1]);
     if (args.size() == 2 && args[0] == L"inspect") return Inspect(args[1]);
+    if (args.size() == 1 && args[0] == L"close") return Close();
     if ((args.size() == 4 || args.size() == 5) && args[0] == L"run") {
         return Run(args[1], args[2], args[3], args.size() == 5 && args[4] == L"--check");
     }
     fwprintf(stderr, L"usage: norvale_desktop shot FILE.png | run FILE.png REPORT.txt PROGRAM.exe [--check] | "
-                     L"inspect FILE.png\n");
+                     L"close | inspect FILE.png\n");
     return 2;
 }
