@@ -94,6 +94,16 @@ TEST_F(MainWindow, RoutesEachMessageToItsOperationOrToNone) {
     }
 }
 
+TEST_F(MainWindow, ARotationOrAMaximisedShowLaysTheViewsOutAgain) {
+    RECT client{};
+    GetClientRect(window, &client);
+    const std::vector<PageCall> laidOut = {{"SetSize", 0, static_cast<WPARAM>(client.right), client.bottom}};
+    EXPECT_EQ(Send(WM_SETTINGCHANGE, 0x3002, 0), laidOut);
+    EXPECT_EQ(Send(WM_SETTINGCHANGE, 0x2A, 0), std::vector<PageCall>{});
+    EXPECT_EQ(Send(WM_SIZE, SIZE_MAXSHOW, 0), laidOut);
+    EXPECT_EQ(Send(WM_SIZE, SIZE_RESTORED, 0), std::vector<PageCall>{});
+}
+
 TEST_F(MainWindow, AnswersTheViewsResultOnlyWhereItMatters) {
     page->answer = 1;
     LRESULT result = -5;
