@@ -3,36 +3,21 @@
 #include "ui/MemoryDC.h"
 #include "ui/ScreenMetrics.h"
 
-#include <atomic>
 #include <cwchar>
 
 namespace {
 
-std::atomic<int32_t> g_TabBarDpiX{0};
-std::atomic<int32_t> g_TabBarDpiY{0};
-
-int32_t CachedDpi(std::atomic<int32_t>& cache, int index) {
-    int32_t dpi = cache.load();
-    if (dpi == 0) {
-        dpi = ScreenDeviceCaps(index);
-        if (dpi <= 0) dpi = 96;
-        cache.store(dpi);
-    }
-    return dpi;
-}
+CDpiCache g_TabBarDpi;
 
 }  // namespace
 
-int32_t TabBarDpiX() { return CachedDpi(g_TabBarDpiX, LOGPIXELSX); }
-int32_t TabBarDpiY() { return CachedDpi(g_TabBarDpiY, LOGPIXELSY); }
+int32_t TabBarDpiX() { return g_TabBarDpi.X(); }
+int32_t TabBarDpiY() { return g_TabBarDpi.Y(); }
 
-void SetTabBarDpi(int32_t dpiX, int32_t dpiY) {
-    g_TabBarDpiX.store(dpiX);
-    g_TabBarDpiY.store(dpiY);
-}
+void SetTabBarDpi(int32_t dpiX, int32_t dpiY) { g_TabBarDpi.Set(dpiX, dpiY); }
 
-int32_t BarPxX(int32_t n) { return MulDivRound(n, TabBarDpiX(), 96); }
-int32_t BarPxY(int32_t n) { return MulDivRound(n, TabBarDpiY(), 96); }
+int32_t BarPxX(int32_t n) { return g_TabBarDpi.PxX(n); }
+int32_t BarPxY(int32_t n) { return g_TabBarDpi.PxY(n); }
 
 void DrawBarBackground(HDC dc, int32_t width, int32_t height, HBITMAP background, COLORREF fill) {
     if (background != nullptr) {
@@ -68,10 +53,10 @@ void DrawPlate(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, COLO
     TransparentBlt(dc, x, y, width, height, plate.dc, 0, 0, width, height, kTransparentKey);
 }
 
-HFONT CreateBarFont(const wchar_t* face, int32_t pointSize) {
+HFONT CreateBarFont(const wchar_t* face, int32_t pointSize, int32_t dpiY) {
     LOGFONTW font{};
     wcsncpy(font.lfFaceName, face, LF_FACESIZE - 1);
-    font.lfHeight = -MulDivRound(pointSize, TabBarDpiY(), 96);
+    font.lfHeight = -MulDivRound(pointSize, dpiY != 0 ? dpiY : TabBarDpiY(), 96);
     font.lfWeight = FW_BOLD;
     font.lfCharSet = RUSSIAN_CHARSET;
     font.lfQuality = CLEARTYPE_QUALITY;

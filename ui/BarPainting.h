@@ -30,8 +30,9 @@ void DrawBarBackground(HDC dc, int32_t width, int32_t height, HBITMAP background
 void DrawPlate(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, COLORREF colour,
                const std::vector<POINT>& transparent);
 
-// The bars' bold Cyrillic ClearType font of the face and point size.
-HFONT CreateBarFont(const wchar_t* face, int32_t pointSize);
+// The bars' bold Cyrillic ClearType font of the face and point size, at the
+// given LOGPIXELSY (0: the tab bar's).
+HFONT CreateBarFont(const wchar_t* face, int32_t pointSize, int32_t dpiY = 0);
 
 // A bar's two fonts (0 normal, 1 selected), owned, and its text colours.
 class CBarFonts {

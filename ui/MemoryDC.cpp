@@ -44,3 +44,9 @@ void DrawTransparent(HDC target, int32_t x, int32_t y, HBITMAP bitmap, COLORREF 
     TransparentBlt(target, x, y, source.width, source.height, source.dc, 0, 0, source.width,
                    source.height, key);
 }
+
+void FillSolid(HDC dc, const RECT& rect, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}

@@ -41,3 +41,6 @@ private:
 // Copies the whole bitmap to (x, y) of the target, leaving out the pixels of
 // the key colour. Nothing is drawn without a bitmap.
 void DrawTransparent(HDC target, int32_t x, int32_t y, HBITMAP bitmap, COLORREF key);
+
+// Fills the rectangle with the colour (no pen, no brush left selected).
+void FillSolid(HDC dc, const RECT& rect, COLORREF colour);

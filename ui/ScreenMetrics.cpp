@@ -28,3 +28,13 @@ int32_t ScreenDpiX() {
     static const int32_t dpi = ScreenDeviceCaps(LOGPIXELSX);
     return dpi;
 }
+
+int32_t CDpiCache::Cached(std::atomic<int32_t>& cache, bool horizontal) {
+    int32_t dpi = cache.load();
+    if (dpi == 0) {
+        dpi = ScreenDeviceCaps(horizontal ? LOGPIXELSX : LOGPIXELSY);
+        if (dpi <= 0) dpi = 96;
+        cache.store(dpi);
+    }
+    return dpi;
+}

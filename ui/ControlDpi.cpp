@@ -1,0 +1,16 @@
+#include "ui/ControlDpi.h"
+
+CDpiCache& ViewsDpi() {
+    static CDpiCache cache;
+    return cache;
+}
+
+CDpiCache& NavBarDpi() {
+    static CDpiCache cache;
+    return cache;
+}
+
+CDpiCache& ProgressDpi() {
+    static CDpiCache cache;
+    return cache;
+}

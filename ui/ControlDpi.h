@@ -1,0 +1,20 @@
+// The screen dpi of the controls that scale their own 96-dpi design sizes:
+// the loading and photo views, the navigation bar, the progress line and
+// the update indicator. Each group reads the screen once and keeps it;
+// tests lay them out for other screens with CDpiCache::Set.
+#pragma once
+
+#include "ui/ScreenMetrics.h"
+
+// The loading view and the photo view (the photo view's swipe distance
+// scales with its X).
+CDpiCache& ViewsDpi();
+CDpiCache& NavBarDpi();
+// The progress line and the update indicator.
+CDpiCache& ProgressDpi();
+
+inline int32_t ViewsDpiY() { return ViewsDpi().Y(); }
+inline int32_t NavBarDpiX() { return NavBarDpi().X(); }
+inline int32_t NavBarDpiY() { return NavBarDpi().Y(); }
+inline int32_t ProgressDpiX() { return ProgressDpi().X(); }
+inline int32_t ProgressDpiY() { return ProgressDpi().Y(); }

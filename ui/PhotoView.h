@@ -1,0 +1,62 @@
+// One photo of a gallery full size on black (window "photoview"), with its
+// caption in a darkened band at the top and its description in a black
+// band at the bottom; taps, swipes and keys become navigation requests
+// (WM_NAVIGATE posted to the parent).
+//
+// The picture arrives from the image thread through WM_IMAGE_READY; the
+// view keeps only the picture of the key it awaits and owns it from then on.
+#pragma once
+
+#include "ui/WindowBase.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+class CPhotoView : public CCustomControl {
+public:
+    CPhotoView() = default;
+    ~CPhotoView() override;
+
+    // Deletes the current picture and owns this one; a null picture marks
+    // the picture as failed.
+    void SetBitmap(HBITMAP bitmap);
+    // Deletes the picture, forgets the failure, empties caption and
+    // description, and repaints.
+    void Clear();
+    // The control's width, and its height less the description band (the
+    // full height without a description).
+    void MeasureDescription(int32_t& outWidth, int32_t& outHeight) const;
+
+    LRESULT OnPaint(HDC dc, PAINTSTRUCT* paint) override;
+    LRESULT OnLButtonDown(int32_t x, int32_t y) override;
+    LRESULT OnLButtonUp(int32_t x, int32_t y) override;
+    LRESULT OnEraseBkgnd(HDC dc) override { return 1; }
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+    HBITMAP Picture() const { return picture_; }
+    bool CaptionsHidden() const { return captionsHidden_; }
+
+    // Written by the content page.
+    std::wstring caption;
+    std::wstring description;
+    int32_t photoIndex = 0;  // -1: no photo to show, only "loading..."
+    uint32_t awaitedKey = 0;  // 0: none
+
+private:
+    LRESULT OnImageReady(WPARAM key, HBITMAP bitmap);
+    bool OnKeyUp(WPARAM key);
+    void ToggleCaptions();
+    void PaintPictureOrState(HDC dc) const;
+    void PaintCaption(HDC dc) const;
+    void PaintDescription(HDC dc) const;
+
+    bool failed_ = false;
+    HBITMAP picture_ = nullptr;
+    bool captionsHidden_ = false;
+    // A failed picture while online: "noimage" instead of "noinet".
+    bool noPicture_ = false;
+    int32_t downX_ = 0;
+    int32_t downY_ = 0;
+};
