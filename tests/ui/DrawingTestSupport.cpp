@@ -4,6 +4,7 @@
 #include "core/StringTable.h"
 #include "ui/BarPainting.h"
 #include "ui/BitmapCache.h"
+#include "ui/ControlDpi.h"
 #include "ui/MemoryDC.h"
 #include "ui/WindowBase.h"
 
@@ -79,9 +80,9 @@ RecordingParent::~RecordingParent() {
     if (window_ != nullptr) DestroyWindow(window_);
 }
 
-std::vector<RecordedMessage> RecordingParent::Take() {
+std::vector<RecordedMessage> RecordingParent::Take(bool pump) {
     MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    while (pump && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
     std::vector<RecordedMessage> taken;
     taken.swap(messages_);
     return taken;
@@ -93,20 +94,20 @@ LRESULT CALLBACK RecordingParent::Procedure(HWND window, UINT message, WPARAM wP
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     auto* self = reinterpret_cast<RecordingParent*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self != nullptr && message >= WM_USER && message < 0x8000) {
+    if (self != nullptr && (message == WM_COMMAND || (message >= WM_USER && message < 0x8000))) {
         self->messages_.push_back({message, wParam, lParam});
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-BarLanguageTexts::BarLanguageTexts() {
+BarLanguageTexts::BarLanguageTexts(const std::wstring& moreEntries) {
     const std::wstring xml =
         L"\xFEFF<languages><language id=\"0\">"
         L"<news>Новости</news><rubrics>Рубрики</rubrics><issues>Номера</issues>"
         L"<themes>Темы</themes><photo>Фото</photo>"
-        L"<toolbar1>Архив</toolbar1><toolbar2>Поиск</toolbar2><toolbar3>Меню</toolbar3>"
-        L"</language></languages>";
+        L"<toolbar1>Архив</toolbar1><toolbar2>Поиск</toolbar2><toolbar3>Меню</toolbar3>" +
+        moreEntries + L"</language></languages>";
     std::string bytes;
     for (wchar_t c : xml) {
         bytes += char(c & 0xFF);
@@ -140,12 +141,15 @@ BitmapPixels PaintToPixels(CWindowBase& control) {
 
 BarScreen::BarScreen(bool highResolution) {
     GetOptions().highResolution = highResolution ? 1 : 0;
-    SetTabBarDpi(highResolution ? 192 : 96, highResolution ? 192 : 96);
+    const int32_t dpi = highResolution ? 192 : 96;
+    SetTabBarDpi(dpi, dpi);
+    for (CDpiCache* cache : {&ViewsDpi(), &NavBarDpi(), &ProgressDpi()}) cache->Set(dpi, dpi);
     GetBitmapCache().SetModule(highResolution ? NorresPath().c_str() : nullptr);
 }
 
 BarScreen::~BarScreen() {
     GetOptions().highResolution = 0;
     SetTabBarDpi(0, 0);
+    for (CDpiCache* cache : {&ViewsDpi(), &NavBarDpi(), &ProgressDpi()}) cache->Set(0, 0);
     DestroyBitmapCache();
 }

@@ -34,8 +34,8 @@ struct RecordedMessage {
     LPARAM lParam;
 };
 
-// A top-level window that keeps every message from WM_USER on, sent or
-// posted (posted ones once the queue is pumped), in the order they arrive.
+// A top-level window that keeps WM_COMMAND and every message from WM_USER
+// on, sent or posted (posted ones once the queue is pumped), in the order they arrive.
 class RecordingParent {
 public:
     RecordingParent();
@@ -44,8 +44,9 @@ public:
     RecordingParent& operator=(const RecordingParent&) = delete;
 
     HWND Get() const { return window_; }
-    // Pumps the queue, then hands over what arrived and forgets it.
-    std::vector<RecordedMessage> Take();
+    // Pumps the queue (unless told not to: a pump would also run timers
+    // that are due), then hands over what arrived and forgets it.
+    std::vector<RecordedMessage> Take(bool pump = true);
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -54,10 +55,11 @@ private:
 };
 
 // Russian texts for the bars' language keys in a languages.dat of their
-// own, loaded into the string table for the fixture's life.
+// own, loaded into the string table for the fixture's life; more entries
+// ("<key>text</key>...") may be added.
 class BarLanguageTexts {
 public:
-    BarLanguageTexts();
+    explicit BarLanguageTexts(const std::wstring& moreEntries = std::wstring());
     ~BarLanguageTexts();
 
 private:
@@ -70,8 +72,8 @@ class CWindowBase;
 BitmapPixels PaintToPixels(CWindowBase& control);
 
 // A normal screen (96 dpi, the program's pictures) or a high-resolution one
-// (192 dpi, the high-resolution flag, norres.dll) for the bars, undone at
-// the end.
+// (192 dpi, the high-resolution flag, norres.dll) for the bars, views and
+// progress controls, undone at the end.
 class BarScreen {
 public:
     explicit BarScreen(bool highResolution);
