@@ -37,12 +37,6 @@ void DeleteBitmap(HBITMAP& bitmap) {
     bitmap = nullptr;
 }
 
-// One line of text; the format adds to DT_SINGLELINE (DT_VCENTER and
-// DT_END_ELLIPSIS work on single lines only).
-void DrawLine(HDC dc, const std::wstring& text, RECT rect, UINT format) {
-    DrawTextW(dc, text.c_str(), int(text.size()), &rect, format | DT_SINGLELINE | DT_NOPREFIX);
-}
-
 }  // namespace
 
 std::wstring CNavBar::Text::Shown() const {
@@ -187,7 +181,7 @@ int32_t CNavBar::PaintTitle(HDC dc, int32_t rightLimit, bool highResolution) {
         DrawTransparent(dc, buttonEnd, y, backRight_, kTransparentKey);
     }
     SetTextColor(dc, backPressed_ ? kPressedText : kWhite);
-    DrawLine(dc, text, RECT{start, 0, right, height - PxY(3)}, format);
+    DrawBarText(dc, text, RECT{start, 0, right, height - PxY(3)}, format);
     rects_[kTitleRect] = RECT{start, 0, right, height};
     if (previousFont != nullptr) SelectObject(dc, previousFont);
     return right + PxX(4);
@@ -199,10 +193,10 @@ void CNavBar::PaintSecondText(HDC dc, int32_t start, int32_t rightLimit) {
     const std::wstring text = subtitle_.Shown();
     RECT rect{start, 0, rightLimit, height - PxY(2)};
     if (BarTextWidth(dc, text) <= rect.right - rect.left) {
-        DrawLine(dc, text, rect, DT_CENTER | DT_VCENTER);
+        DrawBarText(dc, text, rect, DT_CENTER | DT_VCENTER);
     } else {
         rect.left = start + PxX(4);
-        DrawLine(dc, text, rect, DT_VCENTER | DT_END_ELLIPSIS);
+        DrawBarText(dc, text, rect, DT_VCENTER | DT_END_ELLIPSIS);
     }
     if (previousFont != nullptr) SelectObject(dc, previousFont);
 }

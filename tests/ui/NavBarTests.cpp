@@ -162,17 +162,17 @@ TEST_F(NormalNavBarTest, KeysResolveAndLiteralTextsShowAsWritten) {
     const BitmapPixels byKey = PaintToPixels(bar);
     bar.SetTitle(L"Фото");
     const BitmapPixels literal = PaintToPixels(bar);
-    EXPECT_EQ(byKey.rgb, literal.rgb);
+    EXPECT_TRUE(byKey.rgb == literal.rgb);
     bar.SetTitle(L"#photo");
-    EXPECT_NE(PaintToPixels(bar).rgb, byKey.rgb) << "a rubric called \"#photo\" is not a key";
+    EXPECT_TRUE(PaintToPixels(bar).rgb != byKey.rgb) << "a rubric called \"#photo\" is not a key";
     // The same for the second text.
     bar.SetElements(0x20);
     bar.SetSubtitleKey(L"photo");
     const BitmapPixels subtitleByKey = PaintToPixels(bar);
     bar.SetSubtitle(L"Фото");
-    EXPECT_EQ(PaintToPixels(bar).rgb, subtitleByKey.rgb);
+    EXPECT_TRUE(PaintToPixels(bar).rgb == subtitleByKey.rgb);
     bar.SetSubtitle(L"#photo");
-    EXPECT_NE(PaintToPixels(bar).rgb, subtitleByKey.rgb);
+    EXPECT_TRUE(PaintToPixels(bar).rgb != subtitleByKey.rgb);
 }
 
 TEST_F(NormalNavBarTest, LongTitleIsKeptWhole) {
@@ -187,7 +187,7 @@ TEST_F(NormalNavBarTest, LongTitleIsKeptWhole) {
     const BitmapPixels whole = PaintToPixels(bar);
     title[280] = L'Ж';
     bar.SetTitle(title.c_str());
-    EXPECT_NE(PaintToPixels(bar).rgb, whole.rgb) << "the 281st character is drawn";
+    EXPECT_TRUE(PaintToPixels(bar).rgb != whole.rgb) << "the 281st character is drawn";
 }
 
 TEST_F(NormalNavBarTest, LongTitleEndsAtHalfTheBar) {

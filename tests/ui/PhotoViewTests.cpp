@@ -253,7 +253,7 @@ TEST_F(PhotoViewTest, MeasureDescriptionLeavesRoomForTheBand) {
 TEST_F(PhotoViewTest, SavesTheDrawnPhoto) {
     SetUpView(true, 480, 560);
     view_.awaitedKey = 42;
-    ASSERT_EQ(SendPicture(42, MakePicture(440, 330, 0)), 1);
+    ASSERT_EQ(SendPicture(42, MakePicture(440, 480, 0)), 1);
     view_.caption = L"Москва. Красная площадь на рассвете, вид с Васильевского спуска";
     view_.description = L"Фото: Иван Петров, агентство «Квиллмарч»";
     const BitmapPixels p = PaintToPixels(view_);
