@@ -5,6 +5,7 @@
 
 #include "DrawingTestSupport.h"
 #include "service/AppEvents.h"
+#include "ui/ControlDpi.h"
 #include "ui/Messages.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +220,27 @@ TEST_P(UpdateIndicatorTest, SavesThePanelAtFrameFiveWithCancelPressed) {
         for (int32_t x = 2 * Px(); x < p.width - 2 * Px(); ++x) text += p.At(x, y) == 0x000000;
     }
     EXPECT_GT(text, 20u);
+}
+
+// A screen twice as dense vertically: the right edges of the caption band
+// and of the button's gradient are widths, one px(x) in from the right.
+TEST(UpdateIndicatorEdges, RightEdgesScaleHorizontally) {
+    BarLanguageTexts texts(kTexts);
+    BarScreen screen(false);
+    ProgressDpi().Set(96, 192);
+    RecordingParent parent;
+    CUpdateIndicator indicator;
+    indicator.Create(L"waitWnd", parent.Get(), GetModuleHandleW(nullptr), 311, WS_CHILD);
+    indicator.Layout(RECT{0, 0, 240, 640});
+    ASSERT_EQ(indicator.GetWidth(), 169);
+    ASSERT_EQ(indicator.GetHeight(), 324);
+    const BitmapPixels p = PaintToPixels(indicator);
+    const uint32_t panel = 0xCEE3EF;
+    EXPECT_EQ(p.At(168, 10), 0x000000u);  // the frame
+    EXPECT_NE(p.At(167, 10), panel);      // still the caption band
+    const RECT& c = indicator.CancelRect();
+    EXPECT_NE(p.At(c.right - 2, c.top + 4), 0x7B96ADu);  // still the gradient
+    EXPECT_EQ(p.At(c.right - 1, c.top + 4), 0x006697u);  // the border
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, UpdateIndicatorTest, testing::Bool());
