@@ -16,5 +16,3 @@ CDpiCache& ProgressDpi();
 inline int32_t ViewsDpiY() { return ViewsDpi().Y(); }
 inline int32_t NavBarDpiX() { return NavBarDpi().X(); }
 inline int32_t NavBarDpiY() { return NavBarDpi().Y(); }
-inline int32_t ProgressDpiX() { return ProgressDpi().X(); }
-inline int32_t ProgressDpiY() { return ProgressDpi().Y(); }

@@ -21,7 +21,7 @@ LRESULT CLoadingView::OnPaint(HDC dc, PAINTSTRUCT* paint) {
     HBITMAP emblem = GetBitmapCache().GetBitmap(kEmblem, 0);
     if (emblem == nullptr) return 0;
     FillSolid(dc, paint->rcPaint, kBackground);
-    const int32_t lift = ViewsDpi().PxY(5);
+    const int32_t lift = MulDivRound(5, ViewsDpiY(), 96);
     {
         CMemoryDC source(dc, emblem);
         if (source.dc != nullptr) {
@@ -30,7 +30,7 @@ LRESULT CLoadingView::OnPaint(HDC dc, PAINTSTRUCT* paint) {
         }
     }
     DeleteObject(emblem);
-    CScopedFont font(dc, L"Tahoma", -ViewsDpi().PxY(10), 0);
+    CScopedFont font(dc, L"Tahoma", -MulDivRound(10, ViewsDpiY(), 96), 0);
     SetBkMode(dc, TRANSPARENT);
     const std::wstring text = GetStringTable().GetString(L"loading");
     RECT rect{0, 0, width, height - lift};

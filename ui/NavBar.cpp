@@ -23,8 +23,8 @@ const int32_t kTitle = 1 << 1;
 const int32_t kSecondText = 1 << 5;
 const int32_t kTitleRect = 4;
 
-int32_t PxX(int32_t n) { return NavBarDpi().PxX(n); }
-int32_t PxY(int32_t n) { return NavBarDpi().PxY(n); }
+int32_t PxX(int32_t n) { return MulDivRound(n, NavBarDpiX(), 96); }
+int32_t PxY(int32_t n) { return MulDivRound(n, NavBarDpiY(), 96); }
 
 SIZE BitmapSize(HBITMAP bitmap) {
     BITMAP info{};

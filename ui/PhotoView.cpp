@@ -17,7 +17,7 @@ const BYTE kHalfTransparent = 0x7F;
 // Not a language key: shown before the gallery knows its photos.
 const wchar_t kNoPhotoText[] = L"loading...";
 
-int32_t PxY(int32_t n) { return ViewsDpi().PxY(n); }
+int32_t PxY(int32_t n) { return MulDivRound(n, ViewsDpiY(), 96); }
 
 // The views' Tahoma of the design size.
 class ViewFont : public CScopedFont {
