@@ -6,6 +6,7 @@
 // flags, fonts and bitmaps, one BitBlt). Prints both medians per frame and
 // their ratio.
 #include "BenchTiming.h"
+#include "core/PictureLoading.h"
 #include "ui/CssFonts.h"
 #include "ui/ItemList.h"
 #include "ui/ScreenMetrics.h"
@@ -26,15 +27,8 @@ constexpr int32_t kRows = 200;
 constexpr int kRuns = 21;
 
 HBITMAP Picture(int32_t width, int32_t height, uint32_t seed) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap = CreateTopDownDib(width, height, &bits, 32);
     auto* pixels = static_cast<uint32_t*>(bits);
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) pixels[y * width + x] = (seed * 2654435761u) ^ uint32_t(x * 3 + y * 5);

@@ -144,6 +144,10 @@ private:
     void DrawCatalogueRows(HDC dc, const RECT& band, int32_t first, int32_t count);
     void DrawGalleryRows(HDC dc, const RECT& band, int32_t first, int32_t count);
     void DrawIssueRows(HDC dc, const RECT& band, int32_t first, int32_t count);
+    // draw(row, row band, selected) for at most count rows from first, one
+    // row height apart from the band's top, up to the control's bottom.
+    template <typename Draw>
+    void ForEachRow(const RECT& band, int32_t first, int32_t count, Draw draw);
     // Styles 0 and 2 differ in a few steps only.
     void DrawArticleRows(HDC dc, const RECT& band, int32_t first, int32_t count, bool gallery);
 

@@ -156,6 +156,17 @@ int32_t TextLeft(const RECT& band, int32_t pictureBox) { return band.left + PxX(
 
 }  // namespace
 
+template <typename Draw>
+void CItemListCtrl::ForEachRow(const RECT& band, int32_t first, int32_t count, Draw draw) {
+    const int32_t total = static_cast<int32_t>(rows_.size());
+    for (int32_t n = 0, index = first; n < count && index < total; ++n, ++index) {
+        const int32_t top = band.top + n * rowHeight_;
+        // A row that starts at the bottom or below it is not drawn at all.
+        if (top >= height) break;
+        draw(rows_[size_t(index)], RECT{band.left, top, band.right, top + rowHeight_}, index == selected_);
+    }
+}
+
 void CItemListCtrl::DrawRows(HDC dc, const RECT& band, int32_t first, int32_t count) {
     FillBand(dc, band, kWhite);
     if (rows_.empty() || first < 0 || first >= static_cast<int32_t>(rows_.size())) return;
@@ -187,22 +198,16 @@ void CItemListCtrl::DrawGalleryRows(HDC dc, const RECT& band, int32_t first, int
 }
 
 void CItemListCtrl::DrawArticleRows(HDC dc, const RECT& band, int32_t first, int32_t count, bool gallery) {
-    const int32_t total = static_cast<int32_t>(rows_.size());
     const int32_t textLeft = TextLeft(band, kArticlePicture);
     const bool mayRequest = !gallery && !scroller_.IsDragging() && !moving_;
-    for (int32_t n = 0, index = first; n < count && index < total; ++n, ++index) {
-        const int32_t top = band.top + n * rowHeight_;
-        if (top >= height) break;
-        ListRow& row = rows_[size_t(index)];
-        const RECT rowBand{band.left, top, band.right, top + rowHeight_};
-        const bool selected = index == selected_;
+    ForEachRow(band, first, count, [&](ListRow& row, const RECT& rowBand, bool selected) {
         if (row.id == -1) {
             // The banner row: white in article lists, selectable in gallery
             // lists; its picture is the list's own copy.
             FillBand(dc, rowBand, gallery && selected ? kSelectedBand : kWhite);
             if (!selected) DrawSeparator(dc, rowBand);
-            CopyPicture(dc, rowBand.left, rowBand.top, row.thumbnail, gallery ? INT32_MAX : height - top);
-            continue;
+            CopyPicture(dc, rowBand.left, rowBand.top, row.thumbnail, gallery ? INT32_MAX : height - rowBand.top);
+            return;
         }
         DrawBand(dc, rowBand, selected);
         const RECT inner = InnerBox(rowBand);
@@ -240,26 +245,20 @@ void CItemListCtrl::DrawArticleRows(HDC dc, const RECT& band, int32_t first, int
         const bool overflows = measured.bottom > inner.bottom;
         if (overflows) titleBox.right -= PxX(1);
         DrawText(dc, row.title, titleBox, overflows ? kEllipsisFlags : kTitleFlags);
-        if (row.subtitle.empty()) continue;
+        if (row.subtitle.empty()) return;
         // Article rows show the subtitle only when its whole line fits.
         const int32_t needed = gallery ? 0 : LineHeight(LIST_FONT_SUBTITLE);
-        if (measured.bottom + needed >= inner.bottom) continue;
+        if (measured.bottom + needed >= inner.bottom) return;
         CListFontSelection subtitleFont(dc, LIST_FONT_SUBTITLE);
         const RECT subtitleBox{textLeft, measured.bottom, titleBox.right - PxX(1), inner.bottom};
         DrawText(dc, gallery ? row.subtitle : L"//" + row.subtitle, subtitleBox, kEllipsisFlags);
-    }
+    });
 }
 
 void CItemListCtrl::DrawCatalogueRows(HDC dc, const RECT& band, int32_t first, int32_t count) {
-    const int32_t total = static_cast<int32_t>(rows_.size());
     const int32_t textLeft = TextLeft(band, kCataloguePicture);
     CListFontSelection font(dc, LIST_FONT_TITLE);
-    for (int32_t n = 0, index = first; n < count && index < total; ++n, ++index) {
-        const int32_t top = band.top + n * rowHeight_;
-        if (top >= height) break;
-        const ListRow& row = rows_[size_t(index)];
-        const RECT rowBand{band.left, top, band.right, top + rowHeight_};
-        const bool selected = index == selected_;
+    ForEachRow(band, first, count, [&](const ListRow& row, const RECT& rowBand, bool selected) {
         DrawBand(dc, rowBand, selected);
         const RECT inner = InnerBox(rowBand);
         DrawRowPicture(dc, row, inner.left, inner.top, kCataloguePicture, true, true);
@@ -268,18 +267,12 @@ void CItemListCtrl::DrawCatalogueRows(HDC dc, const RECT& band, int32_t first, i
         const RECT oneLine = MeasureText(dc, row.title, box, DT_NOPREFIX);
         const bool tooWide = oneLine.right - oneLine.left > box.right - box.left;
         DrawText(dc, row.title, box, tooWide ? kEllipsisFlags : DT_VCENTER | kTitleFlags);
-    }
+    });
 }
 
 void CItemListCtrl::DrawIssueRows(HDC dc, const RECT& band, int32_t first, int32_t count) {
-    const int32_t total = static_cast<int32_t>(rows_.size());
     CListFontSelection font(dc, LIST_FONT_DATE);
-    for (int32_t n = 0, index = first; n < count && index < total; ++n, ++index) {
-        const int32_t top = band.top + n * rowHeight_;
-        if (top >= height) break;
-        const ListRow& row = rows_[size_t(index)];
-        const RECT rowBand{band.left, top, band.right, top + rowHeight_};
-        const bool selected = index == selected_;
+    ForEachRow(band, first, count, [&](const ListRow& row, const RECT& rowBand, bool selected) {
         DrawBand(dc, rowBand, selected);
         if (row.thumbnail != nullptr) {
             // Two states side by side: the left half for the selected row,
@@ -297,5 +290,5 @@ void CItemListCtrl::DrawIssueRows(HDC dc, const RECT& band, int32_t first, int32
         if (text.size() > kIssueTextLimit) text.resize(kIssueTextLimit);
         const RECT box{rowBand.left, rowBand.top, rowBand.right - PxX(1) - PxX(5), rowBand.bottom};
         DrawText(dc, text, box, DT_RIGHT);
-    }
+    });
 }

@@ -1,6 +1,7 @@
 #include "ItemListTestSupport.h"
 
 #include "core/Globals.h"
+#include "core/PictureLoading.h"
 #include "service/AppEvents.h"
 #include "service/WebImageMgr.h"
 
@@ -40,15 +41,8 @@ bool ListRig::Key(UINT message, WPARAM key) {
 }
 
 HBITMAP MakeBitmap(int32_t width, int32_t height, const std::function<uint32_t(int32_t, int32_t)>& colour) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap = CreateTopDownDib(width, height, &bits, 32);
     if (bitmap == nullptr) return nullptr;
     auto* pixels = static_cast<uint32_t*>(bits);
     for (int32_t y = 0; y < height; ++y) {
