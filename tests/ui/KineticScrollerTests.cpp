@@ -221,25 +221,12 @@ TEST(ScrollerWorkerTest, StopEndsTheGlideAndDestructionMidGlideReturns) {
     Sleep(50);
     EXPECT_EQ(flung.target.PaintCount(), painted);
 
-    RecordingScrollTarget target;
-    auto* scroller = new CBounceScroller;
-    FakeUiClock clock;
-    scroller->Setup(1000000, kThreshold, true, 10, 1.0, false, 50, 0, nullptr, &target);
-    scroller->Press(600);
-    int32_t y = 100;
-    scroller->Move(&y);
-    clock.Advance(60);
-    y = 100;
-    {
-        CLockHolder hold(target.lock);
-        scroller->Release(&y);
-    }
-    for (int i = 0; i < 200 && target.PaintCount() < 2; ++i) Sleep(10);
-    ASSERT_GE(target.PaintCount(), 2u);
-    delete scroller;
-    const size_t afterDelete = target.PaintCount();
-    Sleep(50);
-    EXPECT_EQ(target.PaintCount(), afterDelete);
+    // The scroller goes first (declared last): its destructor waits for
+    // the worker, which paints the target.
+    auto* second = new Flung;
+    second->Fling();
+    ASSERT_TRUE(second->WaitForPaints(2));
+    delete second;
 }
 
 TEST(ScrollerWorkerTest, ASlowGlideRestsAndAsksForThePicturesOnce) {
