@@ -8,6 +8,7 @@
 #include "BenchTiming.h"
 #include "core/PictureLoading.h"
 #include "ui/CssFonts.h"
+#include "ui/ControlDpi.h"
 #include "ui/ItemList.h"
 #include "ui/ScreenMetrics.h"
 
@@ -165,7 +166,7 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 int main() {
-    SetItemListDpi(kDpi, kDpi);
+    ItemListDpi().Set(kDpi, kDpi);
     auto points = [](int32_t n) { return std::to_wstring(MulDivRound(n, kDpi, ScreenDpiY())); };
     InitListFonts(L".lsttitle{font-size:" + points(11) + L";}.lstdateout{font-size:" + points(10) +
                   L";}.lstsubtitle{font-size:" + points(10) + L";}");

@@ -14,3 +14,8 @@ CDpiCache& ProgressDpi() {
     static CDpiCache cache;
     return cache;
 }
+
+CDpiCache& ItemListDpi() {
+    static CDpiCache cache;
+    return cache;
+}

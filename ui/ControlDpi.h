@@ -1,6 +1,6 @@
 // The screen dpi of the controls that scale their own 96-dpi design sizes:
-// the loading and photo views, the navigation bar, the progress line and
-// the update indicator. Each group reads the screen once and keeps it;
+// the loading and photo views, the navigation bar, the progress line, the
+// update indicator and the item lists. Each group reads the screen once and keeps it;
 // tests lay them out for other screens with CDpiCache::Set.
 #pragma once
 
@@ -12,7 +12,11 @@ CDpiCache& ViewsDpi();
 CDpiCache& NavBarDpi();
 // The progress line and the update indicator.
 CDpiCache& ProgressDpi();
+// Every item list and its row styles.
+CDpiCache& ItemListDpi();
 
 inline int32_t ViewsDpiY() { return ViewsDpi().Y(); }
 inline int32_t NavBarDpiX() { return NavBarDpi().X(); }
 inline int32_t NavBarDpiY() { return NavBarDpi().Y(); }
+inline int32_t ItemListDpiX() { return ItemListDpi().X(); }
+inline int32_t ItemListDpiY() { return ItemListDpi().Y(); }

@@ -2,18 +2,16 @@
 
 #include "core/StringTable.h"
 #include "service/WebImageMgr.h"
+#include "ui/ControlDpi.h"
 #include "ui/MemoryDC.h"
 #include "ui/Messages.h"
 #include "ui/ScopedGdiObject.h"
-#include "ui/ScreenMetrics.h"
 #include "ui/TickClock.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace {
-
-CDpiCache g_ItemListDpi;
 
 // The design row height of a new list.
 constexpr int32_t kDefaultRowHeight = 40;
@@ -40,13 +38,7 @@ LPARAM PackPoint(int32_t x, int32_t y) {
 
 }  // namespace
 
-int32_t ItemListDpiX() { return g_ItemListDpi.X(); }
-int32_t ItemListDpiY() { return g_ItemListDpi.Y(); }
-void SetItemListDpi(int32_t dpiX, int32_t dpiY) { g_ItemListDpi.Set(dpiX, dpiY); }
-int32_t ItemListPxX(int32_t n) { return g_ItemListDpi.PxX(n); }
-int32_t ItemListPxY(int32_t n) { return g_ItemListDpi.PxY(n); }
-
-CItemListCtrl::CItemListCtrl() { rowHeight_ = ItemListPxY(kDefaultRowHeight); }
+CItemListCtrl::CItemListCtrl() { rowHeight_ = ItemListDpi().PxY(kDefaultRowHeight); }
 
 CItemListCtrl::~CItemListCtrl() {
     // The worker paints this list: it ends before anything goes.
@@ -92,7 +84,7 @@ LRESULT CItemListCtrl::OnLButtonUp(int32_t x, int32_t y) {
         if (scroller_.Release(&step) != 0) {
             SetScrollPos(scroller_.GetPosition());
             PaintNow(step);
-        } else if (std::abs(penDownY_ - y) < ItemListPxY(kTapTravel)) {
+        } else if (std::abs(penDownY_ - y) < ItemListDpi().PxY(kTapTravel)) {
             // Only a real row is tapped: above row 0 of an overscrolled list
             // there is none.
             const int32_t row = RowAt(scrollPos_ + y, rowHeight_);
@@ -391,8 +383,8 @@ void CItemListCtrl::PrefetchThumbnails() {
     for (int32_t i = std::max(firstVisible_, 0); i < last; ++i) {
         ListRow& row = rows_[size_t(i)];
         if (row.thumbnail != nullptr || row.prefetched != 0 || row.pictureUrl.empty()) continue;
-        row.pictureKey = CWebImageMgr::AddImage(row.pictureUrl, hwnd, ItemListPxX(kThumbnailSize),
-                                                ItemListPxY(kThumbnailSize), true, false, false, false);
+        row.pictureKey = CWebImageMgr::AddImage(row.pictureUrl, hwnd, ItemListDpi().PxX(kThumbnailSize),
+                                                ItemListDpi().PxY(kThumbnailSize), true, false, false, false);
         row.prefetched = 1;
     }
 }
@@ -449,7 +441,7 @@ void CItemListCtrl::PaintNow(int32_t motion) {
 }
 
 void CItemListCtrl::DrawEmptyNote(HDC dc) const {
-    CScopedFont font(dc, L"Tahoma", -ItemListPxY(12), FONT_CLEARTYPE | FONT_ITALIC);
+    CScopedFont font(dc, L"Tahoma", -ItemListDpi().PxY(12), FONT_CLEARTYPE | FONT_ITALIC);
     SetTextColor(dc, kEmptyNoteColour);
     SetBkMode(dc, TRANSPARENT);
     const std::wstring text = GetStringTable().GetString(L"no_items_to_draw");
@@ -465,7 +457,7 @@ void CItemListCtrl::DrawScrollBar(HDC dc) const {
     const int32_t length = static_cast<int32_t>(int64_t(height) * std::min(count, rowsPerPage_) / count);
     CScopedPen pen(dc, 1, kScrollBarColour);
     CScopedBrush brush(dc, kScrollBarColour);
-    RoundRect(dc, width - ItemListPxX(4), top, width - ItemListPxX(1), top + length, 2, 2);
+    RoundRect(dc, width - ItemListDpi().PxX(4), top, width - ItemListDpi().PxX(1), top + length, 2, 2);
 }
 
 void CItemListCtrl::DeleteOwnedThumbnail(ListRow& row) {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "core/Lock.h"
+#include "core/Sections.h"
 #include "ui/KineticScroller.h"
 #include "ui/WindowBase.h"
 
@@ -46,18 +47,6 @@ constexpr int32_t ROW_STYLE_DOCUMENT = 0;
 constexpr int32_t ROW_STYLE_CATALOGUE = 1;
 constexpr int32_t ROW_STYLE_GALLERY = 2;
 constexpr int32_t ROW_STYLE_ISSUE = 3;
-
-// The page state that opens an item.
-constexpr int32_t PS_OPEN = 4;
-
-// The screen's dpi as the lists saw it first; tests set other screens (0, 0
-// reads the screen again).
-int32_t ItemListDpiX();
-int32_t ItemListDpiY();
-void SetItemListDpi(int32_t dpiX, int32_t dpiY);
-// A 96-dpi design width or height at the lists' dpi: (n * dpi + 48) / 96.
-int32_t ItemListPxX(int32_t n);
-int32_t ItemListPxY(int32_t n);
 
 class CItemListCtrl : public CCustomControl, public CScrollTarget {
 public:

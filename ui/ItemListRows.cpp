@@ -9,6 +9,7 @@
 #include "service/UpdateDispatcher.h"
 #include "service/WebImageMgr.h"
 #include "ui/BitmapCache.h"
+#include "ui/ControlDpi.h"
 #include "ui/CssFonts.h"
 #include "ui/MemoryDC.h"
 #include "ui/ScopedGdiObject.h"
@@ -44,8 +45,8 @@ constexpr size_t kIssueTextLimit = 199;
 constexpr UINT kTitleFlags = DT_WORDBREAK | DT_NOPREFIX;
 constexpr UINT kEllipsisFlags = DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL | DT_END_ELLIPSIS;
 
-int32_t PxX(int32_t n) { return ItemListPxX(n); }
-int32_t PxY(int32_t n) { return ItemListPxY(n); }
+int32_t PxX(int32_t n) { return ItemListDpi().PxX(n); }
+int32_t PxY(int32_t n) { return ItemListDpi().PxY(n); }
 
 SIZE BitmapSize(HBITMAP bitmap) {
     BITMAP info{};

@@ -2,12 +2,14 @@
 // styles put their bands, separators, pictures and scroll bar (never
 // glyphs), the pictures the list asks for, and the drawn lists saved as
 // PNGs at 192 dpi.
+#include "ui/ControlDpi.h"
 #include "ui/ItemList.h"
 
 #include "ItemListTestSupport.h"
 #include "sample/SampleDataSet.h"
 #include "sample/SampleService.h"
 #include "core/DateTime.h"
+#include "core/Globals.h"
 #include "core/XmlNode.h"
 #include "ui/BitmapCache.h"
 #include "ui/CssFonts.h"
@@ -159,6 +161,30 @@ TEST(ItemListPaintTest, DeleteModeMarksThePicturesBottomLeftCorner) {
     EXPECT_EQ(after.At(50, 61 + 5), 0x00FF00u);  // the rest of the picture stays
 }
 
+TEST(ItemListPaintTest, ARowWithoutThumbnailShowsItsRubricsPictureElseThePlaceholder) {
+    RubricRecord sport;
+    sport.id = 8;
+    sport.image = Solid(56, 56, 0x00C000);
+    RubricRecord bare;
+    bare.id = 9;
+    g_RubricList.Replace({sport, bare});
+    for (int32_t style : {ROW_STYLE_DOCUMENT, ROW_STYLE_CATALOGUE, ROW_STYLE_GALLERY}) {
+        PaintRig rig;
+        rig.Build(0, 240, 300, 60, style);
+        for (int32_t rubric : {8, 9}) {
+            ListRow row = Row(rubric, L"t");
+            row.number = rubric;
+            rig.list.AddRow(-1, row);
+        }
+        const BitmapPixels pixels = rig.Paint();
+        // Gallery rows always show the placeholder: their number counts photos.
+        EXPECT_EQ(pixels.At(20, 20) == 0x00C000u, style != ROW_STYLE_GALLERY) << style;
+        EXPECT_NE(pixels.At(20, 80), 0x00C000u) << style;
+        EXPECT_NE(pixels.At(20, 80), kWhitePixel) << style;  // the placeholder
+    }
+    g_RubricList.Clear();
+}
+
 TEST(ItemListPaintTest, TheEmptyNoteOnlyWhenAsked) {
     PaintRig rig;
     rig.Build(0);
@@ -304,7 +330,7 @@ BitmapPixels DrawHighResolution(int32_t style, const std::vector<ListRow>& rows,
                                 int32_t selected) {
     PaintRig rig(192);
     HighResolutionPictures pictures;
-    rig.Build(0, 480, 640, ItemListPxY(rowHeight), style);
+    rig.Build(0, 480, 640, ItemListDpi().PxY(rowHeight), style);
     for (const ListRow& row : rows) rig.list.AddRow(-1, row);
     rig.list.SelectRow(selected);
     return rig.Paint();

@@ -5,6 +5,7 @@
 #include "DrawingTestSupport.h"
 #include "ScrollerTestSupport.h"
 #include "core/ImageRequest.h"
+#include "ui/ControlDpi.h"
 #include "ui/ItemList.h"
 
 #include <windows.h>
@@ -17,8 +18,8 @@
 // The lists' dpi for the object's life.
 class ListDpi {
 public:
-    explicit ListDpi(int32_t dpi) { SetItemListDpi(dpi, dpi); }
-    ~ListDpi() { SetItemListDpi(0, 0); }
+    explicit ListDpi(int32_t dpi) { ItemListDpi().Set(dpi, dpi); }
+    ~ListDpi() { ItemListDpi().Set(0, 0); }
 };
 
 // A visible list of the size in the parent; rows with ids first, first + 1...
