@@ -70,14 +70,6 @@ int32_t CDragTracker::Move(int32_t* y) {
     return step != 0 ? 1 : 0;
 }
 
-int32_t CDragTracker::Release(int32_t* y) {
-    if (!pressed_) return 0;
-    const int32_t moved = Move(y);
-    pressed_ = false;
-    dragging_ = false;
-    return moved;
-}
-
 int32_t CDragTracker::Shift(int32_t d) {
     const int32_t old = position_;
     position_ = std::clamp(position_ + d, 0, std::max(limit_, 0));

@@ -55,8 +55,6 @@ public:
     // Pen at *y: 1 when the position changed, else 0; *y becomes the step in
     // pixels (0 when nothing moved).
     int32_t Move(int32_t* y);
-    // Pen up at *y: the final Move's answer; 0 without a Press.
-    virtual int32_t Release(int32_t* y);
 
     int32_t GetPosition() const { return position_; }
     // The list's own position changed (a key brought a row into view).
@@ -92,7 +90,9 @@ class CInertialScroller : public CDragTracker {
 public:
     // Ends a running worker first.
     void Press(int32_t y) override;
-    int32_t Release(int32_t* y) override;
+    // Pen up at *y: the final Move's answer (0 without a Press); then a
+    // spring-back or a glide may start.
+    int32_t Release(int32_t* y);
     // Ends a running worker (keys while dragging).
     void Stop();
 

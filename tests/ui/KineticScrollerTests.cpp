@@ -13,7 +13,8 @@ namespace {
 
 // Records that a glide or spring-back would start instead of starting a
 // worker, so that the test steps it.
-class HandSteppedScroller : public CBounceScroller {
+template <typename Scroller>
+class HandStepped : public Scroller {
 public:
     int32_t starts = 0;
 
@@ -21,7 +22,7 @@ public:
     void RunToEnd(RecordingScrollTarget& target) {
         for (int i = 0; i < 10000; ++i) {
             CLockHolder hold(target.lock);
-            if (!Step() || Velocity() == 0) return;
+            if (!this->Step() || this->Velocity() == 0) return;
         }
         ADD_FAILURE() << "the motion never ended";
     }
@@ -29,6 +30,8 @@ public:
 protected:
     void StartInertia() override { ++starts; }
 };
+
+using HandSteppedScroller = HandStepped<CBounceScroller>;
 
 constexpr int32_t kThreshold = 60;
 
@@ -153,6 +156,28 @@ TEST(ScrollerTest, CatchUpModeZeroMovesOnlyBeyondTheThreshold) {
     EXPECT_EQ(scroller.Move(&y), 1);
     EXPECT_EQ(y, 5);
     EXPECT_EQ(scroller.GetPosition(), 5);
+}
+
+TEST(ScrollerTest, WithoutBounceTheDragAndTheGlideStopAtTheEnds) {
+    FakeUiClock clock;
+    RecordingScrollTarget target;
+    HandStepped<CInertialScroller> scroller;
+    SetUpScroller(scroller, target, 100, 0);
+    scroller.Press(100);
+    int32_t y = 250;
+    EXPECT_EQ(scroller.Move(&y), 0);  // past the top: held at 0
+    EXPECT_EQ(scroller.GetPosition(), 0);
+    y = 50;
+    EXPECT_EQ(scroller.Move(&y), 1);
+    EXPECT_EQ(y, 100);  // 200 px up, only 100 to the limit
+    clock.Advance(100);
+    y = 50;
+    scroller.Release(&y);
+    EXPECT_EQ(scroller.starts, 1);  // a glide, which has nowhere to go
+    scroller.RunToEnd(target);
+    EXPECT_TRUE(target.Steps().empty());
+    EXPECT_EQ(scroller.GetPosition(), 100);
+    EXPECT_EQ(scroller.Phase(), CInertialScroller::PHASE_GLIDE);
 }
 
 TEST(ScrollerTest, ReleaseWithoutPressDoesNothing) {
