@@ -7,9 +7,13 @@
 
 HANDLE g_AppEvents[AppEventCount] = {};
 
+const std::wstring& AppEventSuffix() {
+    static const std::wstring suffix = HexToWString(GetTickCount() & 0xFFFF).substr(4);
+    return suffix;
+}
+
 void CreateAppEvents() {
-    // Four hexadecimal digits of the tick count.
-    const std::wstring suffix = HexToWString(GetTickCount() & 0xFFFF).substr(4);
+    const std::wstring& suffix = AppEventSuffix();
     const struct {
         AppEventSlot slot;
         const wchar_t* name;

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 enum AppEventSlot {
     StopUpdateAllEvent = 0,  // cancels the update-all pass
     AddNewDocEvent = 1,      // wakes the document thread
@@ -16,9 +18,12 @@ enum AppEventSlot {
 // A slot whose creation failed holds null.
 extern HANDLE g_AppEvents[AppEventCount];
 
-// Creates the events reset, named by their role and a suffix of four
-// hexadecimal digits of the tick count, so that two runs differ.
+// Creates the events reset, named by their role and AppEventSuffix().
 void CreateAppEvents();
+// The suffix of this process's event names: four hexadecimal digits of the
+// tick count at its first use, so that two runs differ and a bare name that
+// another program uses is not shared.
+const std::wstring& AppEventSuffix();
 void CloseAppEvents();
 
 // False for a null handle; true when the event is signalled.

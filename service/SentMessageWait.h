@@ -8,3 +8,5 @@
 // other threads send to this thread's windows (posted messages stay queued),
 // so that neither side waits for the other for ever.
 void WaitHandlingSentMessages(HANDLE handle);
+// The same for at most timeoutMs; true when the handle was signalled.
+bool WaitHandlingSentMessages(HANDLE handle, DWORD timeoutMs);

@@ -80,3 +80,8 @@ constexpr int32_t NAV_PREV = 2;
 constexpr int32_t NAV_NEXT = 3;
 constexpr int32_t NAV_TITLE = 4;  // the navigation bar's title area, handled as NAV_BACK
 constexpr int32_t NAV_DELETE = 5;
+
+// --- Timers of the main window -------------------------------------------------
+// Set by the advertising manager while its statistics thread makes its last
+// upload at shut-down (500 ms); no view acts on it.
+constexpr UINT_PTR IDT_ADV_SHUTDOWN = 55;

@@ -1,0 +1,165 @@
+// The advertising manager: the one object of the advertising side that the
+// rest of the program talks to. It loads the advertising configuration,
+// keeps the scheme hashes and runs two threads: the scheme thread, which
+// keeps the three banner schemes up to date, and the statistics thread,
+// which uploads the recorded events.
+//
+// The methods are grouped by concern, one file each: AdvMgr.cpp (life,
+// start and shut-down), AdvThreads.cpp (the two threads), AdvConfig.cpp (the
+// configuration, "hash.xml" and the stat folder's files), SchemeUpdate.cpp
+// (the hash check and the scheme update).
+//
+// Threads: the UI thread starts and destroys the manager and reads it; the
+// scheme thread writes the configuration and the hashes; the statistics
+// thread owns the pending events. The configuration, the hashes and the
+// pending events are kept under the manager's lock and handed out as copies;
+// no lock is held while a message is sent or a request runs.
+#pragma once
+
+#include "core/BannerRecords.h"
+#include "core/Lock.h"
+#include "service/HttpTransfer.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum SchemeKind : int32_t {
+    SchemePixel = 0,   // counting pixels, never drawn
+    SchemeInList = 1,  // the banner row of article lists
+    SchemeInDoc = 2,   // the banner of article pages
+};
+
+// The advertising configuration, the "GetAdvUrls" reply; each field is
+// named after the element that fills it.
+struct AdvUrls {
+    std::wstring AdvStatistics;  // the statistics upload
+    std::wstring AdvSource;      // scheme and hash of kind 2
+    std::wstring AdvHashURL;
+    int32_t UpdatePeriod = 0;    // minutes between scheme passes; 0: one pass
+    std::wstring PixselSourceURL;  // kind 0
+    std::wstring PixselSourceHashURL;
+    std::wstring AdvForListSourceURL;  // kind 1
+    std::wstring AdvForListSourceHashURL;
+    int32_t AdvInListPlace = 0;  // the banner row's position in article lists
+
+    // The addresses of a kind; empty for any other kind.
+    std::wstring SchemeUrl(int32_t kind) const;
+    std::wstring HashUrl(int32_t kind) const;
+};
+
+// The last seen hash of each scheme kind.
+struct SchemeHashes {
+    std::wstring hash_doc;    // kind 2
+    std::wstring hash_pixel;  // kind 0
+    std::wstring hash_list;   // kind 1
+
+    // The stored hash of a kind; null for any other kind.
+    std::wstring* OfKind(int32_t kind);
+};
+
+class CAdvMgr {
+public:
+    CAdvMgr();
+    // Ends both threads before anything they use goes (see AdvMgr.cpp).
+    virtual ~CAdvMgr();
+    CAdvMgr(const CAdvMgr&) = delete;
+    CAdvMgr& operator=(const CAdvMgr&) = delete;
+
+    // Once, on the UI thread, at the first load: creates "\stat", opens the
+    // two databases, reads the hashes, creates the events, loads the
+    // configuration (a request on this thread when online) and starts the
+    // threads. A second call does nothing.
+    void Start();
+    // Each stores its thread's handle (null when it could not be created).
+    void StartSchemeThread();
+    void StartStatThread();
+
+    // --- Configuration (AdvConfig.cpp) ---------------------------------------
+    // From the service when online (saved as "GetAdvUrls.adv" once it has
+    // parsed), else from the saved copy; sets advUrlsLoaded to the parse
+    // result, unchanged when neither gave a text.
+    void LoadAdvUrls();
+    // 1 when the text has a reply with a "Body" (missing elements read as
+    // empty and 0); 0 otherwise, with a parse error reported as "Ошибки в
+    // xml GetAdvUrls" and the configuration unchanged.
+    int32_t ParseAdvUrls(const std::wstring& text);
+    // "hash.xml" of the stat folder into the hashes; 1 when the file was
+    // read (also when it did not parse).
+    int32_t ReadHashes();
+    // The non-empty hashes into "hash.xml", XML-escaped; 1 when written.
+    int32_t WriteHashes();
+    // 1 when "advdatabase.db" is in the stat folder; else rewrites
+    // "hash.xml" and answers 0.
+    int32_t AdvDbExists();
+    // The list banner row's position when the configuration is loaded and
+    // it is above 0, else -1.
+    int32_t GetInListPlace() const;
+
+    // --- Scheme updates (SchemeUpdate.cpp) -----------------------------------
+    // 1 when the kind's hash changed (stored and written) or it has no hash
+    // address; 0 when unchanged, offline or the hash request failed.
+    int32_t IsSchemeChanged(int32_t kind);
+    // Brings the kind up to date: clears, downloads and imports it when its
+    // hash changed or it is not loaded; 1 when a scheme was downloaded and
+    // imported.
+    int32_t UpdateScheme(int32_t kind);
+
+    // Copies, taken under the manager's lock.
+    AdvUrls Urls() const;
+    SchemeHashes Hashes() const;
+    // The program folder's "\stat".
+    static std::wstring StatFolder();
+    bool HasPendingEvents() const;
+
+    // The four auto-reset events, named "exit", "exit_stat", "1" and "2"
+    // with the application events' suffix.
+    HANDLE exitEvent = nullptr;       // ends the scheme thread
+    HANDLE exitStatEvent = nullptr;   // one last statistics pass, then the end
+    HANDLE statWakeEvent1 = nullptr;  // a scheme download while events are pending
+    HANDLE statWakeEvent2 = nullptr;  // once at start when online
+    // Kept by the manager until both threads have ended; the threads never
+    // close them.
+    HANDLE schemeThread = nullptr;
+    HANDLE statThread = nullptr;
+
+    std::atomic<int32_t> lastBannerId{0};
+    std::atomic<int32_t> advUrlsLoaded{0};
+    // 0 while a scheme pass runs; the pages ask for banners only when it is 1.
+    std::atomic<int32_t> bannersReady{0};
+
+private:
+    friend DWORD WINAPI AdvSchemeThread(LPVOID manager);
+    friend DWORD WINAPI AdvStatThread(LPVOID manager);
+
+    void SetHashes(const SchemeHashes& hashes);
+    // Waits for the thread while handling sent messages; true when it ended.
+    static bool WaitForThread(HANDLE thread, DWORD timeoutMs);
+
+    mutable CLock lock_;  // advUrls_, schemeHashes_, pendingEvents_
+    AdvUrls advUrls_;
+    SchemeHashes schemeHashes_;
+    std::vector<AdvEvent> pendingEvents_;
+    bool started_ = false;
+
+    // Each thread's requests, so that shut-down can break them off.
+    HttpTransfer schemeTransfer_;
+    HttpTransfer statTransfer_;
+};
+
+// The manager, created on first use.
+CAdvMgr* GetAdvMgr();
+// Destroys the manager (creating it first when there is none); a later
+// GetAdvMgr makes a new one. From the UI thread, at shut-down.
+void DestroyAdvMgr();
+
+// Writes the bytes whole as the file of that name in the "\stat" folder of
+// the program folder (created first); 1 written, 0 not.
+int32_t WriteStatFile(const std::wstring& name, const std::string& bytes);
+
+// The thread procedures; the parameter is the manager.
+DWORD WINAPI AdvSchemeThread(LPVOID manager);
+DWORD WINAPI AdvStatThread(LPVOID manager);

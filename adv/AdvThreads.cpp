@@ -1,0 +1,84 @@
+// The manager's two threads. Each has the manager as its parameter (the
+// manager ends them before it goes) and its own transfer bound, so that
+// shut-down can break off the request it is waiting for.
+#include "adv/AdvMgr.h"
+
+#include "adv/AdvPeriods.h"
+#include "core/Trace.h"
+#include "service/ServiceWindow.h"
+#include "store/DbManager.h"
+
+namespace {
+
+// The order in which a pass brings the kinds up to date.
+const int32_t kPassOrder[] = {SchemePixel, SchemeInDoc, SchemeInList};
+
+void UpdateSchemes(CAdvMgr& manager) {
+    for (int32_t kind : kPassOrder) manager.UpdateScheme(kind);
+}
+
+// Tells the main window once the banners of a loaded configuration are there.
+void PostBannersReady(const CAdvMgr& manager) {
+    if (manager.advUrlsLoaded != 1) return;
+    const HWND mainWindow = RequestNotifyWindow();
+    if (mainWindow != nullptr) PostMessageW(mainWindow, WM_BANNERS_READY, 0, 0);
+}
+
+// Without a configuration no scheme may stay.
+void ClearAllSchemes(const std::wstring& statFolder) {
+    DbManager& db = *GetDbManager();
+    for (int32_t kind : {SchemePixel, SchemeInList, SchemeInDoc}) {
+        db.SetSchemeLoaded(kind, 0);
+        db.DeleteSchemeBanners(kind);
+        db.MarkSchemeImages(kind);
+    }
+    db.CleanSchemeImages(statFolder);
+}
+
+}  // namespace
+
+DWORD WINAPI AdvSchemeThread(LPVOID parameter) {
+    CAdvMgr* manager = static_cast<CAdvMgr*>(parameter);
+    if (manager == nullptr) return DWORD(-1);
+    const ThreadTransferScope bound(manager->schemeTransfer_);
+    try {
+        const std::wstring statFolder = manager->StatFolder();
+        manager->bannersReady = 0;
+        UpdateSchemes(*manager);
+        GetDbManager()->CleanSchemeImages(statFolder);
+        manager->bannersReady = 1;
+        PostBannersReady(*manager);
+        if (manager->advUrlsLoaded == 0) ClearAllSchemes(statFolder);
+        for (;;) {
+            DWORD waitMs = 0;
+            if (!SchemeWaitMs(manager->Urls().UpdatePeriod, manager->advUrlsLoaded, waitMs)) break;
+            const DWORD waited = WaitForSingleObject(manager->exitEvent, waitMs);
+            if (waited != WAIT_TIMEOUT) break;
+            manager->bannersReady = 0;
+            UpdateSchemes(*manager);
+            manager->bannersReady = 1;
+            PostBannersReady(*manager);
+        }
+    } catch (...) {
+        Trace(L"AdvSchemeThread: a scheme pass failed");
+    }
+    return 0;
+}
+
+DWORD WINAPI AdvStatThread(LPVOID parameter) {
+    CAdvMgr* manager = static_cast<CAdvMgr*>(parameter);
+    if (manager == nullptr) return DWORD(-1);
+    const ThreadTransferScope bound(manager->statTransfer_);
+    int32_t periodMinutes = kDefaultStatPeriodMinutes;
+    const HANDLE events[] = {manager->exitStatEvent, manager->statWakeEvent1, manager->statWakeEvent2};
+    for (;;) {
+        periodMinutes = StatPeriodMinutes(periodMinutes, manager->Urls().UpdatePeriod);
+        const DWORD waited = WaitForMultipleObjects(3, events, FALSE, StatWaitMs(periodMinutes, manager->advUrlsLoaded));
+        // A wait that fails (an event that could not be created) ends the thread.
+        if (waited != WAIT_TIMEOUT && waited > WAIT_OBJECT_0 + 2) break;
+        // Here the upload pass runs, once the statistics events are
+        // recorded; "exit_stat" ends the thread after it.
+        if (waited == WAIT_OBJECT_0) break;
+    }
+    return 0;
+}

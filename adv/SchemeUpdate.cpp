@@ -1,0 +1,88 @@
+// Bringing one scheme kind up to date: its hash against the stored one, and
+// when it changed or the kind is not loaded, the scheme downloaded again and
+// imported, then its pictures.
+#include "adv/AdvMgr.h"
+
+#include "adv/SchemeImport.h"
+#include "core/TextUtils.h"
+#include "core/XmlNode.h"
+#include "service/HeaderText.h"
+#include "service/HttpClient.h"
+#include "service/ServiceWindow.h"
+#include "store/DbManager.h"
+
+namespace {
+
+// GET of a whole address into memory; empty when nothing came.
+std::string Download(const std::wstring& url) {
+    std::wstring host;
+    std::wstring path;
+    std::wstring query;
+    SplitUrl(url, host, path, query);
+    std::string reply;
+    HttpGet(host, path + query, std::wstring(), reply, CurrentRequestHeaders());
+    return reply;
+}
+
+// The text of the "hash" element of a hash reply, parsed from its first "<";
+// empty when there is none. After a declaration the parse gives the
+// declaration node, which holds "hash" itself; a reply without one gives
+// "hash" as the top element.
+std::wstring HashOfReply(const std::string& reply) {
+    const std::wstring text = BytesToWide(reply, CP_UTF8);
+    const size_t open = text.find(L'<');
+    if (open == std::wstring::npos) return std::wstring();
+    const XmlNodeHandle top = XmlNodeHandle::ParseText(text.substr(open));
+    XmlNodeHandle hash = top.ChildByName(L"hash");
+    if (hash.IsEmpty() && top.Name() != nullptr && _wcsicmp(top.Name(), L"hash") == 0) hash = top;
+    return MakeWString(hash.Text(0));
+}
+
+}  // namespace
+
+int32_t CAdvMgr::IsSchemeChanged(int32_t kind) {
+    const std::wstring url = Urls().HashUrl(kind);
+    if (url.empty()) return 1;
+    if (!IsConnected()) return 0;
+    const std::string reply = Download(url);
+    if (reply.empty()) return 0;
+    const std::wstring hash = HashOfReply(reply);
+    {
+        CLockHolder hold(lock_);
+        std::wstring* stored = schemeHashes_.OfKind(kind);
+        if (stored == nullptr || *stored == hash) return 0;
+        *stored = hash;
+    }
+    WriteHashes();
+    return 1;
+}
+
+int32_t CAdvMgr::UpdateScheme(int32_t kind) {
+    if (advUrlsLoaded == 0) LoadAdvUrls();
+    DbManager& db = *GetDbManager();
+    bool clear = true;
+    if (IsSchemeChanged(kind) == 0) {
+        if (AdvDbExists() == 0) {
+            clear = false;
+        } else if (db.IsSchemeLoaded(kind) == 1) {
+            if (kind != SchemePixel && IsConnected()) db.DownloadPendingBanners();
+            return 0;
+        }
+    }
+    const std::wstring url = Urls().SchemeUrl(kind);
+    if (clear || url.empty()) {
+        // The screens let go of the kind's banners before they disappear.
+        const HWND mainWindow = RequestNotifyWindow();
+        if (mainWindow != nullptr) SendMessageW(mainWindow, WM_BANNERS_RELOAD, 0, kind);
+        db.SetSchemeLoaded(kind, 0);
+        db.DeleteSchemeBanners(kind);
+        db.MarkSchemeImages(kind);
+    }
+    if (url.empty()) return 0;
+    const std::string scheme = Download(url);
+    if (scheme.empty()) return 0;
+    db.SetSchemeLoaded(kind, ImportBannerScheme(BytesToWide(scheme, CP_UTF8), kind));
+    if (kind != SchemePixel) db.DownloadPendingBanners();
+    if (statWakeEvent1 != nullptr && statThread != nullptr && HasPendingEvents()) SetEvent(statWakeEvent1);
+    return 1;
+}
