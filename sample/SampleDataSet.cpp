@@ -30,7 +30,11 @@ const struct {
     {L"Getcss", L"css.xml"},
     {L"GetHelp", L"help.xml"},
     {L"SendErrors", L"senderrors.xml"},
+    {L"GetAdvUrls", L"advurls.xml"},
 };
+
+const char kSchemePrefix[] = "scheme-";
+const char kHashPrefix[] = "hash-";
 
 // The request names followed by "/" and a list id, and the file prefix of
 // each list's reply.
@@ -171,15 +175,48 @@ bool SampleDataSet::TemplateFile(const std::wstring& request, std::wstring& file
     return false;
 }
 
-bool SampleDataSet::ReadDataFile(const std::wstring& name, std::wstring& text) const {
+bool SampleDataSet::AdvertisingFile(const std::string& name, std::string& bytes) const {
+    if (name.empty() || name.find_first_not_of("abcdefghijklmnopqrstuvwxyz-.") != std::string::npos ||
+        name.find("..") != std::string::npos) {
+        return false;
+    }
+    const auto ends = [&name](const char* suffix) {
+        const size_t length = std::char_traits<char>::length(suffix);
+        return name.size() > length && name.compare(name.size() - length, length, suffix) == 0;
+    };
+    if (name.rfind(kSchemePrefix, 0) == 0 && ends(".plist")) {
+        if (!ReadRawFile(L"adv\\" + BytesToWide(name, CP_UTF8), bytes)) return false;
+        bytes = ReplaceAll(bytes, std::string("{host}"), WideToBytes(config_.host, CP_UTF8));
+        return true;
+    }
+    if (name.rfind(kHashPrefix, 0) == 0 && ends(".xml")) {
+        const std::string kind = name.substr(std::char_traits<char>::length(kHashPrefix),
+                                             name.size() - std::char_traits<char>::length(kHashPrefix) - 4);
+        std::string scheme;
+        if (!ReadRawFile(L"adv\\" + BytesToWide(kSchemePrefix + kind + ".plist", CP_UTF8), scheme)) return false;
+        bytes = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<hash>" + Md5HexText(scheme.data(), scheme.size()) +
+                "</hash>";
+        return true;
+    }
+    return false;
+}
+
+bool SampleDataSet::ReadRawFile(const std::wstring& name, std::string& bytes) const {
     for (const std::wstring* folder : {&config_.overlayFolder, &config_.folder}) {
         if (folder->empty()) continue;
         std::ifstream file(std::filesystem::path(*folder + L"\\" + name), std::ios::binary);
         if (!file) continue;
-        text = FileText(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
         return true;
     }
     return false;
+}
+
+bool SampleDataSet::ReadDataFile(const std::wstring& name, std::wstring& text) const {
+    std::string bytes;
+    if (!ReadRawFile(name, bytes)) return false;
+    text = FileText(bytes);
+    return true;
 }
 
 bool SampleDataSet::UnfilledReply(const std::wstring& request, std::wstring& reply) {

@@ -49,6 +49,12 @@ public:
     bool Reply(const std::wstring& request, std::wstring& reply);
     // The change counter of that reply; 0 when there is none.
     int32_t Counter(const std::wstring& request);
+    // The advertising files, named as they follow "/adv/": a scheme
+    // ("scheme-<kind>.plist", from "adv\" with {host} filled, its byte-order
+    // mark kept) or a scheme's hash reply ("hash-<kind>.xml": the MD5 of the
+    // scheme file as it is stored, so editing a scheme moves its hash); false
+    // for any other name.
+    bool AdvertisingFile(const std::string& name, std::string& bytes) const;
     // The ids of the articles whose files the data set holds, ascending.
     std::vector<int32_t> ArticleIds();
     // The article's own document element (its file, filled), or the empty
@@ -58,6 +64,8 @@ public:
 private:
     // The template file of a request; false when the request is unknown.
     bool TemplateFile(const std::wstring& request, std::wstring& file, std::wstring& context);
+    // A file of the variant, else of the data set, as stored.
+    bool ReadRawFile(const std::wstring& name, std::string& bytes) const;
     bool ReadDataFile(const std::wstring& name, std::wstring& text) const;
     // Fills every placeholder but {counter}.
     std::wstring Expand(const std::wstring& text, const std::wstring& context);

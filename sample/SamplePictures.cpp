@@ -16,7 +16,28 @@ const struct {
 } kKinds[] = {
     {"thumb", 80, 60},     {"rubric", 240, 80},     {"cover", 120, 160},  {"galthumb", 100, 75}, {"galbig", 320, 240},
     {"photothumb", 100, 75}, {"photo", 640, 480},   {"inner", 320, 240},  {"inline", 200, 150},
+    {"banner", 240, 48},   {"bannerl", 320, 48},    {"docbanner", 240, 80}, {"full", 240, 320},
+    {"fulll", 320, 240},   {"graphic", 64, 64},
 };
+
+// Graphics elements of animated banners are drawn over the banner: a disc
+// with a soft edge, transparent around it.
+void CutOutDisc(TestPixels& pixels) {
+    const int radius = int(pixels.width < pixels.height ? pixels.width : pixels.height) / 2;
+    for (uint32_t y = 0; y < pixels.height; ++y) {
+        for (uint32_t x = 0; x < pixels.width; ++x) {
+            const int dx = int(x) - radius;
+            const int dy = int(y) - radius;
+            const int distance = dx * dx + dy * dy;
+            const uint32_t colour = pixels.At(x, y) & 0x00FFFFFFu;
+            if (distance >= radius * radius) {
+                pixels.Set(x, y, 0);
+            } else if (distance >= (radius - 4) * (radius - 4)) {
+                pixels.Set(x, y, 0x80000000u | colour);
+            }
+        }
+    }
+}
 
 uint32_t Mix(uint32_t a, uint32_t b, int part, int whole) {
     uint32_t result = 0;
@@ -113,7 +134,8 @@ bool MakeSamplePicture(const std::string& name, std::string& bytes, std::string&
     for (const auto& known : kKinds) {
         if (kind != known.kind) continue;
         const std::wstring label(key.begin(), key.end());
-        const TestPixels pixels = DrawPicture(known.width, known.height, label, Crc32(std::wstring(name.begin(), name.end())));
+        TestPixels pixels = DrawPicture(known.width, known.height, label, Crc32(std::wstring(name.begin(), name.end())));
+        if (kind == "graphic") CutOutDisc(pixels);
         bytes = EncodePicture(pixels, format);
         return !bytes.empty();
     }

@@ -18,6 +18,7 @@ namespace {
 const char kServiceFolder[] = "/services/WinMobile.svc/";
 const char kPictureFolder[] = "/pictures/";
 const char kControlFolder[] = "/sample/";
+const char kAdvertisingFolder[] = "/adv/";
 
 bool StartsWith(const std::string& text, const char* prefix, std::string& rest) {
     const size_t length = std::char_traits<char>::length(prefix);
@@ -146,6 +147,7 @@ ScriptedReply SampleService::Answer(const RecordedRequest& request) {
         return ServiceReply(BytesToWide(rest, CP_UTF8));
     }
     if (StartsWith(path, kPictureFolder, rest)) return PictureReply(rest);
+    if (StartsWith(path, kAdvertisingFolder, rest)) return AdvertisingReply(request, rest);
     if (StartsWith(path, kControlFolder, rest)) return ControlReply(rest);
     return TextReply(404, "not found");
 }
@@ -156,6 +158,22 @@ ScriptedReply SampleService::ServiceReply(const std::wstring& name) {
     ScriptedReply answer = ScriptedReply::Ok(reply);
     answer.headers.emplace_back("Content-Type", "text/xml; charset=utf-8");
     return answer;
+}
+
+ScriptedReply SampleService::AdvertisingReply(const RecordedRequest& request, const std::string& name) {
+    // The statistics upload and the banners' form posts: recorded like every
+    // request, for the tests to read.
+    if (name == "stat" || name == "form") {
+        if (request.method != "POST") return TextReply(405, name + " takes a POST");
+        return TextReply(200, "OK");
+    }
+    const Settings settings = CurrentSettings();
+    const SampleDataSet dataSet({dataFolder_, settings.overlayFolder, Address(), settings.commandSignal});
+    std::string bytes;
+    if (!dataSet.AdvertisingFile(name, bytes)) return TextReply(404, "no such advertising file");
+    ScriptedReply reply = ScriptedReply::Ok(std::move(bytes));
+    reply.headers.emplace_back("Content-Type", "text/xml; charset=utf-8");
+    return reply;
 }
 
 ScriptedReply SampleService::PictureReply(const std::string& name) {

@@ -10,9 +10,12 @@
 //     (the full articles), "SearchDocs/..." (search over the articles'
 //     words, period, publications and rubrics), "GetPublishingListForSearch",
 //     "GetCurrentHashes" (change counters derived from the replies they
-//     cover), "version" (with a settable command signal), "Getcss", "GetHelp"
-//     and the POST "SendErrors", whose reports are kept (and logged to a file
-//     when one is set);
+//     cover), "version" (with a settable command signal), "Getcss", "GetHelp",
+//     "GetAdvUrls" (the advertising configuration) and the POST "SendErrors",
+//     whose reports are kept (and logged to a file when one is set);
+//   /adv/scheme-<kind>.plist and /adv/hash-<kind>.xml: the banner schemes of
+//     the kinds pixel, list and doc and their hashes; the POSTs /adv/stat
+//     (statistics) and /adv/form (banner forms), answered "OK";
 //   /pictures/<name>: JPEG and PNG pictures drawn on first use;
 //   /sample/variant/<name>, /sample/variant/base, /sample/cmdsignal/<n> and
 //     /sample/stop: control requests for a service running in its own process.
@@ -92,6 +95,7 @@ private:
     ScriptedReply Answer(const RecordedRequest& request);
     ScriptedReply ServiceReply(const std::wstring& name);
     ScriptedReply PictureReply(const std::string& name);
+    ScriptedReply AdvertisingReply(const RecordedRequest& request, const std::string& name);
     ScriptedReply ControlReply(const std::string& command);
     void RecordErrorReport(const RecordedRequest& request);
     // A copy of the settings that one request is answered with.

@@ -1,0 +1,130 @@
+#include "AdvMgrTestSupport.h"
+
+#include "adv/AdvMgr.h"
+#include "core/Options.h"
+#include "core/TextUtils.h"
+#include "service/AppEvents.h"
+#include "service/HeaderText.h"
+#include "service/HttpClient.h"
+#include "service/ServiceMessageBox.h"
+#include "service/ServiceWindow.h"
+#include "store/DbManager.h"
+
+#include <mutex>
+
+namespace {
+
+std::mutex g_SeenLock;
+AdvMessages g_Seen;
+
+LRESULT CALLBACK RecordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_BANNERS_RELOAD || message == WM_BANNERS_READY) {
+        std::lock_guard<std::mutex> hold(g_SeenLock);
+        if (message == WM_BANNERS_RELOAD) g_Seen.reloadedKinds.push_back(int32_t(lParam));
+        if (message == WM_BANNERS_READY) ++g_Seen.readyCount;
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+int WINAPI NoBox(HWND, LPCWSTR, LPCWSTR, UINT) {
+    return IDOK;
+}
+
+}  // namespace
+
+AdvMainWindow::AdvMainWindow() {
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = &RecordingProcedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"NorvaleAdvMain";
+    RegisterClassW(&windowClass);
+    window_ = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              windowClass.hInstance, nullptr);
+    Clear();
+}
+
+AdvMainWindow::~AdvMainWindow() {
+    DestroyWindow(window_);
+}
+
+AdvMessages AdvMainWindow::Seen() {
+    MSG message;
+    while (PeekMessageW(&message, window_, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    std::lock_guard<std::mutex> hold(g_SeenLock);
+    return g_Seen;
+}
+
+void AdvMainWindow::Clear() {
+    MSG message;
+    while (PeekMessageW(&message, window_, 0, 0, PM_REMOVE)) {
+    }
+    std::lock_guard<std::mutex> hold(g_SeenLock);
+    g_Seen = AdvMessages();
+}
+
+std::string SchemePlist(const std::vector<std::wstring>& bannerDicts, PlistHead head) {
+    std::wstring text;
+    if (head == PlistHead::MarkAndDeclaration) text += L"\xFEFF";
+    if (head != PlistHead::Bare) {
+        text += L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                L"<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                L"\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n";
+    }
+    text += L"<plist version=\"1.0\"><dict><key>Banners</key><array>";
+    for (const std::wstring& dict : bannerDicts) text += L"<dict>" + dict + L"</dict>";
+    text += L"</array></dict></plist>";
+    return WideToBytes(text, CP_UTF8);
+}
+
+std::wstring PlistString(const std::wstring& name, const std::wstring& value) {
+    return L"<key>" + name + L"</key><string>" + value + L"</string>";
+}
+
+std::wstring BannerDict(int32_t bannerId, const std::wstring& entries) {
+    return L"<key>BannerID</key><integer>" + std::to_wstring(bannerId) + L"</integer>" + entries;
+}
+
+std::string AdvUrlsReply(const std::wstring& bodyElements) {
+    return WideToBytes(L"<GetAdvUrlsResult><Technik><Errors/></Technik><Body>" + bodyElements +
+                           L"</Body></GetAdvUrlsResult>",
+                       CP_UTF8);
+}
+
+void AdvMgrTest::SetUp() {
+    ASSERT_TRUE(service.IsListening());
+    savedHost_ = GetOptions().ServiceHost();
+    GetOptions().SetServiceHost(service.Address());
+    savedHeaders_ = CurrentRequestHeaders();
+    SetRequestHeaders(L"hash:0123456789abcdef0123456789abcdef\r\n\r\ndeviceid:350123451234560");
+    SetServiceMessageBoxFunction(&NoBox);
+    g_LastRequestOk = true;
+    SetRequestNotifyWindow(mainWindow.Handle());
+}
+
+void AdvMgrTest::TearDown() {
+    DestroyAdvMgr();
+    ReleaseDbManager();
+    SetRequestNotifyWindow(nullptr);
+    SetServiceMessageBoxFunction(nullptr);
+    CloseHttpSession();
+    SetRequestHeaders(savedHeaders_);
+    GetOptions().SetServiceHost(savedHost_);
+}
+
+std::wstring AdvMgrTest::Url(const std::string& path) const {
+    return L"http://" + service.Address() + BytesToWide(path, CP_UTF8);
+}
+
+void AdvMgrTest::OpenAdvDatabase() {
+    CreateDirectoryW(StatFolder().c_str(), nullptr);
+    GetDbManager()->OpenAdvDatabase(StatFile(L"advdatabase.db"));
+}
+
+std::vector<std::string> AdvMgrTest::AdvColumn(const std::string& sql) {
+    SqliteDb db;
+    db.Open(StatFile(L"advdatabase.db"));
+    std::vector<std::string> values = Column(db, sql);
+    db.Close();
+    return values;
+}

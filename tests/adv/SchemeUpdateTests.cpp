@@ -1,0 +1,138 @@
+// The scheme update's decision: the hash check, the advertising database
+// file and the kind's loaded flag decide whether the kind is cleared and
+// downloaded again.
+#include "AdvMgrTestSupport.h"
+
+#include "adv/AdvMgr.h"
+#include "core/TextUtils.h"
+#include "core/WholeFile.h"
+#include "store/DbManager.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+enum class HashAnswer { Changed, Same, None };
+
+struct UpdateCase {
+    HashAnswer hash;
+    bool databaseFile;
+    bool loaded;
+    // What must happen.
+    size_t schemeRequests;
+    bool cleared;  // the old banner is gone and WM_BANNERS_RELOAD was sent
+    int32_t result;
+};
+
+const char* HashName(HashAnswer answer) {
+    return answer == HashAnswer::Changed ? "changed" : answer == HashAnswer::Same ? "same" : "no answer";
+}
+
+class SchemeUpdate : public AdvMgrTest {
+protected:
+    // The manager's configuration names the loopback hash and scheme of the
+    // list kind; the stored hash is "old".
+    void Configure(bool withHashUrl) {
+        std::wstring body = L"<AdvForListSourceURL>" + Url("/list.plist") + L"</AdvForListSourceURL>";
+        if (withHashUrl) body += L"<AdvForListSourceHashURL>" + Url("/list.hash") + L"</AdvForListSourceHashURL>";
+        ASSERT_EQ(manager.ParseAdvUrls(BytesToWide(AdvUrlsReply(body), CP_UTF8)), 1);
+        manager.advUrlsLoaded = 1;
+        WriteStatFile(L"hash.xml", "<hash><hash_list>old</hash_list></hash>");
+        ASSERT_EQ(manager.ReadHashes(), 1);
+        service.Script("/list.plist", ScriptedReply::Ok(SchemePlist({BannerDict(2)})));
+    }
+
+    CAdvMgr manager;
+};
+
+TEST_F(SchemeUpdate, DecisionTable) {
+    const std::vector<UpdateCase> cases = {
+        {HashAnswer::Changed, true, true, 1, true, 1},    {HashAnswer::Changed, true, false, 1, true, 1},
+        {HashAnswer::Changed, false, true, 1, true, 1},   {HashAnswer::Changed, false, false, 1, true, 1},
+        {HashAnswer::Same, true, true, 0, false, 0},      {HashAnswer::Same, true, false, 1, true, 1},
+        {HashAnswer::Same, false, true, 1, false, 1},     {HashAnswer::Same, false, false, 1, false, 1},
+        {HashAnswer::None, true, true, 0, false, 0},      {HashAnswer::None, true, false, 1, true, 1},
+        {HashAnswer::None, false, true, 1, false, 1},     {HashAnswer::None, false, false, 1, false, 1},
+    };
+    Configure(true);
+    for (const UpdateCase& item : cases) {
+        SCOPED_TRACE(std::string(HashName(item.hash)) + (item.databaseFile ? ", file" : ", no file") +
+                     (item.loaded ? ", loaded" : ", not loaded"));
+        ReleaseDbManager();
+        DeleteFileW(StatFile(L"advdatabase.db").c_str());
+        // Without the file in the stat folder the database lives elsewhere.
+        const std::wstring database =
+            item.databaseFile ? StatFile(L"advdatabase.db") : folder.Path() + L"\\data\\advdatabase.db";
+        DeleteFileW(database.c_str());
+        GetDbManager()->OpenAdvDatabase(database);
+        DbManager& db = *GetDbManager();
+        BannerRecord old;
+        old.Reset();
+        old.BannerID = 1;
+        int32_t rowId = 0;
+        ASSERT_EQ(db.AddBanner(SchemeInList, old, ShortBannerRecord(), rowId), 1);
+        db.SetSchemeLoaded(SchemeInList, item.loaded ? 1 : 0);
+
+        WriteStatFile(L"hash.xml", "<hash><hash_list>old</hash_list></hash>");
+        manager.ReadHashes();
+        if (item.hash == HashAnswer::None) {
+            service.Script("/list.hash", ScriptedReply::Status(503, "busy"));
+        } else {
+            service.Script("/list.hash", ScriptedReply::Ok(item.hash == HashAnswer::Changed ? "<hash>new</hash>"
+                                                                                             : "<hash>old</hash>"));
+        }
+        service.ClearRequests();
+        mainWindow.Clear();
+
+        EXPECT_EQ(manager.UpdateScheme(SchemeInList), item.result);
+        EXPECT_EQ(RequestCount("/list.hash"), 1u);
+        EXPECT_EQ(RequestCount("/list.plist"), item.schemeRequests);
+        EXPECT_EQ(mainWindow.Seen().reloadedKinds, item.cleared ? std::vector<int32_t>{SchemeInList}
+                                                                 : std::vector<int32_t>{});
+        SqliteDb look;
+        look.Open(database);
+        const std::vector<std::string> banners =
+            Column(look, "SELECT BannerID FROM Banners WHERE nSchemeType = 1 ORDER BY BannerID");
+        look.Close();
+        std::vector<std::string> expected;
+        if (!item.cleared) expected.push_back("1");
+        if (item.schemeRequests == 1) expected.push_back("2");
+        EXPECT_EQ(banners, expected);
+        EXPECT_EQ(db.IsSchemeLoaded(SchemeInList), item.schemeRequests == 1 || item.loaded ? 1 : 0);
+        EXPECT_EQ(manager.Hashes().hash_list, item.hash == HashAnswer::Changed ? L"new" : L"old");
+    }
+}
+
+TEST_F(SchemeUpdate, WithoutAHashAddressTheKindIsClearedAndFetchedEveryPass) {
+    Configure(false);
+    OpenAdvDatabase();
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(manager.UpdateScheme(SchemeInList), 1);
+        EXPECT_EQ(AdvColumn("SELECT BannerID FROM Banners"), std::vector<std::string>{"2"});
+    }
+    EXPECT_EQ(RequestCount("/list.plist"), 2u);
+    EXPECT_EQ(RequestCount("/list.hash"), 0u);
+    EXPECT_EQ(mainWindow.Seen().reloadedKinds, (std::vector<int32_t>{SchemeInList, SchemeInList}));
+}
+
+TEST_F(SchemeUpdate, AFailedDownloadLeavesAClearedKindEmptyAndNotLoaded) {
+    Configure(true);
+    OpenAdvDatabase();
+    service.Script("/list.hash", ScriptedReply::Ok("<hash>new</hash>"));
+    service.Script("/list.plist", ScriptedReply::Status(404));
+    GetDbManager()->SetSchemeLoaded(SchemeInList, 1);
+    EXPECT_EQ(manager.UpdateScheme(SchemeInList), 0);
+    EXPECT_EQ(GetDbManager()->IsSchemeLoaded(SchemeInList), 0);
+    EXPECT_EQ(mainWindow.Seen().reloadedKinds, std::vector<int32_t>{SchemeInList});
+}
+
+TEST_F(SchemeUpdate, AnImportThatFailsMarksTheKindNotLoaded) {
+    Configure(true);
+    OpenAdvDatabase();
+    service.Script("/list.hash", ScriptedReply::Ok("<hash>new</hash>"));
+    service.Script("/list.plist", ScriptedReply::Ok("<plist><dict>"));
+    EXPECT_EQ(manager.UpdateScheme(SchemeInList), 1);
+    EXPECT_EQ(GetDbManager()->IsSchemeLoaded(SchemeInList), 0);
+}
+
+}  // namespace
