@@ -18,10 +18,12 @@ std::mutex g_SeenLock;
 AdvMessages g_Seen;
 
 LRESULT CALLBACK RecordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_BANNERS_RELOAD || message == WM_BANNERS_READY) {
+    if (message == WM_BANNERS_RELOAD || message == WM_BANNERS_READY ||
+        (message == WM_TIMER && wParam == IDT_ADV_SHUTDOWN)) {
         std::lock_guard<std::mutex> hold(g_SeenLock);
         if (message == WM_BANNERS_RELOAD) g_Seen.reloadedKinds.push_back(int32_t(lParam));
         if (message == WM_BANNERS_READY) ++g_Seen.readyCount;
+        if (message == WM_TIMER) ++g_Seen.shutdownTimerCount;
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);

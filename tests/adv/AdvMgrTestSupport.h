@@ -16,10 +16,11 @@
 struct AdvMessages {
     std::vector<int32_t> reloadedKinds;  // WM_BANNERS_RELOAD, in order
     int32_t readyCount = 0;              // WM_BANNERS_READY
+    int32_t shutdownTimerCount = 0;      // WM_TIMER of IDT_ADV_SHUTDOWN
 };
 
 // A window of the test's thread standing in for the main window; it records
-// WM_BANNERS_RELOAD and WM_BANNERS_READY.
+// WM_BANNERS_RELOAD, WM_BANNERS_READY and the shut-down timer.
 class AdvMainWindow {
 public:
     AdvMainWindow();

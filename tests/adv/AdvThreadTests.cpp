@@ -156,6 +156,14 @@ TEST_F(AdvThreads, ShutDownBreaksOffAHangingHashRequestAndEndsBothThreads) {
     CloseHandle(stat);
 }
 
+TEST_F(AdvThreads, ShutDownLeavesNoTimerBehind) {
+    ServeConfiguration(15);
+    GetAdvMgr()->Start();
+    DestroyAdvMgr();
+    Sleep(800);
+    EXPECT_EQ(mainWindow.Seen().shutdownTimerCount, 0);
+}
+
 TEST_F(AdvThreads, DestroyWithoutAManagerMakesAndEndsOne) {
     const ULONGLONG start = GetTickCount64();
     DestroyAdvMgr();
