@@ -201,7 +201,8 @@ private:
 // good after that: no second object, with threads of its own, is made.
 CApplication* GetApplication();
 // Shut-down of the object, from the UI thread: refuses a new object from now
-// on, stops what may still use this one (StopWorkers, then StopDocMgr, both
-// bounded; messages sent to this thread's windows are handled meanwhile),
-// removes its version check, clears the pointer and deletes the object.
+// on, stops what may still use this one (StopWorkers, then StopDocMgr, then
+// the advertising manager's threads, all bounded; messages sent to this
+// thread's windows are handled meanwhile), removes its version check, clears
+// the pointer and deletes the object.
 void DestroyApplication();

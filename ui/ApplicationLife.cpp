@@ -3,6 +3,7 @@
 // at the end.
 #include "ui/Application.h"
 
+#include "adv/AdvMgr.h"
 #include "core/Hashes.h"
 #include "core/Options.h"
 #include "core/ScreenState.h"
@@ -103,6 +104,9 @@ void CApplication::ShutDownProcess(CApplication& application) {
     DestroyHashes();
     DestroyStringTable();
     DestroyBitmapCache();
+    // The advertising threads use the databases and the options: they end
+    // first (bounded; a request still running is broken off).
+    DestroyAdvMgr();
     // The purge builds its file paths from the options' program folder.
     ReleaseDbManager();
     DestroyOptions();
