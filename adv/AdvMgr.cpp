@@ -2,6 +2,7 @@
 // its shared fields.
 #include "adv/AdvMgr.h"
 
+#include "core/FirstUse.h"
 #include "core/Options.h"
 #include "platform/coredll/coredll.h"
 #include "service/AppEvents.h"
@@ -167,14 +168,7 @@ int32_t CAdvMgr::GetInListPlace() const {
 }
 
 CAdvMgr* GetAdvMgr() {
-    CAdvMgr* manager = g_AdvMgr.load();
-    if (manager != nullptr) return manager;
-    // Pages may ask before the first load; should two threads race here, one
-    // manager wins and the other is dropped.
-    CAdvMgr* created = new CAdvMgr();
-    if (g_AdvMgr.compare_exchange_strong(manager, created)) return created;
-    delete created;
-    return manager;
+    return FirstUse(g_AdvMgr);
 }
 
 void DestroyAdvMgr() {

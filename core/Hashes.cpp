@@ -1,5 +1,6 @@
 #include "core/Hashes.h"
 
+#include "core/FirstUse.h"
 #include "core/Options.h"
 #include "core/TextUtils.h"
 #include "core/WholeFile.h"
@@ -109,12 +110,7 @@ Hashes::CounterMap Hashes::MapCopy(HashMap map) const {
 }
 
 Hashes& GetHashes() {
-    Hashes* hashes = g_Hashes.load();
-    if (hashes != nullptr) return *hashes;
-    Hashes* created = new Hashes();
-    if (g_Hashes.compare_exchange_strong(hashes, created)) return *created;
-    delete created;  // another thread was first
-    return *hashes;
+    return *FirstUse(g_Hashes);
 }
 
 void DestroyHashes() { delete g_Hashes.exchange(nullptr); }

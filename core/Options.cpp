@@ -1,5 +1,6 @@
 #include "core/Options.h"
 
+#include "core/FirstUse.h"
 #include "core/TextUtils.h"
 #include "core/WholeFile.h"
 #include "core/XmlNode.h"
@@ -175,12 +176,7 @@ void Options::SetHashSalt(const std::wstring& salt) {
 }
 
 Options& GetOptions() {
-    Options* options = g_Options.load();
-    if (options != nullptr) return *options;
-    Options* created = new Options();
-    if (g_Options.compare_exchange_strong(options, created)) return *created;
-    delete created;  // another thread was first
-    return *options;
+    return *FirstUse(g_Options);
 }
 
 void DestroyOptions() { delete g_Options.exchange(nullptr); }

@@ -1,5 +1,6 @@
 #include "core/StringTable.h"
 
+#include "core/FirstUse.h"
 #include "core/TextUtils.h"
 #include "core/XmlNode.h"
 
@@ -73,12 +74,7 @@ std::wstring StringTable::GetString(const std::wstring& key) const {
 }
 
 StringTable& GetStringTable() {
-    StringTable* table = g_StringTable.load();
-    if (table != nullptr) return *table;
-    StringTable* created = new StringTable();
-    if (g_StringTable.compare_exchange_strong(table, created)) return *created;
-    delete created;  // another thread was first
-    return *table;
+    return *FirstUse(g_StringTable);
 }
 
 void DestroyStringTable() { delete g_StringTable.exchange(nullptr); }

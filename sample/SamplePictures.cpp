@@ -20,6 +20,20 @@ const struct {
     {"fulll", 320, 240},   {"graphic", 64, 64},
 };
 
+// Picture banners have parts in the key colour (magenta), which the program
+// leaves out when it draws them: here the rounded-off corners.
+void KeyColourCorners(TestPixels& pixels) {
+    const uint32_t corner = pixels.height / 4;
+    for (uint32_t y = 0; y < corner; ++y) {
+        for (uint32_t x = 0; x + y < corner; ++x) {
+            for (const uint32_t px : {x, pixels.width - 1 - x}) {
+                pixels.Set(px, y, 0xFFFF00FFu);
+                pixels.Set(px, pixels.height - 1 - y, 0xFFFF00FFu);
+            }
+        }
+    }
+}
+
 // Graphics elements of animated banners are drawn over the banner: a disc
 // with a soft edge, transparent around it.
 void CutOutDisc(TestPixels& pixels) {
@@ -136,6 +150,7 @@ bool MakeSamplePicture(const std::string& name, std::string& bytes, std::string&
         const std::wstring label(key.begin(), key.end());
         TestPixels pixels = DrawPicture(known.width, known.height, label, Crc32(std::wstring(name.begin(), name.end())));
         if (kind == "graphic") CutOutDisc(pixels);
+        if (kind == "banner" || kind == "bannerl") KeyColourCorners(pixels);
         bytes = EncodePicture(pixels, format);
         return !bytes.empty();
     }

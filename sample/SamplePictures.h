@@ -12,7 +12,8 @@
 //   photo      640 x 480   photos
 //   inner      320 x 240   an article's own picture
 //   inline     200 x 150   pictures inside an article's text
-//   banner     240 x 48    list banners (portrait); bannerl 320 x 48 landscape
+//   banner     240 x 48    list banners (portrait); bannerl 320 x 48 landscape;
+//                          their corners are magenta, the key colour
 //   docbanner  240 x 80    article banners
 //   full       240 x 320   full-screen banners (portrait); fulll 320 x 240
 //   graphic     64 x 64    graphics elements of animated banners: a disc,

@@ -1,5 +1,6 @@
 #include "store/DbManager.h"
 
+#include "core/FirstUse.h"
 #include "core/Globals.h"
 #include "core/SqliteException.h"
 #include "core/TextUtils.h"
@@ -23,14 +24,7 @@ LockedTransaction DbManager::BeginMainTransaction() { return LockedTransaction(g
 LockedTransaction DbManager::BeginStatTransaction() { return LockedTransaction(g_StatDbLock, statDb); }
 
 DbManager* GetDbManager() {
-    DbManager* manager = g_DbManager.load();
-    if (manager != nullptr) return manager;
-    // The first call comes from start-up before any worker runs; should two
-    // threads still race here, one manager wins and the other is dropped.
-    DbManager* created = new DbManager();
-    if (g_DbManager.compare_exchange_strong(manager, created)) return created;
-    delete created;
-    return manager;
+    return FirstUse(g_DbManager);
 }
 
 void ReleaseDbManager() {

@@ -93,18 +93,16 @@ std::string AdvUrlsReply(const std::wstring& bodyElements) {
                        CP_UTF8);
 }
 
-void AdvMgrTest::SetUp() {
-    ASSERT_TRUE(service.IsListening());
-    savedHost_ = GetOptions().ServiceHost();
-    GetOptions().SetServiceHost(service.Address());
-    savedHeaders_ = CurrentRequestHeaders();
+AdvWorld::AdvWorld(const std::wstring& serviceHost)
+    : savedHost_(GetOptions().ServiceHost()), savedHeaders_(CurrentRequestHeaders()) {
+    GetOptions().SetServiceHost(serviceHost);
     SetRequestHeaders(L"hash:0123456789abcdef0123456789abcdef\r\n\r\ndeviceid:350123451234560");
     SetServiceMessageBoxFunction(&NoBox);
     g_LastRequestOk = true;
     SetRequestNotifyWindow(mainWindow.Handle());
 }
 
-void AdvMgrTest::TearDown() {
+AdvWorld::~AdvWorld() {
     DestroyAdvMgr();
     ReleaseDbManager();
     SetRequestNotifyWindow(nullptr);

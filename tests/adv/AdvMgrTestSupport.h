@@ -51,13 +51,27 @@ std::wstring BannerDict(int32_t bannerId, const std::wstring& entries = std::wst
 // A "GetAdvUrls" reply in the service's frame.
 std::string AdvUrlsReply(const std::wstring& bodyElements);
 
-// The manager's world: the program folder, the service and the main window;
-// the manager and the database manager are destroyed at the end.
+// While it lives: the options name the service host, the request headers
+// are a device's, the service client shows no boxes, and the recording main
+// window is the notify window. At its end the manager and the database
+// manager are destroyed first.
+class AdvWorld {
+public:
+    explicit AdvWorld(const std::wstring& serviceHost);
+    ~AdvWorld();
+    AdvWorld(const AdvWorld&) = delete;
+    AdvWorld& operator=(const AdvWorld&) = delete;
+
+    AdvMainWindow mainWindow;
+
+private:
+    std::wstring savedHost_;
+    std::wstring savedHeaders_;
+};
+
+// The manager's world against a loopback service, in a program folder.
 class AdvMgrTest : public ::testing::Test {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
     std::wstring StatFolder() const { return folder.Path() + L"\\stat"; }
     std::wstring StatFile(const std::wstring& name) const { return StatFolder() + L"\\" + name; }
     // "http://127.0.0.1:<port>" + path.
@@ -73,9 +87,6 @@ protected:
     ProgramFolder folder;
     ErrorReportRecorder reports;
     LoopbackHttpServer service;
-    AdvMainWindow mainWindow;
-
-private:
-    std::wstring savedHost_;
-    std::wstring savedHeaders_;
+    AdvWorld world{service.Address()};
+    AdvMainWindow& mainWindow = world.mainWindow;
 };

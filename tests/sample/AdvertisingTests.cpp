@@ -2,6 +2,7 @@
 // folder: the first start stores the configuration, the hashes and every
 // scheme's banners; a second start asks only for the configuration and the
 // hashes; after the list scheme changes only that scheme is fetched again.
+#include "AdvMgrTestSupport.h"
 #include "ImportTestSupport.h"
 #include "SampleTestSupport.h"
 #include "sample/SampleService.h"
@@ -9,31 +10,13 @@
 #include "adv/AdvMgr.h"
 #include "core/Digest.h"
 #include "core/FileSystem.h"
-#include "core/Options.h"
 #include "core/TextUtils.h"
 #include "core/WholeFile.h"
-#include "service/HeaderText.h"
-#include "service/HttpClient.h"
-#include "service/ServiceMessageBox.h"
-#include "service/ServiceWindow.h"
 #include "store/DbManager.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-
 namespace {
-
-std::atomic<int> g_ReadyCount{0};
-
-LRESULT CALLBACK MainWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_BANNERS_READY) ++g_ReadyCount;
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-int WINAPI NoBox(HWND, LPCWSTR, LPCWSTR, UINT) {
-    return IDOK;
-}
 
 std::string SchemeFileHash(const std::wstring& folder, const char* kind) {
     std::string bytes;
@@ -43,48 +26,16 @@ std::string SchemeFileHash(const std::wstring& folder, const char* kind) {
 
 class SampleAdvertising : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(service.IsListening());
-        savedHost_ = GetOptions().ServiceHost();
-        GetOptions().SetServiceHost(service.Address());
-        savedHeaders_ = CurrentRequestHeaders();
-        SetRequestHeaders(L"hash:0123456789abcdef0123456789abcdef\r\n\r\ndeviceid:350123451234560");
-        SetServiceMessageBoxFunction(&NoBox);
-        g_LastRequestOk = true;
-        WNDCLASSW windowClass = {};
-        windowClass.lpfnWndProc = &MainWindowProcedure;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"NorvaleSampleAdvMain";
-        RegisterClassW(&windowClass);
-        mainWindow_ = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                      windowClass.hInstance, nullptr);
-        SetRequestNotifyWindow(mainWindow_);
-    }
-
-    void TearDown() override {
-        Stop();
-        SetRequestNotifyWindow(nullptr);
-        DestroyWindow(mainWindow_);
-        SetServiceMessageBoxFunction(nullptr);
-        CloseHttpSession();
-        SetRequestHeaders(savedHeaders_);
-        GetOptions().SetServiceHost(savedHost_);
-    }
-
     // Starts a manager as the first load does and handles the main window's
     // messages until its first pass has posted WM_BANNERS_READY; answers the
     // paths that the service was asked for meanwhile.
     std::vector<std::string> Start() {
         service.ClearRequests();
-        g_ReadyCount = 0;
+        world.mainWindow.Clear();
         GetAdvMgr()->Start();
         const ULONGLONG deadline = GetTickCount64() + 30000;
-        while (g_ReadyCount == 0 && GetTickCount64() < deadline) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-        }
-        EXPECT_EQ(g_ReadyCount, 1);
+        while (world.mainWindow.Seen().readyCount == 0 && GetTickCount64() < deadline) Sleep(50);
+        EXPECT_EQ(world.mainWindow.Seen().readyCount, 1);
         std::vector<std::string> paths;
         for (const RecordedRequest& request : service.Requests()) paths.push_back(request.Path());
         return paths;
@@ -111,11 +62,7 @@ protected:
     ProgramFolder folder;
     ErrorReportRecorder reports;
     SampleService service;
-
-private:
-    HWND mainWindow_ = nullptr;
-    std::wstring savedHost_;
-    std::wstring savedHeaders_;
+    AdvWorld world{service.Address()};
 };
 
 const std::vector<std::string> kHashRequests = {"/adv/hash-pixel.xml", "/adv/hash-doc.xml", "/adv/hash-list.xml"};
@@ -159,6 +106,18 @@ TEST_F(SampleAdvertising, FirstStartLoadsEverySchemeAndLaterStartsOnlyWhatChange
     EXPECT_EQ(Banners(SchemeInList), (std::vector<std::string>{"201", "203", "204", "205", "206", "207"}));
     EXPECT_EQ(Banners(SchemeInDoc).size(), 2u);
     EXPECT_TRUE(reports.Reports().empty());
+}
+
+TEST_F(SampleAdvertising, SchemesCarryTheirMarkAndHostAndThePicturesAreServed) {
+    const HttpAnswer scheme = HttpExchange(service.Port(), "GET", "/adv/scheme-list.plist");
+    EXPECT_EQ(scheme.status, 200);
+    EXPECT_EQ(scheme.body.rfind("\xEF\xBB\xBF<?xml", 0), 0u);
+    EXPECT_NE(scheme.body.find("http://" + WideToBytes(service.Address(), CP_UTF8) + "/pictures/banner-201.png"),
+              std::string::npos);
+    for (const char* picture : {"/pictures/banner-201.png", "/pictures/bannerl-201.png", "/pictures/docbanner-301.png",
+                                "/pictures/full-203.jpg", "/pictures/fulll-203.jpg", "/pictures/graphic-3011.png"}) {
+        EXPECT_EQ(HttpExchange(service.Port(), "GET", picture).status, 200) << picture;
+    }
 }
 
 TEST_F(SampleAdvertising, StatisticsAndFormAddressesKeepTheirPosts) {
