@@ -47,7 +47,7 @@ TEST(SampleServing, EveryServiceReplyCarriesACleanFrame) {
         L"GetDocsByRubric/1", L"GetActiveTemes", L"GetDocsForTheme/14", L"GetCurrentIssues", L"GetDocsByIssue/103",
         L"GetEventGallery", L"GetPhotoGallery/503", L"GetDocsByDocIdList/1001;1002;1003;1004;1005",
         L"SearchDocs/%e2/20240517/20240517/1/", L"GetPublishingListForSearch", L"GetCurrentHashes", L"version",
-        L"Getcss", L"GetHelp"};
+        L"Getcss", L"GetHelp", L"GetAdvUrls"};
     for (const std::wstring& request : requests) {
         const HttpAnswer answer = HttpExchange(service.Port(), "GET", kService + Narrow(request));
         EXPECT_EQ(200, answer.status) << Narrow(request);
@@ -67,7 +67,8 @@ TEST(SampleServing, EveryServiceReplyCarriesACleanFrame) {
 TEST(SampleServing, UnknownRequestsGetNotFound) {
     SampleService service;
     for (const std::string& target : {kService + "GetDocsByRubric/abc", kService + "GetDocsByRubric/99",
-                                     kService + "GetAdvUrls", std::string("/pictures/../data/rubrics.xml"),
+                                     kService + "GetWeather", std::string("/pictures/../data/rubrics.xml"),
+                                     std::string("/adv/../advurls.xml"), std::string("/adv/scheme-doc.xml"),
                                      std::string("/pictures/monster-1.jpg"), std::string("/pictures/thumb-1.gif"),
                                      std::string("/elsewhere")}) {
         EXPECT_EQ(404, HttpExchange(service.Port(), "GET", target).status) << target;
