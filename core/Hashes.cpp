@@ -116,10 +116,9 @@ Hashes& GetHashes() {
 void DestroyHashes() { delete g_Hashes.exchange(nullptr); }
 
 void LoadHashes(Hashes& hashes) {
+    const std::wstring folder = GetOptions().ProgramFolderFor(L"LoadHashes");
     std::string bytes;
-    if (!ReadWholeFile(GetOptions().ProgramFolder() + kHashesFile, bytes) || bytes.empty()) {
-        return;
-    }
+    if (folder.empty() || !ReadWholeFile(folder + kHashesFile, bytes) || bytes.empty()) return;
     const XmlNodeHandle top = XmlNodeHandle::ParseText(AnsiToWide(bytes, 1251));
     if (top.IsEmpty()) return;
 
@@ -138,6 +137,8 @@ void LoadHashes(Hashes& hashes) {
 }
 
 void SaveHashes(const Hashes& hashes) {
+    const std::wstring folder = GetOptions().ProgramFolderFor(L"SaveHashes");
+    if (folder.empty()) return;
     std::string text = "<hash>";
     text += Element("allnews", hashes.allnews);
     text += Element("eventgallery", hashes.eventgallery);
@@ -156,5 +157,5 @@ void SaveHashes(const Hashes& hashes) {
         text += std::string("</") + element.name + ">";
     }
     text += "</hash>";
-    WriteWholeFile(GetOptions().ProgramFolder() + kHashesFile, text);
+    WriteWholeFile(folder + kHashesFile, text);
 }

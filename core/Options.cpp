@@ -2,12 +2,14 @@
 
 #include "core/FirstUse.h"
 #include "core/TextUtils.h"
+#include "core/Trace.h"
 #include "core/WholeFile.h"
 #include "core/XmlNode.h"
 
 #include <windows.h>
 #include <shlobj.h>
 
+#include <cassert>
 #include <cwchar>
 
 const wchar_t kDefaultServiceHost[] = L"quillmarch.example";
@@ -20,6 +22,8 @@ const wchar_t kOptionsFile[] = L"\\user\\options.xml";
 const wchar_t kDocumentsSubfolder[] = L"\\Quillmarch";
 
 std::atomic<Options*> g_Options{nullptr};
+// Set by DestroyOptions: the record is gone for the rest of the process.
+std::atomic<bool> g_OptionsDestroyed{false};
 
 // Serialises saves: the version check and the help download save from
 // different threads, and the file moved into place last must not be an
@@ -71,8 +75,12 @@ void ReadFlag(const XmlNodeHandle& parent, const wchar_t* name, std::atomic<int3
 }
 
 void ReadOptionsFile(Options& options, const std::wstring& path) {
+    // Read in the code page it is written in, whatever the machine's ANSI
+    // code page: a Cyrillic text comes back as it was saved.
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes) || bytes.empty()) return;
     XmlParseResult result;
-    const XmlNodeHandle top = XmlNodeHandle::LoadFile(path, &result);
+    const XmlNodeHandle top = XmlNodeHandle::ParseText(BytesToWide(bytes, kFileCodePage), &result);
     if (result.error != XmlErrorNone || top.IsEmpty()) return;
     const XmlNodeHandle main = top.ChildByName(L"main");
     if (main.IsEmpty()) return;
@@ -125,6 +133,23 @@ void Options::SetProgramFolder(const std::wstring& folder) {
     programFolder_ = folder;
 }
 
+namespace {
+
+std::wstring FolderFor(const std::wstring& folder, const wchar_t* which, const wchar_t* operation) {
+    if (folder.empty()) Trace(L"[%s] no %s folder: refused\r", operation, which);
+    return folder;
+}
+
+}  // namespace
+
+std::wstring Options::ProgramFolderFor(const wchar_t* operation) const {
+    return FolderFor(ProgramFolder(), L"program", operation);
+}
+
+std::wstring Options::DocumentsFolderFor(const wchar_t* operation) const {
+    return FolderFor(DocumentsFolder(), L"documents", operation);
+}
+
 std::wstring Options::DocumentsFolder() const {
     CLockHolder holder(lock_);
     return documentsFolder_;
@@ -175,11 +200,27 @@ void Options::SetHashSalt(const std::wstring& salt) {
     hashSalt_ = salt;
 }
 
+// What a use after DestroyOptions gets: a record of its own with no
+// folders, so that every file operation refuses, never a fresh record that
+// would read and write as if the program were starting.
+Options& DestroyedOptions() {
+    assert(!"GetOptions() after DestroyOptions()");
+    Trace(L"[GetOptions] used after DestroyOptions\r");
+    static Options* const inert = new Options();  // lives as long as the process
+    return *inert;
+}
+
 Options& GetOptions() {
+    Options* options = g_Options.load();
+    if (options != nullptr) return *options;
+    if (g_OptionsDestroyed.load()) return DestroyedOptions();
     return *FirstUse(g_Options);
 }
 
-void DestroyOptions() { delete g_Options.exchange(nullptr); }
+void DestroyOptions() {
+    g_OptionsDestroyed = true;
+    delete g_Options.exchange(nullptr);
+}
 
 void LoadOptions(Options& options) {
     LoadOptionsFromFolders(options, ExecutableFolder(), PersonalFolder());
@@ -189,13 +230,21 @@ void LoadOptionsFromFolders(Options& options, const std::wstring& programFolder,
                             const std::wstring& personalFolder) {
     options.forceUpdate = 0;
     options.SetProgramFolder(programFolder);
-    const std::wstring documents = personalFolder + kDocumentsSubfolder;
-    CreateDirectoryW(documents.c_str(), nullptr);  // an existing folder is fine
+    // Without a personal folder there is no documents folder: the archive
+    // then refuses its files rather than making them at the drive's root.
+    std::wstring documents;
+    if (!personalFolder.empty()) {
+        documents = personalFolder + kDocumentsSubfolder;
+        CreateDirectoryW(documents.c_str(), nullptr);  // an existing folder is fine
+    }
     options.SetDocumentsFolder(documents);
-    ReadOptionsFile(options, programFolder + kOptionsFile);
+    const std::wstring folder = options.ProgramFolderFor(L"LoadOptions");
+    if (!folder.empty()) ReadOptionsFile(options, folder + kOptionsFile);
 }
 
 void SaveOptions(const Options& options) {
+    const std::wstring folder = options.ProgramFolderFor(L"SaveOptions");
+    if (folder.empty()) return;
     CLockHolder hold(SaveLock());
     XmlNodeHandle root = XmlNodeHandle::CreateRoot(L"options");
     XmlNodeHandle main = root.AddChild(L"main");
@@ -215,8 +264,7 @@ void SaveOptions(const Options& options) {
     AddTextElement(verinfo, L"cssver", std::to_wstring(options.cssver.load()));
     // The writer escapes every apostrophe, so the code-page conversion has
     // none left to turn into its database escape.
-    WriteWholeFile(options.ProgramFolder() + kOptionsFile,
-                   WideToAnsi(root.ToString(false), kFileCodePage));
+    WriteWholeFile(folder + kOptionsFile, WideToAnsi(root.ToString(false), kFileCodePage));
 }
 
 bool ParseServiceAddress(const std::wstring& address, std::wstring& host, uint16_t& port) {

@@ -7,7 +7,8 @@
 //   </main><verinfo><servver>0</servver><progver>1.0</progver>
 //   <progsum></progsum><helpver>0</helpver><cssver>0</cssver></verinfo></options>
 //
-// (one line, no declaration, code page 1251, texts XML-escaped).
+// (one line, no declaration, code page 1251 written and read whatever the
+// machine's ANSI code page, texts XML-escaped).
 //
 // "servicehost" under "main" names the service: a host name with an optional
 // ":port" (for example "127.0.0.1:8080" for a local test service). It is
@@ -50,6 +51,11 @@ public:
     // The program's folder in the user's personal documents (the archive).
     std::wstring DocumentsFolder() const;
     void SetDocumentsFolder(const std::wstring& folder);
+    // The folder for a file operation: empty, and traced as refused by the
+    // named operation, while it is not set. Every file path is built on one
+    // of these, so nothing is made, read or deleted at the drive's root.
+    std::wstring ProgramFolderFor(const wchar_t* operation) const;
+    std::wstring DocumentsFolderFor(const wchar_t* operation) const;
     // The program version sent in the request headers.
     std::wstring Progver() const;
     void SetProgver(const std::wstring& version);
@@ -73,6 +79,9 @@ private:
 };
 
 // The process's settings record, created with the defaults on first use.
+// Using it after DestroyOptions is a programming error: a debug build stops
+// on it; otherwise it is traced and answered with a record without folders,
+// never a fresh one.
 Options& GetOptions();
 void DestroyOptions();
 

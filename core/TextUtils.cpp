@@ -107,11 +107,10 @@ void SplitUrl(const std::wstring& url, std::wstring& host, std::wstring& path,
     host.clear();
     path.clear();
     if (url.empty()) return;
-    static const wchar_t kScheme[] = L"http://";
-    const size_t schemeLength = wcslen(kScheme);
     std::wstring::size_type begin = 0;
-    if (url.size() >= schemeLength && _wcsnicmp(url.c_str(), kScheme, schemeLength) == 0) {
-        begin = schemeLength;
+    for (const wchar_t* scheme : {L"http://", L"https://"}) {
+        const size_t length = wcslen(scheme);
+        if (url.size() >= length && _wcsnicmp(url.c_str(), scheme, length) == 0) begin = length;
     }
     std::wstring rest = url.substr(begin);
     const std::wstring::size_type question = rest.find(L'?');
@@ -126,6 +125,8 @@ void SplitUrl(const std::wstring& url, std::wstring& host, std::wstring& path,
     }
     host = rest;
 }
+
+bool IsSecureUrl(const std::wstring& url) { return _wcsnicmp(url.c_str(), L"https://", 8) == 0; }
 
 bool StripPrefix(const std::wstring& text, const std::wstring& prefix, std::wstring& rest) {
     if (text.empty()) {

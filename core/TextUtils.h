@@ -37,9 +37,12 @@ void ReplaceAllInPlace(std::wstring& text, const std::wstring& search,
 // Cleans up article texts: a few entities and a misplaced comma after </B>.
 void DecodeEntities(std::wstring& text);
 
-// Splits an address into host (with any ":port"), path and query ("?...").
+// Splits an address into host (with any ":port"), path and query ("?...");
+// an "http://" or "https://" in front is skipped.
 void SplitUrl(const std::wstring& url, std::wstring& host, std::wstring& path,
               std::wstring& query);
+// The address begins with "https://" (in any case).
+bool IsSecureUrl(const std::wstring& url);
 
 // False for an empty text; otherwise true, with rest = text without prefix
 // when it starts with it, or the whole text when it does not.

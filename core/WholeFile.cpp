@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 
 bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
@@ -22,11 +23,20 @@ bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
     // not write into each other's temporary file.
     const std::wstring temporary =
         path + L"." + std::to_wstring(GetCurrentThreadId()) + L".tmp";
-    FILE* file = _wfopen(temporary.c_str(), L"wb");
-    if (file == nullptr) return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = fflush(file) == 0 && ok;
-    ok = fclose(file) == 0 && ok;
+    const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
+        DWORD written = 0;
+        ok = WriteFile(file, bytes.data() + done, chunk, &written, nullptr) != FALSE && written == chunk;
+        done += written;
+    }
+    // On the disk before the move: a power cut after the move must find the
+    // new contents, not an empty file under the old name.
+    ok = ok && FlushFileBuffers(file) != FALSE;
+    ok = CloseHandle(file) != FALSE && ok;
     if (ok) {
         ok = MoveFileExW(temporary.c_str(), path.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;

@@ -1,6 +1,7 @@
 // Reading and writing files in one piece. A file is written under a
-// temporary name beside it and then moved over the old one, so a crash or a
-// full disk never leaves a half-written file behind.
+// temporary name beside it, flushed to the disk and then moved over the old
+// one, so a crash, a power cut or a full disk never leaves a half-written or
+// empty file behind.
 #pragma once
 
 #include <string>

@@ -43,7 +43,7 @@ void PostProgress(WPARAM mode, LPARAM percent) {
 bool Download(const ImageRequest& request, const std::wstring& path) {
     std::wstring host;
     std::wstring target;
-    SplitPictureUrl(request.url, host, target);
+    if (!SplitPictureUrl(request.url, host, target)) return false;
     if (!request.oneShot) return GetSingleFile(host, target, path, kPlainDownloadMs) == 1;
     if (request.showProgress) PostProgress(2, 100);
     const bool done = GetSingleFile(host, target, path, kOneShotDownloadMs) == 1;

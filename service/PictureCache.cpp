@@ -22,11 +22,16 @@ std::wstring BannerPicturePath(const std::wstring& url, const std::wstring& fold
     return GetOptions().ProgramFolder() + folder + std::wstring(digest.begin(), digest.end());
 }
 
-void SplitPictureUrl(const std::wstring& url, std::wstring& host, std::wstring& target) {
+bool SplitPictureUrl(const std::wstring& url, std::wstring& host, std::wstring& target) {
+    host.clear();
+    target.clear();
+    // The HTTP client speaks plain HTTP only.
+    if (IsSecureUrl(url)) return false;
     std::wstring query;
     SplitUrl(url, host, target, query);
     if (target.empty()) target = L"/";
     target += query;
+    return true;
 }
 
 HBITMAP DecodePictureInBox(const std::wstring& path, int32_t width, int32_t height, bool useImagingFactory) {

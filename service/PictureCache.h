@@ -22,7 +22,9 @@ std::wstring BannerPicturePath(const std::wstring& url, const std::wstring& fold
 
 // The host (with any ":port") and what to ask that host for: the path with
 // its query, since pictures behind one script differ only by their query.
-void SplitPictureUrl(const std::wstring& url, std::wstring& host, std::wstring& target);
+// False for an "https://" address, which is not fetched: the HTTP client
+// speaks plain HTTP only, and the host must never be taken for "https:".
+bool SplitPictureUrl(const std::wstring& url, std::wstring& host, std::wstring& target);
 
 // The picture in the file as a bitmap that the caller owns, or none: a width
 // or height of 0 asks for its own size (the caller chooses the loader);

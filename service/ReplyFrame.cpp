@@ -1,6 +1,7 @@
 #include "service/ReplyFrame.h"
 
 #include "core/ErrorReport.h"
+#include "core/ReplyFrameErrors.h"
 #include "core/ReplyReading.h"
 
 const char kEmptyErrorsElement[] = "<Errors/>";
@@ -14,15 +15,11 @@ int32_t GetServerErrorId(const std::string& reply) {
 int CheckServerErrors(const std::wstring& reply, const std::wstring& requestName) {
     const XmlNodeHandle top = ParseCleanReply(reply);
     std::wstring report;
+    ReplyFrameError error;
     if (top.IsEmpty()) {
         report = L"Xml parse error, request: " + requestName;
-    } else {
-        const XmlNodeHandle error = top.ChildByPath(L"Technik/Errors/Error");
-        const int32_t id = ElementNumber(error.ChildByName(L"ID"));
-        if (id > 0) {
-            report = L"Server error: " + std::to_wstring(id) + L" " +
-                     ElementText(error.ChildByName(L"Message"));
-        }
+    } else if (ReadReplyFrameError(top, error)) {
+        report = L"Server error: " + std::to_wstring(error.id) + L" " + error.message;
     }
     if (report.empty()) return 1;
     SendErrorReport(report);

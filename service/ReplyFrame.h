@@ -8,8 +8,8 @@
 //   Technik/ServerInfo/StatPage, Technik/ServerInfo/LastChangeID
 //   Body                           the data of the request
 //
-// and the tests applied to it (the importers' test of Technik/Errors is
-// core/ReplyFrameErrors.h, shared with the store). Errors found in a reply
+// and the tests applied to it (the test of Technik/Errors is
+// core/ReplyFrameErrors.h, shared with the store's importers). Errors found in a reply
 // are reported to the service (SendErrorReport), never shown; the data of
 // such a reply are not stored.
 #pragma once
@@ -24,6 +24,8 @@ extern const char kEmptyErrorsElement[];  // "<Errors/>"
 // Technik/Errors/Error/ID; 0 when that is missing or has no text.
 int32_t GetServerErrorId(const std::string& reply);
 
-// 1 when the reply passes; 0 when it does not parse cleanly or carries an
-// Error with an ID above 0, which is then reported to the service.
+// 1 when the reply passes; 0 when it does not parse cleanly or its frame
+// reports an error (ReplyFrameHasErrors), which is then reported to the
+// service: "Server error: " + the ID (0 for a text of Errors) + " " + the
+// message.
 int CheckServerErrors(const std::wstring& reply, const std::wstring& requestName);

@@ -137,7 +137,7 @@ HBITMAP CWebImageMgr::GetImageEx(const std::wstring& url, int32_t width, int32_t
     }
     std::wstring host;
     std::wstring target;
-    SplitPictureUrl(url, host, target);
+    if (!SplitPictureUrl(url, host, target)) return nullptr;
     const auto download = [&](const std::wstring& file) {
         if (withTimeout) return GetSingleFile(host, target, file, kTimedDownloadMs) == 1;
         std::string unused;
@@ -153,7 +153,7 @@ HBITMAP CWebImageMgr::GetImage(const std::wstring& url, const std::wstring& fold
     if (!FileExists(path)) {
         std::wstring host;
         std::wstring target;
-        SplitPictureUrl(url, host, target);
+        if (!SplitPictureUrl(url, host, target)) return nullptr;
         std::string unused;
         if (HttpGet(host, target, path, unused, CurrentRequestHeaders()) != 1) return nullptr;
         downloaded = true;

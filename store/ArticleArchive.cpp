@@ -52,39 +52,48 @@ std::wstring ArchivedPagePath(int32_t docId) {
     return GetOptions().DocumentsFolder() + L"\\d" + std::to_wstring(docId) + L".html";
 }
 
+// The archive's files live in the documents folder: without it an
+// operation is refused (traced), and no file is made or deleted at the
+// drive's root.
+bool HasArchiveFolder(const wchar_t* operation) { return !GetOptions().DocumentsFolderFor(operation).empty(); }
+
 // Copies the cached picture of the address into the archive; a picture that
 // is not cached leaves no copy.
 void CopyCachedPicture(const std::wstring& url) {
     const std::wstring key = PictureKey(url);
     if (key.empty()) return;
+    const std::wstring programFolder = GetOptions().ProgramFolderFor(L"CopyCachedPicture");
     std::string bytes;
-    if (!ReadWholeFile(GetOptions().ProgramFolder() + L"\\data\\i" + key, bytes)) return;
+    if (programFolder.empty() || !ReadWholeFile(programFolder + L"\\data\\i" + key, bytes)) return;
     WriteWholeFile(ArchivedPicturePath(key), bytes);
 }
 
-// True when a remaining row names the picture: a photo, the thumbnail of a
-// saved article, or the thumbnail of a gallery row that is saved on its own
-// or whose article is still saved.
-bool PictureInUse(SqliteDb& archive, const std::wstring& key) {
-    if (archive.QueryInt(FormatSql("SELECT COUNT(*) FROM Photos WHERE Path='%s';", Cp1251(key).c_str())) > 0) {
-        return true;
+// The keys of the pictures that remaining rows name: the photos, the
+// thumbnails of saved articles, and the thumbnails of gallery rows that are
+// saved on their own or whose article is still saved. Read once per
+// operation: the archive's lock is held meanwhile.
+std::set<std::wstring> PicturesInUse(SqliteDb& archive) {
+    std::set<std::wstring> keys;
+    for (SqliteQuery row = archive.Query("SELECT Path FROM Photos;"); !row.Eof(); row.NextRow()) {
+        keys.insert(AnsiToWide(row.TextField(0), 1251));
     }
     for (SqliteQuery row = archive.Query("SELECT Thumb FROM Docs;"); !row.Eof(); row.NextRow()) {
-        if (PictureKey(AnsiToWide(row.TextField(0), CP_UTF8)) == key) return true;
+        keys.insert(PictureKey(AnsiToWide(row.TextField(0), CP_UTF8)));
     }
     for (SqliteQuery row = archive.Query(
              "SELECT ThumbPath FROM Galery WHERE DocId=0 OR DocId IN (SELECT DocId FROM Docs);");
          !row.Eof(); row.NextRow()) {
-        if (PictureKey(AnsiToWide(row.TextField(0), CP_UTF8)) == key) return true;
+        keys.insert(PictureKey(AnsiToWide(row.TextField(0), CP_UTF8)));
     }
-    return false;
+    return keys;
 }
 
 // Deletes the picture files that are no longer named by any row. Keys that
 // are not eight hexadecimal digits name no file of ours.
 void DeleteUnusedPictures(SqliteDb& archive, const std::set<std::wstring>& keys) {
+    const std::set<std::wstring> inUse = PicturesInUse(archive);
     for (const std::wstring& key : keys) {
-        if (!IsPictureKey(key) || PictureInUse(archive, key)) continue;
+        if (!IsPictureKey(key) || inUse.count(key) > 0) continue;
         DeleteFileW(ArchivedPicturePath(key).c_str());
     }
 }
@@ -113,6 +122,7 @@ int32_t StorePhoto(SqliteDb& archive, int32_t galleryId, const std::wstring& url
 }  // namespace
 
 int32_t DbManager::SaveArticleToArchive(int32_t articleId, int32_t fromSearch) {
+    if (!HasArchiveFolder(L"SaveArticleToArchive")) return 0;
     if (IsDocArchived(articleId)) return 0;
     ListItem summary;
     if (ReadArticleSummary(articleId, summary) == 0) return 0;
@@ -146,6 +156,7 @@ int32_t DbManager::SaveArticleToArchive(int32_t articleId, int32_t fromSearch) {
 }
 
 int32_t DbManager::SaveGalleryToArchive(int32_t galleryId, int32_t docId, int32_t articleId) {
+    if (!HasArchiveFolder(L"SaveGalleryToArchive")) return 0;
     const std::string existing = FormatSql("SELECT GalId FROM Galery WHERE GalId=%d AND DocId=%d;", galleryId, docId);
     {
         CLockHolder hold(archiveDbLock);
@@ -185,11 +196,13 @@ int32_t DbManager::SaveGalleryToArchive(int32_t galleryId, int32_t docId, int32_
 
 int32_t DbManager::SavePhotoToArchive(int32_t galleryId, const std::wstring& url, const std::wstring& author,
                                       const std::wstring& comment) {
+    if (!HasArchiveFolder(L"SavePhotoToArchive")) return 0;
     CLockHolder hold(archiveDbLock);
     return StorePhoto(archiveDb, galleryId, url, author, comment);
 }
 
 void DbManager::DeleteArchivedDoc(int32_t docId) {
+    if (!HasArchiveFolder(L"DeleteArchivedDoc")) return;
     try {
         CLockHolder hold(archiveDbLock);
         std::set<std::wstring> pictures;
@@ -198,13 +211,15 @@ void DbManager::DeleteArchivedDoc(int32_t docId) {
             if (doc.Eof()) return;
             pictures.insert(PictureKey(AnsiToWide(doc.TextFieldByName("Thumb"), CP_UTF8)));
         }
-        if (docId > 0) DeleteFileW(ArchivedPagePath(docId).c_str());
         {
             SqliteQuery gallery =
                 archiveDb.Query(FormatSql("SELECT GalId,ThumbPath FROM Galery WHERE DocId=%d;", docId));
             if (!gallery.Eof()) pictures.insert(PictureKey(AnsiToWide(gallery.TextField(1), CP_UTF8)));
         }
+        // The row goes first: a DELETE that fails leaves the article listed
+        // with its page and pictures.
         archiveDb.Execute(FormatSql("DELETE FROM Docs WHERE DocId=%d;", docId));
+        if (docId > 0) DeleteFileW(ArchivedPagePath(docId).c_str());
         // With the document gone its Galery rows no longer keep the gallery's
         // thumbnail; a gallery saved on its own still does.
         DeleteUnusedPictures(archiveDb, pictures);
@@ -226,6 +241,7 @@ void DbManager::DeleteArchivedGalleriesOfDoc(int32_t docId) {
 }
 
 void DbManager::DeleteArchivedGallery(int32_t galleryId, int32_t withDoc, int32_t docId) {
+    if (!HasArchiveFolder(L"DeleteArchivedGallery")) return;
     std::string rows;
     if (withDoc == 0) {
         rows = FormatSql("GalId=%d and DocId=0", galleryId);
@@ -257,6 +273,7 @@ void DbManager::DeleteArchivedGallery(int32_t galleryId, int32_t withDoc, int32_
 }
 
 void DbManager::ClearArchive(int32_t mode) {
+    if (!HasArchiveFolder(L"ClearArchive")) return;
     std::vector<int32_t> docs;
     std::vector<int32_t> galleries;
     // Each gallery once, in the order first met.

@@ -7,6 +7,7 @@
 #include "store/DbManager.h"
 
 #include "core/ErrorReport.h"
+#include "core/Options.h"
 #include "core/SqlFormat.h"
 #include "core/SqliteException.h"
 #include "core/TextUtils.h"
@@ -111,6 +112,9 @@ int32_t DbManager::UpdateRubricList(const std::wstring& reply) {
 int32_t DbManager::UpdateThemeList(const std::wstring& reply) {
     CatalogueReply catalogue;
     if (!ReadCatalogueReply(reply, L"UpdateThemeList", L"Body/Themes", catalogue)) return 0;
+    // Without the folder the texts could not be found: the articles wait
+    // for the purge.
+    const std::wstring folder = GetOptions().ProgramFolderFor(L"UpdateThemeList");
     std::vector<int32_t> deleted;
     {
         // A failure rolls back and goes on to the caller.
@@ -138,11 +142,11 @@ int32_t DbManager::UpdateThemeList(const std::wstring& reply) {
             }
         }
         SweepMarkedLists(kThemeSweep);
-        deleted = DeleteArticlesListedBy("SELECT Base_Id FROM Article WHERE Links=0;");
+        if (!folder.empty()) deleted = DeleteArticlesListedBy("SELECT Base_Id FROM Article WHERE Links=0;");
         transaction.Commit();
     }
     // Only now are the rows gone for good; a rollback keeps the texts.
-    DeleteArticleTexts(deleted);
+    DeleteArticleTexts(folder, deleted);
     return 1;
 }
 

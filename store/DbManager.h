@@ -57,10 +57,13 @@ public:
 
     // Opens database.db and creates the tables it lacks. A failed open shows
     // "SQLite Open Error"; a failure while creating tables is only traced, and
-    // whatever was created stays.
+    // whatever was created stays. A file that fails its integrity check is
+    // renamed (database.db.damaged, kept) and made anew, with one error
+    // report to the service.
     void OpenMainDatabase(const std::wstring& path);
     // Opens archive.db and creates the tables it lacks; failures show
-    // "SQLite: Archive Open Error" or "Create archive database error!".
+    // "SQLite: Archive Open Error" or "Create archive database error!". A
+    // file that fails its integrity check is reported and left in place.
     void OpenArchiveDatabase(const std::wstring& path);
 
     // One transaction on the main (statistics) database under g_MainDbLock
@@ -100,7 +103,9 @@ public:
     int32_t UpdateRubric(const std::wstring& reply, int32_t rubricId, std::vector<int32_t>* ids);
     // changeCounter: -1 once the reply has passed its checks, then the
     // theme's LastChangeID when the reply carries one. A failure other than
-    // the database's goes on to the caller, after the rollback.
+    // the database's goes on to the caller, after the rollback. A theme that
+    // ThemeList lacks is given its row from Body/Theme; a reply that cannot
+    // give it (no Name or RubricID) answers 0 and changes nothing.
     int32_t UpdateTheme(const std::wstring& reply, int32_t themeId, int32_t& changeCounter,
                         std::vector<int32_t>* ids);
     int32_t UpdateIssue(const std::wstring& reply, int32_t issueId, std::vector<int32_t>* ids);
@@ -111,8 +116,9 @@ public:
     // without a list. A failure rolls back; the rubric and issue lists report
     // it and answer 0, the theme and gallery lists pass it to the caller.
     int32_t UpdateRubricList(const std::wstring& reply);
-    // Also deletes the articles that no list holds any more, and their text
-    // files once the merge is committed.
+    // Also deletes the articles that no list holds any more (Links 0; not
+    // the one the reader has open), and their text files once the merge is
+    // committed; without a program folder they wait for the purge.
     int32_t UpdateThemeList(const std::wstring& reply);
     int32_t UpdateIssueList(const std::wstring& reply);
     int32_t UpdateGalleryList(const std::wstring& reply);
@@ -151,7 +157,9 @@ public:
     // --- Full articles (FullArticleImport.cpp) ---------------------------
     // Stores a "GetDocsByDocIdList/" reply: the articles' rows, their related
     // articles and themes, and their text files. Answers 1 when every
-    // document was stored; 0 without a document list, or when a document
+    // document was stored; 0 when the reply was refused (it did not parse
+    // cleanly or its frame carries an error: reported, nothing stored),
+    // without a document list, or when a document
     // failed: that document is undone, the ones before it stay and the ones
     // after it are not stored. An article whose text file cannot be written
     // stays due. linkedIds (when given) gets the related articles of the
@@ -171,6 +179,9 @@ public:
     // the picture cache; a picture file goes only when no archived row still
     // names it, and a gallery's photos only with the gallery's last row.
     // Database failures pass to the caller, except in DeleteArchivedDoc.
+    // Without a documents folder in the options every operation that saves
+    // or deletes is refused (traced): saves answer 0, deletions keep the
+    // rows.
 
     // 1 saved (with the article's gallery), 0 already archived or no linked
     // article. fromSearch: take the thumbnail from g_SearchResults when the
@@ -279,6 +290,9 @@ public:
 private:
     friend void ReleaseDbManager();
 
+    // Moves the damaged main database aside and opens a new one in its
+    // place (the lock held); answers the report to send.
+    std::wstring ReplaceDamagedMainDatabase(const std::wstring& path, const std::string& fault);
     void CreateMainTables();
     void CreateArchiveTables();
     // Answers whether ShortBanners existed before.
@@ -286,28 +300,30 @@ private:
     void CreateStatTables();
     // Every opening starts the per-opening show counts again at 0.
     void ResetSessionShows();
-    // Deletes the articles that no list holds any more, with their rows and
-    // text files; throws when a statement fails, leaving the database and
-    // the files as they were.
+    // Deletes the articles that no list holds any more (ArticlePurge.cpp
+    // tells which), with their rows and text files; throws when a statement
+    // fails, leaving the database and the files as they were. Refused,
+    // traced, while the options have no program folder.
     void PurgeUnlinkedArticles();
     // Deletes the articles whose ids the query (a SELECT of Base_Id) gives,
     // as DeleteArticleRows does, and answers their ids; inside a transaction.
+    // The current article (g_CurrentArticle) is never deleted.
     std::vector<int32_t> DeleteArticlesListedBy(const char* query);
     // Deletes the rows of one article in every table that holds them (its
     // DocThemes rows and its gallery's photos stay); inside a transaction.
     void DeleteArticleRows(int32_t articleId);
-    // Deletes the articles' text files; to be called once their rows are
-    // gone for good (after the commit).
-    static void DeleteArticleTexts(const std::vector<int32_t>& articleIds);
+    // Deletes the articles' text files in programFolder's "\data"; to be
+    // called once their rows are gone for good (after the commit).
+    static void DeleteArticleTexts(const std::wstring& programFolder, const std::vector<int32_t>& articleIds);
 
     int32_t MergeDocumentList(const DocumentListKind& kind, const std::wstring& reply, int32_t listId,
                               int32_t* changeCounter, std::vector<int32_t>* ids);
-    // The transaction of a document list merge; returns the due ids.
+    // The transaction of a document list merge; appends the due ids. False,
+    // with nothing written, when the list has no row and none can be made.
     // elements[k] is the reply's element of documents[k].
-    std::vector<int32_t> MergeDocuments(const DocumentListKind& kind, const XmlNodeHandle& reply,
-                                        int32_t listId, int32_t statPage,
-                                        std::vector<DocumentRecord>& documents,
-                                        const std::vector<XmlNodeHandle>& elements);
+    bool MergeDocuments(const DocumentListKind& kind, const XmlNodeHandle& reply, int32_t listId, int32_t statPage,
+                        std::vector<DocumentRecord>& documents, const std::vector<XmlNodeHandle>& elements,
+                        std::vector<int32_t>& due);
     std::vector<MemberState> ReadMembers(const std::string& query);
     void RewriteChangedArticle(const DocumentRecord& document);
     // Adds a document that is not a member to the list; true when its text is due.
@@ -336,7 +352,8 @@ private:
 DbManager* GetDbManager();
 
 // Purges the articles that no list holds, then destroys the manager; a later
-// GetDbManager makes a new, unopened one. Needs the options' program folder.
+// GetDbManager makes a new, unopened one. Needs the options' program folder
+// (without it nothing is purged).
 void ReleaseDbManager();
 
 // Writes a caught SQLite error to the trace output.

@@ -44,6 +44,9 @@ struct DocumentListKind {
     // Deletes the membership rows of the members in idList (decimal ids
     // separated by commas) that left the list.
     std::string (*leftMembersDelete)(int32_t listId, const std::string& idList);
-    // Run before the statistics page is stored; nullptr: nothing.
-    void (*prepareListRow)(SqliteDb& db, const XmlNodeHandle& reply, int32_t listId);
+    // Makes sure the list has its row before anything is merged; false when
+    // the row is missing and cannot be made: the merge then changes nothing
+    // (members without a list row would hold links that no catalogue merge
+    // ever sweeps). nullptr: every list has its row.
+    bool (*prepareListRow)(SqliteDb& db, const XmlNodeHandle& reply, int32_t listId);
 };

@@ -109,7 +109,7 @@ int32_t DbManager::MergeDocumentList(const DocumentListKind& kind, const std::ws
     std::vector<int32_t> due;
     try {
         if (kind.readsDocumentsInsideHandler) ListDocuments(list, documents, elements);
-        due = MergeDocuments(kind, top, listId, statPage, documents, elements);
+        if (!MergeDocuments(kind, top, listId, statPage, documents, elements, due)) return 0;
     } catch (const CppSQLite3Exception& error) {
         // The transaction has been rolled back and its lock left.
         TraceSqliteException(error);
@@ -125,17 +125,16 @@ int32_t DbManager::MergeDocumentList(const DocumentListKind& kind, const std::ws
     return 1;
 }
 
-std::vector<int32_t> DbManager::MergeDocuments(const DocumentListKind& kind, const XmlNodeHandle& reply,
-                                               int32_t listId, int32_t statPage,
-                                               std::vector<DocumentRecord>& documents,
-                                               const std::vector<XmlNodeHandle>& elements) {
-    std::vector<int32_t> due;
+bool DbManager::MergeDocuments(const DocumentListKind& kind, const XmlNodeHandle& reply, int32_t listId,
+                               int32_t statPage, std::vector<DocumentRecord>& documents,
+                               const std::vector<XmlNodeHandle>& elements, std::vector<int32_t>& due) {
     LockedTransaction transaction = BeginMainTransaction();
     const std::vector<MemberState> left = MatchMembers(documents, ReadMembers(kind.membersQuery(listId)));
+    // Rolled back with nothing written.
+    if (kind.prepareListRow != nullptr && !kind.prepareListRow(mainDb, reply, listId)) return false;
     for (const MemberState& member : left) {
         if (member.needUpdate != 0) due.push_back(member.id);
     }
-    if (kind.prepareListRow != nullptr) kind.prepareListRow(mainDb, reply, listId);
     mainDb.Execute(kind.statPageUpdate(statPage, listId));
 
     for (size_t k = 0; k < documents.size(); ++k) {
@@ -157,7 +156,7 @@ std::vector<int32_t> DbManager::MergeDocuments(const DocumentListKind& kind, con
     for (const MemberState& member : left) leftIds.push_back(member.id);
     DropLeftMembers(kind, leftIds, listId);
     transaction.Commit();
-    return due;
+    return true;
 }
 
 std::vector<MemberState> DbManager::ReadMembers(const std::string& query) {

@@ -3,8 +3,11 @@
 // article's related articles (Pagers) and themes (DocThemes), writes its full
 // text into the file "d" + id in "\data", and clears its NeedUpdate mark.
 //
-// Each document is stored under a savepoint, so a document that fails is
-// undone whole; the documents before it are committed. A text file that
+// A reply that did not parse cleanly (a connection closed inside it: the
+// program speaks HTTP/1.0, so a reply carries no length) or whose frame
+// carries an error stores nothing. Each document is stored under a
+// savepoint, so a document that fails is undone whole; the documents before
+// it are committed. A text file that
 // cannot be written leaves the article marked as due, so that it is fetched
 // again rather than shown without its text.
 #include "store/DbManager.h"
@@ -87,9 +90,10 @@ FullArticle ReadFullArticle(const XmlNodeHandle& document, int32_t statPage) {
 // The text as UTF-16LE code units, without a byte-order mark or a
 // terminating zero.
 bool WriteArticleText(int32_t id, const std::wstring& text) {
-    const std::wstring path = GetOptions().ProgramFolder() + L"\\data\\d" + std::to_wstring(id);
-    return WriteWholeFile(path, std::string(reinterpret_cast<const char*>(text.data()),
-                                            text.size() * sizeof(wchar_t)));
+    const std::wstring folder = GetOptions().ProgramFolderFor(L"AddFullArticleToDB");
+    if (folder.empty()) return false;
+    return WriteWholeFile(folder + L"\\data\\d" + std::to_wstring(id),
+                          std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)));
 }
 
 // Writes the article's rows and its text file; answers its related articles
@@ -158,7 +162,7 @@ std::vector<int32_t> StoreFullArticle(SqliteDb& db, const FullArticle& article) 
 }  // namespace
 
 int32_t DbManager::AddFullArticleToDB(const std::wstring& reply, std::vector<int32_t>* linkedIds) {
-    const XmlNodeHandle top = XmlNodeHandle::ParseText(reply);
+    const XmlNodeHandle top = ParseImportReply(reply, L"AddFullArticleToDB");
     const XmlNodeHandle documents = top.ChildByPath(L"Body/Document");
     if (documents.IsEmpty()) return 0;
 

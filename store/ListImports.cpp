@@ -48,18 +48,21 @@ const DocumentListKind kRubricList = {
 
 // A theme that the active list lacks gets a row of its own, with nOrder -1
 // so that the catalogue does not show it and the next theme-list merge
-// removes it unless the theme has become active.
-void CreateMissingThemeRow(SqliteDb& db, const XmlNodeHandle& reply, int32_t themeId) {
+// removes it, with its members' links, unless the theme has become active.
+// A reply that cannot describe the theme (no Body/Theme, Name or RubricID)
+// is not merged.
+bool CreateMissingThemeRow(SqliteDb& db, const XmlNodeHandle& reply, int32_t themeId) {
     {
         SqliteQuery existing = db.Query(FormatSql("SELECT ID From ThemeList WHERE ID= %d;", themeId));
-        if (!existing.Eof()) return;
+        if (!existing.Eof()) return true;
     }
     const XmlNodeHandle theme = reply.ChildByPath(L"Body/Theme");
     const XmlNodeHandle name = theme.ChildByName(L"Name");
-    if (name.IsEmpty() || theme.ChildByName(L"RubricID").IsEmpty()) return;
+    if (name.IsEmpty() || theme.ChildByName(L"RubricID").IsEmpty()) return false;
     db.Execute(FormatSql("INSERT INTO ThemeList( ID, Theme_Name, Rubric_ID, Timestamp,toDelete, StatPage, nOrder) "
                          "VALUES (%i,'%s',%i,'0',0, -1,-1);",
                          themeId, WideToAnsi(name.Text(0), CP_UTF8).c_str(), ChildNumber(theme, L"RubricID")));
+    return true;
 }
 
 std::string ThemeOrder(const DocumentRecord& document, int32_t themeId) {

@@ -2,6 +2,7 @@
 #include "core/Options.h"
 
 #include "ScratchFolder.h"
+#include "TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,20 @@ TEST(GetHashes, StartsEmptyWithArchiveFlagsSet) {
     EXPECT_EQ(hashes.archivedDocsDirty, 1);
     EXPECT_EQ(&GetHashes(), &hashes);
     DestroyHashes();
+}
+
+TEST(HashesWithoutFolder, NeitherReadNorWritten) {
+    const std::wstring previous = GetOptions().ProgramFolder();
+    GetOptions().SetProgramFolder(L"");
+    TraceCapture capture;
+    Hashes hashes;
+    hashes.allnews = 5;
+    SaveHashes(hashes);
+    EXPECT_TRUE(capture.Contains(L"[SaveHashes] no program folder: refused"));
+    LoadHashes(hashes);
+    EXPECT_TRUE(capture.Contains(L"[LoadHashes] no program folder: refused"));
+    EXPECT_EQ(hashes.allnews, 5);
+    GetOptions().SetProgramFolder(previous);
 }
 
 }  // namespace

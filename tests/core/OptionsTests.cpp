@@ -1,6 +1,12 @@
 #include "core/Options.h"
 
 #include "ScratchFolder.h"
+#include "TraceCapture.h"
+#include "core/TextUtils.h"
+
+#include <windows.h>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +183,41 @@ TEST_F(OptionsFiles, SaveReplacesTheFileWholeAndLeavesNoTemporaryFile) {
     if (search != INVALID_HANDLE_VALUE) FindClose(search);
 }
 
+// options.xml is written in code page 1251; read in the machine's ANSI code
+// page, a Cyrillic text came back garbled wherever that is not 1251.
+TEST_F(OptionsFiles, CyrillicTextsComeBackWhateverTheAnsiCodePage) {
+    Options saved;
+    Load(saved);
+    saved.SetProgver(L"Версия 2.1");
+    saved.SetProgsum(L"сумма-ё");
+    SaveOptions(saved);
+    EXPECT_NE(OptionsFile().find(WideToBytes(L"<progver>Версия 2.1</progver>", 1251)), std::string::npos);
+
+    Options loaded;
+    Load(loaded);
+    EXPECT_EQ(loaded.Progver(), L"Версия 2.1") << "ANSI code page " << GetACP();
+    EXPECT_EQ(loaded.Progsum(), L"сумма-ё");
+}
+
+// Without its folders the record reads, writes and creates nothing: a path
+// built on an empty folder would land at the drive's root.
+TEST_F(OptionsFiles, WithoutFoldersNothingIsReadWrittenOrCreated) {
+    const bool rootFolderBefore = GetFileAttributesW(L"\\Quillmarch") != INVALID_FILE_ATTRIBUTES;
+    TraceCapture capture;
+    Options options;
+    LoadOptionsFromFolders(options, L"", L"");
+    EXPECT_EQ(options.ProgramFolder(), L"");
+    EXPECT_EQ(options.DocumentsFolder(), L"");
+    EXPECT_TRUE(capture.Contains(L"[LoadOptions] no program folder: refused"));
+    const bool rootFolderAfter = GetFileAttributesW(L"\\Quillmarch") != INVALID_FILE_ATTRIBUTES;
+    if (!rootFolderBefore && rootFolderAfter) RemoveDirectoryW(L"\\Quillmarch");
+    EXPECT_EQ(rootFolderAfter, rootFolderBefore);
+
+    capture.Clear();
+    SaveOptions(options);
+    EXPECT_TRUE(capture.Contains(L"[SaveOptions] no program folder: refused"));
+}
+
 TEST_F(OptionsFiles, SaveWithoutUserFolderWritesNothing) {
     Options options;
     LoadOptionsFromFolders(options, folder_.Path() + L"\\missing", personal_);
@@ -254,14 +295,31 @@ TEST(ParseServiceAddress, SplitsHostAndPort) {
     }
 }
 
-TEST(GetOptions, CreatesOneRecordUntilDestroyed) {
-    DestroyOptions();
+TEST(GetOptions, CreatesOneRecordOnFirstUse) {
     Options& first = GetOptions();
-    first.language = 1;
     EXPECT_EQ(&GetOptions(), &first);
-    DestroyOptions();
-    EXPECT_EQ(GetOptions().language, 0);
-    DestroyOptions();
+}
+
+// A use after DestroyOptions (a worker still running at shut-down, say) must
+// not read and write files as a freshly started program would. It runs in a
+// process of its own: the record stays destroyed for the rest of a process.
+TEST(GetOptionsDeathTest, AfterDestroyOptionsAUseIsTracedAndHasNoFolders) {
+    EXPECT_EXIT(
+        {
+            Options& first = GetOptions();
+            first.SetProgramFolder(L"C:\\program");
+            DestroyOptions();
+            TraceCapture capture;
+            Options& after = GetOptions();
+            int code = 0;
+            if (!capture.Contains(L"[GetOptions] used after DestroyOptions")) code |= 1;
+            if (!after.ProgramFolder().empty() || !after.DocumentsFolder().empty()) code |= 2;
+            capture.Clear();
+            SaveOptions(after);
+            if (!capture.Contains(L"[SaveOptions] no program folder: refused")) code |= 4;
+            std::exit(code);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -86,6 +86,8 @@ TEST(SplitUrl, Cases) {
         {L"host.example", L"host.example", L"", L""},
         {L"host.example?u=http://x/y", L"host.example", L"", L"?u=http://x/y"},
         {L"http://127.0.0.1:8080/services/x", L"127.0.0.1:8080", L"/services/x", L""},
+        {L"https://img.example/p/1.jpg?s=2", L"img.example", L"/p/1.jpg", L"?s=2"},
+        {L"HTTPS://img.example:8443", L"img.example:8443", L"", L""},
         {L"", L"", L"", L""},
     };
     for (const SplitCase& c : cases) {
@@ -95,6 +97,14 @@ TEST(SplitUrl, Cases) {
         EXPECT_EQ(path, c.path) << c.url;
         EXPECT_EQ(query, c.query) << c.url;
     }
+}
+
+TEST(SplitUrl, SecureAddresses) {
+    EXPECT_TRUE(IsSecureUrl(L"https://img.example/a.jpg"));
+    EXPECT_TRUE(IsSecureUrl(L"HTTPS://img.example"));
+    EXPECT_FALSE(IsSecureUrl(L"http://img.example/a.jpg"));
+    EXPECT_FALSE(IsSecureUrl(L"img.example/https://x"));
+    EXPECT_FALSE(IsSecureUrl(L""));
 }
 
 TEST(StripPrefix, Cases) {

@@ -26,7 +26,7 @@ TEST(ReplyFrame, ServerErrorIdOfTheFrame) {
     for (const auto& c : cases) EXPECT_EQ(GetServerErrorId(c.reply), c.id) << c.reply;
 }
 
-TEST(ReplyFrame, ImportersTestLooksAtTheTextOfErrors) {
+TEST(ReplyFrame, ImportersTestTakesTextsAndEntriesOfErrors) {
     const struct {
         const wchar_t* reply;
         bool hasErrors;
@@ -34,7 +34,11 @@ TEST(ReplyFrame, ImportersTestLooksAtTheTextOfErrors) {
         {L"<R><Technik><Errors/></Technik><Body/></R>", false},
         {L"<R><Technik><Errors>i:nil=\"true\"</Errors></Technik><Body/></R>", false},
         {L"<R><Technik><Errors>database down</Errors></Technik><Body/></R>", true},
-        {L"<R><Technik><Errors><Error><ID>3</ID></Error></Errors></Technik></R>", false},
+        {L"<R><Technik><Errors><Error><ID>3</ID></Error></Errors></Technik></R>", true},
+        {L"<R><Technik><Errors><Error><ID>0</ID></Error><Error><ID>4</ID></Error></Errors></Technik></R>", true},
+        {L"<R><Technik><Errors><Error><ID>0</ID></Error><Error><Message>x</Message></Error></Errors></Technik></R>",
+         false},
+        {L"<R><Technik><Errors><Error><ID>-2</ID></Error></Errors></Technik></R>", false},
         {L"<R><Body/></R>", false},
     };
     for (const auto& c : cases) {
@@ -66,6 +70,12 @@ TEST_F(CheckServerErrorsTest, ErrorsAreReportedToTheService) {
         {L"<R><Technik><Errors><Error><ID>0</ID><Message>x</Message></Error></Errors></Technik></R>", 1, L""},
         {L"<R><Technik><Errors><Error><ID>-3</ID></Error></Errors></Technik></R>", 1, L""},
         {L"<R><Technik><Errors><Error><Message>no id</Message></Error></Errors></Technik></R>", 1, L""},
+        {L"<R><Technik><Errors><Error><ID>0</ID></Error><Error><ID>6</ID><Message>y</Message></Error></Errors>"
+         L"</Technik></R>",
+         0, L"Server error: 6 y"},
+        // The importers' error text fails the search the same way.
+        {L"<R><Technik><Errors>database down</Errors></Technik></R>", 0, L"Server error: 0 database down"},
+        {L"<R><Technik><Errors>i:nil=\"true\"</Errors></Technik></R>", 1, L""},
         {L"<R><Technik><Errors><Error>", 0, L"Xml parse error, request: " + request},
     };
     for (const auto& c : cases) {

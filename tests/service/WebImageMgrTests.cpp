@@ -338,6 +338,24 @@ TEST_F(WebImageMgrTest, GetImageExFetchesWhatTheCacheLacksOrCannotDecode) {
     EXPECT_FALSE(Exists(CacheFile(Url(L"/page.png"))));
 }
 
+// The HTTP client speaks plain HTTP: a picture at an https address is
+// refused, and nothing is sent in clear to its host (or to one named
+// "https:").
+TEST_F(WebImageMgrTest, PicturesAtSecureAddressesAreRefused) {
+    ServePicture("/secure.png", 30, 20, 0xFF405060);
+    const std::wstring url = L"https://" + Host() + L"/secure.png";
+    std::wstring host = L"stale";
+    std::wstring target = L"stale";
+    EXPECT_FALSE(SplitPictureUrl(url, host, target));
+    EXPECT_EQ(host, L"");
+    EXPECT_EQ(target, L"");
+    EXPECT_EQ(CWebImageMgr::Instance().GetImageEx(url, 15, 10, 0, false, false), nullptr);
+    EXPECT_EQ(CWebImageMgr::Instance().GetImageEx(url, 15, 10, 0, false, true), nullptr);
+    EXPECT_EQ(CWebImageMgr::Instance().GetImage(url, L"\\stat\\"), nullptr);
+    EXPECT_TRUE(service.Requests().empty());
+    EXPECT_FALSE(Exists(CacheFile(url)));
+}
+
 TEST_F(WebImageMgrTest, GetImageKeepsBannerPicturesUnderTheirDigest) {
     ServePicture("/banner.png", 12, 9, 0xFFABCDEF);
     const std::wstring url = Url(L"/banner.png");

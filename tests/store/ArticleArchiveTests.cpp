@@ -352,4 +352,21 @@ TEST_F(ArticleArchive, DeleteArchivedDocSwallowsDatabaseFailures) {
     EXPECT_THROW(manager.DeleteArchivedGalleriesOfDoc(101), CppSQLite3Exception);
 }
 
+TEST_F(ArticleArchive, AFailedDeleteLeavesTheListedArticleWithItsPageAndPictures) {
+    WritePage(101);
+    ASSERT_EQ(manager.SaveArticleToArchive(101, 0), 1);
+    const std::vector<std::wstring> files = SavedFiles();
+    ASSERT_TRUE(PageExists(101));
+    archive.Execute("CREATE TRIGGER Refuse BEFORE DELETE ON Docs BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+
+    manager.DeleteArchivedDoc(101);
+
+    EXPECT_EQ(Count("Docs"), 1);
+    EXPECT_EQ(SavedFiles(), files);
+    archive.Execute("DROP TRIGGER Refuse;");
+    manager.DeleteArchivedDoc(101);
+    EXPECT_EQ(Count("Docs"), 0);
+    EXPECT_FALSE(PageExists(101));
+}
+
 }  // namespace

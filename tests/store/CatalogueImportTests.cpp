@@ -276,19 +276,27 @@ TEST_F(CatalogueImport, RefusedRepliesChangeNothing) {
     const std::vector<std::string> before = Snapshot(db);
     const struct {
         const wchar_t* importer;
+        const wchar_t* list;
         std::function<int32_t(const std::wstring&)> merge;
     } importers[] = {
-        {L"UpdateRubricList", [&](const std::wstring& r) { return manager.UpdateRubricList(r); }},
-        {L"UpdateThemeList", [&](const std::wstring& r) { return manager.UpdateThemeList(r); }},
-        {L"UpdateIssueList", [&](const std::wstring& r) { return manager.UpdateIssueList(r); }},
-        {L"UpdateGalleryList", [&](const std::wstring& r) { return manager.UpdateGalleryList(r); }},
+        {L"UpdateRubricList", L"Rubric", [&](const std::wstring& r) { return manager.UpdateRubricList(r); }},
+        {L"UpdateThemeList", L"Themes", [&](const std::wstring& r) { return manager.UpdateThemeList(r); }},
+        {L"UpdateIssueList", L"Issue", [&](const std::wstring& r) { return manager.UpdateIssueList(r); }},
+        {L"UpdateGalleryList", L"Galleries", [&](const std::wstring& r) { return manager.UpdateGalleryList(r); }},
     };
     for (const auto& importer : importers) {
         SCOPED_TRACE(Utf8(importer.importer));
+        const std::vector<std::wstring> frameError = {std::wstring(L"Ошибка в xml в ф-ии ") + importer.importer};
         reports.Clear();
         EXPECT_EQ(importer.merge(FramedReply(L"", 6, L"database down")), 0);
-        EXPECT_EQ(reports.Reports(), (std::vector<std::wstring>{std::wstring(L"Ошибка в xml в ф-ии ") +
-                                                                 importer.importer}));
+        EXPECT_EQ(reports.Reports(), frameError);
+        // The service's error entries come with an empty list, which merged
+        // would sweep the whole catalogue.
+        reports.Clear();
+        EXPECT_EQ(importer.merge(FramedReply(Item(importer.list, L""), 6,
+                                             L"<Error><ID>5</ID><Message>down</Message></Error>")),
+                  0);
+        EXPECT_EQ(reports.Reports(), frameError);
         reports.Clear();
         EXPECT_EQ(importer.merge(FramedReply(L"<Other/>")), 0);
         EXPECT_TRUE(reports.Reports().empty());

@@ -1,4 +1,7 @@
+#include "ImportTestSupport.h"
 #include "StoreTestSupport.h"
+
+#include "core/WholeFile.h"
 
 #include "core/Globals.h"
 #include "core/SqliteException.h"
@@ -166,6 +169,84 @@ TEST(DatabaseSchema, FileThatIsNoDatabase) {
     EXPECT_EQ(seen[0].caption, L"Квиллмарч");
     EXPECT_EQ(seen[0].flags, static_cast<UINT>(MB_OK));
     EXPECT_EQ(folder.scratch.ReadBytes(L"archive.db"), garbage);
+}
+
+// A database file with one page (past the schema) overwritten.
+std::string DamagedDatabase(const std::wstring& path) {
+    {
+        SqliteDb db;
+        db.Open(path);
+        db.Execute("CREATE TABLE Filler (Text CHAR(200)); BEGIN;");
+        for (int i = 0; i < 200; ++i) db.Execute("INSERT INTO Filler VALUES (hex(randomblob(100)));");
+        db.Execute("COMMIT;");
+    }
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(path, bytes));
+    EXPECT_GT(bytes.size(), 4u * 4096u);
+    // The page size sits at offset 16, big-endian.
+    const size_t pageSize = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+    bytes.replace(2 * pageSize, pageSize, std::string(pageSize, '\x5A'));
+    EXPECT_TRUE(WriteWholeFile(path, bytes));
+    return bytes;
+}
+
+// A damaged main database would fail every import for ever: it is kept
+// aside, a new one is made, and the service hears of it once.
+TEST(DatabaseSchema, DamagedMainDatabaseIsMovedAsideAndMadeAnew) {
+    for (const bool garbage : {false, true}) {
+        SCOPED_TRACE(garbage ? "no database at all" : "a damaged page");
+        MessageBoxRecorder boxes;
+        ErrorReportRecorder reports;
+        ProgramFolder folder;
+        const std::string damaged =
+            garbage ? std::string(4096, 'x') : DamagedDatabase(folder.MainDatabase());
+        if (garbage) folder.scratch.WriteBytes(L"data\\database.db", damaged);
+        {
+            DbManager manager;
+            manager.OpenMainDatabase(folder.MainDatabase());
+            EXPECT_EQ(manager.UpdateNews(L"<R><Technik><Errors/></Technik><Body><Document><D><ID>5</ID>"
+                                         L"<TimeStamp>1</TimeStamp></D></Document></Body></R>",
+                                         nullptr),
+                      1);
+        }
+        EXPECT_TRUE(boxes.Seen().empty());
+        EXPECT_TRUE(LockIsFree(g_MainDbLock));
+        EXPECT_EQ(folder.scratch.ReadBytes(L"data\\database.db.damaged"), damaged);
+        const std::vector<std::wstring> sent = reports.Reports();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].rfind(L"Damaged database " + folder.MainDatabase() + L": ", 0), 0u);
+        EXPECT_NE(sent[0].find(L"; moved to " + folder.MainDatabase() + L".damaged"), std::wstring::npos);
+
+        SqliteDb db;
+        db.Open(folder.MainDatabase());
+        EXPECT_EQ(Tables(db), kMainTables);
+        EXPECT_EQ(StatPagesRows(db), std::vector<std::string>{"1,-1,-1,-1,-1,-1"});
+        EXPECT_EQ(Column(db, "SELECT Base_Id FROM News;"), std::vector<std::string>{"5"});
+
+        // The new database is sound: the next start reports nothing.
+        reports.Clear();
+        DbManager next;
+        next.OpenMainDatabase(folder.MainDatabase());
+        EXPECT_TRUE(reports.Reports().empty());
+    }
+}
+
+TEST(DatabaseSchema, DamagedArchiveIsReportedAndLeftInPlace) {
+    MessageBoxRecorder boxes;
+    ErrorReportRecorder reports;
+    ProgramFolder folder;
+    // With its tables, so that opening it writes nothing.
+    DbManager().OpenArchiveDatabase(folder.ArchiveDatabase());
+    const std::string damaged = DamagedDatabase(folder.ArchiveDatabase());
+    DbManager manager;
+    manager.OpenArchiveDatabase(folder.ArchiveDatabase());
+
+    EXPECT_EQ(folder.scratch.ReadBytes(L"archive.db"), damaged);
+    EXPECT_FALSE(folder.scratch.Exists(L"archive.db.damaged"));
+    const std::vector<std::wstring> sent = reports.Reports();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].rfind(L"Damaged database " + folder.ArchiveDatabase() + L": ", 0), 0u);
+    EXPECT_NE(sent[0].find(L"; left in place"), std::wstring::npos);
 }
 
 }  // namespace

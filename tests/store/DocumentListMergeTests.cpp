@@ -258,6 +258,10 @@ TEST_P(DocumentListMerge, RefusedRepliesLeaveTheDatabaseAlone) {
         std::wstring report;  // empty: none
     } cases[] = {
         {"an error text", FramedReply(list, 5, L"database down"), frameError},
+        {"an error entry with an empty list",
+         FramedReply(L"<" + std::wstring(Kind().listElement) + L"/>", 5,
+                     L"<Error><ID>5</ID><Message>down</Message></Error>"),
+         frameError},
         {"a truncated download", truncated, frameError},
         {"no XML", L"Service Unavailable", frameError},
         {"an empty reply", L"", frameError},
@@ -434,34 +438,44 @@ TEST_F(ImportTest, NewsLeftMembersComeNewestFirst) {
     EXPECT_EQ(ids, (std::vector<int32_t>{2, 3, 1}));
 }
 
-TEST_F(ImportTest, ThemeReplyCreatesTheMissingThemeAndGivesItsCounter) {
+// A theme without its ThemeList row could never be swept by the theme-list
+// merge, and its members' links would never be taken: such a reply is not
+// merged unless it names the theme so that the row can be made.
+TEST_F(ImportTest, ThemeReplyCreatesTheMissingThemeOrIsNotMerged) {
     const std::wstring list = L"<Documents>" + DocumentXml(Documents({1}).at(0)) + L"</Documents>";
     const struct {
         const char* what;
         std::wstring reply;
+        int32_t result;
         int32_t counter;
         std::vector<std::string> themeRow;  // empty: no row
     } cases[] = {
         {"theme and counter",
          FramedReply(list + L"<Theme><Name>Д'Артаньян</Name><RubricID>3</RubricID></Theme>", 8, L"",
                      L"<LastChangeID>42</LastChangeID>"),
-         42,
-         {Utf8(L"7|Д&quote;Артаньян|3|0|0|8|-1")}},
-        {"no theme", FramedReply(list, 8, L"", L"<LastChangeID>43</LastChangeID>"), 43, {}},
-        {"theme without rubric", FramedReply(list + L"<Theme><Name>x</Name></Theme>", 8), -1, {}},
+         1, 42, {Utf8(L"7|Д&quote;Артаньян|3|0|0|8|-1")}},
+        {"no theme", FramedReply(list, 8, L"", L"<LastChangeID>43</LastChangeID>"), 0, 43, {}},
+        {"theme without rubric", FramedReply(list + L"<Theme><Name>x</Name></Theme>", 8), 0, -1, {}},
+        {"theme without name", FramedReply(list + L"<Theme><RubricID>3</RubricID></Theme>", 8), 0, -1, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        db.Execute("DELETE FROM ThemeList;");
+        db.Execute("DELETE FROM ThemeList; DELETE FROM Theme; DELETE FROM Article; DELETE FROM Content;");
+        const std::vector<std::string> before = Snapshot(db);
         int32_t counter = 0;
 
-        EXPECT_EQ(manager.UpdateTheme(c.reply, 7, counter, nullptr), 1);
+        EXPECT_EQ(manager.UpdateTheme(c.reply, 7, counter, nullptr), c.result);
 
         EXPECT_EQ(counter, c.counter);
         EXPECT_EQ(Column(db, "SELECT ID||'|'||Theme_Name||'|'||Rubric_ID||'|'||Timestamp||'|'||toDelete||'|'||"
                              "StatPage||'|'||nOrder FROM ThemeList;"),
                   c.themeRow);
+        if (c.result == 0) {
+            EXPECT_EQ(Snapshot(db), before);
+        }
+        EXPECT_TRUE(LinkMismatches(db).empty());
     }
+    EXPECT_TRUE(LockIsFree(g_MainDbLock));
 }
 
 TEST_F(ImportTest, ThemeCounterIsLeftAloneByARefusedReply) {

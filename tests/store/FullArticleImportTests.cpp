@@ -178,4 +178,41 @@ TEST_F(FullArticleImport, RepliesWithoutDocumentsStoreNothing) {
     EXPECT_TRUE(LockIsFree(g_MainDbLock));
 }
 
+// A server that closes the connection inside a reply (HTTP/1.0 replies carry
+// no length) hands over a cut text; stored, it would mark the articles done
+// with cut texts and emptied fields, and they would never be fetched again.
+TEST_F(FullArticleImport, RefusedRepliesStoreNothingAndAreReported) {
+    db.Execute(
+        "INSERT INTO Article (Base_Id, TimeSt, Date, Author, NeedUpdate, Links) VALUES"
+        " (1, '1', '2010-01-01T00:00:00', 'Old', 1, 1), (2, '1', '2010-01-01T00:00:00', 'Old', 1, 1);"
+        "INSERT INTO Content (Base_Id, ShortDesc, Title, GallID, URL_Inner, PhotoCount) VALUES"
+        " (1, 'old', 'List 1', 9, 'http://i/old.jpg', 4), (2, 'old', 'List 2', 9, 'http://i/old.jpg', 4);");
+    folder.scratch.WriteBytes(L"data\\d1", Utf16Bytes(L"old"));
+    const std::wstring whole = FullReply({Doc(1, std::wstring(kFullFields) + L"<FullText>Первый текст</FullText>"),
+                                          Doc(2, std::wstring(kFullFields) + L"<FullText>Второй текст</FullText>")});
+    const struct {
+        const char* what;
+        std::wstring reply;
+    } cases[] = {
+        {"cut inside the first text", whole.substr(0, whole.find(L"Первый") + 3)},
+        {"cut after the first document", whole.substr(0, whole.find(L"</Doc>") + 6)},
+        {"cut inside a date", whole.substr(0, whole.find(L"2011-03-05T10:") + 14)},
+        {"an error text", FramedReply(L"<Document>" + Doc(1, kFullFields) + L"</Document>", -1, L"database down")},
+        {"an error entry", FramedReply(L"<Document/>", -1, L"<Error><ID>3</ID><Message>x</Message></Error>")},
+    };
+    const std::vector<std::string> before = Snapshot(db);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reports.Clear();
+        std::vector<int32_t> linked;
+        EXPECT_EQ(manager.AddFullArticleToDB(c.reply, &linked), 0);
+        EXPECT_EQ(Snapshot(db), before);
+        EXPECT_EQ(folder.scratch.ReadBytes(L"data\\d1"), Utf16Bytes(L"old"));
+        EXPECT_FALSE(folder.scratch.Exists(L"data\\d2"));
+        EXPECT_TRUE(linked.empty());
+        EXPECT_EQ(reports.Reports(), std::vector<std::wstring>{L"Ошибка в xml в ф-ии AddFullArticleToDB"});
+    }
+    EXPECT_TRUE(LockIsFree(g_MainDbLock));
+}
+
 }  // namespace

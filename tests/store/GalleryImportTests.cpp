@@ -121,6 +121,7 @@ TEST_F(GalleryImport, RepliesWithoutPhotosOrWithErrors) {
         {"no Photos", FramedReply(L"<Gallery/>", -1, L"", L"<LastChangeID>321</LastChangeID>"), 321, false},
         {"no counter", FramedReply(L"<Other/>"), 0, false},
         {"service error", GalleryReply({{1, L"A", L"a", L"b", L"t"}}, L"database down"), 123, true},
+        {"service error entry", GalleryReply({}, L"<Error><ID>5</ID><Message>down</Message></Error>"), 123, true},
         {"cut short", L"<R><Technik><Errors/></Technik><Body><Gallery><Photos><P><Order>1", 123, true},
     };
     Archive(70, {});
