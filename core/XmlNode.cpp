@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cwchar>
+#include <mutex>
 #include <new>
+#include <vector>
 
 const wchar_t kXmlCDataOpen[] = L"<![CDATA[";
 const wchar_t kXmlCDataClose[] = L"]]>";
@@ -47,15 +49,60 @@ constexpr size_t kArenaLargeItem = kArenaBlockSize / 8;
 constexpr size_t kArenaAlignment = 2 * sizeof(void*);  // the block header keeps this too
 static_assert(alignof(XmlNodeData) <= kArenaAlignment, "arena items are 16-byte aligned");
 
+// Replies are parsed one after another. The blocks of a finished document
+// are kept (up to 8 MB) for the next one: memory fresh from the system costs
+// a page fault per page, which made a large reply's parse several times
+// slower than the parse itself.
+constexpr size_t kMostSpareBlocks = 256;
+
+struct SpareBlocks {
+    std::mutex lock;
+    std::vector<void*> blocks;
+};
+
+SpareBlocks& Spares() {
+    static SpareBlocks* const spares = new SpareBlocks();  // outlives every document
+    return *spares;
+}
+
+// A block of kArenaBlockSize bytes.
+void* TakeBlock() {
+    SpareBlocks& spares = Spares();
+    {
+        std::lock_guard<std::mutex> hold(spares.lock);
+        if (!spares.blocks.empty()) {
+            void* block = spares.blocks.back();
+            spares.blocks.pop_back();
+            return block;
+        }
+    }
+    return ::operator new(kArenaBlockSize);
+}
+
+void GiveBlockBack(void* block) {
+    SpareBlocks& spares = Spares();
+    {
+        std::lock_guard<std::mutex> hold(spares.lock);
+        if (spares.blocks.size() < kMostSpareBlocks) {
+            spares.blocks.push_back(block);
+            return;
+        }
+    }
+    ::operator delete(block);
+}
+
 }  // namespace
 
 XmlArena::~XmlArena() {
-    for (Block* list : {smallBlocks_, largeBlocks_}) {
-        while (list != nullptr) {
-            Block* next = list->next;
-            ::operator delete(list);
-            list = next;
-        }
+    for (Block* block = smallBlocks_; block != nullptr;) {
+        Block* next = block->next;
+        GiveBlockBack(block);
+        block = next;
+    }
+    for (Block* block = largeBlocks_; block != nullptr;) {
+        Block* next = block->next;
+        ::operator delete(block);
+        block = next;
     }
 }
 
@@ -74,7 +121,7 @@ void* XmlArena::Allocate(size_t bytes) {
     }
     bytes = (bytes + kArenaAlignment - 1) & ~(kArenaAlignment - 1);
     if (cursor_ == nullptr || static_cast<size_t>(end_ - cursor_) < bytes) {
-        Block* block = static_cast<Block*>(::operator new(kArenaBlockSize));
+        Block* block = static_cast<Block*>(TakeBlock());
         block->previous = nullptr;
         block->next = smallBlocks_;
         smallBlocks_ = block;

@@ -369,4 +369,25 @@ TEST_F(ArticleArchive, AFailedDeleteLeavesTheListedArticleWithItsPageAndPictures
     EXPECT_FALSE(PageExists(101));
 }
 
+// Without the documents folder the archive's files would be made and deleted
+// at the drive's root: saving and deleting are refused.
+TEST_F(ArticleArchive, WithoutADocumentsFolderNothingIsSavedOrDeleted) {
+    WritePage(101);
+    ASSERT_EQ(manager.SaveArticleToArchive(101, 0), 1);
+    const std::vector<std::wstring> files = SavedFiles();
+    GetOptions().SetDocumentsFolder(L"");
+
+    EXPECT_EQ(manager.SaveArticleToArchive(106, 0), 0);
+    EXPECT_EQ(manager.SaveGalleryToArchive(71, 0, 0), 0);
+    EXPECT_EQ(manager.SavePhotoToArchive(70, L"http://g/b1.jpg", L"", L""), 0);
+    manager.DeleteArchivedDoc(101);
+    manager.DeleteArchivedGallery(70, 1, 101);
+    manager.ClearArchive(2);
+
+    GetOptions().SetDocumentsFolder(documents.Path());
+    EXPECT_EQ(Rows("Docs").size(), 1u);
+    EXPECT_EQ(Count("Galery"), 1);
+    EXPECT_EQ(SavedFiles(), files);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "StoreTestSupport.h"
 
 #include "core/Globals.h"
+#include "core/Options.h"
 #include "core/SqlFormat.h"
 #include "core/SqliteException.h"
 #include "store/DbManager.h"
@@ -101,6 +102,44 @@ TEST_F(ArticlePurge, FailureRollsBackAndKeepsTheFiles) {
 
     ReleaseDbManager();
 
+    EXPECT_EQ(Contents(), before);
+    for (int id = 11; id <= 14; ++id) EXPECT_TRUE(folder.scratch.Exists(L"data\\d" + std::to_wstring(id))) << id;
+    EXPECT_TRUE(LockIsFree(g_MainDbLock));
+}
+
+// Articles that the full-article import stored outside every list have a
+// link of their own and no membership row: without a rule of their own they
+// and their texts would stay for ever.
+TEST_F(ArticlePurge, ArticlesOutsideEveryListGoUnlessAHeldArticleNamesThemOrTheyAreOpen) {
+    {
+        SqliteDb main;
+        main.Open(folder.MainDatabase());
+        main.Execute("INSERT INTO Article (Base_Id, Links) VALUES (21, 1), (22, 1), (23, 1), (24, 2), (25, 1);"
+                     "INSERT INTO Content (Base_Id, Title) VALUES (21, 't'), (22, 't'), (23, 't'), (24, 't'), (25, 't');"
+                     // 13 is held and names 21; 21 (not held) names 22.
+                     "INSERT INTO Pagers (Article_ID, Pager) VALUES (13, 21), (21, 22);");
+    }
+    for (int id = 21; id <= 25; ++id) folder.scratch.WriteBytes(L"data\\d" + std::to_wstring(id), "text");
+    ArticleRecord open;
+    open.id = 25;
+    g_CurrentArticle.Set(std::move(open));
+
+    ReleaseDbManager();
+    g_CurrentArticle.Set(ArticleRecord());
+
+    EXPECT_EQ(Contents()[0], "Article:13,14,21,25");
+    EXPECT_EQ(Contents()[1], "Content:13,14,21,25");
+    for (const int id : {21, 25}) EXPECT_TRUE(folder.scratch.Exists(L"data\\d" + std::to_wstring(id))) << id;
+    for (const int id : {22, 23, 24}) EXPECT_FALSE(folder.scratch.Exists(L"data\\d" + std::to_wstring(id))) << id;
+}
+
+// Without the program folder the texts cannot be found: nothing is purged,
+// rather than rows going while their files stay.
+TEST_F(ArticlePurge, WithoutAProgramFolderNothingIsPurged) {
+    const std::vector<std::string> before = Contents();
+    GetOptions().SetProgramFolder(L"");
+    ReleaseDbManager();
+    GetOptions().SetProgramFolder(folder.Path());
     EXPECT_EQ(Contents(), before);
     for (int id = 11; id <= 14; ++id) EXPECT_TRUE(folder.scratch.Exists(L"data\\d" + std::to_wstring(id))) << id;
     EXPECT_TRUE(LockIsFree(g_MainDbLock));

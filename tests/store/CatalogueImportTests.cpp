@@ -154,6 +154,26 @@ TEST_F(CatalogueImport, RemovedThemeDeletesItsOrphanedArticlesAndTheirTexts) {
     EXPECT_TRUE(LinkMismatches(db).empty());
 }
 
+TEST_F(CatalogueImport, RemovedThemeKeepsTheArticleTheReaderHasOpen) {
+    ASSERT_EQ(manager.UpdateThemeList(ThemesReply({7})), 1);
+    int32_t counter = 0;
+    ASSERT_EQ(manager.UpdateTheme(DocumentListReply(Documents({20, 21}), L"Documents"), 7, counter, nullptr), 1);
+    for (const int id : {20, 21}) folder.scratch.WriteBytes(L"data\\d" + std::to_wstring(id), "text");
+    ArticleRecord open;
+    open.id = 21;
+    g_CurrentArticle.Set(std::move(open));
+
+    EXPECT_EQ(manager.UpdateThemeList(ThemesReply({})), 1);
+    g_CurrentArticle.Set(ArticleRecord());
+
+    EXPECT_FALSE(HasArticle(20));
+    EXPECT_FALSE(folder.scratch.Exists(L"data\\d20"));
+    // Kept with its text, unlisted, for the purge to take once it is closed.
+    EXPECT_TRUE(HasArticle(21));
+    EXPECT_EQ(Links(21), 0);
+    EXPECT_TRUE(folder.scratch.Exists(L"data\\d21"));
+}
+
 TEST_F(CatalogueImport, FailedThemeListKeepsRowsAndTextsAndGoesToTheCaller) {
     ASSERT_EQ(manager.UpdateThemeList(ThemesReply({7})), 1);
     int32_t counter = 0;

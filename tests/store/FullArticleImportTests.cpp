@@ -2,6 +2,7 @@
 #include "SchemaChange.h"
 
 #include "core/Globals.h"
+#include "core/Options.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +214,15 @@ TEST_F(FullArticleImport, RefusedRepliesStoreNothingAndAreReported) {
         EXPECT_EQ(reports.Reports(), std::vector<std::wstring>{L"Ошибка в xml в ф-ии AddFullArticleToDB"});
     }
     EXPECT_TRUE(LockIsFree(g_MainDbLock));
+}
+
+TEST_F(FullArticleImport, WithoutAProgramFolderTheTextIsNotWrittenAndStaysDue) {
+    GetOptions().SetProgramFolder(L"");
+    const int32_t result = manager.AddFullArticleToDB(FullReply({Doc(1, L"<FullText>one</FullText>")}), nullptr);
+    GetOptions().SetProgramFolder(folder.Path());
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(IntColumn(db, "SELECT NeedUpdate FROM Article WHERE Base_Id = 1;"), std::vector<int>{1});
+    EXPECT_FALSE(folder.scratch.Exists(L"data\\d1"));
 }
 
 }  // namespace
