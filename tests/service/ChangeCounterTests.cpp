@@ -94,7 +94,7 @@ TEST(ParseCurrentHashes, ReplyThatDoesNotParseCleanlyChangesNothing) {
     EXPECT_EQ(checks, 0);
 }
 
-TEST(ParseCurrentHashes, ErrorTextRunsOneFullCheckAndTheCountersAreStillRead) {
+TEST(ParseCurrentHashes, AnErrorRunsOneFullCheckAndTheCountersAreStillRead) {
     std::vector<bool> checks;
     SetVersionCheckFunction([&](bool forced) { checks.push_back(forced); return 0; });
     const struct {
@@ -104,7 +104,9 @@ TEST(ParseCurrentHashes, ErrorTextRunsOneFullCheckAndTheCountersAreStillRead) {
         {L"<Errors>Database unavailable</Errors>", 1},
         {L"<Errors>i:nil=\"true\"</Errors>", 0},
         {L"<Errors/>", 0},
-        {L"<Errors><Error><ID>3</ID></Error></Errors>", 0},  // no text of its own
+        // The service's own form of an error, an entry with an ID above 0.
+        {L"<Errors><Error><ID>3</ID></Error></Errors>", 1},
+        {L"<Errors><Error><ID>0</ID></Error></Errors>", 0},
     };
     for (const auto& c : cases) {
         checks.clear();
