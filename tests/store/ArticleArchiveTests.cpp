@@ -358,6 +358,12 @@ TEST_F(ArticleArchive, AFailedDeleteLeavesTheListedArticleWithItsPageAndPictures
     const std::vector<std::wstring> files = SavedFiles();
     ASSERT_TRUE(PageExists(101));
     archive.Execute("CREATE TRIGGER Refuse BEFORE DELETE ON Docs BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    // The manager's first statement after a schema change made elsewhere
+    // fails once; this one takes it.
+    try {
+        manager.IsDocArchived(0);
+    } catch (const CppSQLite3Exception&) {
+    }
 
     manager.DeleteArchivedDoc(101);
 
