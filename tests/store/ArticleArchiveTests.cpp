@@ -357,19 +357,22 @@ TEST_F(ArticleArchive, AFailedDeleteLeavesTheListedArticleWithItsPageAndPictures
     ASSERT_EQ(manager.SaveArticleToArchive(101, 0), 1);
     const std::vector<std::wstring> files = SavedFiles();
     ASSERT_TRUE(PageExists(101));
-    archive.Execute("CREATE TRIGGER Refuse BEFORE DELETE ON Docs BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     // The manager's first statement after a schema change made elsewhere
-    // fails once; this one takes it.
-    try {
-        manager.IsDocArchived(0);
-    } catch (const CppSQLite3Exception&) {
-    }
+    // fails once; a lookup takes that failure.
+    const auto changeSchema = [this](const char* sql) {
+        archive.Execute(sql);
+        try {
+            manager.IsDocArchived(0);
+        } catch (const CppSQLite3Exception&) {
+        }
+    };
+    changeSchema("CREATE TRIGGER Refuse BEFORE DELETE ON Docs BEGIN SELECT RAISE(ABORT, 'refused'); END;");
 
     manager.DeleteArchivedDoc(101);
 
     EXPECT_EQ(Count("Docs"), 1);
     EXPECT_EQ(SavedFiles(), files);
-    archive.Execute("DROP TRIGGER Refuse;");
+    changeSchema("DROP TRIGGER Refuse;");
     manager.DeleteArchivedDoc(101);
     EXPECT_EQ(Count("Docs"), 0);
     EXPECT_FALSE(PageExists(101));
