@@ -186,9 +186,25 @@ int Unfetch(sqlite3_file* handle, sqlite3_int64 offset, void* page) {
 }
 
 const sqlite3_io_methods kGatheringMethods = {
-    3,          Close,      Read,     Write,    Truncate, Sync,  FileSize,   Lock,
-    Unlock,     CheckReservedLock,    FileControl,        SectorSize,        DeviceCharacteristics,
-    ShmMap,     ShmLock,    ShmBarrier,         ShmUnmap, Fetch, Unfetch,
+    3,  // with the shared-memory and memory-map methods
+    Close,
+    Read,
+    Write,
+    Truncate,
+    Sync,
+    FileSize,
+    Lock,
+    Unlock,
+    CheckReservedLock,
+    FileControl,
+    SectorSize,
+    DeviceCharacteristics,
+    ShmMap,
+    ShmLock,
+    ShmBarrier,
+    ShmUnmap,
+    Fetch,
+    Unfetch,
 };
 
 int Open(sqlite3_vfs*, const char* name, sqlite3_file* handle, int flags, int* outFlags) {
