@@ -1,7 +1,6 @@
 #include "core/SqliteDb.h"
 
 #include "core/SqliteException.h"
-#include "core/SqliteJournalBuffer.h"
 
 #include <sqlite3.h>
 
@@ -11,7 +10,6 @@
 SqliteDb::~SqliteDb() { Close(); }
 
 void SqliteDb::Open(const std::wstring& fileName) {
-    InstallSqliteJournalBuffer();
     Close();
     sqlite3* handle = nullptr;
     const int result = sqlite3_open16(fileName.c_str(), &handle);
