@@ -31,16 +31,32 @@ std::wstring BytesToWide(const std::string& bytes, UINT codePage) {
     return wide;
 }
 
-std::string WideToBytes(const std::wstring& text, UINT codePage) {
-    const int length = static_cast<int>(text.size());
-    if (length == 0) return std::string();
-    const int needed = WideCharToMultiByte(codePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+namespace {
+
+std::string CharsToBytes(const wchar_t* text, size_t count, UINT codePage) {
+    const int length = static_cast<int>(count);
+    if (length <= 0) return std::string();
+    const int needed = WideCharToMultiByte(codePage, 0, text, length, nullptr, 0, nullptr, nullptr);
     if (needed <= 0) return std::string();
     std::string narrow(static_cast<size_t>(needed), '\0');
-    if (WideCharToMultiByte(codePage, 0, text.data(), length, &narrow[0], needed, nullptr, nullptr) <= 0) {
+    if (WideCharToMultiByte(codePage, 0, text, length, &narrow[0], needed, nullptr, nullptr) <= 0) {
         return std::string();
     }
     return narrow;
+}
+
+// Ends the text at its first zero byte, like a C string, and escapes its
+// apostrophes; a text without any (nearly every one) is not copied again.
+std::string EscapeApostrophes(std::string narrow) {
+    narrow.resize(strnlen(narrow.c_str(), narrow.size()));
+    if (narrow.find('\'') == std::string::npos) return narrow;
+    return ReplaceAll(narrow, std::string("'"), std::string("&quote;"));
+}
+
+}  // namespace
+
+std::string WideToBytes(const std::wstring& text, UINT codePage) {
+    return CharsToBytes(text.data(), text.size(), codePage);
 }
 
 std::wstring AnsiToWide(const std::string& text, UINT codePage) {
@@ -51,13 +67,11 @@ std::wstring AnsiToWide(const std::string& text, UINT codePage) {
 
 std::string WideToAnsi(const wchar_t* text, UINT codePage) {
     if (text == nullptr) return std::string();
-    return WideToAnsi(std::wstring(text), codePage);
+    return EscapeApostrophes(CharsToBytes(text, std::wcslen(text), codePage));
 }
 
 std::string WideToAnsi(const std::wstring& text, UINT codePage) {
-    std::string narrow = WideToBytes(text, codePage);
-    narrow.resize(strnlen(narrow.c_str(), narrow.size()));
-    return ReplaceAll(narrow, std::string("'"), std::string("&quote;"));
+    return EscapeApostrophes(CharsToBytes(text.data(), text.size(), codePage));
 }
 
 std::wstring ReplaceAll(const std::wstring& text, const std::wstring& search,

@@ -49,13 +49,16 @@ constexpr size_t kArenaLargeItem = kArenaBlockSize / 8;
 constexpr size_t kArenaAlignment = 2 * sizeof(void*);  // the block header keeps this too
 static_assert(alignof(XmlNodeData) <= kArenaAlignment, "arena items are 16-byte aligned");
 
-// Replies are parsed one after another. The blocks of a finished document
-// are kept (up to 8 MB) for the next one: memory fresh from the system costs
-// a page fault per page, which made a large reply's parse several times
-// slower than the parse itself.
+// Replies are parsed one after another, and the next one is mostly of the
+// size of the last. The blocks of a finished document are kept for the next
+// one, as many as it used and at most 8 MB: memory fresh from the system
+// costs a page fault per page, which made a large reply's parse several
+// times slower than the parse itself. A small document leaves only its own
+// few blocks behind, so a large reply's memory is not held after it.
 constexpr size_t kMostSpareBlocks = 256;
 
 struct SpareBlocks {
+    SpareBlocks() { blocks.reserve(kMostSpareBlocks); }  // so that keeping one never allocates
     std::mutex lock;
     std::vector<void*> blocks;
 };
@@ -79,30 +82,33 @@ void* TakeBlock() {
     return ::operator new(kArenaBlockSize);
 }
 
-void GiveBlockBack(void* block) {
-    SpareBlocks& spares = Spares();
-    {
-        std::lock_guard<std::mutex> hold(spares.lock);
-        if (spares.blocks.size() < kMostSpareBlocks) {
-            spares.blocks.push_back(block);
-            return;
-        }
-    }
-    ::operator delete(block);
-}
-
 }  // namespace
 
 XmlArena::~XmlArena() {
-    for (Block* block = smallBlocks_; block != nullptr;) {
-        Block* next = block->next;
-        GiveBlockBack(block);
-        block = next;
+    size_t used = 0;
+    for (const Block* block = smallBlocks_; block != nullptr; block = block->next) ++used;
+    const size_t keep = std::min(used, kMostSpareBlocks);
+    Block* surplus = smallBlocks_;
+    if (used > 0) {  // an arena that never allocated leaves the spares alone
+        SpareBlocks& spares = Spares();
+        std::lock_guard<std::mutex> hold(spares.lock);
+        while (surplus != nullptr && spares.blocks.size() < keep) {
+            Block* next = surplus->next;
+            spares.blocks.push_back(surplus);
+            surplus = next;
+        }
+        // Left by a larger document before this one.
+        while (spares.blocks.size() > keep) {
+            ::operator delete(spares.blocks.back());
+            spares.blocks.pop_back();
+        }
     }
-    for (Block* block = largeBlocks_; block != nullptr;) {
-        Block* next = block->next;
-        ::operator delete(block);
-        block = next;
+    for (Block* list : {surplus, largeBlocks_}) {
+        while (list != nullptr) {
+            Block* next = list->next;
+            ::operator delete(list);
+            list = next;
+        }
     }
 }
 
@@ -415,21 +421,23 @@ XmlNodeHandle XmlNodeHandle::ChildAt(int32_t i) const {
 XmlNodeHandle XmlNodeHandle::ChildByPath(const wchar_t* path) const {
     if (node_ == nullptr) return XmlNodeHandle();
     if (path == nullptr || *path == L'\0') return *this;
-    std::wstring writable(path);
-    return ChildByPathInPlace(writable);
-}
-
-XmlNodeHandle XmlNodeHandle::ChildByPathInPlace(std::wstring& path) const {
-    XmlNodeHandle current = *this;
-    size_t start = 0;
-    for (;;) {
-        const size_t separator = path.find(L'/', start);
-        const bool last = separator == std::wstring::npos;
-        if (!last) path[separator] = L'\0';
-        current = current.ChildByName(path.c_str() + start);
-        if (!last) path[separator] = L'/';
-        if (current.IsEmpty() || last) return current;
-        start = separator + 1;
+    // Walked on the nodes themselves, the path neither copied nor cut: only
+    // the answer takes a reference (importers ask this for every field).
+    XmlNodeData* current = node_;
+    for (const wchar_t* name = path;;) {
+        const wchar_t* separator = std::wcschr(name, L'/');
+        const size_t nameLength = separator != nullptr ? static_cast<size_t>(separator - name) : std::wcslen(name);
+        XmlNodeData* found = nullptr;
+        for (XmlNodeData* child : current->children) {
+            if (NameEquals(child, name, nameLength)) {
+                found = child;
+                break;
+            }
+        }
+        if (found == nullptr) return XmlNodeHandle();
+        if (separator == nullptr) return XmlNodeHandle(found, true);
+        current = found;
+        name = separator + 1;
     }
 }
 

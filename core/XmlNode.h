@@ -199,7 +199,6 @@ private:
     static bool AddTextRun(XmlParseState& state, XmlNodeData* node, size_t end);
 
     static size_t WriteTo(const XmlNodeData* node, std::wstring* out, int depth);
-    XmlNodeHandle ChildByPathInPlace(std::wstring& path) const;
 
     XmlNodeData* node_ = nullptr;
 };

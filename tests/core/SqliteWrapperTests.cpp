@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -415,6 +418,30 @@ TEST_F(SqliteWrapperTest, FormattedStatementKeepsLongTextsAndApostrophes) {
     EXPECT_EQ(query.IntField(1), -1);
     EXPECT_EQ(FormatSql("select NeedUpdate from Article WHERE Base_Id=%d;", 42),
               "select NeedUpdate from Article WHERE Base_Id=42;");
+}
+
+// Bare %s, %d, %i, %u and %% are put in without the C library; every other
+// conversion goes through it. Both must give what the library gives.
+TEST(FormatSqlTest, ValuesComeOutAsTheCLibraryPrintsThem) {
+    const std::string longText(5000, '\xD0');
+    const char* const missing = std::getenv("NORVALE_NO_SUCH_VARIABLE");  // nullptr, unknown to the compiler
+    char library[64];
+    std::snprintf(library, sizeof library, "'%s'", missing);
+    const struct {
+        std::string formatted;
+        std::string expected;
+    } cases[] = {
+        {FormatSql("%d|%i|%u|%d", INT_MIN, INT_MAX, UINT_MAX, 0), "-2147483648|2147483647|4294967295|0"},
+        {FormatSql("%s", ""), ""},
+        {FormatSql("100%% of '%s'%%", "a"), "100% of 'a'%"},
+        {FormatSql("INSERT INTO t VALUES (%i,'%s','%s');", -7, longText.c_str(), "&quote;"),
+         "INSERT INTO t VALUES (-7,'" + longText + "','&quote;');"},
+        {FormatSql("'%s'", missing), library},
+        // Through the C library.
+        {FormatSql("%.2f '%s' %5d|%x|%c", 1.5, "b", 42, 255u, 'z'), "1.50 'b'    42|ff|z"},
+        {FormatSql("%s %ld", longText.c_str(), 3L), longText + " 3"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.formatted, c.expected);
 }
 
 }  // namespace
