@@ -222,6 +222,11 @@ void DestroyOptions() {
     delete g_Options.exchange(nullptr);
 }
 
+Options& StartOptions() {
+    g_OptionsDestroyed = false;
+    return GetOptions();
+}
+
 void LoadOptions(Options& options) {
     LoadOptionsFromFolders(options, ExecutableFolder(), PersonalFolder());
 }

@@ -84,6 +84,10 @@ private:
 // never a fresh one.
 Options& GetOptions();
 void DestroyOptions();
+// The program's start: from here on GetOptions answers the record again,
+// made with the defaults unless one is in use, until DestroyOptions. Only
+// a new start makes a record after DestroyOptions.
+Options& StartOptions();
 
 // Sets the folders from the executable's path and the personal documents
 // folder, creates the documents folder and reads options.xml.

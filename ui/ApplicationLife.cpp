@@ -36,7 +36,7 @@ void CApplication::StartBackground() {
 }
 
 void CApplication::Init() {
-    Options& options = GetOptions();
+    Options& options = StartOptions();
     if (environment.programFolder.empty()) {
         LoadOptions(options);
     } else {

@@ -298,6 +298,28 @@ TEST(ParseServiceAddress, SplitsHostAndPort) {
 TEST(GetOptions, CreatesOneRecordOnFirstUse) {
     Options& first = GetOptions();
     EXPECT_EQ(&GetOptions(), &first);
+    // A start while the record is in use keeps it: threads may hold it.
+    EXPECT_EQ(&StartOptions(), &first);
+}
+
+// A new start of the program after DestroyOptions (the shell's tests start
+// it many times in one process) gets a record with the defaults again.
+TEST(GetOptionsDeathTest, AStartAfterDestroyOptionsMakesAFreshRecord) {
+    EXPECT_EXIT(
+        {
+            Options& first = GetOptions();
+            first.SetProgramFolder(L"C:\\program");
+            first.language = 1;
+            DestroyOptions();
+            TraceCapture capture;
+            Options& started = StartOptions();
+            int code = 0;
+            if (!started.ProgramFolder().empty() || started.language != 0) code |= 1;
+            if (&GetOptions() != &started) code |= 2;
+            if (capture.Contains(L"[GetOptions] used after DestroyOptions")) code |= 4;
+            std::exit(code);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // A use after DestroyOptions (a worker still running at shut-down, say) must

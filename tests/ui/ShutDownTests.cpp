@@ -39,11 +39,13 @@ TEST_F(ApplicationShutDown, StopsEveryThreadWithinThreeSecondsAndPurgesTheStore)
     application->environment = Environment();
     application->StartBackground();
     application->Init();
-    // An article that no list holds, with its text: the shut-down's purge takes both.
+    // An article that no list holds, with its text: the shut-down's purge
+    // takes both. The news list holds the other one.
     {
         SqliteDb main;
         main.Open(MainDatabase());
         main.Execute("INSERT INTO Article (Base_Id, Links) VALUES (11, 0), (12, 1);");
+        main.Execute("INSERT INTO News (Base_Id, Rubric_Id) VALUES (12, 0);");
     }
     folder.WriteBytes(L"program\\data\\d11", "text");
     folder.WriteBytes(L"program\\data\\d12", "text");
