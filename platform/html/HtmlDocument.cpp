@@ -1,0 +1,172 @@
+#include "platform/html/HtmlDocument.h"
+
+#include "platform/html/HtmlParser.h"
+
+#include <algorithm>
+
+namespace html {
+
+HtmlDocument::HtmlDocument() : measureDc_(CreateCompatibleDC(nullptr)) {}
+
+HtmlDocument::~HtmlDocument() {
+    fonts_.reset();  // deselects its fonts from the measuring context first
+    if (measureDc_) DeleteDC(measureDc_);
+}
+
+void HtmlDocument::Load(const std::wstring& source, int dpi) {
+    list_ = DisplayList();
+    styles_.clear();
+    imagePictures_.clear();
+    pictures_.clear();
+    fonts_.reset();
+    defaults_ = CssStyleSheet();
+    author_ = CssStyleSheet();
+    dpi_ = dpi > 0 ? dpi : 96;
+    tree_ = ParseHtml(source);
+    defaults_.Parse(DefaultStyleSheetText());
+    author_.Parse(tree_.styleText);
+    StyleContext context{&defaults_, &author_, dpi_};
+    ComputeStyles(*tree_.body, nullptr, context);
+    CollectPictures(*tree_.body);
+}
+
+void HtmlDocument::ComputeStyles(const HtmlNode& node, const ComputedStyle* parent, const StyleContext& context) {
+    if (node.IsText()) return;
+    const ComputedStyle& style = styles_[&node] = ComputeStyle(node, parent, context);
+    for (const auto& child : node.children) ComputeStyles(*child, &style, context);
+}
+
+void HtmlDocument::CollectPictures(const HtmlNode& node) {
+    if (node.IsText()) return;
+    ComputedStyle& style = styles_.at(&node);
+    if (style.display == Display::None) return;
+    if (!style.backgroundImage.empty()) {
+        style.backgroundPicture = static_cast<int>(pictures_.size());
+        pictures_.push_back({style.backgroundImage});
+    }
+    if (node.tag == L"img") {
+        if (const std::wstring* src = node.Attribute(L"src")) {
+            imagePictures_[&node] = static_cast<int>(pictures_.size());
+            pictures_.push_back({*src});
+        }
+    }
+    for (const auto& child : node.children) CollectPictures(*child);
+}
+
+void HtmlDocument::SetPicture(size_t index, HBITMAP bitmap, int width, int height) {
+    if (index >= pictures_.size()) return;
+    PictureState& picture = pictures_[index];
+    picture.answered = true;
+    picture.bitmap = bitmap;
+    picture.width = std::max(width, 0);
+    picture.height = std::max(height, 0);
+}
+
+void HtmlDocument::Layout(int width, int viewHeight, int zoomLevel) {
+    width_ = width;
+    if (!tree_.body) {
+        list_ = DisplayList();
+        return;
+    }
+    if (!fonts_ || fontsZoom_ != zoomLevel) {
+        fonts_.reset();
+        fonts_ = std::make_unique<HtmlFonts>(measureDc_, zoomLevel);
+        fontsZoom_ = zoomLevel;
+    }
+    LayoutInput input{tree_.body.get(), &styles_, &pictures_, &imagePictures_, fonts_.get(), dpi_, viewHeight};
+    list_ = LayoutDocument(input, width);
+}
+
+namespace {
+
+void FillSolid(HDC dc, const RECT& rect, COLORREF color) {
+    SetBkColor(dc, color);
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
+}
+
+void DrawPicture(HDC dc, HDC source, const PictureState& picture, const RECT& rect, bool tiled, const RECT& clip) {
+    BITMAP info = {};
+    if (!GetObjectW(picture.bitmap, sizeof(info), &info) || info.bmWidth <= 0 || info.bmHeight <= 0) return;
+    HGDIOBJ old = SelectObject(source, picture.bitmap);
+    if (!tiled) {
+        int w = rect.right - rect.left, h = rect.bottom - rect.top;
+        if (w == info.bmWidth && h == info.bmHeight) {
+            BitBlt(dc, rect.left, rect.top, w, h, source, 0, 0, SRCCOPY);
+        } else {
+            int mode = SetStretchBltMode(dc, HALFTONE);
+            StretchBlt(dc, rect.left, rect.top, w, h, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+            SetStretchBltMode(dc, mode);
+        }
+    } else {
+        int tileW = picture.width > 0 ? picture.width : info.bmWidth;
+        int tileH = picture.height > 0 ? picture.height : info.bmHeight;
+        RECT area;
+        if (IntersectRect(&area, &rect, &clip)) {
+            int saved = SaveDC(dc);
+            IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+            int firstY = rect.top + (area.top - rect.top) / tileH * tileH;
+            int firstX = rect.left + (area.left - rect.left) / tileW * tileW;
+            for (int y = firstY; y < area.bottom; y += tileH) {
+                for (int x = firstX; x < area.right; x += tileW) {
+                    StretchBlt(dc, x, y, tileW, tileH, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+                }
+            }
+            RestoreDC(dc, saved);
+        }
+    }
+    SelectObject(source, old);
+}
+
+}  // namespace
+
+void HtmlDocument::Paint(HDC dc, const RECT& clip, int scrollY) const {
+    FillSolid(dc, clip, list_.background);
+    if (!fonts_) return;
+    int oldMode = SetBkMode(dc, TRANSPARENT);
+    HGDIOBJ oldFont = nullptr;
+    HDC source = nullptr;
+    for (const auto& item : list_.items) {
+        RECT rect = item.rect;
+        OffsetRect(&rect, 0, -scrollY);
+        RECT visible;
+        if (!IntersectRect(&visible, &rect, &clip)) continue;
+        switch (item.kind) {
+            case PaintItem::Fill:
+                FillSolid(dc, visible, item.color);
+                SetBkMode(dc, TRANSPARENT);
+                break;
+            case PaintItem::Text: {
+                HGDIOBJ previous = SelectObject(dc, fonts_->Handle(item.font));
+                if (!oldFont) oldFont = previous;
+                SetTextColor(dc, item.color);
+                ExtTextOutW(dc, rect.left, rect.top, 0, nullptr, item.text.c_str(),
+                            static_cast<UINT>(item.text.size()), nullptr);
+                break;
+            }
+            case PaintItem::Picture: {
+                const PictureState& picture = pictures_[item.picture];
+                if (picture.answered && picture.bitmap) {
+                    if (!source) source = CreateCompatibleDC(dc);
+                    DrawPicture(dc, source, picture, rect, item.tiled, clip);
+                } else if (!item.tiled) {
+                    FillSolid(dc, visible, RGB(200, 200, 200));
+                    SetBkMode(dc, TRANSPARENT);
+                }
+                break;
+            }
+        }
+    }
+    if (source) DeleteDC(source);
+    if (oldFont) SelectObject(dc, oldFont);
+    SetBkMode(dc, oldMode);
+}
+
+const std::wstring* HtmlDocument::LinkAt(int x, int y) const {
+    POINT point = {x, y};
+    for (const auto& area : list_.areas) {
+        if (PtInRect(&area.rect, point)) return &list_.links[area.link];
+    }
+    return nullptr;
+}
+
+}  // namespace html

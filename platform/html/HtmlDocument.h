@@ -1,0 +1,68 @@
+// One HTML document from source text to pixels: parse, style, the pictures
+// it names, layout at a width, painting and link hits. It has no global
+// state and no network: pictures come from whoever hosts the document.
+#pragma once
+
+#include "platform/html/CssStyleSheet.h"
+#include "platform/html/HtmlFonts.h"
+#include "platform/html/HtmlLayout.h"
+#include "platform/html/HtmlNode.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace html {
+
+class HtmlDocument {
+public:
+    HtmlDocument();
+    ~HtmlDocument();
+    HtmlDocument(const HtmlDocument&) = delete;
+    HtmlDocument& operator=(const HtmlDocument&) = delete;
+
+    // Parses the source and computes its styles at the dpi (lengths are
+    // 96-dpi CSS pixels scaled to it). Pictures start unanswered.
+    void Load(const std::wstring& source, int dpi);
+    bool Empty() const { return !tree_.body; }
+
+    // Every <img> src and CSS url() of the document, in document order.
+    const std::vector<PictureState>& Pictures() const { return pictures_; }
+    // The picture's bitmap (borrowed) and its size in device pixels.
+    void SetPicture(size_t index, HBITMAP bitmap, int width, int height);
+
+    // zoomLevel 0 keeps the styled font sizes.
+    void Layout(int width, int viewHeight, int zoomLevel);
+    int Height() const { return list_.height; }
+    int LaidOutWidth() const { return width_; }
+
+    // Paints the document scrolled by scrollY into the device context's
+    // rectangle clip (client coordinates). No layout happens here.
+    void Paint(HDC dc, const RECT& clip, int scrollY) const;
+    // The link at a point of the document, or null.
+    const std::wstring* LinkAt(int x, int y) const;
+
+    const DisplayList& Display() const { return list_; }
+
+private:
+    void CollectPictures(const HtmlNode& node);
+    void ComputeStyles(const HtmlNode& node, const ComputedStyle* parent, const StyleContext& context);
+
+    HDC measureDc_;
+    HtmlTree tree_;
+    CssStyleSheet defaults_;
+    CssStyleSheet author_;
+    StyleMap styles_;
+    std::unordered_map<const HtmlNode*, int> imagePictures_;
+    std::vector<PictureState> pictures_;
+    std::unique_ptr<HtmlFonts> fonts_;
+    int fontsZoom_ = 0;
+    int dpi_ = 96;
+    int width_ = 0;
+    DisplayList list_;
+};
+
+}  // namespace html

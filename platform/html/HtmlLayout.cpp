@@ -1,0 +1,695 @@
+#include "platform/html/HtmlLayout.h"
+
+#include <algorithm>
+#include <cwctype>
+
+namespace html {
+namespace {
+
+struct InlinePiece {
+    enum Kind { Text, Image, Break } kind = Text;
+    std::wstring text;
+    int font = 0;
+    COLORREF color = 0;
+    int lineHeight = 0;
+    int link = -1;
+    int picture = -1;  // Image
+    int width = 0;
+    int height = 0;
+};
+
+struct LineItem {
+    int piece;
+    int from, to;  // Text: characters of the piece
+    int x;
+    int width;
+};
+
+bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\f'; }
+
+class Layouter {
+public:
+    explicit Layouter(const LayoutInput& input) : in_(input) {}
+
+    DisplayList Run(int width) {
+        const ComputedStyle& body = StyleOf(*in_.body);
+        if (body.background != kNoColor) out_.background = body.background;
+        int pending = 0;
+        int bottom = LayoutBlock(*in_.body, 0, 0, std::max(width, 1), pending, TextAlign::Left);
+        out_.height = bottom > 0 ? bottom + pending : 0;
+        return std::move(out_);
+    }
+
+private:
+    const ComputedStyle& StyleOf(const HtmlNode& node) const {
+        const HtmlNode* element = node.IsText() ? node.parent : &node;
+        return in_.styles->at(element);
+    }
+
+    bool IsBlockLevel(const HtmlNode& node) const {
+        if (node.IsText() || node.tag == L"br") return false;
+        Display d = StyleOf(node).display;
+        return d != Display::Inline && d != Display::None;
+    }
+
+    // An inline element that holds a block is laid out as a block itself.
+    bool HoldsBlock(const HtmlNode& node) const {
+        for (const auto& child : node.children) {
+            if (child->IsText() || StyleOf(*child).display == Display::None) continue;
+            if (IsBlockLevel(*child) || HoldsBlock(*child)) return true;
+        }
+        return false;
+    }
+
+    int EnterLink(const HtmlNode& node) {
+        int saved = link_;
+        if (node.tag == L"a") {
+            if (const std::wstring* href = node.Attribute(L"href")) {
+                out_.links.push_back(*href);
+                link_ = static_cast<int>(out_.links.size() - 1);
+            }
+        }
+        return saved;
+    }
+
+    void ImageSize(const HtmlNode& img, int containerWidth, InlinePiece& piece) const {
+        const ComputedStyle& style = StyleOf(img);
+        auto found = in_.imagePictures->find(&img);
+        piece.picture = found == in_.imagePictures->end() ? -1 : found->second;
+        const PictureState* picture = piece.picture >= 0 ? &(*in_.pictures)[piece.picture] : nullptr;
+        bool known = picture && picture->answered && picture->width > 0 && picture->height > 0;
+        int w = style.width.Resolve(containerWidth, -1);
+        int h = style.height.Resolve(in_.viewHeight, -1);
+        if (w < 0 && h < 0) {
+            w = known ? picture->width : 0;
+            h = known ? picture->height : 0;
+        } else if (w < 0) {
+            w = known ? static_cast<int>(static_cast<long long>(h) * picture->width / picture->height) : 0;
+        } else if (h < 0) {
+            h = known ? static_cast<int>(static_cast<long long>(w) * picture->height / picture->width) : 0;
+        }
+        const int limit = 20000;
+        piece.width = std::min(std::max(w, 0), limit);
+        piece.height = std::min(std::max(h, 0), limit);
+    }
+
+    // Appends the inline content of node (a text or an inline element).
+    void CollectInline(const HtmlNode& node, int containerWidth, std::vector<InlinePiece>& pieces,
+                       bool& lastSpace) {
+        const ComputedStyle& style = StyleOf(node);
+        if (style.display == Display::None && !node.IsText()) return;
+        InlinePiece piece;
+        piece.font = in_.fonts->Index(style.font);
+        piece.color = style.color;
+        piece.lineHeight = style.lineHeight;
+        piece.link = link_;
+        if (node.IsText()) {
+            piece.kind = InlinePiece::Text;
+            if (style.preformatted) {
+                for (wchar_t c : node.text) {
+                    if (c == L'\n') {
+                        if (!piece.text.empty()) pieces.push_back(piece);
+                        piece.text.clear();
+                        InlinePiece line = piece;
+                        line.kind = InlinePiece::Break;
+                        pieces.push_back(line);
+                    } else if (c != L'\r') {
+                        piece.text += c == L'\t' ? L' ' : c;
+                    }
+                }
+                lastSpace = false;
+            } else {
+                piece.text.reserve(node.text.size());
+                for (wchar_t c : node.text) {
+                    if (IsSpace(c)) {
+                        if (!lastSpace) piece.text += L' ';
+                        lastSpace = true;
+                    } else {
+                        piece.text += c;
+                        lastSpace = false;
+                    }
+                }
+            }
+            if (!piece.text.empty()) pieces.push_back(std::move(piece));
+            return;
+        }
+        if (node.tag == L"br") {
+            piece.kind = InlinePiece::Break;
+            pieces.push_back(piece);
+            lastSpace = true;
+            return;
+        }
+        if (node.tag == L"img") {
+            piece.kind = InlinePiece::Image;
+            ImageSize(node, containerWidth, piece);
+            pieces.push_back(piece);
+            lastSpace = false;
+            return;
+        }
+        int saved = EnterLink(node);
+        for (const auto& child : node.children) CollectInline(*child, containerWidth, pieces, lastSpace);
+        link_ = saved;
+    }
+
+    struct Line {
+        std::vector<LineItem> items;
+        int width = 0;
+        int trailing = 0;  // width of spaces at the end, not aligned
+    };
+
+    void FinishLine(Line& line, const std::vector<InlinePiece>& pieces, int breakFont, TextAlign align, int x,
+                    int width, int& y) {
+        int ascent = 0, descent = 0;
+        for (const auto& item : line.items) {
+            const InlinePiece& piece = pieces[item.piece];
+            if (piece.kind == InlinePiece::Image) {
+                ascent = std::max(ascent, piece.height);
+                continue;
+            }
+            const FontMetrics& m = in_.fonts->Metrics(piece.font);
+            int a = m.ascent, d = m.descent;
+            if (piece.lineHeight > 0) {
+                a += (piece.lineHeight - m.height) / 2;
+                d = piece.lineHeight - a;
+            }
+            ascent = std::max(ascent, a);
+            descent = std::max(descent, d);
+        }
+        if (line.items.empty()) {
+            if (breakFont < 0) return;
+            const FontMetrics& m = in_.fonts->Metrics(breakFont);
+            ascent = m.ascent;
+            descent = m.descent;
+        }
+        int used = line.width - line.trailing;
+        int offset = align == TextAlign::Center ? (width - used) / 2 : align == TextAlign::Right ? width - used : 0;
+        if (offset < 0) offset = 0;
+        int baseline = y + ascent;
+        for (const auto& item : line.items) {
+            const InlinePiece& piece = pieces[item.piece];
+            int left = x + offset + item.x;
+            PaintItem paint;
+            if (piece.kind == InlinePiece::Image) {
+                paint.kind = PaintItem::Picture;
+                paint.picture = piece.picture;
+                paint.rect = {left, baseline - piece.height, left + piece.width, baseline};
+            } else {
+                const FontMetrics& m = in_.fonts->Metrics(piece.font);
+                paint.kind = PaintItem::Text;
+                paint.font = piece.font;
+                paint.color = piece.color;
+                paint.text.assign(piece.text, item.from, item.to - item.from);
+                paint.rect = {left, baseline - m.ascent, left + item.width, baseline + m.descent};
+            }
+            contentSeen_ = true;
+            if (piece.link >= 0) out_.areas.push_back({{left, y, left + item.width, y + ascent + descent}, piece.link});
+            if (paint.kind != PaintItem::Picture || (paint.rect.right > paint.rect.left && paint.rect.bottom > paint.rect.top)) {
+                out_.items.push_back(std::move(paint));
+            }
+        }
+        contentSeen_ = true;
+        y += ascent + descent;
+        line = Line();
+    }
+
+    // Breaks the pieces into lines in [x, x + width) from y; the new y.
+    int LayoutLines(const std::vector<InlinePiece>& pieces, TextAlign align, int x, int y, int width) {
+        Line line;
+        std::vector<int> extents;
+        for (size_t p = 0; p < pieces.size(); ++p) {
+            const InlinePiece& piece = pieces[p];
+            int index = static_cast<int>(p);
+            if (piece.kind == InlinePiece::Break) {
+                FinishLine(line, pieces, piece.font, align, x, width, y);
+                continue;
+            }
+            if (piece.kind == InlinePiece::Image) {
+                if (!line.items.empty() && line.width + piece.width > width) {
+                    FinishLine(line, pieces, -1, align, x, width, y);
+                }
+                line.items.push_back({index, 0, 0, line.width, piece.width});
+                line.width += piece.width;
+                line.trailing = 0;
+                continue;
+            }
+            const std::wstring& text = piece.text;
+            int n = static_cast<int>(text.size());
+            in_.fonts->MeasureRun(piece.font, text.data(), n, extents);
+            auto at = [&](int i) { return i > 0 ? extents[i - 1] : 0; };
+            int i = 0;
+            while (i < n) {
+                int spaceStart = i;
+                while (i < n && text[i] == L' ') ++i;
+                int wordStart = i;
+                while (i < n && text[i] != L' ') ++i;
+                int spaceWidth = at(wordStart) - at(spaceStart);
+                int wordWidth = at(i) - at(wordStart);
+                if (wordStart == i) {  // spaces that end the piece
+                    if (!line.items.empty()) {
+                        LineItem& last = line.items.back();
+                        if (last.piece == index && last.to == spaceStart) {
+                            last.to = i;
+                            last.width += spaceWidth;
+                        } else {
+                            line.items.push_back({index, spaceStart, i, line.width, spaceWidth});
+                        }
+                        line.width += spaceWidth;
+                        line.trailing += spaceWidth;
+                    }
+                    break;
+                }
+                if (line.items.empty()) spaceWidth = 0, spaceStart = wordStart;
+                if (!line.items.empty() && line.width + spaceWidth + wordWidth - 0 > width) {
+                    FinishLine(line, pieces, -1, align, x, width, y);
+                    spaceWidth = 0;
+                    spaceStart = wordStart;
+                }
+                if (!line.items.empty() && line.items.back().piece == index && line.items.back().to == spaceStart) {
+                    line.items.back().to = i;
+                    line.items.back().width += spaceWidth + wordWidth;
+                } else {
+                    line.items.push_back({index, spaceStart, i, line.width, spaceWidth + wordWidth});
+                }
+                line.width += spaceWidth + wordWidth;
+                line.trailing = 0;
+            }
+        }
+        if (!line.items.empty()) FinishLine(line, pieces, -1, align, x, width, y);
+        return y;
+    }
+
+    // Lays out node's children in [x, x + width) from y: runs of inline
+    // content become lines, block children boxes. pending is the bottom
+    // margin waiting to collapse with the next box's top margin.
+    int LayoutChildren(const HtmlNode& node, int x, int y, int width, int& pending) {
+        const ComputedStyle& style = StyleOf(node);
+        std::vector<InlinePiece> pieces;
+        bool lastSpace = true;
+        auto flush = [&]() {
+            if (pieces.empty()) return;
+            size_t before = out_.items.size();
+            bool hadContent = contentSeen_;
+            int start = y + pending;
+            int end = LayoutLines(pieces, style.textAlign, x, start, width);
+            pieces.clear();
+            lastSpace = true;
+            if (end > start || out_.items.size() > before || (contentSeen_ && !hadContent)) {
+                y = end;
+                pending = 0;
+            }
+        };
+        for (const auto& child : node.children) {
+            if (!child->IsText() && StyleOf(*child).display == Display::None) continue;
+            if (IsBlockLevel(*child) || (!child->IsText() && HoldsBlock(*child))) {
+                flush();
+                y = LayoutBlock(*child, x, y, width, pending, style.textAlign);
+            } else {
+                CollectInline(*child, width, pieces, lastSpace);
+            }
+        }
+        flush();
+        return y;
+    }
+
+    void Frame(const RECT& r, int thickness, COLORREF color) {
+        if (thickness <= 0) return;
+        PaintItem fill;
+        fill.kind = PaintItem::Fill;
+        fill.color = color;
+        fill.rect = {r.left, r.top, r.right, r.top + thickness};
+        out_.items.push_back(fill);
+        fill.rect = {r.left, r.bottom - thickness, r.right, r.bottom};
+        out_.items.push_back(fill);
+        fill.rect = {r.left, r.top, r.left + thickness, r.bottom};
+        out_.items.push_back(fill);
+        fill.rect = {r.right - thickness, r.top, r.right, r.bottom};
+        out_.items.push_back(fill);
+    }
+
+    // The slot of the box's background, filled in once its height is known.
+    size_t ReserveBackground(const ComputedStyle& style) {
+        size_t slot = out_.items.size();
+        if (style.background != kNoColor) {
+            PaintItem fill;
+            fill.kind = PaintItem::Fill;
+            fill.color = style.background;
+            out_.items.push_back(fill);
+        }
+        if (style.backgroundPicture >= 0) {
+            PaintItem picture;
+            picture.kind = PaintItem::Picture;
+            picture.picture = style.backgroundPicture;
+            picture.tiled = true;
+            out_.items.push_back(picture);
+        }
+        return slot;
+    }
+
+    void SetBackground(const ComputedStyle& style, size_t slot, const RECT& rect) {
+        int count = (style.background != kNoColor) + (style.backgroundPicture >= 0);
+        for (int i = 0; i < count; ++i) out_.items[slot + i].rect = rect;
+    }
+
+    int LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pending, TextAlign parentAlign) {
+        const ComputedStyle& style = StyleOf(node);
+        if (++depth_ > static_cast<int>(kMaxNesting) + 8) {  // cannot happen with a parsed tree
+            --depth_;
+            return y;
+        }
+        int saved = EnterLink(node);
+        int m[4], p[4];
+        for (int i = 0; i < 4; ++i) {
+            m[i] = style.margin[i].Resolve(width);
+            p[i] = std::max(0, style.padding[i].Resolve(width));
+        }
+        int top = y + std::max(pending, m[0]);
+        if (node.tag == L"hr") {
+            int thickness = std::max(1, 2 * in_.dpi / 96);
+            PaintItem fill;
+            fill.kind = PaintItem::Fill;
+            fill.color = RGB(160, 160, 160);
+            int w = style.width.Resolve(width, width - m[1] - m[3]);
+            int left = x + m[3] + (style.textAlign == TextAlign::Center || parentAlign == TextAlign::Center ? (width - m[1] - m[3] - w) / 2 : 0);
+            fill.rect = {left, top, left + w, top + thickness};
+            out_.items.push_back(fill);
+            contentSeen_ = true;
+            pending = m[2];
+            link_ = saved;
+            --depth_;
+            return top + thickness;
+        }
+        int boxWidth;
+        int boxX = x + m[3];
+        if (style.display == Display::Table) {
+            int height = LayoutTable(node, style, x + m[3], top, width - m[1] - m[3], parentAlign);
+            pending = m[2];
+            link_ = saved;
+            --depth_;
+            return top + height;
+        }
+        boxWidth = style.width.IsAuto() ? width - m[1] - m[3] : style.width.Resolve(width);
+        boxWidth = std::max(boxWidth, 0);
+        if (!style.width.IsAuto() && parentAlign == TextAlign::Center) boxX = x + (width - boxWidth) / 2;
+        size_t background = ReserveBackground(style);
+        int contentTop = top + p[0];
+        int childPending = 0;
+        if (p[0] == 0) childPending = 0;
+        int contentBottom = LayoutChildren(node, boxX + p[3], contentTop, std::max(boxWidth - p[1] - p[3], 0), childPending);
+        contentBottom += childPending;
+        int bottom = contentBottom + p[2];
+        int minHeight = style.height.unit == Length::Percent ? style.height.Resolve(in_.viewHeight)
+                                                             : style.height.Resolve(0, 0);
+        if (bottom - top < minHeight) bottom = top + minHeight;
+        if (style.display == Display::ListItem) Bullet(node, style, boxX + p[3], contentTop);
+        SetBackground(style, background, {boxX, top, boxX + boxWidth, bottom});
+        link_ = saved;
+        --depth_;
+        if (bottom == top) {  // an empty box: its margins collapse through it
+            pending = std::max({pending, m[0], m[2]});
+            return y;
+        }
+        pending = m[2];
+        return bottom;
+    }
+
+    void Bullet(const HtmlNode& node, const ComputedStyle& style, int contentX, int contentTop) {
+        int font = in_.fonts->Index(style.font);
+        const FontMetrics& metrics = in_.fonts->Metrics(font);
+        PaintItem item;
+        item.color = style.color;
+        if (node.parent && node.parent->tag == L"ol") {
+            int number = 1;
+            for (const auto& sibling : node.parent->children) {
+                if (sibling.get() == &node) break;
+                if (sibling->tag == L"li") ++number;
+            }
+            item.kind = PaintItem::Text;
+            item.font = font;
+            item.text = std::to_wstring(number) + L". ";
+            int w = in_.fonts->Width(font, item.text.c_str(), static_cast<int>(item.text.size()));
+            item.rect = {contentX - w, contentTop, contentX, contentTop + metrics.height};
+        } else {
+            int size = std::max(2, style.font.size / 3);
+            int top = contentTop + metrics.ascent - metrics.height / 3 - size / 2;
+            item.kind = PaintItem::Fill;
+            item.rect = {contentX - size * 3, top, contentX - size * 2, top + size};
+        }
+        out_.items.push_back(std::move(item));
+    }
+
+    struct Cell {
+        const HtmlNode* node;
+        int column;
+        int span;
+    };
+
+    std::vector<std::vector<Cell>> TableRows(const HtmlNode& table, int& columns) const {
+        std::vector<const HtmlNode*> rowNodes;
+        std::vector<Cell> loose;  // cells that stand directly in the table
+        for (const auto& child : table.children) {
+            if (child->tag == L"tr") {
+                rowNodes.push_back(child.get());
+            } else if (child->tag == L"tbody" || child->tag == L"thead" || child->tag == L"tfoot") {
+                for (const auto& row : child->children) {
+                    if (row->tag == L"tr") rowNodes.push_back(row.get());
+                }
+            }
+        }
+        std::vector<std::vector<Cell>> rows;
+        columns = 0;
+        auto addCells = [&](const HtmlNode& parent) {
+            std::vector<Cell> cells;
+            int column = 0;
+            for (const auto& cell : parent.children) {
+                if (cell->tag != L"td" && cell->tag != L"th") continue;
+                if (StyleOf(*cell).display == Display::None) continue;
+                int span = StyleOf(*cell).colspan;
+                cells.push_back({cell.get(), column, span});
+                column += span;
+            }
+            columns = std::max(columns, column);
+            if (!cells.empty()) rows.push_back(std::move(cells));
+        };
+        addCells(table);
+        for (const HtmlNode* row : rowNodes) {
+            if (StyleOf(*row).display != Display::None) addCells(*row);
+        }
+        return rows;
+    }
+
+    int Spacing(const HtmlNode& table) const {
+        const std::wstring* attribute = table.Attribute(L"cellspacing");
+        int css = attribute ? std::min(std::max(_wtoi(attribute->c_str()), 0), 50) : 2;
+        return css * in_.dpi / 96;
+    }
+
+    int LayoutTable(const HtmlNode& table, const ComputedStyle& style, int x, int y, int width, TextAlign parentAlign) {
+        int columns = 0;
+        std::vector<std::vector<Cell>> rows = TableRows(table, columns);
+        int spacing = Spacing(table);
+        int border = style.border;
+        std::vector<int> colMin(columns, 0), colMax(columns, 0);
+        for (int pass = 0; pass < 2; ++pass) {  // single cells first, then spans
+            for (const auto& row : rows) {
+                for (const auto& cell : row) {
+                    if ((cell.span > 1) != (pass == 1)) continue;
+                    std::pair<int, int> mm = MinMax(*cell.node);
+                    const ComputedStyle& cs = StyleOf(*cell.node);
+                    if (cs.width.unit == Length::Pixels) mm.first = mm.second = std::max(mm.first, cs.width.Resolve(0));
+                    int last = std::min(cell.column + cell.span, columns);
+                    int haveMin = 0, haveMax = 0;
+                    for (int c = cell.column; c < last; ++c) haveMin += colMin[c], haveMax += colMax[c];
+                    int gaps = (cell.span - 1) * spacing;
+                    int n = last - cell.column;
+                    for (int c = cell.column; c < last && n > 0; ++c) {
+                        if (mm.first - gaps > haveMin) colMin[c] += (mm.first - gaps - haveMin) / n;
+                        if (mm.second - gaps > haveMax) colMax[c] += (mm.second - gaps - haveMax) / n;
+                        colMax[c] = std::max(colMax[c], colMin[c]);
+                    }
+                }
+            }
+        }
+        int chrome = 2 * border + spacing * (columns + 1);
+        int sumMin = 0, sumMax = 0;
+        for (int c = 0; c < columns; ++c) sumMin += colMin[c], sumMax += colMax[c];
+        int tableWidth = style.width.IsAuto() ? std::min(width, sumMax + chrome) : style.width.Resolve(width);
+        tableWidth = std::max(tableWidth, sumMin + chrome);
+        std::vector<int> colWidth = colMin;
+        int extra = tableWidth - chrome - sumMin;
+        int flexible = sumMax - sumMin;
+        for (int c = 0; c < columns && extra > 0; ++c) {
+            colWidth[c] += flexible > 0 ? static_cast<int>(static_cast<long long>(extra) * (colMax[c] - colMin[c]) / flexible)
+                                        : extra / columns;
+        }
+        TextAlign align = parentAlign;
+        if (const std::wstring* attribute = table.Attribute(L"align")) {
+            align = _wcsicmp(attribute->c_str(), L"center") == 0 ? TextAlign::Center
+                  : _wcsicmp(attribute->c_str(), L"right") == 0 ? TextAlign::Right : TextAlign::Left;
+        }
+        int left = x;
+        if (align == TextAlign::Center && tableWidth < width) left += (width - tableWidth) / 2;
+        if (align == TextAlign::Right && tableWidth < width) left += width - tableWidth;
+        size_t background = ReserveBackground(style);
+        std::vector<int> colX(columns + 1, left + border + spacing);
+        for (int c = 0; c < columns; ++c) colX[c + 1] = colX[c] + colWidth[c] + spacing;
+        int rowTop = y + border + spacing;
+        for (const auto& row : rows) {
+            struct Placed {
+                size_t items, areas;
+                int height;
+                const Cell* cell;
+                size_t background;
+            };
+            std::vector<Placed> placed;
+            int rowHeight = 0;
+            for (const auto& cell : row) {
+                const ComputedStyle& cs = StyleOf(*cell.node);
+                int last = std::min(cell.column + cell.span, columns);
+                int cellX = colX[cell.column];
+                int cellW = colX[last] - spacing - cellX;
+                int p[4];
+                for (int i = 0; i < 4; ++i) p[i] = std::max(0, cs.padding[i].Resolve(cellW));
+                int inset = cs.border;
+                Placed entry{0, 0, 0, &cell, ReserveBackground(cs)};
+                entry.items = out_.items.size();
+                entry.areas = out_.areas.size();
+                int pending = 0;
+                int saved = link_;
+                ++depth_;
+                int bottom = LayoutChildren(*cell.node, cellX + inset + p[3], rowTop + inset + p[0],
+                                            std::max(cellW - 2 * inset - p[1] - p[3], 0), pending);
+                --depth_;
+                link_ = saved;
+                entry.height = bottom - rowTop + p[2] + inset * 2;
+                int wanted = cs.height.unit == Length::Percent ? cs.height.Resolve(in_.viewHeight) : cs.height.Resolve(0, 0);
+                rowHeight = std::max({rowHeight, entry.height, wanted});
+                placed.push_back(entry);
+            }
+            for (const auto& entry : placed) {
+                const ComputedStyle& cs = StyleOf(*entry.cell->node);
+                int shift = cs.verticalAlign == VerticalAlign::Middle ? (rowHeight - entry.height) / 2
+                          : cs.verticalAlign == VerticalAlign::Bottom ? rowHeight - entry.height : 0;
+                int count = (cs.background != kNoColor) + (cs.backgroundPicture >= 0);
+                for (size_t i = entry.items; i < out_.items.size() && shift; ++i) {
+                    if (i >= entry.background && i < entry.background + count) continue;
+                    OffsetRect(&out_.items[i].rect, 0, shift);
+                }
+                for (size_t i = entry.areas; i < out_.areas.size() && shift; ++i) OffsetRect(&out_.areas[i].rect, 0, shift);
+                int last = std::min(entry.cell->column + entry.cell->span, columns);
+                RECT box = {colX[entry.cell->column], rowTop, colX[last] - spacing, rowTop + rowHeight};
+                SetBackground(cs, entry.background, box);
+                if (cs.border > 0) Frame(box, cs.border, RGB(128, 128, 128));
+            }
+            rowTop += rowHeight + spacing;
+        }
+        int height = rowTop - y + border;
+        if (rows.empty()) height = 0;
+        RECT box = {left, y, left + tableWidth, y + height};
+        SetBackground(style, background, box);
+        if (height > 0) Frame(box, border, RGB(128, 128, 128));
+        if (height > 0) contentSeen_ = true;
+        return height;
+    }
+
+    std::pair<int, int> MinMax(const HtmlNode& node) {
+        auto cached = minMax_.find(&node);
+        if (cached != minMax_.end()) return cached->second;
+        std::pair<int, int> result = ComputeMinMax(node);
+        minMax_[&node] = result;
+        return result;
+    }
+
+    std::pair<int, int> ComputeMinMax(const HtmlNode& node) {
+        const ComputedStyle& style = StyleOf(node);
+        if (!node.IsText() && style.display == Display::None) return {0, 0};
+        if (node.IsText()) {
+            std::vector<InlinePiece> pieces;
+            bool lastSpace = true;
+            CollectInline(node, 0, pieces, lastSpace);
+            int minWidth = 0, line = 0, maxWidth = 0;
+            std::vector<int> extents;
+            for (const auto& piece : pieces) {
+                if (piece.kind == InlinePiece::Break) {
+                    maxWidth = std::max(maxWidth, line);
+                    line = 0;
+                    continue;
+                }
+                int n = static_cast<int>(piece.text.size());
+                in_.fonts->MeasureRun(piece.font, piece.text.data(), n, extents);
+                int wordStart = 0;
+                for (int i = 0; i <= n; ++i) {
+                    if (i == n || piece.text[i] == L' ') {
+                        int w = (i > 0 ? extents[i - 1] : 0) - (wordStart > 0 ? extents[wordStart - 1] : 0);
+                        minWidth = std::max(minWidth, w);
+                        wordStart = i + 1;
+                    }
+                }
+                line += n ? extents[n - 1] : 0;
+            }
+            return {minWidth, std::max(maxWidth, line)};
+        }
+        if (node.tag == L"img") {
+            InlinePiece piece;
+            ImageSize(node, 0, piece);
+            return {piece.width, piece.width};
+        }
+        int minWidth = 0, maxWidth = 0, line = 0;
+        if (style.display == Display::Table) {
+            int columns = 0;
+            for (const auto& row : TableRows(node, columns)) {
+                int rowMin = 0, rowMax = 0;
+                for (const auto& cell : row) {
+                    std::pair<int, int> mm = MinMax(*cell.node);
+                    rowMin += mm.first;
+                    rowMax += mm.second;
+                }
+                minWidth = std::max(minWidth, rowMin);
+                maxWidth = std::max(maxWidth, rowMax);
+            }
+            int chrome = 2 * style.border + Spacing(node) * (columns + 1);
+            minWidth += chrome;
+            maxWidth += chrome;
+        } else {
+            for (const auto& child : node.children) {
+                if (child->tag == L"br") {
+                    maxWidth = std::max(maxWidth, line);
+                    line = 0;
+                    continue;
+                }
+                std::pair<int, int> mm = MinMax(*child);
+                minWidth = std::max(minWidth, mm.first);
+                if (IsBlockLevel(*child)) {
+                    maxWidth = std::max({maxWidth, line, mm.second});
+                    line = 0;
+                } else {
+                    line += mm.second;
+                }
+            }
+            maxWidth = std::max(maxWidth, line);
+        }
+        int sides = 0;
+        for (int i : {1, 3}) {
+            if (style.margin[i].unit == Length::Pixels) sides += std::max(0, style.margin[i].Resolve(0));
+            if (style.padding[i].unit == Length::Pixels) sides += std::max(0, style.padding[i].Resolve(0));
+        }
+        sides += 2 * style.border;
+        if (style.width.unit == Length::Pixels && style.display != Display::Inline) {
+            int fixed = style.width.Resolve(0);
+            minWidth = maxWidth = std::max(minWidth, fixed);
+        }
+        return {minWidth + sides, std::max(maxWidth, minWidth) + sides};
+    }
+
+    const LayoutInput& in_;
+    DisplayList out_;
+    std::unordered_map<const HtmlNode*, std::pair<int, int>> minMax_;
+    int link_ = -1;
+    int depth_ = 0;
+    bool contentSeen_ = false;
+};
+
+}  // namespace
+
+DisplayList LayoutDocument(const LayoutInput& input, int width) { return Layouter(input).Run(width); }
+
+}  // namespace html

@@ -1,0 +1,68 @@
+// Layout: turns a styled document tree into a display list for a given
+// width. Painting and hit-testing then read only the list, so a scroll or a
+// repaint never lays anything out again.
+#pragma once
+
+#include "platform/html/HtmlFonts.h"
+#include "platform/html/HtmlNode.h"
+#include "platform/html/HtmlStyle.h"
+
+#include <windows.h>
+
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace html {
+
+// A picture of the document as layout and painting see it. The bitmap is
+// borrowed: whoever answered the picture owns it.
+struct PictureState {
+    std::wstring source;  // an <img> src, or a CSS url() as written
+    bool answered = false;
+    HBITMAP bitmap = nullptr;
+    int width = 0;   // device pixels
+    int height = 0;
+};
+
+struct PaintItem {
+    enum Kind { Fill, Picture, Text } kind = Fill;
+    RECT rect = {};       // document coordinates; for text, the run's box
+    COLORREF color = 0;   // Fill, Text
+    int picture = -1;     // Picture
+    bool tiled = false;   // Picture: a background repeated over the rect
+    int font = -1;        // Text
+    std::wstring text;    // Text
+};
+
+struct LinkArea {
+    RECT rect;
+    int link;  // index into DisplayList::links
+};
+
+struct DisplayList {
+    std::vector<PaintItem> items;  // in painting order
+    std::vector<LinkArea> areas;
+    std::vector<std::wstring> links;
+    int height = 0;  // 0 when nothing was laid out
+    COLORREF background = RGB(255, 255, 255);
+};
+
+// The styles of every element, computed once per document.
+using StyleMap = std::unordered_map<const HtmlNode*, ComputedStyle>;
+
+struct LayoutInput {
+    const HtmlNode* body;
+    const StyleMap* styles;
+    const std::vector<PictureState>* pictures;
+    // Picture index of each <img> element.
+    const std::unordered_map<const HtmlNode*, int>* imagePictures;
+    HtmlFonts* fonts;
+    int dpi;
+    int viewHeight;  // percentage heights are of the view
+};
+
+DisplayList LayoutDocument(const LayoutInput& input, int width);
+
+}  // namespace html

@@ -1,0 +1,339 @@
+#include "platform/html/HtmlStyle.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cwchar>
+#include <cwctype>
+
+namespace html {
+
+int Length::Resolve(int base, int fallback) const {
+    switch (unit) {
+        case Pixels: return static_cast<int>(std::lround(value));
+        case Percent: return static_cast<int>(std::lround(base * value / 100.0));
+        default: return fallback;
+    }
+}
+
+const wchar_t* DefaultStyleSheetText() {
+    return L"body{display:block;margin:8px}"
+           L"div,p,h1,h2,h3,h4,h5,h6,ul,ol,center,pre,blockquote,hr,dl,dt,dd,form,address{display:block}"
+           L"li{display:list-item}table{display:table}tr{display:table-row}"
+           L"td,th{display:table-cell;padding:1px}"
+           L"p{margin:1em 0}"
+           L"h1{font-size:2em;margin:.67em 0}h2{font-size:1.5em;margin:.83em 0}"
+           L"h3{font-size:1.17em;margin:1em 0}h4{margin:1.33em 0}"
+           L"h5{font-size:.83em;margin:1.67em 0}h6{font-size:.67em;margin:2.33em 0}"
+           L"h1,h2,h3,h4,h5,h6,b,strong,th{font-weight:bold}"
+           L"i,em,cite,var,address{font-style:italic}u,ins{text-decoration:underline}"
+           L"a{color:#0000ee;text-decoration:underline}"
+           L"ul,ol{margin:1em 0;padding-left:40px}dd{margin-left:40px}blockquote{margin:1em 40px}"
+           L"center,th{text-align:center}"
+           L"pre{white-space:pre;font-family:Courier New;margin:1em 0}tt,code,kbd,samp{font-family:Courier New}"
+           L"hr{margin:.5em 0}small{font-size:.83em}big{font-size:1.17em}";
+}
+
+namespace {
+
+std::wstring Lower(std::wstring text) {
+    for (auto& c : text) c = static_cast<wchar_t>(towlower(c));
+    return text;
+}
+
+std::vector<std::wstring> SplitWords(const std::wstring& text) {
+    std::vector<std::wstring> words;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && iswspace(text[i])) ++i;
+        size_t start = i;
+        int depth = 0;  // keeps "rgb(1, 2, 3)" in one word
+        while (i < text.size() && (depth > 0 || !iswspace(text[i]))) {
+            if (text[i] == L'(') ++depth;
+            if (text[i] == L')' && depth > 0) --depth;
+            ++i;
+        }
+        if (i > start) words.push_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
+bool ParseColor(const std::wstring& raw, COLORREF& color) {
+    std::wstring text = Lower(raw);
+    auto hex = [](wchar_t c) {
+        if (c >= L'0' && c <= L'9') return c - L'0';
+        if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+        return -1;
+    };
+    std::wstring digits = text[0] == L'#' ? text.substr(1) : text;
+    bool allHex = !digits.empty();
+    for (wchar_t c : digits) allHex = allHex && hex(c) >= 0;
+    if (allHex && digits.size() == 6 && (text[0] == L'#' || true)) {
+        color = RGB(hex(digits[0]) * 16 + hex(digits[1]), hex(digits[2]) * 16 + hex(digits[3]),
+                    hex(digits[4]) * 16 + hex(digits[5]));
+        return true;
+    }
+    if (allHex && digits.size() == 3 && text[0] == L'#') {
+        color = RGB(hex(digits[0]) * 17, hex(digits[1]) * 17, hex(digits[2]) * 17);
+        return true;
+    }
+    if (text.compare(0, 4, L"rgb(") == 0) {
+        int parts[3] = {0, 0, 0};
+        const wchar_t* p = text.c_str() + 4;
+        for (int& part : parts) {
+            wchar_t* next = nullptr;
+            double v = wcstod(p, &next);
+            if (next == p) return false;
+            if (*next == L'%') v = v * 255 / 100, ++next;
+            part = v < 0 ? 0 : v > 255 ? 255 : static_cast<int>(v);
+            p = next;
+            while (*p == L',' || iswspace(*p)) ++p;
+        }
+        color = RGB(parts[0], parts[1], parts[2]);
+        return true;
+    }
+    static const struct { const wchar_t* name; COLORREF value; } kNamed[] = {
+        {L"black", RGB(0, 0, 0)}, {L"white", RGB(255, 255, 255)}, {L"red", RGB(255, 0, 0)},
+        {L"green", RGB(0, 128, 0)}, {L"blue", RGB(0, 0, 255)}, {L"yellow", RGB(255, 255, 0)},
+        {L"gray", RGB(128, 128, 128)}, {L"grey", RGB(128, 128, 128)}, {L"silver", RGB(192, 192, 192)},
+        {L"maroon", RGB(128, 0, 0)}, {L"purple", RGB(128, 0, 128)}, {L"fuchsia", RGB(255, 0, 255)},
+        {L"lime", RGB(0, 255, 0)}, {L"olive", RGB(128, 128, 0)}, {L"navy", RGB(0, 0, 128)},
+        {L"teal", RGB(0, 128, 128)}, {L"aqua", RGB(0, 255, 255)}, {L"orange", RGB(255, 165, 0)},
+    };
+    for (const auto& named : kNamed) {
+        if (text == named.name) {
+            color = named.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A CSS length; em and % are of emBase (font sizes) unless percentOfBox,
+// when % stays a percentage of the box. Bare numbers are CSS pixels.
+bool ParseLength(const std::wstring& raw, int dpi, int emBase, bool percentOfBox, Length& length) {
+    std::wstring text = Lower(raw);
+    if (text == L"auto") {
+        length = Length{};
+        return true;
+    }
+    wchar_t* unit = nullptr;
+    double v = wcstod(text.c_str(), &unit);
+    if (unit == text.c_str()) return false;
+    std::wstring u(unit);
+    if (u == L"%") {
+        length = percentOfBox ? Length{Length::Percent, v} : Length::Px(emBase * v / 100);
+        return true;
+    }
+    double px;
+    if (u.empty() || u == L"px") px = v * dpi / 96;
+    else if (u == L"pt") px = v * dpi / 72;
+    else if (u == L"pc") px = v * 12 * dpi / 72;
+    else if (u == L"in") px = v * dpi;
+    else if (u == L"cm") px = v * dpi / 2.54;
+    else if (u == L"mm") px = v * dpi / 25.4;
+    else if (u == L"em") px = v * emBase;
+    else if (u == L"ex") px = v * emBase / 2;
+    else return false;
+    length = Length::Px(px);
+    return true;
+}
+
+// Up to four lengths in CSS box order into sides (top, right, bottom, left).
+void ParseSides(const std::wstring& value, int dpi, int emBase, Length* sides) {
+    std::vector<std::wstring> words = SplitWords(value);
+    Length parsed[4];
+    size_t n = 0;
+    for (; n < words.size() && n < 4; ++n) {
+        if (!ParseLength(words[n], dpi, emBase, true, parsed[n])) return;
+    }
+    if (n == 0) return;
+    if (n == 1) parsed[1] = parsed[2] = parsed[3] = parsed[0];
+    if (n == 2) parsed[2] = parsed[0], parsed[3] = parsed[1];
+    if (n == 3) parsed[3] = parsed[1];
+    for (int i = 0; i < 4; ++i) sides[i] = parsed[i];
+}
+
+std::wstring UrlInside(const std::wstring& value) {
+    size_t open = Lower(value).find(L"url(");
+    if (open == std::wstring::npos) return std::wstring();
+    size_t close = value.find(L')', open + 4);
+    if (close == std::wstring::npos) return std::wstring();
+    return value.substr(open + 4, close - open - 4);
+}
+
+int FontSizeKeyword(const std::wstring& word) {
+    static const wchar_t* kNames[] = {L"xx-small", L"x-small", L"small", L"medium", L"large", L"x-large", L"xx-large"};
+    static const int kSizes[] = {9, 10, 13, 16, 18, 24, 32};
+    for (int i = 0; i < 7; ++i) {
+        if (word == kNames[i]) return kSizes[i];
+    }
+    return 0;
+}
+
+void ApplyDeclaration(ComputedStyle& style, const ComputedStyle& parent, const CssDeclaration& d, int dpi) {
+    const std::wstring& p = d.property;
+    std::wstring v = Lower(d.value);
+    int em = style.font.size;
+    Length length;
+    if (p == L"font-family") {
+        std::wstring family = d.value.substr(0, d.value.find(L','));
+        size_t a = family.find_first_not_of(L" \t\"'"), b = family.find_last_not_of(L" \t\"'");
+        if (a != std::wstring::npos) style.font.family = family.substr(a, b - a + 1);
+    } else if (p == L"font-size") {
+        if (int keyword = FontSizeKeyword(v)) style.font.size = keyword * dpi / 96;
+        else if (v == L"smaller") style.font.size = parent.font.size * 5 / 6;
+        else if (v == L"larger") style.font.size = parent.font.size * 6 / 5;
+        else if (ParseLength(v, dpi, parent.font.size, false, length)) style.font.size = length.Resolve(0);
+        if (style.font.size < 1) style.font.size = 1;
+        if (style.font.size > 50 * dpi) style.font.size = 50 * dpi;
+    } else if (p == L"font-weight") {
+        if (v == L"bold" || v == L"bolder") style.font.weight = FW_BOLD;
+        else if (v == L"normal" || v == L"lighter") style.font.weight = FW_NORMAL;
+        else if (int w = _wtoi(v.c_str())) style.font.weight = w < 100 ? 100 : w > 900 ? 900 : w;
+    } else if (p == L"font-style") {
+        style.font.italic = v == L"italic" || v == L"oblique";
+    } else if (p == L"text-decoration") {
+        style.font.underline = v.find(L"underline") != std::wstring::npos;
+    } else if (p == L"color") {
+        ParseColor(v, style.color);
+    } else if (p == L"background-color") {
+        if (v == L"transparent") style.background = kNoColor;
+        else ParseColor(v, style.background);
+    } else if (p == L"background-image") {
+        style.backgroundImage = UrlInside(d.value);
+    } else if (p == L"background") {
+        for (const auto& word : SplitWords(d.value)) {
+            COLORREF color;
+            if (ParseColor(word, color)) style.background = color;
+        }
+        std::wstring url = UrlInside(d.value);
+        if (!url.empty()) style.backgroundImage = url;
+    } else if (p == L"text-align") {
+        style.textAlign = v == L"center" ? TextAlign::Center : v == L"right" ? TextAlign::Right : TextAlign::Left;
+    } else if (p == L"vertical-align") {
+        if (v == L"top") style.verticalAlign = VerticalAlign::Top;
+        if (v == L"middle") style.verticalAlign = VerticalAlign::Middle;
+        if (v == L"bottom") style.verticalAlign = VerticalAlign::Bottom;
+    } else if (p == L"margin" || p == L"padding") {
+        ParseSides(v, dpi, em, p == L"margin" ? style.margin : style.padding);
+    } else if (p.compare(0, 7, L"margin-") == 0 || p.compare(0, 8, L"padding-") == 0) {
+        Length* sides = p[0] == L'm' ? style.margin : style.padding;
+        std::wstring side = p.substr(p.find(L'-') + 1);
+        int index = side == L"top" ? 0 : side == L"right" ? 1 : side == L"bottom" ? 2 : side == L"left" ? 3 : -1;
+        if (index >= 0 && ParseLength(v, dpi, em, true, length)) sides[index] = length;
+    } else if (p == L"width" || p == L"height") {
+        if (ParseLength(v, dpi, em, true, length)) (p == L"width" ? style.width : style.height) = length;
+    } else if (p == L"line-height") {
+        wchar_t* end = nullptr;
+        double factor = wcstod(v.c_str(), &end);
+        if (v == L"normal") style.lineHeight = 0;
+        else if (end != v.c_str() && *end == 0) style.lineHeight = static_cast<int>(factor * em);
+        else if (ParseLength(v, dpi, em, false, length)) style.lineHeight = length.Resolve(0);
+        if (style.lineHeight < 0 || style.lineHeight > 50 * dpi) style.lineHeight = 0;
+    } else if (p == L"display") {
+        if (v == L"none") style.display = Display::None;
+        else if (v == L"block") style.display = Display::Block;
+        else if (v == L"inline" || v == L"inline-block") style.display = Display::Inline;
+        else if (v == L"list-item") style.display = Display::ListItem;
+        else if (v == L"table") style.display = Display::Table;
+        else if (v == L"table-row") style.display = Display::TableRow;
+        else if (v == L"table-cell") style.display = Display::TableCell;
+    } else if (p == L"white-space") {
+        style.preformatted = v == L"pre";
+    }
+}
+
+// A presentational attribute's width or height: pixels or a percentage.
+bool AttributeLength(const std::wstring* value, int dpi, Length& length) {
+    if (!value || value->empty()) return false;
+    wchar_t* end = nullptr;
+    double v = wcstod(value->c_str(), &end);
+    if (end == value->c_str() || v < 0) return false;
+    length = *end == L'%' ? Length{Length::Percent, v} : Length::Px(v * dpi / 96);
+    return true;
+}
+
+void ApplyAttributes(const HtmlNode& element, ComputedStyle& style, int dpi) {
+    if (const std::wstring* align = element.Attribute(L"align")) {
+        std::wstring a = Lower(*align);
+        if (a == L"center" || a == L"middle") style.textAlign = TextAlign::Center;
+        if (a == L"right") style.textAlign = TextAlign::Right;
+        if (a == L"left") style.textAlign = TextAlign::Left;
+    }
+    if (const std::wstring* valign = element.Attribute(L"valign")) {
+        std::wstring a = Lower(*valign);
+        if (a == L"top") style.verticalAlign = VerticalAlign::Top;
+        if (a == L"middle" || a == L"center") style.verticalAlign = VerticalAlign::Middle;
+        if (a == L"bottom") style.verticalAlign = VerticalAlign::Bottom;
+    }
+    AttributeLength(element.Attribute(L"width"), dpi, style.width);
+    AttributeLength(element.Attribute(L"height"), dpi, style.height);
+    if (const std::wstring* color = element.Attribute(L"bgcolor")) ParseColor(*color, style.background);
+    if (element.tag == L"font") {
+        if (const std::wstring* color = element.Attribute(L"color")) ParseColor(*color, style.color);
+        if (const std::wstring* face = element.Attribute(L"face")) {
+            std::wstring family = face->substr(0, face->find(L','));
+            if (!family.empty()) style.font.family = family;
+        }
+        if (const std::wstring* size = element.Attribute(L"size")) {
+            static const int kSizes[] = {10, 13, 16, 18, 24, 32, 48};
+            int n = _wtoi(size->c_str());
+            if (!size->empty() && ((*size)[0] == L'+' || (*size)[0] == L'-')) n += 3;
+            n = n < 1 ? 1 : n > 7 ? 7 : n;
+            style.font.size = kSizes[n - 1] * dpi / 96;
+        }
+    }
+    if (element.tag == L"body") {
+        if (const std::wstring* color = element.Attribute(L"text")) ParseColor(*color, style.color);
+    }
+    if (element.tag == L"table") {
+        if (const std::wstring* border = element.Attribute(L"border")) {
+            int b = border->empty() ? 1 : _wtoi(border->c_str());
+            style.border = (b < 0 ? 0 : b > 20 ? 20 : b) * dpi / 96;
+            if (b > 0 && style.border == 0) style.border = 1;
+        }
+    }
+    if (element.tag == L"td" || element.tag == L"th") {
+        if (const std::wstring* span = element.Attribute(L"colspan")) {
+            int n = _wtoi(span->c_str());
+            style.colspan = n < 1 ? 1 : n > 100 ? 100 : n;
+        }
+    }
+}
+
+}  // namespace
+
+ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent, const StyleContext& context) {
+    ComputedStyle root;
+    root.font.family = L"Tahoma";
+    root.font.size = 13 * context.dpi / 96;  // 10 points at 96 dpi
+    const ComputedStyle& base = parent ? *parent : root;
+    ComputedStyle style;
+    style.font = base.font;
+    style.color = base.color;
+    style.textAlign = base.textAlign;
+    style.lineHeight = base.lineHeight;
+    style.preformatted = base.preformatted;
+    if (base.display == Display::TableRow) style.verticalAlign = base.verticalAlign;
+    if (base.display == Display::Table || base.display == Display::TableRow) {
+        style.border = base.border > 0 ? (context.dpi + 48) / 96 : 0;
+    }
+
+    std::vector<const CssRule*> rules;
+    context.defaults->Match(element, rules);
+    for (const CssRule* rule : rules) {
+        for (const auto& d : rule->declarations) ApplyDeclaration(style, base, d, context.dpi);
+    }
+    ApplyAttributes(element, style, context.dpi);
+    rules.clear();
+    if (context.author) context.author->Match(element, rules);
+    for (const CssRule* rule : rules) {
+        for (const auto& d : rule->declarations) ApplyDeclaration(style, base, d, context.dpi);
+    }
+    if (const std::wstring* inlineStyle = element.Attribute(L"style")) {
+        for (const auto& d : ParseDeclarations(*inlineStyle)) ApplyDeclaration(style, base, d, context.dpi);
+    }
+    return style;
+}
+
+}  // namespace html

@@ -1,0 +1,77 @@
+// Computed styles: the cascade of the engine's default sheet, the markup's
+// presentational attributes, the document's sheets and style attributes,
+// with inheritance. Lengths come out in device pixels: CSS pixels are 96-dpi
+// units scaled by the dpi given, points are 1/72 inch.
+#pragma once
+
+#include "platform/html/CssStyleSheet.h"
+#include "platform/html/HtmlNode.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+namespace html {
+
+enum class Display { Inline, Block, ListItem, Table, TableRow, TableCell, None };
+enum class TextAlign { Left, Center, Right };
+enum class VerticalAlign { Top, Middle, Bottom };
+
+// A length that may still depend on the box it sits in.
+struct Length {
+    enum Unit { Auto, Pixels, Percent } unit = Auto;
+    double value = 0;
+
+    static Length Px(double v) { return {Pixels, v}; }
+    bool IsAuto() const { return unit == Auto; }
+    // Auto gives the fallback; percentages are of base.
+    int Resolve(int base, int fallback = 0) const;
+};
+
+constexpr COLORREF kNoColor = CLR_INVALID;
+
+struct FontKey {
+    std::wstring family;
+    int size = 0;  // device pixels, the em height
+    int weight = FW_NORMAL;
+    bool italic = false;
+    bool underline = false;
+    bool operator==(const FontKey& o) const {
+        return size == o.size && weight == o.weight && italic == o.italic && underline == o.underline &&
+               family == o.family;
+    }
+};
+
+struct ComputedStyle {
+    Display display = Display::Inline;
+    FontKey font;
+    COLORREF color = RGB(0, 0, 0);
+    COLORREF background = kNoColor;
+    std::wstring backgroundImage;  // as written between the parentheses of url()
+    int backgroundPicture = -1;    // the document's picture index of that url()
+    TextAlign textAlign = TextAlign::Left;
+    VerticalAlign verticalAlign = VerticalAlign::Middle;
+    Length margin[4];   // top, right, bottom, left
+    Length padding[4];
+    Length width, height;
+    int lineHeight = 0;  // device pixels; 0: the font's own
+    bool preformatted = false;
+    int border = 0;       // device pixels of a table's or cell's frame
+    int colspan = 1;
+};
+
+// Everything a style is computed from besides the element.
+struct StyleContext {
+    const CssStyleSheet* defaults;
+    const CssStyleSheet* author;
+    int dpi;
+};
+
+// The element's style given its parent's (null for the root).
+ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent, const StyleContext& context);
+
+// The default sheet every document starts from.
+const wchar_t* DefaultStyleSheetText();
+
+}  // namespace html
