@@ -88,6 +88,11 @@ private:
         } else if (h < 0) {
             h = known ? static_cast<int>(static_cast<long long>(w) * picture->height / picture->width) : 0;
         }
+        // A picture wider than its line is shrunk to it, proportions kept.
+        if (containerWidth > 0 && w > containerWidth) {
+            h = static_cast<int>(static_cast<long long>(h) * containerWidth / w);
+            w = containerWidth;
+        }
         const int limit = 20000;
         piece.width = std::min(std::max(w, 0), limit);
         piece.height = std::min(std::max(h, 0), limit);

@@ -1,0 +1,208 @@
+// Sample article 1001 as the reader sees it: imported from the sample
+// service, built into its page and shown by the HTML viewer at 480 x 640 on
+// a 192-dpi screen, its pictures answered as the main page answers them.
+// The screen is saved as "article-1001.png" beside the test program.
+#include "SampleTestSupport.h"
+
+#include "DeviceSettingsFile.h"
+#include "PictureFiles.h"
+#include "core/PictureLoading.h"
+#include "core/ReplyReading.h"
+#include "platform/htmlview/htmlview.h"
+#include "sample/SamplePictures.h"
+#include "ui/ArticlePageBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+constexpr int kDpi = 192;
+constexpr int kWidth = 480;
+constexpr int kHeight = 640;
+
+// The viewer's parent: hands every notification to the test.
+LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* handler = reinterpret_cast<std::function<void(const HtmlViewNotify&)>*>(
+        GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_NOTIFY && handler) {
+        (*handler)(*reinterpret_cast<const HtmlViewNotify*>(lParam));
+        return 1;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A picture of the sample service, decoded as the program decodes files.
+HBITMAP SamplePicture(const std::string& name, const TempFolder& folder) {
+    std::string bytes, type;
+    if (!MakeSamplePicture(name, bytes, type)) return nullptr;
+    const std::wstring path = folder.File(std::wstring(name.begin(), name.end()));
+    WriteBytes(path, bytes);
+    return LoadImageFile(path);
+}
+
+// Small drawings in place of the resource library's pager arrows and
+// camera (it ships with the device build, not with the tests).
+HBITMAP Drawing(int width, int height, const std::function<void(HDC)>& draw) {
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all = {0, 0, width, height};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HBRUSH brush = CreateSolidBrush(RGB(0x1a, 0x3d, 0x6d));
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    draw(dc);
+    SelectObject(dc, oldBrush);
+    DeleteObject(brush);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return bitmap;
+}
+
+HBITMAP Arrow(bool right) {
+    return Drawing(24, 24, [right](HDC dc) {
+        POINT points[3] = {{right ? 4 : 20, 2}, {right ? 20 : 4, 12}, {right ? 4 : 20, 22}};
+        Polygon(dc, points, 3);
+    });
+}
+
+HBITMAP Camera() {
+    return Drawing(28, 20, [](HDC dc) {
+        RoundRect(dc, 1, 4, 27, 19, 4, 4);
+        Rectangle(dc, 9, 1, 19, 5);
+        SelectObject(dc, GetStockObject(WHITE_BRUSH));
+        Ellipse(dc, 9, 7, 19, 17);
+    });
+}
+
+SIZE SizeOf(HBITMAP bitmap) {
+    BITMAP info = {};
+    GetObjectW(bitmap, sizeof(info), &info);
+    return {info.bmWidth, info.bmHeight};
+}
+
+class ArticlePageViewTest : public SampleTest {};
+
+TEST_F(ArticlePageViewTest, SampleArticle1001IsShownWithItsPicturesPagerAndTheme) {
+    ImportArticles(ImportAllLists());
+    ArticleRecord article;
+    ASSERT_EQ(1, manager.ReadArticle(1001, article));
+    ArticlePageTexts texts;
+    texts.stylesheet = ElementText(ParseCleanReplyBytes(service.Reply(L"Getcss")).ChildByName(L"Body"));
+    texts.noText = L"Текст статьи не загружен";
+    texts.links = L"Ссылки по теме:";
+    ASSERT_FALSE(texts.stylesheet.empty());
+    const std::wstring page = BuildArticleViewerPage(article, false, texts, ArticleBannerFragment(0));
+
+    DeviceSettingsFile settings(L"dpi = 192");
+    HMODULE library = LoadLibraryW(L"htmlview.dll");
+    ASSERT_NE(library, nullptr);
+    auto init = reinterpret_cast<InitHtmlControlProc>(
+        reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(1))));
+    ASSERT_TRUE(init && init(GetModuleHandleW(nullptr)));
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = ParentProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ArticlePageViewParent";
+    RegisterClassW(&wc);
+    HWND parent = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 800, 800, nullptr, nullptr,
+                                  wc.hInstance, nullptr);
+    // As the host sizes it: the viewer's own scroll bar beyond the area.
+    HWND frame = CreateWindowExW(0, HTMLVIEW_CLASS, L"htmlview1", WS_CHILD | WS_VISIBLE | 0x2000384, 0, 0,
+                                 kWidth + GetSystemMetrics(SM_CXVSCROLL), kHeight, parent,
+                                 reinterpret_cast<HMENU>(903), wc.hInstance, nullptr);
+    ASSERT_NE(frame, nullptr);
+    HWND display = GetWindow(frame, GW_CHILD);
+
+    TempFolder pictures;
+    std::vector<std::wstring> asked;
+    std::function<void(const HtmlViewNotify&)> answer = [&](const HtmlViewNotify& n) {
+        if (n.hdr.code != NM_INLINE_IMAGE) return;
+        const std::wstring target = n.target;
+        asked.push_back(target);
+        HBITMAP bitmap = nullptr;
+        SIZE record = {};
+        if (target.compare(0, 4, L"img:") == 0) {
+            // The gallery picture, fitted into half the viewer (high resolution).
+            bitmap = SamplePicture("inner-1001.jpg", pictures);
+            record = SizeOf(bitmap);
+            if (record.cx > kWidth / 2) record = {kWidth / 2, record.cy * (kWidth / 2) / record.cx};
+        } else if (target == L"pgl" || target == L"pgr") {
+            bitmap = Arrow(target == L"pgr");
+            record = {12, 12};
+        } else if (target == L"photo") {
+            bitmap = Camera();
+            record = {14, 10};
+        } else if (target.find(L"/pictures/inline-1001.png") != std::wstring::npos) {
+            bitmap = SamplePicture("inline-1001.png", pictures);
+            record = SizeOf(bitmap);
+            record = {record.cx / 2, record.cy / 2};
+        }
+        HtmlViewImage image = {n.cookie, record.cy, record.cx, bitmap, 1};
+        SendMessageW(n.hdr.hwndFrom, DTM_SETIMAGE, 0, reinterpret_cast<LPARAM>(&image));
+    };
+    SetWindowLongPtrW(parent, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&answer));
+    SendMessageW(frame, DTM_ZOOMLEVEL, 0, 0);
+    SendMessageW(frame, DTM_CLEAR, 0, 0);
+    SendMessageW(frame, DTM_ADDTEXTW, 0, reinterpret_cast<LPARAM>(page.c_str()));
+    SendMessageW(frame, DTM_ENDOFSOURCE, 0, 0);
+
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked[0], L"img:" + article.innerUrl);
+    EXPECT_EQ(asked[1], L"photo");
+    EXPECT_EQ(asked[3], L"pgr");  // page 1 of 2: the next arrow only
+    const int height = static_cast<int>(SendMessageW(frame, DTM_LAYOUTHEIGHT, 0, 0));
+    EXPECT_GT(height, kHeight);
+
+    // Screen by screen to the end: the first screen is the picture that
+    // matters, the whole page shows the rest.
+    TestPixels whole;
+    whole.width = kWidth;
+    whole.height = static_cast<uint32_t>(height);
+    whole.bgra.resize(size_t(kWidth) * height * 4);
+    for (int top = 0; top < height; top += kHeight) {
+        const int position = std::min(top, height - kHeight);
+        SCROLLINFO info = {};
+        info.cbSize = sizeof(info);
+        info.fMask = SIF_POS;
+        info.nPos = position;
+        SetScrollInfo(display, SB_VERT, &info, TRUE);
+        SendMessageW(display, WM_VSCROLL, SB_THUMBPOSITION, 0);
+        void* bits = nullptr;
+        HBITMAP canvas = CreateTopDownDib(kWidth, kHeight, &bits, 32);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, canvas);
+        SendMessageW(display, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+        GdiFlush();
+        memcpy(&whole.bgra[size_t(position) * kWidth * 4], bits, size_t(kWidth) * kHeight * 4);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(canvas);
+    }
+    for (size_t i = 3; i < whole.bgra.size(); i += 4) whole.bgra[i] = 0xFF;
+    TestPixels first = whole;
+    first.height = kHeight;
+    first.bgra.resize(size_t(kWidth) * kHeight * 4);
+    const std::wstring folder = DeviceSettingsFile::ProgramFolder();
+    EXPECT_TRUE(WritePicture(folder + L"\\article-1001.png", first, PictureFormat::Png));
+    EXPECT_TRUE(WritePicture(folder + L"\\article-1001-page.png", whole, PictureFormat::Png));
+
+    // The theme link at the end: a tap on it names the theme.
+    std::vector<std::wstring> taps;
+    answer = [&](const HtmlViewNotify& n) {
+        if (n.hdr.code == NM_HOTSPOT) taps.push_back(n.target);
+    };
+    for (int y = kHeight - 1; y >= 0 && taps.empty(); y -= 4) {
+        SendMessageW(display, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, y));
+        SendMessageW(display, WM_LBUTTONUP, 0, MAKELPARAM(40, y));
+    }
+    ASSERT_FALSE(taps.empty());
+    EXPECT_EQ(taps[0].find(L"the:11|"), 0u) << taps[0].c_str();
+    DestroyWindow(parent);
+}
+
+}  // namespace
