@@ -144,10 +144,11 @@ void HtmlDocument::Paint(HDC dc, const RECT& clip, int scrollY) const {
                 break;
             }
             case PaintItem::Picture: {
-                const PictureState& picture = pictures_[item.picture];
-                if (picture.answered && picture.bitmap) {
+                // An <img> without a source has no picture: its box stays grey.
+                const PictureState* picture = item.picture >= 0 ? &pictures_[item.picture] : nullptr;
+                if (picture && picture->answered && picture->bitmap) {
                     if (!source) source = CreateCompatibleDC(dc);
-                    DrawPicture(dc, source, picture, rect, item.tiled, clip);
+                    DrawPicture(dc, source, *picture, rect, item.tiled, clip);
                 } else if (!item.tiled) {
                     FillSolid(dc, visible, RGB(200, 200, 200));
                     SetBkMode(dc, TRANSPARENT);

@@ -61,6 +61,7 @@ TEST(HtmlLayoutTest, HeightsFollowTheMarkup) {
             {L"a<br><br>b", 3 * line},
             {L"<div>a</div><br><div>b</div>", 3 * line},
             {L"<img width=200 height=150>", 150 * px},
+            {L"<img width=960 height=100>", 50},  // shrunk to the line's width
             {L"<img src=\"x.png\" width=\"200\" height=\"150\"><img width=10 height=20>", 150 * px},
             {L"<div style=\"display:none\">hidden<img width=10 height=99></div>", 0},
             {L"<p style=\"display:none\">x</p><br>", line},
@@ -187,7 +188,7 @@ struct Screen {
 TEST(HtmlLayoutTest, PaintingDrawsStylesBackgroundsAndPictures) {
     LaidOut page(L"<style>.c{color:#ff0000} div p{background-color:#00ff00;height:10px;margin:0}</style>"
                  L"<div><p></p></div><span class=\"c\">███</span><br>"
-                 L"<img src=\"unanswered\" width=\"20\" height=\"10\">",
+                 L"<img src=\"unanswered\" width=\"20\" height=\"10\"><img width=\"20\" height=\"10\">",
                  96);
     Screen screen(100, 60);
     page.document.Paint(screen.dc, {0, 0, 100, 60}, 0);
@@ -196,6 +197,7 @@ TEST(HtmlLayoutTest, PaintingDrawsStylesBackgroundsAndPictures) {
     for (int x = 0; x < 40 && !red; ++x) red = screen.At(x, 10 + LineHeight(96) / 2) == 0xFF0000u;
     EXPECT_TRUE(red);
     EXPECT_EQ(screen.At(10, 10 + LineHeight(96) + 5), 0xC8C8C8u);  // a grey box for a picture not given
+    EXPECT_EQ(screen.At(30, 10 + LineHeight(96) + 5), 0xC8C8C8u);  // and for one without a source
     // Scrolled by 10 pixels the green band is gone from the top.
     page.document.Paint(screen.dc, {0, 0, 100, 60}, 10);
     EXPECT_EQ(screen.At(50, 5), 0xFFFFFFu);

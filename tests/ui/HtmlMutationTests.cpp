@@ -1,0 +1,157 @@
+// Damaged pages through the viewer's layout engine: the program's own pages
+// (articles, archived pages, about, help, banners) cut and spoiled by a
+// seeded mutator, then laid out, hit and painted. Nothing may crash or hang;
+// a watchdog ends the run when one takes too long.
+#include "ui/ArticlePageBuilder.h"
+
+#include "platform/html/HtmlDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Ends the process when the guarded work outlives its time: a hang must
+// fail the run, not stall it.
+class Watchdog {
+public:
+    explicit Watchdog(DWORD milliseconds) : done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), limit_(milliseconds) {
+        thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    }
+    ~Watchdog() {
+        SetEvent(done_);
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+        CloseHandle(done_);
+    }
+    std::string current;  // what is being worked on, for the report
+
+private:
+    static DWORD WINAPI Run(void* self) {
+        auto* dog = static_cast<Watchdog*>(self);
+        if (WaitForSingleObject(dog->done_, dog->limit_) == WAIT_TIMEOUT) {
+            std::fprintf(stderr, "watchdog: no end after %lu ms at %s\n", dog->limit_, dog->current.c_str());
+            std::fflush(stderr);
+            TerminateProcess(GetCurrentProcess(), 3);
+        }
+        return 0;
+    }
+    HANDLE done_;
+    DWORD limit_;
+    HANDLE thread_;
+};
+
+std::vector<std::wstring> Pages() {
+    ArticleRecord article;
+    article.id = 555555;  // no text file: the "no text" note
+    article.galleryId = 3;
+    article.innerUrl = L"http://h/p.jpg";
+    article.photoOwner = L"Фото: ТАСС";
+    article.title = L"Заголовок";
+    article.subtitle = L"Подзаголовок";
+    article.shortDesc = L"Вводка &laquo;цитата&raquo;";
+    article.author = L"Автор";
+    article.pagers = {{1, 1}, {555555, 2}, {3, 3}};
+    article.themes = {{11, L"Тема \"один\"", 1, L""}};
+    ArticlePageTexts texts = {L"<style type=\"text/css\">body{font-size:10pt;margin:4px}.title{font-weight:bold}"
+                              L"@media screen{.autor{font-style:italic}} a{color:#1a5fb4}</style>",
+                              L"Нет текста", L"Ссылки:"};
+    std::wstring about =
+        L"<html><head><title>О программе</title></head><body><center><img src=\"tlvlogo.gif\"><br>"
+        L"<b>Норвейл</b> 1.0<br><table width=\"100%\" border=1><tr><td width=\"40%\">Телефон</td>"
+        L"<td><a href=\"tel:+74950000000\">+7 495 000-00-00</a></td></tr><tr><td colspan=2 align=right>"
+        L"<a href=\"http://example.org/\">example.org</a></td></tr></table></center></body></html>";
+    std::wstring help =
+        L"<html><body><h1>Помощь</h1><h2>Разделы</h2><ul><li>Новости<li>Рубрики<ol><li>один<li>два</ol>"
+        L"</ul><p>Абзац <i>курсив</i> <u>подчёркнутый</u> <font color=red size=+1>шрифт</font></p>"
+        L"<pre>  код\n\tстрока</pre><blockquote>цитата</blockquote><hr><p style=\"line-height:2;"
+        L"background:#eee url(bg.png)\">конец</p></body></html>";
+    std::wstring banner =
+        L"<html><body style=\"margin: 0px;\"><div style=\"background-image:url('advhtml:http://b/x.png');"
+        L"width:300px;height:50px\"><img src=\"advhtml:http://b/y.png\" width=50 height=50>"
+        L"<a href=\"sms:1234?body=x\">SMS</a></div></body></html>";
+    return {BuildArticleViewerPage(article, false, texts, ArticleBannerFragment(1)),
+            BuildArchivedArticlePage(article, texts), about, help, banner};
+}
+
+std::wstring Mutate(const std::wstring& page, std::mt19937& random) {
+    std::wstring out = page;
+    auto at = [&]() { return std::uniform_int_distribution<size_t>(0, out.size())(random); };
+    int steps = std::uniform_int_distribution<int>(1, 4)(random);
+    for (int i = 0; i < steps; ++i) {
+        switch (std::uniform_int_distribution<int>(0, 8)(random)) {
+            case 0: out.resize(at()); break;
+            case 1: out.insert(at(), L"<"); break;
+            case 2: out.insert(at(), L"\""); break;
+            case 3: out.insert(at(), L"'"); break;
+            case 4: out.insert(at(), L"&#"); break;
+            case 5: out.insert(at(), L"<!--"); break;
+            case 6: {
+                std::wstring deep;
+                const wchar_t* open = std::uniform_int_distribution<int>(0, 1)(random) ? L"<div>" : L"<table><tr><td><b>";
+                for (int n = 0; n < 3000; ++n) deep += open;
+                out.insert(at(), deep);
+                break;
+            }
+            case 7: {
+                size_t from = at(), length = std::uniform_int_distribution<size_t>(0, 200)(random);
+                out.erase(from, length);
+                break;
+            }
+            default: {
+                size_t from = at();
+                out.insert(at(), out.substr(from, 300));
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+TEST(HtmlMutationTest, DamagedPagesAreLaidOutHitAndPaintedWithoutHarm) {
+    const std::vector<std::wstring> pages = Pages();
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 480;
+    info.bmiHeader.biHeight = -640;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP canvas = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, canvas);
+    HBITMAP picture = CreateCompatibleBitmap(dc, 8, 8);
+
+    Watchdog watchdog(240000);
+    std::mt19937 random(20261214);
+    int laidOut = 0;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        for (int round = 0; round < 120; ++round) {
+            watchdog.current = "page " + std::to_string(p) + " round " + std::to_string(round);
+            const std::wstring damaged = Mutate(pages[p], random);
+            html::HtmlDocument document;
+            document.Load(damaged, 192);
+            for (size_t i = 0; i < document.Pictures().size(); i += 2) document.SetPicture(i, picture, 16, 16);
+            document.Layout(480, 640, 0);
+            const int height = document.Height();
+            ASSERT_GE(height, 0);
+            for (int y = 0; y < height && y < 4000; y += 37) {
+                for (int x = 0; x < 480; x += 61) document.LinkAt(x, y);
+            }
+            document.Paint(dc, {0, 0, 480, 640}, 0);
+            document.Paint(dc, {0, 0, 480, 640}, height / 2);
+            ++laidOut;
+        }
+    }
+    EXPECT_EQ(laidOut, 600);
+    SelectObject(dc, old);
+    DeleteObject(picture);
+    DeleteObject(canvas);
+    DeleteDC(dc);
+}
+
+}  // namespace
