@@ -15,6 +15,8 @@
 //   imei              the serial number the radio reports, or "fail"
 //   platform_type     the platform-type text (default "PocketPC")
 //   phone             present | absent (absent: phone.dll refuses to load)
+//   dpi               the screen density htmlview.dll lays out for (its
+//                     windows read it when they are created)
 //   record            a file name: browser, messaging, shell and phone
 //                     requests are written to it instead of being carried
 //                     out (relative names are beside the program)
