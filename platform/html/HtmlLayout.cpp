@@ -53,12 +53,20 @@ private:
     }
 
     // An inline element that holds a block is laid out as a block itself.
-    bool HoldsBlock(const HtmlNode& node) const {
+    // Remembered per element, so that nested inline elements stay linear.
+    bool HoldsBlock(const HtmlNode& node) {
+        auto known = holdsBlock_.find(&node);
+        if (known != holdsBlock_.end()) return known->second;
+        bool holds = false;
         for (const auto& child : node.children) {
             if (child->IsText() || StyleOf(*child).display == Display::None) continue;
-            if (IsBlockLevel(*child) || HoldsBlock(*child)) return true;
+            if (IsBlockLevel(*child) || HoldsBlock(*child)) {
+                holds = true;
+                break;
+            }
         }
-        return false;
+        holdsBlock_[&node] = holds;
+        return holds;
     }
 
     int EnterLink(const HtmlNode& node) {
@@ -206,13 +214,11 @@ private:
                 paint.text.assign(piece.text, item.from, item.to - item.from);
                 paint.rect = {left, baseline - m.ascent, left + item.width, baseline + m.descent};
             }
-            contentSeen_ = true;
             if (piece.link >= 0) out_.areas.push_back({{left, y, left + item.width, y + ascent + descent}, piece.link});
             if (paint.kind != PaintItem::Picture || (paint.rect.right > paint.rect.left && paint.rect.bottom > paint.rect.top)) {
                 out_.items.push_back(std::move(paint));
             }
         }
-        contentSeen_ = true;
         y += ascent + descent;
         line = Line();
     }
@@ -293,12 +299,11 @@ private:
         auto flush = [&]() {
             if (pieces.empty()) return;
             size_t before = out_.items.size();
-            bool hadContent = contentSeen_;
             int start = y + pending;
             int end = LayoutLines(pieces, style.textAlign, x, start, width);
             pieces.clear();
             lastSpace = true;
-            if (end > start || out_.items.size() > before || (contentSeen_ && !hadContent)) {
+            if (end > start || out_.items.size() > before) {
                 y = end;
                 pending = 0;
             }
@@ -377,7 +382,6 @@ private:
             int left = x + m[3] + (style.textAlign == TextAlign::Center || parentAlign == TextAlign::Center ? (width - m[1] - m[3] - w) / 2 : 0);
             fill.rect = {left, top, left + w, top + thickness};
             out_.items.push_back(fill);
-            contentSeen_ = true;
             pending = m[2];
             link_ = saved;
             --depth_;
@@ -592,7 +596,6 @@ private:
         RECT box = {left, y, left + tableWidth, y + height};
         SetBackground(style, background, box);
         if (height > 0) Frame(box, border, RGB(128, 128, 128));
-        if (height > 0) contentSeen_ = true;
         return height;
     }
 
@@ -688,9 +691,9 @@ private:
     const LayoutInput& in_;
     DisplayList out_;
     std::unordered_map<const HtmlNode*, std::pair<int, int>> minMax_;
+    std::unordered_map<const HtmlNode*, bool> holdsBlock_;
     int link_ = -1;
     int depth_ = 0;
-    bool contentSeen_ = false;
 };
 
 }  // namespace
