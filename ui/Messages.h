@@ -85,3 +85,6 @@ constexpr int32_t NAV_DELETE = 5;
 // Set by the advertising manager while its statistics thread makes its last
 // upload at shut-down (500 ms); no view acts on it.
 constexpr UINT_PTR IDT_ADV_SHUTDOWN = 55;
+// Gives the focus back to the page half a second after the full-screen
+// banner viewer's Back key or tap.
+constexpr UINT_PTR IDT_FOCUS = 22;
