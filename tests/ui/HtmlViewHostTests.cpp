@@ -207,6 +207,7 @@ TEST_F(HtmlViewHostTest, EmptyFinalTextClearsAndStartsAtTheTop) {
 }
 
 TEST_F(HtmlViewHostTest, WithoutAnActiveViewTheViewerStillPaints) {
+    ShowWindow(parent_, SW_SHOWNOACTIVATE);  // hidden windows get no paint at all
     Make(0);
     Document(3000);
     GetApplication()->activeView = nullptr;
