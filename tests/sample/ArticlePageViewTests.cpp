@@ -1,5 +1,5 @@
 // Sample article 1001 as the reader sees it: imported from the sample
-// service, built into its page and shown by the HTML viewer at 480 x 640 on
+// service, built into its page and shown by the viewer host at 480 x 640 on
 // a 192-dpi screen, its pictures answered as the main page answers them.
 // The screen is saved as "article-1001.png" beside the test program.
 #include "SampleTestSupport.h"
@@ -10,7 +10,10 @@
 #include "core/ReplyReading.h"
 #include "platform/htmlview/htmlview.h"
 #include "sample/SamplePictures.h"
+#include "ui/Application.h"
 #include "ui/ArticlePageBuilder.h"
+#include "ui/HtmlViewHost.h"
+#include "ui/Page.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +82,27 @@ HBITMAP Camera() {
     });
 }
 
+// The page the viewer's host needs to be active; it does nothing itself.
+class ArticleViewPage : public CPage {
+public:
+    ArticleViewPage() : CPage(nullptr, 3) {}
+    void Create() override {}
+    void Activate() override {}
+    void Deactivate(int32_t) override {}
+    void OnCommand(HWND, WPARAM, LPARAM) override {}
+    LRESULT OnNotify(HWND, WPARAM, LPARAM) override { return 0; }
+};
+
+// Runs the frame's timers (the host's scroll to the top) for a while.
+void PumpFor(HWND window, int milliseconds) {
+    const DWORD end = GetTickCount() + milliseconds;
+    MSG msg;
+    while (GetTickCount() < end) {
+        while (PeekMessageW(&msg, window, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        Sleep(2);
+    }
+}
+
 SIZE SizeOf(HBITMAP bitmap) {
     BITMAP info = {};
     GetObjectW(bitmap, sizeof(info), &info);
@@ -99,11 +123,6 @@ TEST_F(ArticlePageViewTest, SampleArticle1001IsShownWithItsPicturesPagerAndTheme
     const std::wstring page = BuildArticleViewerPage(article, false, texts, ArticleBannerFragment(0));
 
     DeviceSettingsFile settings(L"dpi = 192");
-    HMODULE library = LoadLibraryW(L"htmlview.dll");
-    ASSERT_NE(library, nullptr);
-    auto init = reinterpret_cast<InitHtmlControlProc>(
-        reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(1))));
-    ASSERT_TRUE(init && init(GetModuleHandleW(nullptr)));
     WNDCLASSW wc = {};
     wc.lpfnWndProc = ParentProc;
     wc.hInstance = GetModuleHandleW(nullptr);
@@ -111,12 +130,17 @@ TEST_F(ArticlePageViewTest, SampleArticle1001IsShownWithItsPicturesPagerAndTheme
     RegisterClassW(&wc);
     HWND parent = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 800, 800, nullptr, nullptr,
                                   wc.hInstance, nullptr);
-    // As the host sizes it: the viewer's own scroll bar beyond the area.
-    HWND frame = CreateWindowExW(0, HTMLVIEW_CLASS, L"htmlview1", WS_CHILD | WS_VISIBLE | 0x2000384, 0, 0,
-                                 kWidth + GetSystemMetrics(SM_CXVSCROLL), kHeight, parent,
-                                 reinterpret_cast<HMENU>(903), wc.hInstance, nullptr);
-    ASSERT_NE(frame, nullptr);
-    HWND display = GetWindow(frame, GW_CHILD);
+    ShowWindow(parent, SW_SHOWNOACTIVATE);
+    // The content page's article viewer, as the program makes it.
+    ArticleViewPage view;
+    GetApplication()->activeView = &view;
+    CHtmlViewHost host;
+    host.Create(parent, 0, 903, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS);
+    ASSERT_NE(host.GetHwnd(), nullptr);
+    host.SetRect({0, 0, kWidth, kHeight});
+    host.Resize();
+    const HWND frame = host.GetHwnd();
+    const HWND display = host.GetDisplayWindow();
 
     TempFolder pictures;
     std::vector<std::wstring> asked;
@@ -146,10 +170,9 @@ TEST_F(ArticlePageViewTest, SampleArticle1001IsShownWithItsPicturesPagerAndTheme
         SendMessageW(n.hdr.hwndFrom, DTM_SETIMAGE, 0, reinterpret_cast<LPARAM>(&image));
     };
     SetWindowLongPtrW(parent, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&answer));
-    SendMessageW(frame, DTM_ZOOMLEVEL, 0, 0);
-    SendMessageW(frame, DTM_CLEAR, 0, 0);
-    SendMessageW(frame, DTM_ADDTEXTW, 0, reinterpret_cast<LPARAM>(page.c_str()));
-    SendMessageW(frame, DTM_ENDOFSOURCE, 0, 0);
+    host.SetHtml(L"", 0);
+    host.SetHtml(page.c_str(), 1);
+    PumpFor(frame, 50);
 
     ASSERT_EQ(asked.size(), 4u);
     EXPECT_EQ(asked[0], L"img:" + article.innerUrl);
@@ -166,17 +189,22 @@ TEST_F(ArticlePageViewTest, SampleArticle1001IsShownWithItsPicturesPagerAndTheme
     whole.bgra.resize(size_t(kWidth) * height * 4);
     for (int top = 0; top < height; top += kHeight) {
         const int position = std::min(top, height - kHeight);
+        // Scrolled as the host scrolls, so that it redraws its strip.
         SCROLLINFO info = {};
         info.cbSize = sizeof(info);
         info.fMask = SIF_POS;
         info.nPos = position;
         SetScrollInfo(display, SB_VERT, &info, TRUE);
         SendMessageW(display, WM_VSCROLL, SB_THUMBPOSITION, 0);
+        UpdateWindow(display);
+        // What the screen shows: the viewer's painting and the host's strip.
         void* bits = nullptr;
         HBITMAP canvas = CreateTopDownDib(kWidth, kHeight, &bits, 32);
         HDC dc = CreateCompatibleDC(nullptr);
         HGDIOBJ old = SelectObject(dc, canvas);
-        SendMessageW(display, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+        HDC windowDc = GetDC(frame);
+        BitBlt(dc, 0, 0, kWidth, kHeight, windowDc, 0, 0, SRCCOPY);
+        ReleaseDC(frame, windowDc);
         GdiFlush();
         memcpy(&whole.bgra[size_t(position) * kWidth * 4], bits, size_t(kWidth) * kHeight * 4);
         SelectObject(dc, old);
@@ -202,6 +230,8 @@ TEST_F(ArticlePageViewTest, SampleArticle1001IsShownWithItsPicturesPagerAndTheme
     }
     ASSERT_FALSE(taps.empty());
     EXPECT_EQ(taps[0].find(L"the:11|"), 0u) << taps[0].c_str();
+    host.Destroy();
+    GetApplication()->activeView = nullptr;
     DestroyWindow(parent);
 }
 
