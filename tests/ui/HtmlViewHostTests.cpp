@@ -40,11 +40,13 @@ protected:
         RegisterClassW(&wc);
         parent_ = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 600, 800, nullptr, nullptr,
                                   wc.hInstance, nullptr);
-        GetApplication()->activeView = &page_;
+        application_ = GetApplication();
+        if (application_) application_->activeView = &page_;
     }
+    void SetUp() override { ASSERT_NE(application_, nullptr) << "the application was shut down in this process"; }
     ~HtmlViewHostTest() override {
         host_.Destroy();
-        GetApplication()->activeView = nullptr;
+        if (application_) application_->activeView = nullptr;
         DestroyWindow(parent_);
         g_sent = nullptr;
     }
@@ -87,6 +89,7 @@ protected:
     HWND Display() { return host_.GetDisplayWindow(); }
 
     CRecordingPage page_;
+    CApplication* application_ = nullptr;
     HWND parent_ = nullptr;
     CHtmlViewHost host_;
     std::vector<Seen> sent_;
@@ -210,7 +213,7 @@ TEST_F(HtmlViewHostTest, WithoutAnActiveViewTheViewerStillPaints) {
     ShowWindow(parent_, SW_SHOWNOACTIVATE);  // hidden windows get no paint at all
     Make(0);
     Document(3000);
-    GetApplication()->activeView = nullptr;
+    application_->activeView = nullptr;
     InvalidateRect(Display(), nullptr, FALSE);
     UpdateWindow(Display());
     RECT pending;
