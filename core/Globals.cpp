@@ -39,7 +39,7 @@ SharedRecordList<ListItem> g_ArchivedDocs;
 std::wstring g_LinkedThemeTitle;
 SharedRecord<ArticleRecord> g_CurrentArticle;
 std::wstring g_RequestHeaders;
-// g_SearchItems goes here.
+std::vector<SearchItem> g_SearchItems;
 std::wstring g_SearchText;
 std::wstring g_SearchPath;
 XmlNodeHandle g_XmlEmptyNode;

@@ -9,6 +9,7 @@
 #include "core/ListRecords.h"
 #include "core/Lock.h"
 #include "core/LogFile.h"
+#include "core/SearchItem.h"
 #include "core/SharedRecords.h"
 #include "core/XmlNode.h"
 
@@ -51,6 +52,9 @@ extern SharedRecord<ArticleRecord> g_CurrentArticle;
 extern std::wstring g_LinkedThemeTitle;
 // The identifying header text of every service request.
 extern std::wstring g_RequestHeaders;
+// The search panel's options: the rubrics, the publications and the
+// periods under their headers. UI thread only.
+extern std::vector<SearchItem> g_SearchItems;
 // The search panel's words and the request path built from them.
 extern std::wstring g_SearchText;
 extern std::wstring g_SearchPath;

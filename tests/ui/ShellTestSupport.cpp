@@ -113,3 +113,8 @@ std::vector<ShownBox> ProgramFolderTest::Boxes() {
     std::lock_guard<std::mutex> hold(g_BoxesLock);
     return g_Boxes;
 }
+
+void ProgramFolderTest::ForgetBoxes() {
+    std::lock_guard<std::mutex> hold(g_BoxesLock);
+    g_Boxes.clear();
+}

@@ -38,6 +38,8 @@ protected:
     // elements added under "main".
     void WriteOptions(int32_t language, const std::string& mainElements) const;
     static std::vector<ShownBox> Boxes();
+    // Forgets the boxes shown so far.
+    static void ForgetBoxes();
     // Frees what an Init made (as the program's shut-down would) and forgets
     // the boxes shown, so that the next Init starts afresh.
     static void FreeWhatInitMade();

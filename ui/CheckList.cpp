@@ -1,0 +1,112 @@
+#include "ui/CheckList.h"
+
+#include "core/Globals.h"
+#include "ui/BitmapCache.h"
+#include "ui/MemoryDC.h"
+#include "ui/ScopedGdiObject.h"
+#include "ui/ScreenMetrics.h"
+
+namespace {
+
+constexpr int32_t kCheckBoxPicture = 117;
+constexpr int32_t kRadioPicture = 118;
+constexpr COLORREF kHeaderColour = RGB(0x51, 0x51, 0x51);
+
+int32_t ScaledX(int32_t n) {
+    return (n * ScreenDpiX() + 48) / 96;
+}
+
+int32_t ScaledY(int32_t n) {
+    return (n * ScreenDpiY() + 48) / 96;
+}
+
+bool IsHeader(int32_t id) {
+    return id == SEARCH_RUBRICS_HEADER || id == SEARCH_PUBLICATIONS_HEADER || id == SEARCH_PERIOD_HEADER;
+}
+
+// One half of a two-state picture, drawn transparently.
+void DrawPictureHalf(HDC dc, HBITMAP picture, int32_t half, int32_t x, int32_t centreY) {
+    BITMAP info{};
+    GetObjectW(picture, sizeof(info), &info);
+    const int32_t halfWidth = info.bmWidth / 2;
+    CMemoryDC source(dc, picture);
+    TransparentBlt(dc, x, centreY - info.bmHeight / 2, halfWidth, info.bmHeight, source.dc, half * halfWidth, 0,
+                   halfWidth, info.bmHeight, kTransparentKey);
+}
+
+}  // namespace
+
+CCheckList::CCheckList() {
+    rowHeight_ = ScaledY(18);
+}
+
+CCheckList::~CCheckList() {
+    DeleteBitmaps();
+}
+
+void CCheckList::DeleteBitmaps() {
+    if (checkBox_ != nullptr) DeleteObject(checkBox_);
+    if (radio_ != nullptr) DeleteObject(radio_);
+    checkBox_ = radio_ = nullptr;
+}
+
+void CCheckList::LoadBitmaps() {
+    DeleteBitmaps();
+    checkBox_ = GetBitmapCache().GetBitmap(kCheckBoxPicture, 0);
+    radio_ = GetBitmapCache().GetBitmap(kRadioPicture, 0);
+}
+
+void CCheckList::InsertRow(int32_t row, const wchar_t* text, int32_t id) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = row;
+    item.pszText = const_cast<wchar_t*>(text);
+    item.lParam = id;
+    SendMessageW(hwnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+LRESULT CCheckList::OnDrawItem(HWND, WPARAM, LPARAM lParam) {
+    auto* draw = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+    HDC dc = draw->hDC;
+    RECT rect = draw->rcItem;
+    FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    if ((draw->itemState & ODS_SELECTED) != 0) {
+        LOGBRUSH hollow{BS_HOLLOW, 0, 0};
+        CScopedGdiObject pen(dc, CreatePen(PS_DASH, 1, RGB(0, 0, 0)));
+        CScopedGdiObject brush(dc, CreateBrushIndirect(&hollow));
+        Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
+    }
+    const auto row = static_cast<int32_t>(draw->itemID);
+    const std::wstring text = ItemText(row);
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    GetItem(row, &item);
+    const auto id = static_cast<int32_t>(item.lParam);
+    const int32_t checked =
+        row >= 0 && static_cast<size_t>(row) < g_SearchItems.size() ? g_SearchItems[row].checked : 0;
+    const int32_t fontHeight = -ScaledY(12);
+    SetBkMode(dc, TRANSPARENT);
+    if (IsHeader(id)) {
+        CScopedFont font(dc, L"Tahoma", fontHeight, FONT_BOLD);
+        SetTextColor(dc, kHeaderColour);
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect,
+                  DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        return 1;
+    }
+    HBITMAP picture = id < 0 ? radio_ : checkBox_;
+    RECT textRect = rect;
+    if (picture != nullptr) {
+        BITMAP info{};
+        GetObjectW(picture, sizeof(info), &info);
+        DrawPictureHalf(dc, picture, checked != 0 ? 1 : 0, rect.left + ScaledX(10), (rect.top + rect.bottom) / 2);
+        textRect.left = rect.left + ScaledX(20) + info.bmWidth / 2;
+    } else {
+        Rectangle(dc, rect.left, rect.top, rect.left + ScaledX(10), rect.top + ScaledY(10));
+        textRect.left = rect.left + ScaledX(15);
+    }
+    CScopedFont font(dc, L"Tahoma", fontHeight, 0);
+    SetTextColor(dc, RGB(0, 0, 0));
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect,
+              DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    return 1;
+}
