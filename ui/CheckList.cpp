@@ -24,16 +24,6 @@ bool IsHeader(int32_t id) {
     return id == SEARCH_RUBRICS_HEADER || id == SEARCH_PUBLICATIONS_HEADER || id == SEARCH_PERIOD_HEADER;
 }
 
-// One half of a two-state picture, drawn transparently.
-void DrawPictureHalf(HDC dc, HBITMAP picture, int32_t half, int32_t x, int32_t centreY) {
-    BITMAP info{};
-    GetObjectW(picture, sizeof(info), &info);
-    const int32_t halfWidth = info.bmWidth / 2;
-    CMemoryDC source(dc, picture);
-    TransparentBlt(dc, x, centreY - info.bmHeight / 2, halfWidth, info.bmHeight, source.dc, half * halfWidth, 0,
-                   halfWidth, info.bmHeight, kTransparentKey);
-}
-
 }  // namespace
 
 CCheckList::CCheckList() {
@@ -96,10 +86,8 @@ LRESULT CCheckList::OnDrawItem(HWND, WPARAM, LPARAM lParam) {
     HBITMAP picture = id < 0 ? radio_ : checkBox_;
     RECT textRect = rect;
     if (picture != nullptr) {
-        BITMAP info{};
-        GetObjectW(picture, sizeof(info), &info);
         DrawPictureHalf(dc, picture, checked != 0 ? 1 : 0, rect.left + ScaledX(10), (rect.top + rect.bottom) / 2);
-        textRect.left = rect.left + ScaledX(20) + info.bmWidth / 2;
+        textRect.left = rect.left + ScaledX(20) + PictureHalfWidth(picture);
     } else {
         Rectangle(dc, rect.left, rect.top, rect.left + ScaledX(10), rect.top + ScaledY(10));
         textRect.left = rect.left + ScaledX(15);

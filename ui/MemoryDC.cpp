@@ -50,3 +50,19 @@ void FillSolid(HDC dc, const RECT& rect, COLORREF colour) {
     FillRect(dc, &rect, brush);
     DeleteObject(brush);
 }
+
+void DrawPictureHalf(HDC target, HBITMAP picture, int32_t half, int32_t x, int32_t centreY) {
+    if (picture == nullptr) return;
+    CMemoryDC source(target, picture);
+    if (source.dc == nullptr || source.width <= 1 || source.height <= 0) return;
+    const int32_t halfWidth = source.width / 2;
+    TransparentBlt(target, x, centreY - source.height / 2, halfWidth, source.height, source.dc, half * halfWidth, 0,
+                   halfWidth, source.height, kTransparentKey);
+}
+
+int32_t PictureHalfWidth(HBITMAP picture) {
+    if (picture == nullptr) return 0;
+    BITMAP info{};
+    GetObjectW(picture, sizeof(info), &info);
+    return info.bmWidth / 2;
+}

@@ -44,3 +44,9 @@ void DrawTransparent(HDC target, int32_t x, int32_t y, HBITMAP bitmap, COLORREF 
 
 // Fills the rectangle with the colour (no pen, no brush left selected).
 void FillSolid(HDC dc, const RECT& rect, COLORREF colour);
+
+// One of the two states of a two-state picture (left half off, right half
+// on), drawn without the key colour at x, centred vertically on centreY.
+void DrawPictureHalf(HDC target, HBITMAP picture, int32_t half, int32_t x, int32_t centreY);
+// Half the picture's width; 0 without a picture.
+int32_t PictureHalfWidth(HBITMAP picture);

@@ -88,3 +88,8 @@ constexpr UINT_PTR IDT_ADV_SHUTDOWN = 55;
 // Gives the focus back to the page half a second after the full-screen
 // banner viewer's Back key or tap.
 constexpr UINT_PTR IDT_FOCUS = 22;
+
+// --- Dialog messages -------------------------------------------------------------
+// To the settings dialog: draw one of its buttons; wParam the button (drawn
+// inside its own paint) or 0 with lParam its DRAWITEMSTRUCT.
+constexpr UINT WM_PAINT_BUTTON = WM_APP + 100;

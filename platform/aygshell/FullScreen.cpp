@@ -3,6 +3,7 @@
 // calls take away the frame and resize the window at once, so that client
 // rectangles are right while WM_CREATE or WM_INITDIALOG still runs.
 #include "platform/aygshell/aygshell.h"
+#include "platform/aygshell/DoneButton.h"
 #include "platform/aygshell/InputPanel.h"
 
 namespace {
@@ -47,6 +48,8 @@ extern "C" BOOL WINAPI SHInitDialog(SHINITDLGINFO* info) {
     }
     if ((info->dwFlags & (SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_FULLSCREENNOMENUBAR)) != 0) {
         MakeBorderless(info->hDlg, WorkArea());
+        // A mouse user closes the full-screen dialog through it.
+        if ((info->dwFlags & SHIDIF_DONEBUTTON) != 0) AddDoneButton(info->hDlg);
     }
     if ((info->dwFlags & SHIDIF_SIPDOWN) != 0) standin::SetInputPanelShown(false);
     return TRUE;

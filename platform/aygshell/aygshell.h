@@ -54,8 +54,9 @@ typedef struct SHINITDLGINFO {
 
 // Sizing flags make the dialog borderless and as large as the work area;
 // SHIDIF_SIPDOWN lowers the input panel. The Done button of the device's
-// title bar is the dialog's IDOK, which the desktop's dialog manager already
-// gives to the Enter key.
+// title bar is the dialog's IDOK: with SHIDIF_DONEBUTTON a sized dialog gets
+// an "OK" button (id IDOK) in its top-right corner, and the desktop's dialog
+// manager gives IDOK to the Enter key.
 BOOL WINAPI SHInitDialog(SHINITDLGINFO* info);
 
 // Input panel information (ordinal 4).

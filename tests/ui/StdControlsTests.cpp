@@ -62,7 +62,9 @@ TEST(StdEdit, KeysSwitchSectionsOnlyFromTheEndsOfTheText) {
         box.edit.SetText(L"abc");
         box.edit.SetSel(c.selStart, c.selEnd);
         const LRESULT answer = SendMessageW(box.edit.GetHwnd(), c.message, c.key, 0);
-        if (c.answer != 0) EXPECT_EQ(answer, c.answer);
+        if (c.answer != 0) {
+            EXPECT_EQ(answer, c.answer);
+        }
         EXPECT_EQ(TakePosted(box.top.Get(), WM_PREV_SECTION, 0), c.previous);
         EXPECT_EQ(TakePosted(box.top.Get(), WM_NEXT_SECTION, 0), c.next);
         if (c.caretAfter == 0xFFFFFFFE) {

@@ -1,0 +1,180 @@
+#include "ShellTestSupport.h"
+
+#include "core/Options.h"
+#include "ui/Dialogs.h"
+#include "ui/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Drives a modal dialog from a thread timer that its message loop
+// dispatches: the steps run once the dialog is up.
+class DialogDriver {
+public:
+    explicit DialogDriver(std::function<void(HWND)> steps) {
+        current_ = this;
+        steps_ = std::move(steps);
+        timer_ = SetTimer(nullptr, 0, 50, &DialogDriver::OnTimer);
+    }
+    ~DialogDriver() {
+        KillTimer(nullptr, timer_);
+        current_ = nullptr;
+    }
+    HWND Dialog() const { return dialog_; }
+
+private:
+    static BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
+        wchar_t name[16] = {};
+        GetClassNameW(window, name, 16);
+        if (wcscmp(name, L"#32770") == 0 && IsWindowVisible(window)) {
+            *reinterpret_cast<HWND*>(found) = window;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD) {
+        DialogDriver* driver = current_;
+        if (driver == nullptr || driver->done_) return;
+        HWND dialog = nullptr;
+        EnumThreadWindows(GetCurrentThreadId(), &FindDialog, reinterpret_cast<LPARAM>(&dialog));
+        if (dialog == nullptr) return;
+        driver->done_ = true;
+        driver->dialog_ = dialog;
+        driver->steps_(dialog);
+    }
+
+    static DialogDriver* current_;
+    std::function<void(HWND)> steps_;
+    UINT_PTR timer_ = 0;
+    HWND dialog_ = nullptr;
+    bool done_ = false;
+};
+DialogDriver* DialogDriver::current_ = nullptr;
+
+void Click(HWND dialog, int32_t id) {
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+class SettingsDialog : public ProgramFolderTest {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        WriteOptions(0, "");
+        application.environment = Environment();
+        application.Init();
+    }
+    std::string OptionsFile() const { return folder.ReadBytes(L"program\\user\\options.xml"); }
+
+    CApplication application;
+};
+
+TEST_F(SettingsDialog, OkSavesTheChosenButtons) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> clicks;
+        int32_t language, newstimeout, autoupdate, autoimages;
+    };
+    const Case cases[] = {
+        {"english and three days", {IDC_ENGLISH, IDC_THREE_DAYS}, 1, 3, 1, 1},
+        {"seven days: neither one nor three", {IDC_SEVEN_DAYS}, 0, 7, 1, 1},
+        {"one day after three", {IDC_THREE_DAYS, IDC_ONE_DAY}, 0, 1, 1, 1},
+        {"both checks off", {IDC_AUTOUPDATE, IDC_AUTOIMAGES}, 0, 1, 0, 0},
+        {"russian after english", {IDC_ENGLISH, IDC_RUSSIAN}, 0, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options& options = GetOptions();
+        options.language = 0;
+        options.newstimeout = 1;
+        options.autoupdate = 1;
+        options.autoimages = 1;
+        DialogDriver driver([&](HWND dialog) {
+            for (int32_t id : c.clicks) Click(dialog, id);
+            PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        });
+        EXPECT_EQ(ShowSettingsDialog(), 1);
+        EXPECT_EQ(GetOptions().language.load(), c.language);
+        EXPECT_EQ(GetOptions().newstimeout.load(), c.newstimeout);
+        EXPECT_EQ(GetOptions().autoupdate.load(), c.autoupdate);
+        EXPECT_EQ(GetOptions().autoimages.load(), c.autoimages);
+        // And so the file.
+        Options saved;
+        LoadOptionsFromFolders(saved, ProgramFolder(), PersonalFolder());
+        EXPECT_EQ(saved.language.load(), c.language);
+        EXPECT_EQ(saved.newstimeout.load(), c.newstimeout);
+        EXPECT_EQ(saved.autoupdate.load(), c.autoupdate);
+        EXPECT_EQ(saved.autoimages.load(), c.autoimages);
+    }
+}
+
+TEST_F(SettingsDialog, BackOnAButtonSavesAndCloseSavesNothing) {
+    {
+        DialogDriver driver([](HWND dialog) {
+            Click(dialog, IDC_ENGLISH);
+            SendMessageW(GetDlgItem(dialog, IDC_ENGLISH), WM_KEYUP, VK_BACK, 0);
+        });
+        EXPECT_EQ(ShowSettingsDialog(), 1);
+        EXPECT_EQ(GetOptions().language.load(), 1);
+    }
+    const std::string saved = OptionsFile();
+    {
+        DialogDriver driver([](HWND dialog) {
+            Click(dialog, IDC_RUSSIAN);
+            Click(dialog, IDC_SEVEN_DAYS);
+            PostMessageW(dialog, WM_CLOSE, 0, 0);
+        });
+        EXPECT_EQ(ShowSettingsDialog(), 16);
+    }
+    EXPECT_EQ(GetOptions().language.load(), 1);
+    EXPECT_EQ(OptionsFile(), saved);
+}
+
+TEST_F(SettingsDialog, TheTitleBarsOkTargetEndsTheDialog) {
+    DialogDriver driver([](HWND dialog) {
+        HWND done = GetDlgItem(dialog, IDOK);
+        ASSERT_NE(done, nullptr);
+        RECT place{};
+        GetWindowRect(done, &place);
+        RECT client{};
+        GetClientRect(dialog, &client);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+        EXPECT_LE(place.bottom, DialogTitleHeight() + 20);
+        EXPECT_GE(place.right, client.right - 4);
+        SendMessageW(done, BM_CLICK, 0, 0);
+    });
+    EXPECT_EQ(ShowSettingsDialog(), 1);
+}
+
+TEST_F(SettingsDialog, ANewSizeLaysTheControlsOutAgainAndKeepsTheChecks) {
+    DialogDriver driver([](HWND dialog) {
+        Click(dialog, IDC_ENGLISH);
+        Click(dialog, IDC_AUTOUPDATE);
+        HWND english = GetDlgItem(dialog, IDC_ENGLISH);
+        RECT before{};
+        GetWindowRect(english, &before);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&before), 2);
+        SetWindowPos(english, nullptr, 300, 300, 5, 5, SWP_NOZORDER);
+        SetWindowTextW(english, L"changed");
+        RECT client{};
+        GetClientRect(dialog, &client);
+        SendMessageW(dialog, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+        RECT after{};
+        GetWindowRect(english, &after);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&after), 2);
+        EXPECT_EQ(after.left, before.left);
+        EXPECT_EQ(after.top, before.top);
+        EXPECT_EQ(after.right - after.left, before.right - before.left);
+        wchar_t text[64] = {};
+        GetWindowTextW(english, text, 64);
+        EXPECT_STREQ(text, L"English");
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(ShowSettingsDialog(), 1);
+    EXPECT_EQ(GetOptions().language.load(), 1);
+    EXPECT_EQ(GetOptions().autoupdate.load(), 0);
+}
+
+}  // namespace
