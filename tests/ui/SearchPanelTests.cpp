@@ -284,3 +284,14 @@ TEST_F(SearchPanelTest, RowsTakeTheListsRowHeight) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SearchPanelTest, PaintingLeavesNothingToRepaint) {
+    HWND window = Panel().GetHwnd();
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+    EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
+}
+
+}  // namespace

@@ -178,3 +178,21 @@ TEST_F(SettingsDialog, ANewSizeLaysTheControlsOutAgainAndKeepsTheChecks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsDialog, PaintingLeavesNothingToRepaint) {
+    DialogDriver driver([](HWND dialog) {
+        InvalidateRect(dialog, nullptr, TRUE);
+        UpdateWindow(dialog);
+        EXPECT_FALSE(GetUpdateRect(dialog, nullptr, FALSE));
+        HWND english = GetDlgItem(dialog, IDC_ENGLISH);
+        InvalidateRect(english, nullptr, TRUE);
+        UpdateWindow(english);
+        EXPECT_FALSE(GetUpdateRect(english, nullptr, FALSE));
+        PostMessageW(dialog, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(ShowSettingsDialog(), 16);
+}
+
+}  // namespace

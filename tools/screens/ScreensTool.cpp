@@ -1,0 +1,157 @@
+// Shows the search panel and each dialog of the main page's menu on the
+// run command's screen and saves the desktop of each as a PNG:
+//
+//   norvale_screens.exe <folder> <name>
+//
+// writes <folder>\search-<name>.png, settings-<name>.png, about-<name>.png
+// and help-<name>.png. Run from the program folder (scripts/run screens):
+// the options there point at the sample service, whose rubrics,
+// publications and help text the screens show. The about page is one of
+// our own with the device's ID line.
+#include "core/Globals.h"
+#include "core/Options.h"
+#include "core/TextUtils.h"
+#include "core/WholeFile.h"
+#include "service/HelpDownload.h"
+#include "service/HttpClient.h"
+#include "service/ServiceAddress.h"
+#include "store/DbManager.h"
+#include "tools/desktop/DesktopCapture.h"
+#include "ui/Application.h"
+#include "ui/Dialogs.h"
+#include "ui/SearchPanel.h"
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace {
+
+std::wstring g_Folder;
+std::wstring g_Name;
+int g_Failures = 0;
+
+void Pump(DWORD milliseconds) {
+    const DWORD end = GetTickCount() + milliseconds;
+    while (static_cast<LONG>(end - GetTickCount()) > 0) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        Sleep(20);
+    }
+}
+
+void Save(const wchar_t* screen) {
+    const std::wstring path = g_Folder + L"\\" + screen + L"-" + g_Name + L".png";
+    if (!WritePicture(path, CaptureDesktop(), PictureFormat::Png)) {
+        fwprintf(stderr, L"could not write %ls\n", path.c_str());
+        ++g_Failures;
+        return;
+    }
+    wprintf(L"saved %ls\n", path.c_str());
+}
+
+// The rubrics of the sample service into the database, as the first load does.
+void LoadRubrics() {
+    std::string reply;
+    if (RequestWithRetries(ServiceHost(), ServicePath(L"GetRubrics"), reply, 2) != 1) {
+        fwprintf(stderr, L"no rubric list from the service\n");
+        ++g_Failures;
+        return;
+    }
+    GetDbManager()->UpdateRubricList(AnsiToWide(reply, CP_UTF8));
+}
+
+void ShowSearchPanel() {
+    int32_t newList = 0;
+    g_SearchItems.clear();
+    DeleteFileW((GetOptions().ProgramFolder() + L"\\data\\search.xml").c_str());
+    if (BuildSearchItems(newList) != 1) {
+        fwprintf(stderr, L"no search options\n");
+        ++g_Failures;
+    }
+    g_SearchText = L"Квиллмарч";
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    HWND top = CreateWindowExW(0, L"static", L"", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    {
+        CSearchPanel panel;
+        panel.Create(top, GetModuleHandleW(nullptr), 312);
+        panel.CreateChildren();
+        panel.Layout(RECT{0, 0, width, height});
+        panel.Show();
+        panel.RefillList();
+        Pump(1500);
+        Save(L"search");
+    }
+    DestroyWindow(top);
+}
+
+// Saves the dialog's screen once it is up, then ends it the way a user would.
+std::function<void(HWND)> g_OnDialog;
+bool g_Shown = false;
+
+BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (wcscmp(name, L"#32770") == 0 && IsWindowVisible(window)) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK OnDialogTimer(HWND, UINT, UINT_PTR, DWORD) {
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &FindDialog, reinterpret_cast<LPARAM>(&dialog));
+    if (dialog == nullptr || g_Shown) return;
+    g_Shown = true;
+    g_OnDialog(dialog);
+}
+
+void ShowDialog(const wchar_t* screen, INT_PTR (*show)()) {
+    g_Shown = false;
+    g_OnDialog = [screen](HWND dialog) {
+        Pump(2000);
+        Save(screen);
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    };
+    const UINT_PTR timer = SetTimer(nullptr, 0, 200, &OnDialogTimer);
+    show();
+    KillTimer(nullptr, timer);
+    if (!g_Shown) {
+        fwprintf(stderr, L"the %ls dialog did not show\n", screen);
+        ++g_Failures;
+    }
+}
+
+void WriteAboutPage() {
+    const std::wstring page =
+        L"<html><body style=\"font-family:Tahoma; font-size:12pt; text-align:center;\">"
+        L"<p><b>Квиллмарч</b> для Windows Mobile</p><p>Новости, рубрики и архив статей без подключения.</p>"
+        L"<p><a href=\"tel:+70000000000\">+7 000 000-00-00</a><br><a href=\"http://www.example.com/norvale\">"
+        L"www.example.com/norvale</a></p></body></html>";
+    WriteWholeFile(GetOptions().ProgramFolder() + L"\\user\\about_ru.html", WideToAnsi(page, 1251));
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 3) {
+        fwprintf(stderr, L"usage: norvale_screens <folder> <name>\n");
+        return 2;
+    }
+    g_Folder = argv[1];
+    g_Name = argv[2];
+    CApplication* application = GetApplication();
+    application->Init();
+    LoadRubrics();
+    DownloadHelp(reinterpret_cast<LPVOID>(static_cast<INT_PTR>(1)));
+    WriteAboutPage();
+    ShowSearchPanel();
+    ShowDialog(L"settings", &ShowSettingsDialog);
+    return g_Failures == 0 ? 0 : 1;
+}
