@@ -4,21 +4,13 @@
 #include "ui/BitmapCache.h"
 #include "ui/MemoryDC.h"
 #include "ui/ScopedGdiObject.h"
-#include "ui/ScreenMetrics.h"
+#include "ui/ControlDpi.h"
 
 namespace {
 
 constexpr int32_t kCheckBoxPicture = 117;
 constexpr int32_t kRadioPicture = 118;
 constexpr COLORREF kHeaderColour = RGB(0x51, 0x51, 0x51);
-
-int32_t ScaledX(int32_t n) {
-    return (n * ScreenDpiX() + 48) / 96;
-}
-
-int32_t ScaledY(int32_t n) {
-    return (n * ScreenDpiY() + 48) / 96;
-}
 
 bool IsHeader(int32_t id) {
     return id == SEARCH_RUBRICS_HEADER || id == SEARCH_PUBLICATIONS_HEADER || id == SEARCH_PERIOD_HEADER;
@@ -27,7 +19,7 @@ bool IsHeader(int32_t id) {
 }  // namespace
 
 CCheckList::CCheckList() {
-    rowHeight_ = ScaledY(18);
+    rowHeight_ = StdControlsDpi().PxY(18);
 }
 
 CCheckList::~CCheckList() {
@@ -74,7 +66,7 @@ LRESULT CCheckList::OnDrawItem(HWND, WPARAM, LPARAM lParam) {
     const auto id = static_cast<int32_t>(item.lParam);
     const int32_t checked =
         row >= 0 && static_cast<size_t>(row) < g_SearchItems.size() ? g_SearchItems[row].checked : 0;
-    const int32_t fontHeight = -ScaledY(12);
+    const int32_t fontHeight = -StdControlsDpi().PxY(12);
     SetBkMode(dc, TRANSPARENT);
     if (IsHeader(id)) {
         CScopedFont font(dc, L"Tahoma", fontHeight, FONT_BOLD);
@@ -86,11 +78,11 @@ LRESULT CCheckList::OnDrawItem(HWND, WPARAM, LPARAM lParam) {
     HBITMAP picture = id < 0 ? radio_ : checkBox_;
     RECT textRect = rect;
     if (picture != nullptr) {
-        DrawPictureHalf(dc, picture, checked != 0 ? 1 : 0, rect.left + ScaledX(10), (rect.top + rect.bottom) / 2);
-        textRect.left = rect.left + ScaledX(20) + PictureHalfWidth(picture);
+        DrawPictureHalf(dc, picture, checked != 0 ? 1 : 0, rect.left + StdControlsDpi().PxX(10), (rect.top + rect.bottom) / 2);
+        textRect.left = rect.left + StdControlsDpi().PxX(20) + PictureHalfWidth(picture);
     } else {
-        Rectangle(dc, rect.left, rect.top, rect.left + ScaledX(10), rect.top + ScaledY(10));
-        textRect.left = rect.left + ScaledX(15);
+        Rectangle(dc, rect.left, rect.top, rect.left + StdControlsDpi().PxX(10), rect.top + StdControlsDpi().PxY(10));
+        textRect.left = rect.left + StdControlsDpi().PxX(15);
     }
     CScopedFont font(dc, L"Tahoma", fontHeight, 0);
     SetTextColor(dc, RGB(0, 0, 0));

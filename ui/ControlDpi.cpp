@@ -19,3 +19,18 @@ CDpiCache& ItemListDpi() {
     static CDpiCache cache;
     return cache;
 }
+
+CDpiCache& StdControlsDpi() {
+    static CDpiCache cache;
+    return cache;
+}
+
+CDpiCache& SearchPanelDpi() {
+    static CDpiCache cache;
+    return cache;
+}
+
+CDpiCache& DialogDpi() {
+    static CDpiCache cache;
+    return cache;
+}

@@ -1,6 +1,7 @@
 // The screen dpi of the controls that scale their own 96-dpi design sizes:
 // the loading and photo views, the navigation bar, the progress line, the
-// update indicator and the item lists. Each group reads the screen once and keeps it;
+// update indicator, the item lists, the standard control wrappers, the search
+// panel and the dialogs. Each group reads the screen once and keeps it;
 // tests lay them out for other screens with CDpiCache::Set.
 #pragma once
 
@@ -14,6 +15,12 @@ CDpiCache& NavBarDpi();
 CDpiCache& ProgressDpi();
 // Every item list and its row styles.
 CDpiCache& ItemListDpi();
+// The standard control wrappers and the search panel's check list.
+CDpiCache& StdControlsDpi();
+// The search panel.
+CDpiCache& SearchPanelDpi();
+// The settings, about and help dialogs.
+CDpiCache& DialogDpi();
 
 inline int32_t ViewsDpiY() { return ViewsDpi().Y(); }
 inline int32_t NavBarDpiX() { return NavBarDpi().X(); }

@@ -9,15 +9,11 @@
 #include "ui/MemoryDC.h"
 #include "ui/Messages.h"
 #include "ui/ScopedGdiObject.h"
-#include "ui/ScreenMetrics.h"
+#include "ui/ControlDpi.h"
 
 namespace {
 
 const wchar_t kButtonProcProperty[] = L"{D2E52574-8CCA-49C1-AE45-F5EA7AAB4563}";
-
-int32_t Dy(int32_t n) {
-    return (n * ScreenDpiY() + 48) / 96;
-}
 
 void HorizontalLine(HDC dc, int32_t y, int32_t width, int32_t penWidth, COLORREF colour) {
     CScopedPen pen(dc, penWidth, colour);
@@ -76,12 +72,8 @@ void DrawDialogTitle(HDC dc, const RECT& rect, const wchar_t* title) {
     const bool high = GetOptions().highResolution != 0;
     CMemoryDC memory(dc, w, h);
     HDC target = memory.dc;
-    RECT all{0, 0, w, h};
-    {
-        CScopedBrush brush(target, RGB(0xC0, 0xD9, 0xE6));
-        FillRect(target, &all, static_cast<HBRUSH>(brush.Get()));
-    }
-    HorizontalLine(target, high ? 1 : 0, w, Dy(1), RGB(0xE4, 0xED, 0xF6));
+    FillSolid(target, RECT{0, 0, w, h}, RGB(0xC0, 0xD9, 0xE6));
+    HorizontalLine(target, high ? 1 : 0, w, DialogDpi().PxY(1), RGB(0xE4, 0xED, 0xF6));
     if (high) {
         const struct {
             int32_t above;
@@ -93,12 +85,12 @@ void DrawDialogTitle(HDC dc, const RECT& rect, const wchar_t* title) {
                       {5, RGB(0x81, 0xA4, 0xB8)}};
         for (const auto& line : kLines) HorizontalLine(target, h - line.above, w, 1, line.colour);
     } else {
-        HorizontalLine(target, h - Dy(3), w, Dy(1), RGB(0x88, 0xA3, 0xBC));
-        HorizontalLine(target, h - Dy(2), w, Dy(1), RGB(0xD3, 0xD3, 0xD3));
-        HorizontalLine(target, h - Dy(1), w, Dy(1), RGB(0xF0, 0xF0, 0xF0));
+        HorizontalLine(target, h - DialogDpi().PxY(3), w, DialogDpi().PxY(1), RGB(0x88, 0xA3, 0xBC));
+        HorizontalLine(target, h - DialogDpi().PxY(2), w, DialogDpi().PxY(1), RGB(0xD3, 0xD3, 0xD3));
+        HorizontalLine(target, h - DialogDpi().PxY(1), w, DialogDpi().PxY(1), RGB(0xF0, 0xF0, 0xF0));
     }
     if (title != nullptr) {
-        CScopedFont font(target, L"Tahoma", -Dy(11), FONT_BOLD | FONT_CLEARTYPE);
+        CScopedFont font(target, L"Tahoma", -DialogDpi().PxY(11), FONT_BOLD | FONT_CLEARTYPE);
         SetBkMode(target, TRANSPARENT);
         SetTextColor(target, RGB(0, 0, 0));
         RECT textRect{0, 0, w, h - (high ? 5 : 3)};

@@ -9,7 +9,7 @@
 #include "ui/MessageBox.h"
 #include "ui/Messages.h"
 #include "ui/ScopedGdiObject.h"
-#include "ui/ScreenMetrics.h"
+#include "ui/ControlDpi.h"
 #include "ui/StdControls.h"
 
 namespace {
@@ -17,14 +17,6 @@ namespace {
 const wchar_t kSearchPanelClass[] = L"searchpanel";
 constexpr int32_t kGoPicture = 126;
 constexpr COLORREF kBandColour = RGB(0xCC, 0xE0, 0xEA);
-
-int32_t Dx(int32_t n) {
-    return (n * ScreenDpiX() + 48) / 96;
-}
-
-int32_t Dy(int32_t n) {
-    return (n * ScreenDpiY() + 48) / 96;
-}
 
 std::wstring Lang(const wchar_t* key) {
     return GetStringTable().GetString(key);
@@ -102,7 +94,7 @@ void CSearchPanel::CreateChildren() {
     edit_.LimitText(kSearchTextLimit);
     button_.Create(hwnd, SEARCH_BUTTON_ID, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW);
     SetWindowTextW(button_.GetHwnd(), L"GO");
-    label_.Create(hwnd, SEARCH_LABEL_ID, L"Tahoma", -Dy(12), WS_CHILD | WS_VISIBLE | SS_CENTER);
+    label_.Create(hwnd, SEARCH_LABEL_ID, L"Tahoma", -SearchPanelDpi().PxY(12), WS_CHILD | WS_VISIBLE | SS_CENTER);
     label_.SetText(Lang(L"searchparams").c_str());
     list_.Create(hwnd, SEARCH_LIST_ID, 1, WS_CHILD | WS_VISIBLE | WS_TABSTOP);
 }
@@ -111,11 +103,11 @@ void CSearchPanel::Layout(const RECT& rect) {
     CWindowBase::SetRect(rect);
     const int32_t w = rect.right - rect.left;
     const int32_t h = rect.bottom - rect.top;
-    edit_.SetRect(RECT{Dx(5), Dy(5) + Dy(15), w - Dx(60), Dy(25) + Dy(15)});
-    button_.SetRect(RECT{w - Dx(55), Dy(5) + Dy(15) - Dy(1), w - Dx(5), Dy(25) + Dy(15)});
-    const int32_t labelTop = Dy(25) + Dy(15) + Dy(10);
-    label_.SetRect(RECT{Dx(5), labelTop, w - Dx(5), labelTop + Dy(15)});
-    list_.SetRect(RECT{Dx(5), labelTop + Dy(15) + Dy(5), w, h});
+    edit_.SetRect(RECT{SearchPanelDpi().PxX(5), SearchPanelDpi().PxY(5) + SearchPanelDpi().PxY(15), w - SearchPanelDpi().PxX(60), SearchPanelDpi().PxY(25) + SearchPanelDpi().PxY(15)});
+    button_.SetRect(RECT{w - SearchPanelDpi().PxX(55), SearchPanelDpi().PxY(5) + SearchPanelDpi().PxY(15) - SearchPanelDpi().PxY(1), w - SearchPanelDpi().PxX(5), SearchPanelDpi().PxY(25) + SearchPanelDpi().PxY(15)});
+    const int32_t labelTop = SearchPanelDpi().PxY(25) + SearchPanelDpi().PxY(15) + SearchPanelDpi().PxY(10);
+    label_.SetRect(RECT{SearchPanelDpi().PxX(5), labelTop, w - SearchPanelDpi().PxX(5), labelTop + SearchPanelDpi().PxY(15)});
+    list_.SetRect(RECT{SearchPanelDpi().PxX(5), labelTop + SearchPanelDpi().PxY(15) + SearchPanelDpi().PxY(5), w, h});
     list_.LoadBitmaps();
     list_.SetColumnWidth(0);
     list_.HideScrollBar();
@@ -186,7 +178,7 @@ void CSearchPanel::StartSearch() {
 }
 
 void CSearchPanel::OnListTap(const NMITEMACTIVATE& tap) {
-    if (tap.ptAction.x > Dx(20)) return;
+    if (tap.ptAction.x > SearchPanelDpi().PxX(20)) return;
     const auto row = static_cast<int32_t>(
         SendMessageW(list_.GetHwnd(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
     if (row < 0 || static_cast<size_t>(row) >= g_SearchItems.size()) return;
@@ -238,16 +230,12 @@ LRESULT CSearchPanel::OnPaint(HDC dc, PAINTSTRUCT*) {
     GetClientRect(hwnd, &client);
     const int32_t w = client.right;
     FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    const int32_t bandBottom = Dy(30) + Dy(17);
-    {
-        RECT band{0, 0, w, bandBottom};
-        CScopedBrush brush(dc, kBandColour);
-        FillRect(dc, &band, static_cast<HBRUSH>(brush.Get()));
-    }
+    const int32_t bandBottom = SearchPanelDpi().PxY(30) + SearchPanelDpi().PxY(17);
+    FillSolid(dc, RECT{0, 0, w, bandBottom}, kBandColour);
     {
         const std::wstring title = Lang(L"search_logo");
-        RECT titleRect{0, 0, w, Dy(17)};
-        CScopedFont font(dc, L"Tahoma", -Dy(10), FONT_BOLD | FONT_CLEARTYPE);
+        RECT titleRect{0, 0, w, SearchPanelDpi().PxY(17)};
+        CScopedFont font(dc, L"Tahoma", -SearchPanelDpi().PxY(10), FONT_BOLD | FONT_CLEARTYPE);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(0, 0, 0));
         DrawTextW(dc, title.c_str(), static_cast<int>(title.size()), &titleRect,
@@ -258,8 +246,8 @@ LRESULT CSearchPanel::OnPaint(HDC dc, PAINTSTRUCT*) {
         COLORREF colour;
     } kLines[] = {{3, RGB(0x88, 0xA3, 0xBC)}, {2, RGB(0xD3, 0xD3, 0xD3)}, {1, RGB(0xF0, 0xF0, 0xF0)}};
     for (const auto& line : kLines) {
-        CScopedPen pen(dc, Dy(1), line.colour);
-        const int32_t y = bandBottom - Dy(line.above);
+        CScopedPen pen(dc, SearchPanelDpi().PxY(1), line.colour);
+        const int32_t y = bandBottom - SearchPanelDpi().PxY(line.above);
         MoveToEx(dc, 0, y, nullptr);
         LineTo(dc, w, y);
     }

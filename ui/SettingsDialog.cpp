@@ -8,7 +8,7 @@
 #include "ui/Dialogs.h"
 #include "ui/MemoryDC.h"
 #include "ui/Messages.h"
-#include "ui/ScreenMetrics.h"
+#include "ui/ControlDpi.h"
 
 namespace {
 
@@ -179,7 +179,7 @@ void DrawButton(HWND dialog, HWND button, HDC dc, const RECT& rect) {
     FillRect(memory.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     const int32_t id = GetDlgCtrlID(button);
     HBITMAP picture = PictureOf(id);
-    int32_t textLeft = (4 * ScreenDpiX() + 48) / 96;
+    int32_t textLeft = DialogDpi().PxX(4);
     if (picture != nullptr) {
         DrawPictureHalf(memory.dc, picture, IsChecked(dialog, id), 0, h / 2);
         textLeft += PictureHalfWidth(picture);

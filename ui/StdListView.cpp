@@ -1,19 +1,15 @@
 #include "ui/StdListView.h"
 
-#include "ui/ScreenMetrics.h"
+#include "ui/ControlDpi.h"
 #include "ui/StdControls.h"
 
 #include <cwchar>
 
 namespace {
 
-int32_t Scaled(int32_t n) {
-    return (n * ScreenDpiY() + 48) / 96;
-}
-
 }  // namespace
 
-CStdListView::CStdListView() : rowHeight_(Scaled(40) + 2 * Scaled(2)) {}
+CStdListView::CStdListView() : rowHeight_(StdControlsDpi().PxY(40) + 2 * StdControlsDpi().PxY(2)) {}
 
 CStdListView::~CStdListView() = default;
 
@@ -116,7 +112,7 @@ LRESULT CStdListView::OnDrawItem(HWND, WPARAM, LPARAM lParam) {
     }
     DrawEdge(draw->hDC, &rect, EDGE_RAISED, BF_RECT);
     const COLORREF previous = SetTextColor(draw->hDC, selected ? RGB(0xFF, 0xFF, 0xC8) : RGB(0, 0, 0));
-    rect.top += 2 * Scaled(2);
+    rect.top += 2 * StdControlsDpi().PxY(2);
     DrawItemText(ItemText(static_cast<int32_t>(draw->itemID)), rect, draw->hDC);
     SetTextColor(draw->hDC, previous);
     return 1;
@@ -125,6 +121,6 @@ LRESULT CStdListView::OnDrawItem(HWND, WPARAM, LPARAM lParam) {
 void CStdListView::DrawItemText(const std::wstring& text, RECT rect, HDC dc) const {
     for (int32_t line = 0; line < lines_; ++line) {
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, DT_CENTER);
-        OffsetRect(&rect, 0, Scaled(25));
+        OffsetRect(&rect, 0, StdControlsDpi().PxY(25));
     }
 }

@@ -4,7 +4,7 @@
 #include "core/Globals.h"
 #include "core/StringTable.h"
 #include "ui/Messages.h"
-#include "ui/ScreenMetrics.h"
+#include "ui/ControlDpi.h"
 
 #include <gtest/gtest.h>
 
@@ -255,7 +255,7 @@ void Tap(CSearchPanel& panel, int32_t row, int32_t x) {
 TEST_F(SearchPanelTest, OnlyTapsInTheBoxColumnCountAndAPeriodUnchecksTheOthers) {
     UseStandardItems();
     CSearchPanel& panel = Panel();
-    const int32_t edge = (20 * ScreenDpiX() + 48) / 96;
+    const int32_t edge = SearchPanelDpi().PxX(20);
     Tap(panel, 2, edge + 1);  // rubric 14, on its text
     EXPECT_EQ(CSearchPanel::IsItemChecked(14), 0);
     Tap(panel, 2, edge);  // on the box column's edge
