@@ -30,7 +30,10 @@ INT_PTR ShowDialogTemplate(int32_t templateId, DLGPROC procedure) {
     HGLOBAL loaded = LoadResource(module, resource);
     if (loaded == nullptr) return -1;
     const auto* dialogTemplate = static_cast<const DLGTEMPLATE*>(LockResource(loaded));
-    return DialogBoxIndirectParamW(module, dialogTemplate, GetApplication()->mainWnd, procedure, 0);
+    // None after the program's shut-down.
+    const CApplication* application = GetApplication();
+    HWND owner = application != nullptr ? application->mainWnd : nullptr;
+    return DialogBoxIndirectParamW(module, dialogTemplate, owner, procedure, 0);
 }
 
 void InitFullScreenDialog(HWND dialog) {

@@ -1,3 +1,4 @@
+#include "DialogDriver.h"
 #include "ShellTestSupport.h"
 
 #include "core/Options.h"
@@ -6,53 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
-
-// Drives a modal dialog from a thread timer that its message loop
-// dispatches: the steps run once the dialog is up.
-class DialogDriver {
-public:
-    explicit DialogDriver(std::function<void(HWND)> steps) {
-        current_ = this;
-        steps_ = std::move(steps);
-        timer_ = SetTimer(nullptr, 0, 50, &DialogDriver::OnTimer);
-    }
-    ~DialogDriver() {
-        KillTimer(nullptr, timer_);
-        current_ = nullptr;
-    }
-    HWND Dialog() const { return dialog_; }
-
-private:
-    static BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
-        wchar_t name[16] = {};
-        GetClassNameW(window, name, 16);
-        if (wcscmp(name, L"#32770") == 0 && IsWindowVisible(window)) {
-            *reinterpret_cast<HWND*>(found) = window;
-            return FALSE;
-        }
-        return TRUE;
-    }
-    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD) {
-        DialogDriver* driver = current_;
-        if (driver == nullptr || driver->done_) return;
-        HWND dialog = nullptr;
-        EnumThreadWindows(GetCurrentThreadId(), &FindDialog, reinterpret_cast<LPARAM>(&dialog));
-        if (dialog == nullptr) return;
-        driver->done_ = true;
-        driver->dialog_ = dialog;
-        driver->steps_(dialog);
-    }
-
-    static DialogDriver* current_;
-    std::function<void(HWND)> steps_;
-    UINT_PTR timer_ = 0;
-    HWND dialog_ = nullptr;
-    bool done_ = false;
-};
-DialogDriver* DialogDriver::current_ = nullptr;
 
 void Click(HWND dialog, int32_t id) {
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
