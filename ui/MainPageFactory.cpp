@@ -1,16 +1,16 @@
 #include "ui/MainPageFactory.h"
 
-#include "ui/PlaceholderPage.h"
+#include "ui/MainPage.h"
 
 #include <atomic>
 
 namespace {
 
-std::unique_ptr<CPage> CreatePlaceholderMainPage(HWND mainWindow) {
-    return std::make_unique<CPlaceholderPage>(mainWindow, kMainPageViewId);
+std::unique_ptr<CPage> CreateSectionsPage(HWND mainWindow) {
+    return std::make_unique<CMainPage>(mainWindow);
 }
 
-std::atomic<MainPageFactory> g_MainPageFactory{&CreatePlaceholderMainPage};
+std::atomic<MainPageFactory> g_MainPageFactory{&CreateSectionsPage};
 
 }  // namespace
 
@@ -19,5 +19,5 @@ std::unique_ptr<CPage> CreateMainPage(HWND mainWindow) {
 }
 
 MainPageFactory SetMainPageFactory(MainPageFactory factory) {
-    return g_MainPageFactory.exchange(factory != nullptr ? factory : &CreatePlaceholderMainPage);
+    return g_MainPageFactory.exchange(factory != nullptr ? factory : &CreateSectionsPage);
 }

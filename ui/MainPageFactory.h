@@ -1,6 +1,6 @@
-// The main page (view 3) is made through this one function. Until the
-// sections exist it makes a placeholder page with the program's title; tests
-// install a factory of their own to put a recording page there.
+// The main page (view 3) is made through this one function: the sections'
+// page (ui/MainPage.h) unless tests install a factory of their own to put a
+// recording page there.
 #pragma once
 
 #include "ui/Page.h"
@@ -11,7 +11,7 @@ using MainPageFactory = std::unique_ptr<CPage> (*)(HWND mainWindow);
 
 std::unique_ptr<CPage> CreateMainPage(HWND mainWindow);
 
-// Installs the factory (the placeholder's when null) and returns the one it replaces.
+// Installs the factory (the sections' page when null) and returns the one it replaces.
 MainPageFactory SetMainPageFactory(MainPageFactory factory);
 
 // The main page's view id.

@@ -1,0 +1,443 @@
+#include "ui/ContentPage.h"
+
+#include "core/DateTime.h"
+#include "core/Globals.h"
+#include "core/Hashes.h"
+#include "core/Options.h"
+#include "core/ScreenState.h"
+#include "core/StringTable.h"
+#include "core/Trace.h"
+#include "service/UpdateDispatcher.h"
+#include "store/DbManager.h"
+#include "ui/BitmapCache.h"
+#include "ui/MainPageLayout.h"
+#include "ui/Messages.h"
+#include "ui/ProgressLine.h"
+#include "ui/ScreenMetrics.h"
+#include "ui/ToolBarControl.h"
+
+#include <atomic>
+#include <exception>
+#include <string>
+
+namespace {
+
+std::atomic<UpdateRequestFunction> g_UpdateRequest{&RequestUpdate};
+
+int32_t RequestData(int32_t section, int32_t level, int32_t id) {
+    return g_UpdateRequest.load()(section, level, id);
+}
+
+// Navigation bar pictures: icons 0, 1, 2, 3 and 5, the back button's three
+// parts and its dark form.
+constexpr int32_t kNavIcons[][2] = {{0, 100}, {1, 103}, {2, 101}, {3, 102}, {5, 115}};
+constexpr int32_t kBackLeft = 318, kBackMiddle = 319, kBackRight = 320, kDarkBack = 328;
+
+// Navigation bar elements.
+constexpr int32_t kElementsList = 0x23;
+constexpr int32_t kElementsDocument = 0x3B;
+constexpr int32_t kElementsPhoto = 0x3F;
+constexpr int32_t kElementsSecondText = 0x20;
+
+// An archive question on the UI thread: a store failure is traced and
+// answered as "not archived".
+template <typename Question>
+bool AskArchive(const wchar_t* what, Question question) {
+    try {
+        return question(*GetDbManager());
+    } catch (const std::exception& failure) {
+        Trace(L"%ls: %hs\r", what, failure.what());
+        return false;
+    }
+}
+
+std::wstring KeyWithNumber(const wchar_t* key, int32_t n) {
+    return key + std::to_wstring(n);
+}
+
+}  // namespace
+
+UpdateRequestFunction SetUpdateRequestFunction(UpdateRequestFunction function) {
+    return g_UpdateRequest.exchange(function != nullptr ? function : &RequestUpdate);
+}
+
+CContentPage::CContentPage() : orientation(IsPortrait() ? 1 : 0) {}
+
+CContentPage::~CContentPage() {
+    DeleteControls();
+}
+
+int32_t CContentPage::StartState() const {
+    return (section == SEC_NEWS || section == SEC_PHOTO) ? PS_LIST : PS_CATALOGUE;
+}
+
+bool CContentPage::IsGalleryList() const {
+    return section == SEC_PHOTO || (section == SEC_ARCHIVE && listId != 1);
+}
+
+void CContentPage::Create(int32_t sectionIndex, HWND mainWindow) {
+    parent = mainWindow;
+    section = sectionIndex;
+    state = PS_REFRESH;
+    orientation = IsPortrait() ? 1 : 0;
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    const int32_t dpiY = ScreenDpiY();
+    if (section == SEC_RUBRICS || section == SEC_ISSUES || section == SEC_THEMES || section == SEC_ARCHIVE) {
+        contentList_ = std::make_unique<CItemListCtrl>();
+        contentList_->Create(L"ListCtrl", mainWindow, module, ContentControlId(section, kContentListId), WS_CHILD);
+        const bool issues = section == SEC_ISSUES;
+        contentList_->rowStyle = issues ? ROW_STYLE_ISSUE : ROW_STYLE_CATALOGUE;
+        contentList_->SetRowHeight(MulDivRound(issues ? 50 : 40, dpiY, 96));
+    }
+    documentList_ = std::make_unique<CItemListCtrl>();
+    documentList_->Create(L"ListCtrl", mainWindow, module, ContentControlId(section, kDocumentListId), WS_CHILD);
+    documentList_->rowStyle = section == SEC_PHOTO ? ROW_STYLE_GALLERY : ROW_STYLE_DOCUMENT;
+    documentList_->SetRowHeight(MulDivRound(60, dpiY, 96));
+
+    navBar_.Create(L"navbar", mainWindow, module, ContentControlId(section, kNavBarId), WS_CHILD | WS_VISIBLE);
+    navBar_.SetNotifyMessage(WM_NAVIGATE);
+    navBar_.SetFont(0, L"Tahoma", 11);
+    navBar_.SetFont(1, L"Tahoma", 11);
+    CBitmapCache& cache = GetBitmapCache();
+    for (const auto& icon : kNavIcons) navBar_.SetImage(icon[0], cache.GetBitmap(icon[1], 1), true);
+    navBar_.SetBackImages(cache.GetBitmap(kBackLeft, 1), cache.GetBitmap(kBackMiddle, 1),
+                          cache.GetBitmap(kBackRight, 1));
+    navBar_.SetDarkBackImage(cache.GetBitmap(kDarkBack, 0));
+    navBar_.SetSubtitleKey(KeyWithNumber(L"navbar", section).c_str());
+    navBar_.SetElements(kElementsSecondText);
+
+    photoView_.Create(L"photoview", mainWindow, module, ContentControlId(section, kPhotoViewId),
+                      WS_CHILD | WS_VISIBLE);
+    photoView_.Hide();
+    pickListBanner = 1;
+    bannerId = -1;
+}
+
+void CContentPage::SetSharedControls(CToolBarControl* bar, CProgressLine* line) {
+    commandBar_ = bar;
+    progressLine_ = line;
+}
+
+void CContentPage::Layout(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    const int32_t s = ProgressLineHeight();
+    const int32_t b = NavBarHeight();
+    navBar_.Move(left, top + s, right, top + s + b);
+    if (contentList_) contentList_->Move(left, top + s, right, bottom - s);
+    if (section == SEC_NEWS || section == SEC_PHOTO) {
+        documentList_->Move(left, top + s, right, bottom - s);
+    } else {
+        documentList_->Move(left, top + s + b, right, bottom - s);
+    }
+    photoView_.Move(0, b, GetSystemMetrics(SM_CXSCREEN), bottom + BottomBarHeight());
+    if (state != PS_PHOTO) photoView_.Hide();
+}
+
+void CContentPage::HideAll() {
+    if (contentList_) contentList_->Hide();
+    if (documentList_) documentList_->Hide();
+    photoView_.Hide();
+    navBar_.Hide();
+}
+
+void CContentPage::FocusView() {
+    switch (state) {
+        case PS_CATALOGUE:
+            if (contentList_) contentList_->SetFocus();
+            break;
+        case PS_LIST:
+            if (documentList_) documentList_->SetFocus();
+            break;
+        case PS_PHOTO: photoView_.SetFocus(); break;
+        default: break;
+    }
+}
+
+void CContentPage::SetState(int32_t request, int32_t id, int32_t force) {
+    if (state != PS_LIST) pickListBanner = 1;
+    bool load = false;
+    if (request == PS_REFRESH) {
+        if (state == PS_REFRESH) {
+            state = StartState();
+            load = true;
+        } else if (state == PS_LIST && section == SEC_NEWS) {
+            load = true;
+        }
+    } else if (request == PS_BACK) {
+        if (state == PS_LIST) {
+            if (section == SEC_SEARCH) {
+                state = PS_NONE;
+            } else if (section != SEC_NEWS && section != SEC_PHOTO) {
+                state = PS_CATALOGUE;
+            }
+        } else if (state == PS_DOCUMENT) {
+            if (section != SEC_ARCHIVE) GetDbManager()->statPage = statPage;
+            state = PS_LIST;
+        } else if (state == PS_PHOTO) {
+            state = IsGalleryList() ? PS_LIST : PS_DOCUMENT;
+        }
+    } else {
+        int32_t wanted = request;
+        if (request == PS_OPEN) {
+            switch (state) {
+                case PS_CATALOGUE: wanted = PS_LIST; break;
+                case PS_LIST: wanted = IsGalleryList() ? PS_PHOTO : PS_DOCUMENT; break;
+                case PS_DOCUMENT: wanted = PS_PHOTO; break;
+                default: wanted = state; break;
+            }
+        }
+        if (wanted != state || force != 0) {
+            state = wanted;
+            load = true;
+            if (id != 0) {
+                bool stands = false;
+                if (state == PS_LIST) {
+                    stands = id != listId;
+                    listId = id;
+                } else if (state == PS_DOCUMENT) {
+                    documentId = id;
+                    stands = true;
+                } else if (state == PS_PHOTO) {
+                    sameGallery = id == galleryId ? 1 : 0;
+                    galleryId = id;
+                    stands = true;
+                }
+                // In the archive every open loads again.
+                if (!stands && section != SEC_ARCHIVE && force == 0) load = false;
+            }
+        }
+    }
+    if (load) {
+        if (!(state == PS_LIST && section == SEC_NEWS)) Clear(-2);
+        const int32_t storedId = state == PS_LIST ? listId : state == PS_DOCUMENT ? documentId
+                                 : state == PS_PHOTO ? galleryId : id;
+        if (RequestData(section, state, storedId) == 0) {
+            if (state == PS_PHOTO) sameGallery = 1;
+            Fill(-2);
+        }
+    } else if (state == PS_PHOTO) {
+        Fill(-2);
+    }
+    UpdateView(0);
+}
+
+void CContentPage::Clear(int32_t level) {
+    if (level == -2) level = state;
+    switch (level) {
+        case PS_CATALOGUE:
+            if (contentList_) contentList_->Clear();
+            break;
+        case PS_LIST:
+            if (documentList_) documentList_->Clear();
+            break;
+        case PS_DOCUMENT:
+            article.pagers.clear();
+            article.themes.clear();
+            article.id = 0;
+            break;
+        case PS_PHOTO:
+            photos.clear();
+            photoView_.Clear();
+            photoView_.photoIndex = 0;
+            break;
+        default: break;
+    }
+}
+
+void CContentPage::Fill(int32_t level) {
+    if (level == -2) level = state;
+    switch (level) {
+        case PS_CATALOGUE: FillCatalogue(); break;
+        case PS_LIST:
+            switch (section) {
+                case SEC_NEWS: FillDocumentRows(g_NewsItems.Read([](const auto& r) { return r; }), false); break;
+                case SEC_RUBRICS: FillDocumentRows(g_RubricDocs.Read([](const auto& r) { return r; }), false); break;
+                case SEC_ISSUES: FillDocumentRows(g_IssueDocs.Read([](const auto& r) { return r; }), false); break;
+                case SEC_THEMES: FillDocumentRows(g_ThemeDocs.Read([](const auto& r) { return r; }), false); break;
+                case SEC_SEARCH: {
+                    std::vector<ListItem> found = g_SearchResults.Read([](const auto& r) { return r; });
+                    searchCount = static_cast<int32_t>(found.size());
+                    FillDocumentRows(found, false);
+                    break;
+                }
+                case SEC_PHOTO: FillGalleryRows(); break;
+                case SEC_ARCHIVE:
+                    if (listId == 1) {
+                        FillDocumentRows(g_ArchivedDocs.Read([](const auto& r) { return r; }), true);
+                    } else {
+                        FillArchivedGalleryRows();
+                    }
+                    break;
+                default: break;
+            }
+            break;
+        case PS_DOCUMENT:
+            ShowWaitCursor(true);
+            article = g_CurrentArticle.Get();
+            ShowArticle(article, section == SEC_ARCHIVE);
+            ShowWaitCursor(false);
+            break;
+        case PS_PHOTO: {
+            std::vector<PhotoRecord> arrived = g_GalleryPhotos.Edit([](std::vector<PhotoRecord>& records) {
+                std::vector<PhotoRecord> taken;
+                taken.swap(records);
+                return taken;
+            });
+            if (!arrived.empty()) photos = std::move(arrived);
+            photoView_.Clear();
+            ShowPhoto(0);
+            break;
+        }
+        default: break;
+    }
+}
+
+std::wstring CContentPage::ListName() const {
+    switch (section) {
+        case SEC_RUBRICS: return FindRubricName(listId).value_or(L"");
+        case SEC_ISSUES: return FindIssueName(listId).value_or(L"");
+        case SEC_THEMES: return FindThemeName(listId).value_or(g_LinkedThemeTitle);
+        case SEC_ARCHIVE: return GetStringTable().GetString(listId == 1 ? L"texts" : L"photos");
+        case SEC_NEWS: return GetStringTable().GetString(L"navbar0");
+        case SEC_SEARCH:
+            if (searchCount == -1) return GetStringTable().GetString(L"search_in_progress");
+            return GetStringTable().GetString(L"found") + L" " + std::to_wstring(searchCount);
+        default: return L"";
+    }
+}
+
+void CContentPage::ShowArticle(const ArticleRecord& shown, bool archived) {
+    // The article viewer comes with the HTML viewer host; until then the bar
+    // carries the article's list and date.
+    (void)archived;
+    if (section == SEC_NEWS || section == SEC_SEARCH) {
+        navBar_.SetTitleKey(KeyWithNumber(L"navbar", section).c_str());
+    } else {
+        navBar_.SetTitle(ListName().c_str());
+    }
+    navBar_.SetSubtitle(FormatServerDate(shown.date).c_str());
+}
+
+void CContentPage::UpdateView(int32_t rebuild) {
+    const bool barUsed = !(state == PS_CATALOGUE ||
+                           (state == PS_LIST && (section == SEC_NEWS || section == SEC_PHOTO)));
+    if (state != PS_PHOTO) ShowPhotoToolBar(0);
+    if (barUsed) {
+        const std::wstring name = ListName();
+        if (state == PS_DOCUMENT) {
+            navBar_.SetElements(kElementsDocument);
+            if (section == SEC_SEARCH) {
+                navBar_.SetTitleKey(L"navbar6");
+            } else if (section == SEC_NEWS) {
+                navBar_.SetTitleKey(L"navbar0");
+            } else {
+                navBar_.SetTitle(name.c_str());
+            }
+            navBar_.SetSubtitle(FormatServerDate(article.date).c_str());
+        } else if (state == PS_PHOTO) {
+            const bool archived = AskArchive(L"IsGalleryArchived", [&](DbManager& db) {
+                return db.IsGalleryArchived(galleryId);
+            });
+            navBar_.SetElements(!archived && !photos.empty() ? kElementsPhoto : kElementsDocument);
+            ShowPhotoToolBar(1);
+        } else {
+            navBar_.SetTitleKey(KeyWithNumber(L"navbar", section).c_str());
+            navBar_.SetSubtitle(name.c_str());
+            navBar_.SetElements(kElementsList);
+        }
+        if (state != PS_NONE) {
+            navBar_.Show();
+            navBar_.Invalidate(navBar_.GetHwnd());
+        } else {
+            navBar_.Hide();
+        }
+    } else {
+        navBar_.Hide();
+    }
+    UpdateCommandBar();
+    if (contentList_) {
+        if (state == PS_CATALOGUE) {
+            contentList_->Show();
+            contentList_->SetFocus();
+        } else {
+            contentList_->Hide();
+        }
+    }
+    if (documentList_) {
+        if (state != PS_LIST) {
+            documentList_->Hide();
+        } else {
+            if (section == SEC_ARCHIVE) {
+                documentList_->rowStyle = listId == 1 ? ROW_STYLE_DOCUMENT : ROW_STYLE_GALLERY;
+            } else if (section != SEC_PHOTO) {
+                GetDbManager()->statPage = statPage;
+                // Banners come with the advertising manager; until then no row.
+                if (rebuild == 0 && documentList_->RowCount() > 0 && pickListBanner != 0) UpdateListBanner(0);
+            }
+            documentList_->Show();
+            documentList_->SetFocus();
+        }
+    }
+}
+
+void CContentPage::UpdateCommandBar() {
+    if (commandBar_ == nullptr) return;
+    auto archivedArticle = [&] {
+        return AskArchive(L"IsDocArchived", [&](DbManager& db) { return db.IsDocArchived(documentId); });
+    };
+    int32_t action = CToolBarControl::kNoAction;
+    if (section == SEC_SEARCH) {
+        if (state == PS_NONE) action = CB_KEYBOARD;
+        else if (state == PS_LIST) action = CB_UPDATE;
+        else if (state == PS_DOCUMENT && !archivedArticle()) action = CB_ADD_TO_ARCHIVE;
+    } else if (section == SEC_ARCHIVE) {
+        if (state == PS_LIST) {
+            action = documentList_->deleteMode ? CB_DELETE_DONE : CB_DELETE;
+        } else {
+            if (documentList_->deleteMode) {
+                documentList_->deleteMode = false;
+                InvalidateRect(documentList_->GetHwnd(), nullptr, FALSE);
+            }
+            if (state == PS_DOCUMENT) action = CB_DELETE;
+        }
+    } else if (state == PS_DOCUMENT) {
+        if (!archivedArticle()) action = CB_ADD_TO_ARCHIVE;
+    } else {
+        action = CB_UPDATE;
+    }
+    commandBar_->SetState(action);
+}
+
+void CContentPage::DeleteControls() {
+    contentList_.reset();
+    documentList_.reset();
+}
+
+int32_t CContentPage::GetRowId(const CItemListCtrl& list, int32_t index) {
+    ListRow row;
+    if (!list.CopyRow(index, row)) return 0;
+    return row.id;
+}
+
+void CContentPage::DeleteCurrentItem() {
+    if (section != SEC_ARCHIVE || state != PS_DOCUMENT || !documentList_) return;
+    const int32_t row = documentList_->FindRow(documentId);
+    if (row < 0) return;
+    try {
+        GetDbManager()->DeleteArchivedDoc(documentId);
+        GetDbManager()->DeleteArchivedGalleriesOfDoc(documentId);
+    } catch (const std::exception& failure) {
+        Trace(L"DeleteCurrentItem: %hs\r", failure.what());
+        return;
+    }
+    GetHashes().archivedDocsDirty = 1;
+    GetHashes().archivedGalleriesDirty = 1;
+    const int32_t count = documentList_->DeleteRow(row);
+    if (count == 0) {
+        SetState(PS_CATALOGUE, 0, 0);
+        return;
+    }
+    int32_t next = row;
+    if (row >= count - 1) next = row - 1;
+    if (next < 0) next = 0;
+    ShowPhoto(next);
+}

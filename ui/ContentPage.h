@@ -1,0 +1,126 @@
+// One section of the main page: a catalogue list, a document list, a
+// navigation bar and a photo view, all children of the main window, and the
+// state machine that moves between catalogue, list, article and photo. The
+// page asks the update dispatcher for its data and fills its lists from the
+// global record lists (ContentPageRows.cpp: the rows, photos and pictures).
+//
+// Everything here runs on the UI thread.
+#pragma once
+
+#include "core/ListRecords.h"
+#include "core/Sections.h"
+#include "ui/ItemList.h"
+#include "ui/NavBar.h"
+#include "ui/PhotoView.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CToolBarControl;
+class CProgressLine;
+
+// The section's control ids: 1000 + section * 300 + n (0 catalogue list,
+// 1 document list, 2 navigation bar, 3 article viewer, 4 photo view), apart
+// from the main page's own 300 + k.
+constexpr int32_t kContentListId = 0;
+constexpr int32_t kDocumentListId = 1;
+constexpr int32_t kNavBarId = 2;
+constexpr int32_t kViewerId = 3;
+constexpr int32_t kPhotoViewId = 4;
+constexpr int32_t ContentControlId(int32_t section, int32_t n) { return 1000 + section * 300 + n; }
+
+// The page asks for its data through one replaceable function (the update
+// dispatcher's RequestUpdate unless replaced), so that tests can record the
+// requests and answer them.
+using UpdateRequestFunction = int32_t (*)(int32_t section, int32_t level, int32_t id);
+// Installs the function (RequestUpdate when null) and returns the one it replaces.
+UpdateRequestFunction SetUpdateRequestFunction(UpdateRequestFunction function);
+
+class CContentPage {
+public:
+    CContentPage();
+    ~CContentPage();
+    CContentPage(const CContentPage&) = delete;
+    CContentPage& operator=(const CContentPage&) = delete;
+
+    // The controls of section k on the main window, all hidden but the bar.
+    void Create(int32_t sectionIndex, HWND mainWindow);
+    // The main page's shared controls (not owned).
+    void SetSharedControls(CToolBarControl* bar, CProgressLine* line);
+    void Layout(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void HideAll();
+    void FocusView();
+    // request: PS_REFRESH, PS_OPEN, PS_BACK or a state.
+    void SetState(int32_t request, int32_t id, int32_t force);
+    // level -2: the current state.
+    void Clear(int32_t level);
+    void Fill(int32_t level);
+    void UpdateView(int32_t rebuild);
+    void DeleteControls();
+    // The id of row index of the list, 0 at or past the end.
+    static int32_t GetRowId(const CItemListCtrl& list, int32_t index);
+    void DeleteCurrentItem();
+
+    // --- Rows, photos and pictures (ContentPageRows.cpp) ---------------------------
+    void ShowPhotoToolBar(int32_t show);
+    // n, or -1 when nothing was shown.
+    int32_t ShowPhoto(int32_t n);
+    int32_t ShowNext();
+    int32_t ShowPrevious();
+    // 1 when the picture was taken (and is then this page's to delete).
+    int32_t OnImageReady(uint32_t key, HBITMAP bitmap);
+    // kind 0: no banner row.
+    void UpdateListBanner(int32_t kind);
+    void FillSavedKinds();
+
+    // The start state of the section: PS_LIST for news and photo, else PS_CATALOGUE.
+    int32_t StartState() const;
+    // A list of galleries: the photo section's, or the archive's photos.
+    bool IsGalleryList() const;
+    bool HasCatalogueList() const { return contentList_ != nullptr; }
+
+    CItemListCtrl* ContentList() const { return contentList_.get(); }
+    CItemListCtrl* DocumentList() const { return documentList_.get(); }
+    CNavBar& NavBar() { return navBar_; }
+    CPhotoView& PhotoView() { return photoView_; }
+
+    HWND parent = nullptr;
+    int32_t section = 0;
+    int32_t state = PS_REFRESH;
+    int32_t orientation = 1;
+    int32_t listId = 0;
+    int32_t documentId = 0;
+    int32_t galleryId = 0;
+    int32_t statPage = 0;
+    int32_t searchCount = 0;
+    int32_t bannerId = -1;
+    std::vector<PhotoRecord> photos;
+    ArticleRecord article;
+    int32_t pickListBanner = 1;
+    uint8_t sameGallery = 1;
+    uint8_t photoBarShown = 0;
+
+private:
+    // The list's name for the navigation bar.
+    std::wstring ListName() const;
+    void UpdateCommandBar();
+    void FillList(CItemListCtrl& list, std::vector<ListRow>& rows);
+    void FillDocumentRows(const std::vector<ListItem>& items, bool archived);
+    void FillGalleryRows();
+    void FillArchivedGalleryRows();
+    void FillCatalogue();
+    // The article page in the viewer and the bar's title and date.
+    void ShowArticle(const ArticleRecord& shown, bool archived);
+    int32_t ThumbWidth() const;
+    int32_t ThumbHeight() const;
+
+    std::unique_ptr<CItemListCtrl> contentList_;
+    std::unique_ptr<CItemListCtrl> documentList_;
+    CNavBar navBar_;
+    CPhotoView photoView_;
+    CToolBarControl* commandBar_ = nullptr;
+    CProgressLine* progressLine_ = nullptr;
+};

@@ -1,0 +1,360 @@
+// The content page's rows, photos and pictures: the fillers that turn the
+// global record lists into list rows, the banner row, the photo view with
+// the navigation bar in its photo form, and pictures arriving from the
+// image thread.
+#include "ui/ContentPage.h"
+
+#include "core/FileSystem.h"
+#include "core/Globals.h"
+#include "core/Options.h"
+#include "core/PictureLoading.h"
+#include "core/ScreenState.h"
+#include "core/StringTable.h"
+#include "core/Trace.h"
+#include "service/PictureCache.h"
+#include "service/WebImageMgr.h"
+#include "store/DbManager.h"
+#include "ui/BitmapCache.h"
+#include "ui/MainPageLayout.h"
+#include "ui/ProgressLine.h"
+#include "ui/ScreenMetrics.h"
+
+#include <cwchar>
+#include <exception>
+#include <string>
+
+namespace {
+
+// The archive's pictures: documents folder + "\i" + the key in hexadecimal + ".jpg".
+std::wstring ArchivedPicturePath(const std::wstring& url) {
+    wchar_t hex[9] = {};
+    swprintf(hex, 9, L"%08X", static_cast<unsigned>(PictureKey(url)));
+    return GetOptions().DocumentsFolder() + L"\\i" + hex + L".jpg";
+}
+
+// A bitmap of its own for a row: a record's picture belongs to its global
+// list, which a worker may replace (deleting it) while the row is shown.
+HBITMAP CopyBitmap(HBITMAP source) {
+    if (source == nullptr) return nullptr;
+    return static_cast<HBITMAP>(CopyImage(source, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+}
+
+// Picture names of the saved kinds in the archive catalogue.
+constexpr int32_t kSavedTexts = 113;
+constexpr int32_t kSavedPhotos = 114;
+
+}  // namespace
+
+int32_t CContentPage::ThumbWidth() const {
+    return MulDivRound(56, ScreenDpiX(), 96);
+}
+
+int32_t CContentPage::ThumbHeight() const {
+    return MulDivRound(56, ScreenDpiY(), 96);
+}
+
+void CContentPage::FillList(CItemListCtrl& list, std::vector<ListRow>& rows) {
+    list.Clear();
+    for (const ListRow& row : rows) list.AddRow(-1, row);
+    list.showEmptyNote = rows.empty();
+    // The rows own their pictures now.
+    rows.clear();
+}
+
+void CContentPage::FillCatalogue() {
+    if (!contentList_) return;
+    std::vector<ListRow> rows;
+    switch (section) {
+        case SEC_RUBRICS:
+            g_RubricList.Read([&](const std::vector<RubricRecord>& records) {
+                for (const RubricRecord& record : records) {
+                    ListRow row;
+                    row.id = record.id;
+                    row.title = record.name;
+                    row.number = record.id;
+                    rows.push_back(row);
+                }
+                return 0;
+            });
+            break;
+        case SEC_THEMES:
+            g_ThemeList.Read([&](const std::vector<ThemeRecord>& records) {
+                for (const ThemeRecord& record : records) {
+                    ListRow row;
+                    row.id = record.id;
+                    row.title = record.name;
+                    row.number = record.rubricId;
+                    rows.push_back(row);
+                }
+                return 0;
+            });
+            break;
+        case SEC_ISSUES:
+            g_IssueList.Read([&](const std::vector<IssueRecord>& records) {
+                for (const IssueRecord& record : records) {
+                    ListRow row;
+                    row.id = record.id;
+                    row.title = record.datePub;
+                    row.number = record.number;
+                    row.thumbnail = CopyBitmap(record.image);
+                    row.ownsThumbnail = row.thumbnail != nullptr;
+                    rows.push_back(row);
+                }
+                return 0;
+            });
+            break;
+        case SEC_ARCHIVE: FillSavedKinds(); return;
+        default: return;
+    }
+    FillList(*contentList_, rows);
+}
+
+void CContentPage::FillSavedKinds() {
+    if (!contentList_) return;
+    std::vector<ListRow> rows(2);
+    rows[0].id = 1;
+    rows[0].title = GetStringTable().GetString(L"texts");
+    rows[0].thumbnail = GetBitmapCache().GetBitmap(kSavedTexts, 1);
+    rows[1].id = 2;
+    rows[1].title = GetStringTable().GetString(L"photos");
+    rows[1].thumbnail = GetBitmapCache().GetBitmap(kSavedPhotos, 1);
+    FillList(*contentList_, rows);
+}
+
+void CContentPage::FillDocumentRows(const std::vector<ListItem>& items, bool archived) {
+    if (!documentList_) return;
+    ShowWaitCursor(true);
+    const int32_t w = ThumbWidth();
+    const int32_t h = ThumbHeight();
+    std::vector<ListRow> rows;
+    rows.reserve(items.size());
+    for (const ListItem& item : items) {
+        ListRow row;
+        row.id = item.id;
+        row.title = item.title;
+        row.subtitle = item.subtitle;
+        row.date = item.date;
+        row.number = item.rubricId;
+        if (!item.thumbUrl.empty()) {
+            const std::wstring file = archived ? ArchivedPicturePath(item.thumbUrl)
+                                               : PictureCachePath(PictureKey(item.thumbUrl));
+            if (FileExists(file)) {
+                row.thumbnail = LoadImageAsDib(file, w, h);
+                row.ownsThumbnail = row.thumbnail != nullptr;
+            } else if (!archived) {
+                row.pictureUrl = item.thumbUrl;
+                row.pictureKey = CWebImageMgr::AddImage(item.thumbUrl, documentList_->GetHwnd(), w, h, false,
+                                                        false, false, false);
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    if (!archived) statPage = GetDbManager()->statPage;
+    FillList(*documentList_, rows);
+    ShowWaitCursor(false);
+}
+
+void CContentPage::FillGalleryRows() {
+    if (!documentList_) return;
+    ShowWaitCursor(true);
+    const int32_t w = ThumbWidth();
+    const int32_t h = ThumbHeight();
+    std::vector<ListRow> rows = g_GalleryList.Read([&](const std::vector<GalleryListRecord>& records) {
+        std::vector<ListRow> made;
+        for (const GalleryListRecord& record : records) {
+            ListRow row;
+            row.id = record.galleryId;
+            row.title = record.name;
+            row.date = record.dateOut;
+            row.number = record.count;
+            row.thumbnail = CopyBitmap(record.thumb);
+            row.ownsThumbnail = row.thumbnail != nullptr;
+            if (row.thumbnail == nullptr) row.pictureUrl = record.thumbUrl;
+            made.push_back(std::move(row));
+        }
+        return made;
+    });
+    // Files and the picture queue outside the list's lock.
+    for (ListRow& row : rows) {
+        if (row.pictureUrl.empty()) continue;
+        const std::wstring file = PictureCachePath(PictureKey(row.pictureUrl));
+        if (FileExists(file)) {
+            row.thumbnail = LoadImageAsDib(file, w, h);
+            row.ownsThumbnail = row.thumbnail != nullptr;
+            row.pictureUrl.clear();
+        } else {
+            row.pictureKey = CWebImageMgr::AddImage(row.pictureUrl, documentList_->GetHwnd(), w, h, false, false,
+                                                    false, false);
+        }
+    }
+    FillList(*documentList_, rows);
+    ShowWaitCursor(false);
+}
+
+void CContentPage::FillArchivedGalleryRows() {
+    if (!documentList_) return;
+    const int32_t w = ThumbWidth();
+    const int32_t h = ThumbHeight();
+    std::vector<ListRow> rows = g_ArchivedGalleries.Read([](const std::vector<ArchivedGallery>& records) {
+        std::vector<ListRow> made;
+        for (const ArchivedGallery& record : records) {
+            ListRow row;
+            row.id = record.galleryId;
+            row.title = record.name;
+            row.date = record.date;
+            row.number = record.count;
+            row.pictureUrl = record.thumbPath;  // only to find the file below; never requested
+            made.push_back(std::move(row));
+        }
+        return made;
+    });
+    for (ListRow& row : rows) {
+        if (!row.pictureUrl.empty()) {
+            const std::wstring file = ArchivedPicturePath(row.pictureUrl);
+            if (FileExists(file)) {
+                row.thumbnail = LoadImageAsDib(file, w, h);
+                row.ownsThumbnail = row.thumbnail != nullptr;
+            }
+        }
+        row.pictureUrl.clear();
+    }
+    FillList(*documentList_, rows);
+}
+
+void CContentPage::UpdateListBanner(int32_t kind) {
+    if (!documentList_) return;
+    // Banners come with the advertising manager: until then no place is
+    // given, and a banner row, wherever it stands, goes.
+    if (kind == 0) {
+        const int32_t row = documentList_->FindRow(-1);
+        if (row >= 0) {
+            documentList_->DeleteRow(row);
+            documentList_->InvalidateRow(row, false);
+        }
+    }
+}
+
+void CContentPage::ShowPhotoToolBar(int32_t show) {
+    if (photoBarShown == show) return;
+    RECT client{};
+    GetClientRect(parent, &client);
+    const int32_t b = NavBarHeight();
+    const int32_t s = ProgressLineHeight();
+    if (show != 0) {
+        if (sameGallery == 0) {
+            navBar_.SetSubtitle(nullptr);
+            navBar_.SetTitleKey(L"photo");
+        }
+        navBar_.dark = true;
+        navBar_.Move(client.left, 0, client.right, b);
+        SetWindowPos(navBar_.GetHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        photoView_.Show();
+        if (progressLine_ != nullptr) progressLine_->Move(client.left, b, client.right, b + s);
+    } else {
+        const int32_t t = TopBarHeight();
+        navBar_.dark = false;
+        navBar_.Move(client.left, t + s, client.right, t + s + b);
+        photoView_.Hide();
+        if (progressLine_ != nullptr) progressLine_->Move(client.left, t, client.right, t + s);
+    }
+    navBar_.Invalidate(navBar_.GetHwnd());
+    photoBarShown = static_cast<uint8_t>(show);
+}
+
+int32_t CContentPage::ShowPhoto(int32_t n) {
+    if (state != PS_PHOTO) {
+        if (state == PS_DOCUMENT && documentList_ && n >= 0 && n < documentList_->RowCount()) {
+            const int32_t id = GetRowId(*documentList_, n);
+            if (id != -1) {
+                SetState(PS_DOCUMENT, id, 1);
+                return n;
+            }
+        }
+        return -1;
+    }
+    photoView_.Clear();
+    const int32_t count = static_cast<int32_t>(photos.size());
+    if (n < 0 || n >= count) {
+        n = -1;
+        photoView_.photoIndex = -1;
+        photoView_.SetBitmap(nullptr);
+    } else {
+        const PhotoRecord& photo = photos[n];
+        photoView_.photoIndex = n;
+        photoView_.caption = photo.comment;
+        photoView_.description = photo.owner;
+        const uint32_t key = PictureKey(photo.bigPicUrl);
+        photoView_.awaitedKey = key;
+        int32_t boxWidth = 0;
+        int32_t boxHeight = 0;
+        photoView_.MeasureDescription(boxWidth, boxHeight);
+        const std::wstring file = PictureCachePath(key);
+        HBITMAP picture = FileExists(file) ? DecodePictureInBox(file, boxWidth, boxHeight, true) : nullptr;
+        if (picture != nullptr) {
+            photoView_.SetBitmap(picture);
+            photoView_.awaitedKey = 0;
+        } else {
+            CWebImageMgr::AddImage(photo.bigPicUrl, photoView_.GetHwnd(), boxWidth, boxHeight, true, true, true,
+                                   true);
+        }
+    }
+    wchar_t counter[32] = {};
+    swprintf(counter, 32, L"%d/%d", count > 0 ? n + 1 : 0, count);
+    navBar_.SetTitleKey(L"navbar4");
+    navBar_.SetSubtitle(counter);
+    bool archived = false;
+    try {
+        archived = GetDbManager()->IsGalleryArchived(galleryId);
+    } catch (const std::exception& failure) {
+        Trace(L"IsGalleryArchived: %hs\r", failure.what());
+    }
+    navBar_.SetElements(!archived && count > 0 ? 0x3F : 0x3B);
+    navBar_.Invalidate(navBar_.GetHwnd());
+    photoView_.SetFocus();
+    photoView_.Invalidate(photoView_.GetHwnd());
+    return n;
+}
+
+int32_t CContentPage::ShowNext() {
+    if (state == PS_PHOTO) {
+        const int32_t count = static_cast<int32_t>(photos.size());
+        if (count == 1) return photoView_.photoIndex;
+        if (count == 0) return -1;
+        const int32_t next = photoView_.photoIndex + 1 >= count ? 0 : photoView_.photoIndex + 1;
+        return ShowPhoto(next);
+    }
+    if (state == PS_DOCUMENT && documentList_) {
+        const int32_t i = documentList_->FindRow(documentId);
+        if (i < 0) return -1;
+        const int32_t last = documentList_->RowCount() - 1;
+        int32_t j = i == last ? 0 : i + 1;
+        if (GetRowId(*documentList_, j) == -1) ++j;
+        if (j == i) return -1;
+        return ShowPhoto(j);
+    }
+    return -1;
+}
+
+int32_t CContentPage::ShowPrevious() {
+    if (state == PS_PHOTO) {
+        const int32_t count = static_cast<int32_t>(photos.size());
+        if (count == 1) return photoView_.photoIndex;
+        if (count == 0) return -1;
+        const int32_t previous = photoView_.photoIndex <= 0 ? count - 1 : photoView_.photoIndex - 1;
+        return ShowPhoto(previous);
+    }
+    if (state == PS_DOCUMENT && documentList_) {
+        const int32_t i = documentList_->FindRow(documentId);
+        if (i < 0) return -1;
+        int32_t j = i == 0 ? documentList_->RowCount() - 1 : i - 1;
+        if (GetRowId(*documentList_, j) == -1) --j;
+        if (j == i) return -1;
+        return ShowPhoto(j);
+    }
+    return -1;
+}
+
+int32_t CContentPage::OnImageReady(uint32_t key, HBITMAP bitmap) {
+    if (state == PS_LIST && documentList_) return documentList_->SetRowThumbnail(key, bitmap);
+    return 0;
+}

@@ -1,0 +1,252 @@
+#include "ui/MainPage.h"
+
+#include "core/Globals.h"
+#include "core/Hashes.h"
+#include "core/Options.h"
+#include "core/ScreenState.h"
+#include "core/Trace.h"
+#include "service/UpdateDispatcher.h"
+#include "ui/Application.h"
+#include "ui/BitmapCache.h"
+#include "ui/CssFonts.h"
+#include "ui/MainPageLayout.h"
+#include "ui/Messages.h"
+
+#include <cwchar>
+#include <exception>
+
+namespace {
+
+constexpr const wchar_t* kTabKeys[] = {L"news", L"rubrics", L"issues", L"themes", L"photo"};
+constexpr int32_t kTabBackground = 108;
+constexpr int32_t kButtonImages[2][6] = {{120, 121, 122, 124, 125, 321}, {322, 323, 324, 326, 327, 325}};
+
+CApplication* Application() {
+    return GetApplication();
+}
+
+}  // namespace
+
+CMainPage::CMainPage(HWND mainWindow) : CPage(mainWindow, 3) {}
+
+CMainPage::~CMainPage() {
+    FreeListFonts();
+}
+
+void CMainPage::Create() {
+    CApplication* application = Application();
+    InitListFonts(application != nullptr ? application->Stylesheet() : std::wstring());
+    inputLocked_ = 0;
+    firstLoadDone_ = 0;
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    const bool high = GetOptions().highResolution.load() != 0;
+
+    tabBar_.Create(L"topbar", mainWindow, module, ChildId(kTabBarChild), WS_CHILD | WS_VISIBLE);
+    tabBar_.SetNotifyMessage(WM_TAB_SELECTED);
+    if (high) {
+        tabBar_.SetFont(0, L"Tahoma", 9, RGB(174, 174, 174), RGB(255, 255, 255));
+        tabBar_.SetFont(1, L"Tahoma", 10, RGB(174, 174, 174), RGB(255, 255, 255));
+    } else {
+        tabBar_.SetFont(0, L"Tahoma", 10, RGB(255, 255, 255), RGB(148, 192, 247));
+        tabBar_.SetFont(1, L"Tahoma", 11, RGB(255, 255, 255), RGB(148, 192, 247));
+    }
+    for (const wchar_t* key : kTabKeys) tabBar_.AddTab(key);
+    tabBar_.SetColors(RGB(40, 40, 40), 0);
+    tabBar_.background = GetBitmapCache().GetBitmap(kTabBackground, 1);
+    tabBar_.Layout();
+
+    commandBar_.Create(L"cmdbar", mainWindow, module, ChildId(kCommandBarChild), WS_CHILD | WS_VISIBLE);
+    commandBar_.SetNotifyMessage(WM_COMMAND_BAR);
+    if (high) {
+        commandBar_.SetFont(0, L"Tahoma", 10, RGB(192, 192, 192), RGB(255, 255, 255));
+        commandBar_.SetFont(1, L"Tahoma", 11, RGB(192, 192, 192), RGB(255, 255, 255));
+    } else {
+        commandBar_.SetFont(0, L"Tahoma", 10, RGB(255, 255, 255), RGB(148, 192, 247));
+        commandBar_.SetFont(1, L"Tahoma", 11, RGB(255, 255, 255), RGB(148, 192, 247));
+    }
+    commandBar_.SetColors(RGB(40, 40, 40), 0, RGB(40, 40, 40));
+    CBitmapCache& cache = GetBitmapCache();
+    for (int32_t set = 0; set < 2; ++set) {
+        const int32_t* ids = kButtonImages[set];
+        commandBar_.SetButtonImages(set, cache.GetBitmap(ids[0], 0), cache.GetBitmap(ids[1], 0),
+                                    cache.GetBitmap(ids[2], 0), cache.GetBitmap(ids[3], 0),
+                                    cache.GetBitmap(ids[4], 0), cache.GetBitmap(ids[5], 0));
+    }
+
+    progressLine_.Create(L"wait", mainWindow, module, ChildId(kProgressLineChild), WS_CHILD | WS_VISIBLE);
+    progressLine_.Hide();
+    updateIndicator_.Create(L"waitWnd", mainWindow, module, ChildId(kUpdateIndicatorChild),
+                            WS_CHILD | WS_VISIBLE);
+    updateIndicator_.Hide();
+
+    for (int32_t section = 0; section < kSectionCount; ++section) {
+        sections_[section].Create(section, mainWindow);
+        sections_[section].SetSharedControls(&commandBar_, &progressLine_);
+        sections_[section].HideAll();
+    }
+    currentPage_ = nullptr;
+    loadingView_.Create(L"splash", mainWindow, module, ChildId(kLoadingViewChild), WS_CHILD | WS_VISIBLE);
+}
+
+void CMainPage::Activate() {
+    loadingView_.Show();
+    ShowWaitCursor(false);
+    SetTimer(mainWindow, IDT_FIRST_LOAD, 100, nullptr);
+}
+
+void CMainPage::Deactivate(int32_t) {
+    HideChildren(0, 17);
+}
+
+void CMainPage::OnPaint(HWND window, WPARAM, LPARAM) {
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(window, &paint);
+    RECT client{};
+    GetClientRect(window, &client);
+    client.top += TopBarHeight();
+    client.bottom -= BottomBarHeight();
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EndPaint(window, &paint);
+}
+
+void CMainPage::SetSize(int32_t newWidth, int32_t newHeight) {
+    CPage::SetSize(newWidth, newHeight);
+    const int32_t w = newWidth;
+    const int32_t h = newHeight;
+    const int32_t top = TopBarHeight();
+    const int32_t bottom = BottomBarHeight();
+    const int32_t s = ProgressLineHeight();
+    const bool inPhoto = currentPage_ != nullptr && currentPage_->state == PS_PHOTO;
+    tabBar_.Move(0, 0, w, top);
+    tabBar_.Layout();
+    if (!inPhoto) tabBar_.Invalidate(tabBar_.GetHwnd());
+    for (CContentPage& page : sections_) page.Layout(0, top, w, h - bottom);
+    commandBar_.Move(0, h - bottom, w, h);
+    if (!inPhoto) commandBar_.Invalidate(commandBar_.GetHwnd());
+    CloseFullScreenViews();
+    if (currentPage_ != nullptr) {
+        if (currentPage_->state != PS_PHOTO) currentPage_->UpdateView(1);
+        currentPage_->orientation = IsPortrait() ? 1 : 0;
+    }
+    progressLine_.Move(0, top, w, top + s);
+    progressLine_.Invalidate(progressLine_.GetHwnd());
+    RECT page{0, 0, w, h};
+    const bool indicatorShown = updateIndicator_.IsVisible() != 0;
+    updateIndicator_.Layout(page);
+    if (!indicatorShown) updateIndicator_.Hide();
+    loadingView_.Move(0, 0, w, h);
+    if (!inPhoto) loadingView_.Invalidate(loadingView_.GetHwnd());
+    if (inPhoto) {
+        currentPage_->photoBarShown = 0;
+        currentPage_->sameGallery = 1;
+        currentPage_->ShowPhotoToolBar(1);
+    }
+    if (currentPage_ != nullptr) currentPage_->FocusView();
+}
+
+void CMainPage::OnTimer(UINT_PTR timerId) {
+    if (timerId == IDT_FIRST_LOAD) {
+        KillTimer(mainWindow, IDT_FIRST_LOAD);
+        FirstLoad();
+    }
+}
+
+void CMainPage::CloseFullScreenViews() {
+    if (currentPage_ != nullptr) currentPage_->FocusView();
+}
+
+void CMainPage::SwitchSection(int32_t section, int32_t state, int32_t id) {
+    CApplication* application = Application();
+    const int32_t oldSection = application != nullptr ? application->currentSection.load() : -1;
+    if (application != nullptr) {
+        application->currentSection = section;
+        application->sectionMode = state;
+    }
+    if (section == SEC_ARCHIVE || section == SEC_SEARCH) {
+        tabBar_.selectedTab = -1;
+        commandBar_.selectedTab = section == SEC_ARCHIVE ? 0 : 1;
+    } else {
+        commandBar_.selectedTab = -1;
+        tabBar_.selectedTab = section;
+    }
+    tabBar_.Invalidate(tabBar_.GetHwnd());
+    commandBar_.Invalidate(commandBar_.GetHwnd());
+    if (currentPage_ != nullptr) {
+        if (section == oldSection) {
+            const CItemListCtrl* list = currentPage_->DocumentList();
+            currentPage_->pickListBanner = (list == nullptr || !IsWindowVisible(list->GetHwnd())) ? 1 : 0;
+        } else {
+            currentPage_->pickListBanner = 1;
+        }
+        currentPage_->HideAll();
+    }
+    currentPage_ = &sections_[section];
+    currentPage_->SetState(state, id, GetOptions().forceUpdate.load());
+}
+
+int32_t CMainPage::SelectedSection() const {
+    if (tabBar_.selectedTab >= 0) return tabBar_.selectedTab;
+    return commandBar_.selectedTab == 0 ? SEC_ARCHIVE : SEC_SEARCH;
+}
+
+void CMainPage::MoveSection(bool next) {
+    static constexpr int32_t kNext[kSectionCount] = {SEC_RUBRICS, SEC_ISSUES, SEC_THEMES, SEC_PHOTO,
+                                                      SEC_ARCHIVE, SEC_NEWS, SEC_PHOTO};
+    static constexpr int32_t kPrevious[kSectionCount] = {SEC_ARCHIVE, SEC_NEWS, SEC_RUBRICS, SEC_ISSUES,
+                                                          SEC_THEMES, SEC_PHOTO, SEC_ARCHIVE};
+    const int32_t from = SelectedSection();
+    const int32_t to = next ? kNext[from] : kPrevious[from];
+    if (to == SEC_ARCHIVE) {
+        PostMessageW(mainWindow, WM_COMMAND_BAR, 0, CB_ARCHIVE);
+    } else {
+        SwitchSection(to, PS_REFRESH, 0);
+    }
+}
+
+void CMainPage::FirstLoad() {
+    if (firstLoadDone_ != 0) return;
+    // Set first: the blocking requests below handle messages, and a tap on
+    // the loading view meanwhile must not start a second load.
+    firstLoadDone_ = 1;
+    CApplication* application = Application();
+    if (application != nullptr && application->CheckVersion(false) != 0) {
+        ShowWaitCursor(false);
+        SendMessageW(mainWindow, WM_CLOSE, 0, 0);
+        return;
+    }
+    try {
+        if (application != nullptr) application->GetCurrentHashes();
+        StartRubricListUpdate(false);
+        sections_[SEC_RUBRICS].Fill(PS_CATALOGUE);
+        ReloadThemeList();
+        if (g_ThemeList.Size() == 0) {
+            StartThemeListUpdate(false);
+        } else if (application != nullptr) {
+            g_ThemeList.Read([&](const std::vector<ThemeRecord>& themes) {
+                for (const ThemeRecord& theme : themes) {
+                    application->serverHashes.SetCounter(HashMap::Themes, theme.id,
+                                                         static_cast<int32_t>(wcstol(theme.timestamp.c_str(), nullptr, 10)));
+                }
+                return 0;
+            });
+        }
+        sections_[SEC_THEMES].Fill(PS_CATALOGUE);
+        GetOptions().forceUpdate = 1;
+        ReloadIssueList();
+        if (g_IssueList.Size() == 0) StartIssueListUpdate(false, true);
+    } catch (const std::exception& failure) {
+        Trace(L"FirstLoad: %hs\r", failure.what());
+    }
+    PostMessageW(mainWindow, WM_SET_PROGRESS, 0, 0);
+    sections_[SEC_ISSUES].Fill(PS_CATALOGUE);
+    GetOptions().forceUpdate = 0;
+    ShowChildren(0, 17);
+    loadingView_.Hide();
+    updateIndicator_.Hide();
+    tabBar_.selectedTab = 0;
+    tabBar_.Show();
+    ::SetFocus(GetDlgItem(mainWindow, ChildId(kTabBarChild)));
+    if (application == nullptr || application->currentSection.load() == -1) {
+        SwitchSection(SEC_NEWS, application != nullptr ? application->sectionMode.load() : PS_LIST, 0);
+    }
+}

@@ -1,0 +1,214 @@
+// The main page's program messages, the loading view's tap, the command
+// bar and the navigation actions.
+#include "core/Globals.h"
+#include "core/Options.h"
+#include "core/Trace.h"
+#include "store/DbManager.h"
+#include "ui/MainPage.h"
+#include "ui/MessageBox.h"
+#include "ui/Messages.h"
+
+#include "core/StringTable.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+bool Shown(const CWindowBase& control) {
+    return control.GetHwnd() != nullptr && IsWindowVisible(control.GetHwnd());
+}
+
+}  // namespace
+
+int32_t CMainPage::OnUserMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_SEARCH_DONE:
+            GetOptions().forceUpdate = 0;
+            progressLine_.Finish(1);
+            return 1;
+        case WM_NAVIGATE: OnNavigate(static_cast<int32_t>(lParam)); return 1;
+        case WM_TAB_SELECTED: {
+            if (inputLocked_ != 0) return 1;
+            const int32_t section = static_cast<int32_t>(lParam);
+            if (section < 0 || section > SEC_PHOTO) return 1;
+            int32_t state = PS_REFRESH;
+            if (currentPage_ == &sections_[section]) state = sections_[section].StartState();
+            SwitchSection(section, state, 0);
+            return 1;
+        }
+        case WM_REQUEST_DONE:
+            if (Shown(progressLine_)) progressLine_.Invalidate(progressLine_.GetHwnd());
+            return 1;
+        case WM_SET_PROGRESS:
+            if (wParam == 0) {
+                if (Shown(progressLine_)) progressLine_.Finish(static_cast<int32_t>(lParam));
+            } else if (wParam == 1 || wParam == 2) {
+                if (!Shown(progressLine_)) progressLine_.Start(static_cast<int32_t>(wParam));
+                if (wParam != 2) progressLine_.SetTarget(static_cast<int32_t>(lParam));
+            }
+            return 1;
+        case WM_LOCK_INPUT: inputLocked_ = wParam == 0 ? 1 : 0; return 1;
+        case WM_USER_ACTIVITY:
+            if (lParam != 1 && currentPage_ != nullptr) currentPage_->FocusView();
+            return 1;
+        case WM_IMAGE_READY:
+            if (currentPage_ == nullptr) return 0;
+            return currentPage_->OnImageReady(static_cast<uint32_t>(wParam), reinterpret_cast<HBITMAP>(lParam));
+        case WM_DATA_READY: OnDataReady(wParam, lParam); return 1;
+        case WM_CHANGE_PAGE_STATE: OnChangePageState(wParam, lParam); return 1;
+        case WM_DELETE_ITEM: OnDeleteItem(wParam, lParam); return 1;
+        case WM_UPDATE_ALL_DONE:
+            if (wParam != 0) {
+                ShowScreenMessageBox(mainWindow, GetStringTable().GetString(L"update_completed").c_str(),
+                                     GetStringTable().GetString(L"title").c_str(),
+                                     MB_ICONINFORMATION | MB_SETFOREGROUND);
+            }
+            sections_[SEC_ISSUES].Fill(PS_CATALOGUE);
+            if (currentPage_ != nullptr) currentPage_->FocusView();
+            updateAllRunning_ = 0;
+            return 1;
+        case WM_NEXT_SECTION:
+        case WM_PREV_SECTION:
+            if (inputLocked_ == 0) MoveSection(message == WM_NEXT_SECTION);
+            return 1;
+        case WM_HOTKEY_DIGIT:
+            if (inputLocked_ != 0) return 1;
+            if (wParam == '1') {
+                PostMessageW(mainWindow, WM_COMMAND_BAR, 0, CB_SEARCH);
+            } else if (wParam == '2') {
+                if (commandBar_.State() != CToolBarControl::kNoAction) {
+                    PostMessageW(mainWindow, WM_COMMAND_BAR, 0, commandBar_.State());
+                }
+            } else if (wParam == '3') {
+                PostMessageW(mainWindow, WM_COMMAND_BAR, 0, CB_MENU);
+            }
+            return 1;
+        case WM_RESTORE_FOCUS:
+            if (Shown(updateIndicator_)) {
+                updateIndicator_.SetFocus();
+            } else if (currentPage_ != nullptr) {
+                currentPage_->FocusView();
+            }
+            return 1;
+        default: return 1;
+    }
+}
+
+void CMainPage::OnDataReady(WPARAM wParam, LPARAM lParam) {
+    progressLine_.Finish(1);
+    int32_t section = static_cast<int32_t>(HIWORD(wParam));
+    const int32_t level = static_cast<int16_t>(LOWORD(wParam));
+    if (section == SEC_CURRENT) {
+        if (currentPage_ == nullptr) return;
+        section = currentPage_->section;
+    }
+    if (section < 0 || section >= kSectionCount) return;
+    CContentPage& page = sections_[section];
+    const int32_t id = static_cast<int32_t>(lParam);
+    // Data of a list, gallery or article that the page no longer shows do
+    // not refill it.
+    bool stale = false;
+    if (id != 0) {
+        if (level == PS_DOCUMENT) stale = page.documentId != id;
+        if (level == PS_LIST) stale = page.listId != id;
+        if (level == PS_PHOTO) stale = page.galleryId != id;
+    }
+    if (stale) return;
+    page.Fill(level);
+    if (&page == currentPage_ && page.state == level) {
+        progressLine_.Finish(1);
+        page.UpdateView(0);
+    }
+}
+
+void CMainPage::OnChangePageState(WPARAM wParam, LPARAM lParam) {
+    Trace(L"[WM_CHANGE_PAGE_STATE] id:%d\r", static_cast<int32_t>(wParam));
+    // The banner row's tap goes to the advertising manager, which is not
+    // here yet.
+    if (static_cast<int32_t>(wParam) == -1) return;
+    if (currentPage_ != nullptr) {
+        currentPage_->SetState(static_cast<int32_t>(lParam), static_cast<int32_t>(wParam), 0);
+    }
+}
+
+void CMainPage::OnDeleteItem(WPARAM wParam, LPARAM) {
+    const std::wstring text = GetStringTable().GetString(L"delitem");
+    const std::wstring caption = GetStringTable().GetString(L"title");
+    if (ShowScreenMessageBox(mainWindow, text.c_str(), caption.c_str(),
+                             MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) != IDYES) {
+        return;
+    }
+    CContentPage& archive = sections_[SEC_ARCHIVE];
+    if (currentPage_ != &archive || archive.state != PS_LIST || archive.DocumentList() == nullptr) return;
+    const int32_t id = static_cast<int32_t>(wParam);
+    try {
+        if (archive.listId == 1) {
+            g_ArchivedDocs.Edit([&](std::vector<ListItem>& records) {
+                auto found = std::find_if(records.begin(), records.end(), [&](const ListItem& r) { return r.id == id; });
+                if (found != records.end()) {
+                    DeleteRecordBitmap(*found);
+                    records.erase(found);
+                }
+                return 0;
+            });
+            GetDbManager()->DeleteArchivedDoc(id);
+            GetDbManager()->DeleteArchivedGalleriesOfDoc(id);
+        } else {
+            g_ArchivedGalleries.Edit([&](std::vector<ArchivedGallery>& records) {
+                auto found = std::find_if(records.begin(), records.end(),
+                                          [&](const ArchivedGallery& r) { return r.galleryId == id; });
+                if (found != records.end()) {
+                    DeleteRecordBitmap(*found);
+                    records.erase(found);
+                }
+                return 0;
+            });
+            GetDbManager()->DeleteArchivedGallery(id, 0, 0);
+        }
+    } catch (const std::exception& failure) {
+        Trace(L"WM_DELETE_ITEM: %hs\r", failure.what());
+    }
+    // The row that holds the id: the list may have moved since the tap.
+    const int32_t row = archive.DocumentList()->FindRow(id);
+    if (row >= 0) archive.DocumentList()->DeleteRow(row);
+    archive.UpdateView(0);
+}
+
+void CMainPage::OnCommand(HWND, WPARAM wParam, LPARAM) {
+    if (LOWORD(wParam) == ChildId(kLoadingViewChild)) {
+        KillTimer(mainWindow, IDT_FIRST_LOAD);
+        FirstLoad();
+    }
+}
+
+LRESULT CMainPage::OnNotify(HWND, WPARAM, LPARAM) {
+    return 0;
+}
+
+void CMainPage::OnCommandBar(HWND, int32_t, int32_t command) {
+    if (inputLocked_ != 0) return;
+    switch (command) {
+        case CB_ARCHIVE: SwitchSection(SEC_ARCHIVE, PS_CATALOGUE, 0); break;
+        case CB_UPDATE:
+            if (currentPage_ != nullptr) {
+                GetOptions().forceUpdate = 1;
+                const int32_t id = currentPage_->state == PS_LIST ? currentPage_->listId : 0;
+                currentPage_->SetState(currentPage_->state, id, 1);
+                GetOptions().forceUpdate = 0;
+            }
+            break;
+        default: break;
+    }
+}
+
+void CMainPage::OnNavigate(int32_t action) {
+    if (currentPage_ == nullptr) return;
+    switch (action) {
+        case NAV_BACK:
+        case NAV_TITLE: currentPage_->SetState(PS_BACK, 0, 0); break;
+        case NAV_NEXT: currentPage_->ShowNext(); break;
+        case NAV_PREV: currentPage_->ShowPrevious(); break;
+        default: break;
+    }
+}
