@@ -6,7 +6,6 @@
 #include "core/Options.h"
 #include "core/ScreenState.h"
 #include "core/StringTable.h"
-#include "core/Trace.h"
 #include "service/UpdateDispatcher.h"
 #include "store/DbManager.h"
 #include "ui/BitmapCache.h"
@@ -14,10 +13,10 @@
 #include "ui/Messages.h"
 #include "ui/ProgressLine.h"
 #include "ui/ScreenMetrics.h"
+#include "ui/StoreGuard.h"
 #include "ui/ToolBarControl.h"
 
 #include <atomic>
-#include <exception>
 #include <string>
 
 namespace {
@@ -39,16 +38,12 @@ constexpr int32_t kElementsDocument = 0x3B;
 constexpr int32_t kElementsPhoto = 0x3F;
 constexpr int32_t kElementsSecondText = 0x20;
 
-// An archive question on the UI thread: a store failure is traced and
-// answered as "not archived".
+// An archive question on the UI thread: a store failure answers "not archived".
 template <typename Question>
 bool AskArchive(const wchar_t* what, Question question) {
-    try {
-        return question(*GetDbManager());
-    } catch (const std::exception& failure) {
-        Trace(L"%ls: %hs\r", what, failure.what());
-        return false;
-    }
+    bool archived = false;
+    GuardStore(what, [&] { archived = question(*GetDbManager()); });
+    return archived;
 }
 
 std::wstring KeyWithNumber(const wchar_t* key, int32_t n) {
@@ -422,13 +417,11 @@ void CContentPage::DeleteCurrentItem() {
     if (section != SEC_ARCHIVE || state != PS_DOCUMENT || !documentList_) return;
     const int32_t row = documentList_->FindRow(documentId);
     if (row < 0) return;
-    try {
+    const bool deleted = GuardStore(L"DeleteCurrentItem", [&] {
         GetDbManager()->DeleteArchivedDoc(documentId);
         GetDbManager()->DeleteArchivedGalleriesOfDoc(documentId);
-    } catch (const std::exception& failure) {
-        Trace(L"DeleteCurrentItem: %hs\r", failure.what());
-        return;
-    }
+    });
+    if (!deleted) return;
     GetHashes().archivedDocsDirty = 1;
     GetHashes().archivedGalleriesDirty = 1;
     const int32_t count = documentList_->DeleteRow(row);

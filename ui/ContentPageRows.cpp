@@ -10,7 +10,6 @@
 #include "core/PictureLoading.h"
 #include "core/ScreenState.h"
 #include "core/StringTable.h"
-#include "core/Trace.h"
 #include "service/PictureCache.h"
 #include "service/WebImageMgr.h"
 #include "store/DbManager.h"
@@ -18,9 +17,9 @@
 #include "ui/MainPageLayout.h"
 #include "ui/ProgressLine.h"
 #include "ui/ScreenMetrics.h"
+#include "ui/StoreGuard.h"
 
 #include <cwchar>
-#include <exception>
 #include <string>
 
 namespace {
@@ -303,11 +302,7 @@ int32_t CContentPage::ShowPhoto(int32_t n) {
     navBar_.SetTitleKey(L"navbar4");
     navBar_.SetSubtitle(counter);
     bool archived = false;
-    try {
-        archived = GetDbManager()->IsGalleryArchived(galleryId);
-    } catch (const std::exception& failure) {
-        Trace(L"IsGalleryArchived: %hs\r", failure.what());
-    }
+    GuardStore(L"IsGalleryArchived", [&] { archived = GetDbManager()->IsGalleryArchived(galleryId); });
     navBar_.SetElements(!archived && count > 0 ? 0x3F : 0x3B);
     navBar_.Invalidate(navBar_.GetHwnd());
     photoView_.SetFocus();

@@ -11,9 +11,9 @@
 #include "ui/CssFonts.h"
 #include "ui/MainPageLayout.h"
 #include "ui/Messages.h"
+#include "ui/StoreGuard.h"
 
 #include <cwchar>
-#include <exception>
 
 namespace {
 
@@ -214,7 +214,7 @@ void CMainPage::FirstLoad() {
         SendMessageW(mainWindow, WM_CLOSE, 0, 0);
         return;
     }
-    try {
+    GuardStore(L"FirstLoad", [&] {
         if (application != nullptr) application->GetCurrentHashes();
         StartRubricListUpdate(false);
         sections_[SEC_RUBRICS].Fill(PS_CATALOGUE);
@@ -234,9 +234,7 @@ void CMainPage::FirstLoad() {
         GetOptions().forceUpdate = 1;
         ReloadIssueList();
         if (g_IssueList.Size() == 0) StartIssueListUpdate(false, true);
-    } catch (const std::exception& failure) {
-        Trace(L"FirstLoad: %hs\r", failure.what());
-    }
+    });
     PostMessageW(mainWindow, WM_SET_PROGRESS, 0, 0);
     sections_[SEC_ISSUES].Fill(PS_CATALOGUE);
     GetOptions().forceUpdate = 0;

@@ -7,11 +7,11 @@
 #include "ui/MainPage.h"
 #include "ui/MessageBox.h"
 #include "ui/Messages.h"
+#include "ui/StoreGuard.h"
 
 #include "core/StringTable.h"
 
 #include <algorithm>
-#include <exception>
 
 namespace {
 
@@ -142,7 +142,7 @@ void CMainPage::OnDeleteItem(WPARAM wParam, LPARAM) {
     CContentPage& archive = sections_[SEC_ARCHIVE];
     if (currentPage_ != &archive || archive.state != PS_LIST || archive.DocumentList() == nullptr) return;
     const int32_t id = static_cast<int32_t>(wParam);
-    try {
+    GuardStore(L"WM_DELETE_ITEM", [&] {
         if (archive.listId == 1) {
             g_ArchivedDocs.Edit([&](std::vector<ListItem>& records) {
                 auto found = std::find_if(records.begin(), records.end(), [&](const ListItem& r) { return r.id == id; });
@@ -166,9 +166,7 @@ void CMainPage::OnDeleteItem(WPARAM wParam, LPARAM) {
             });
             GetDbManager()->DeleteArchivedGallery(id, 0, 0);
         }
-    } catch (const std::exception& failure) {
-        Trace(L"WM_DELETE_ITEM: %hs\r", failure.what());
-    }
+    });
     // The row that holds the id: the list may have moved since the tap.
     const int32_t row = archive.DocumentList()->FindRow(id);
     if (row >= 0) archive.DocumentList()->DeleteRow(row);

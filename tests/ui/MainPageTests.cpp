@@ -1,0 +1,377 @@
+// The main page and its content pages headless: a page on a recording
+// window, the update dispatcher replaced by a recorder, the global record
+// lists filled by the tests, the program's messages sent directly.
+#include "DrawingTestSupport.h"
+#include "core/Globals.h"
+#include "core/Options.h"
+#include "ui/ContentPage.h"
+#include "ui/MainPage.h"
+#include "ui/MessageBox.h"
+#include "ui/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using Request = std::tuple<int32_t, int32_t, int32_t>;  // section, level, id
+
+std::vector<Request> g_Requests;
+int32_t g_Answer = -1;
+
+int32_t RecordRequest(int32_t section, int32_t level, int32_t id) {
+    g_Requests.emplace_back(section, level, id);
+    return g_Answer;
+}
+
+int g_Boxes = 0;
+int WINAPI CountBox(HWND, LPCWSTR, LPCWSTR, UINT) {
+    ++g_Boxes;
+    return IDNO;
+}
+
+ListItem Article(int32_t id, const wchar_t* title) {
+    ListItem item;
+    item.id = id;
+    item.title = title;
+    item.date = L"17.05.2024 10:00";
+    return item;
+}
+
+class MainPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_Requests.clear();
+        g_Answer = -1;
+        g_Boxes = 0;
+        kept_ = SetUpdateRequestFunction(&RecordRequest);
+        keptBox_ = SetScreenMessageBoxFunction(&CountBox);
+        SetWindowPos(parent.Get(), nullptr, 0, 0, 240, 320, SWP_NOZORDER | SWP_NOMOVE);
+        page.Create();
+        page.SetSize(240, 320);
+        parent.Take();
+    }
+    void TearDown() override {
+        SetUpdateRequestFunction(kept_);
+        SetScreenMessageBoxFunction(keptBox_);
+        g_NewsItems.Clear();
+        g_RubricDocs.Clear();
+        g_GalleryPhotos.Clear();
+        g_CurrentArticle.Set(ArticleRecord());
+    }
+    // The command bar commands that the page posted to itself.
+    std::vector<int32_t> PostedCommands() {
+        std::vector<int32_t> commands;
+        for (const RecordedMessage& m : parent.Take()) {
+            if (m.message == WM_COMMAND_BAR) commands.push_back(static_cast<int32_t>(m.lParam));
+        }
+        return commands;
+    }
+    int32_t CurrentSection() const {
+        return page.CurrentPage() == nullptr ? -1 : page.CurrentPage()->section;
+    }
+
+    BarLanguageTexts texts;
+    RecordingParent parent;
+    CMainPage page{parent.Get()};
+    UpdateRequestFunction kept_ = nullptr;
+    ScreenMessageBoxFunction keptBox_ = nullptr;
+};
+
+TEST_F(MainPageTest, TheSectionsControlsStayOutOfThePagesOwnIdRange) {
+    EXPECT_EQ(GetDlgItem(parent.Get(), 302), page.TabBar().GetHwnd());
+    EXPECT_EQ(GetDlgItem(parent.Get(), 308), page.CommandBar().GetHwnd());
+    EXPECT_EQ(GetDlgItem(parent.Get(), 1000 + 1 * 300 + 2), page.Section(SEC_RUBRICS).NavBar().GetHwnd());
+    page.SwitchSection(SEC_RUBRICS, PS_REFRESH, 0);
+    ASSERT_TRUE(IsWindowVisible(page.Section(SEC_RUBRICS).ContentList()->GetHwnd()));
+    // The page's own walk leaves the section's controls alone.
+    page.HideChildren(0, 17);
+    EXPECT_FALSE(IsWindowVisible(page.TabBar().GetHwnd()));
+    EXPECT_TRUE(IsWindowVisible(page.Section(SEC_RUBRICS).ContentList()->GetHwnd()));
+}
+
+TEST_F(MainPageTest, TheBarsAreLaidOutAtTheirRawHeights) {
+    RECT tab{}, command{};
+    GetWindowRect(page.TabBar().GetHwnd(), &tab);
+    GetWindowRect(page.CommandBar().GetHwnd(), &command);
+    EXPECT_EQ(tab.bottom - tab.top, 25);
+    EXPECT_EQ(command.bottom - command.top, 25);
+    // The news list lies between the progress line's two rows.
+    RECT list{};
+    GetWindowRect(page.Section(SEC_NEWS).DocumentList()->GetHwnd(), &list);
+    MapWindowPoints(nullptr, parent.Get(), reinterpret_cast<POINT*>(&list), 2);
+    EXPECT_EQ(list.top, 25 + 2);
+    EXPECT_EQ(list.bottom, 320 - 25 - 2);
+}
+
+TEST_F(MainPageTest, NextAndPreviousFollowTheSectionOrder) {
+    struct Case {
+        int32_t from;
+        bool next;
+        int32_t to;  // -1: the archive through the command bar
+    };
+    const Case cases[] = {
+        {SEC_NEWS, true, SEC_RUBRICS},   {SEC_NEWS, false, -1},           {SEC_RUBRICS, true, SEC_ISSUES},
+        {SEC_RUBRICS, false, SEC_NEWS},  {SEC_ISSUES, true, SEC_THEMES},  {SEC_ISSUES, false, SEC_RUBRICS},
+        {SEC_THEMES, true, SEC_PHOTO},   {SEC_THEMES, false, SEC_ISSUES}, {SEC_PHOTO, true, -1},
+        {SEC_PHOTO, false, SEC_THEMES},  {SEC_ARCHIVE, true, SEC_NEWS},   {SEC_ARCHIVE, false, SEC_PHOTO},
+        {SEC_SEARCH, true, SEC_PHOTO},   {SEC_SEARCH, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.from << (c.next ? " next" : " previous"));
+        page.SwitchSection(c.from, PS_REFRESH, 0);
+        PostedCommands();
+        page.OnUserMessage(parent.Get(), c.next ? WM_NEXT_SECTION : WM_PREV_SECTION, 0, 0);
+        if (c.to == -1) {
+            EXPECT_EQ(CurrentSection(), c.from);
+            EXPECT_EQ(PostedCommands(), std::vector<int32_t>{CB_ARCHIVE});
+        } else {
+            EXPECT_EQ(CurrentSection(), c.to);
+            EXPECT_EQ(page.TabBar().selectedTab, c.to);
+        }
+    }
+}
+
+TEST_F(MainPageTest, ATabOfAnotherSectionRefreshesItAndTheCurrentTabGoesBackToItsStart) {
+    page.OnUserMessage(parent.Get(), WM_TAB_SELECTED, 302, SEC_RUBRICS);
+    EXPECT_EQ(CurrentSection(), SEC_RUBRICS);
+    EXPECT_EQ(page.TabBar().selectedTab, SEC_RUBRICS);
+    EXPECT_EQ(g_Requests, (std::vector<Request>{{SEC_RUBRICS, PS_CATALOGUE, 0}}));
+    page.Section(SEC_RUBRICS).SetState(PS_OPEN, 3, 0);
+    ASSERT_EQ(page.Section(SEC_RUBRICS).state, PS_LIST);
+    page.OnUserMessage(parent.Get(), WM_TAB_SELECTED, 302, SEC_RUBRICS);
+    EXPECT_EQ(page.Section(SEC_RUBRICS).state, PS_CATALOGUE);
+    // Locked input ignores the tabs.
+    page.OnUserMessage(parent.Get(), WM_LOCK_INPUT, 0, 0);
+    page.OnUserMessage(parent.Get(), WM_TAB_SELECTED, 302, SEC_NEWS);
+    EXPECT_EQ(CurrentSection(), SEC_RUBRICS);
+}
+
+TEST_F(MainPageTest, TheStateMachineLoadsWhatIsNewAndGoesBack) {
+    struct Step {
+        int32_t request;
+        int32_t id;
+        int32_t force;
+        int32_t state;
+        bool loads;  // a dispatcher request was made
+    };
+    struct Case {
+        const char* name;
+        int32_t section;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"back from search results shows the parameters",
+         SEC_SEARCH, {{PS_LIST, 0, 0, PS_LIST, true}, {PS_BACK, 0, 0, PS_NONE, false}}},
+        {"a gallery of the photo section", SEC_PHOTO, {{PS_OPEN, 7, 0, PS_PHOTO, true},
+                                                       {PS_BACK, 0, 0, PS_LIST, false}}},
+        {"the archive's photos open photos",
+         SEC_ARCHIVE, {{PS_OPEN, 2, 0, PS_LIST, true}, {PS_OPEN, 7, 0, PS_PHOTO, true}}},
+        {"the archive's texts open articles",
+         SEC_ARCHIVE, {{PS_OPEN, 1, 0, PS_LIST, true}, {PS_OPEN, 7, 0, PS_DOCUMENT, true}}},
+        {"every archive open loads",
+         SEC_ARCHIVE, {{PS_OPEN, 1, 0, PS_LIST, true}, {PS_BACK, 0, 0, PS_CATALOGUE, false},
+                       {PS_OPEN, 1, 0, PS_LIST, true}}},
+        {"the same rubric twice loads once, another loads",
+         SEC_RUBRICS, {{PS_OPEN, 3, 0, PS_LIST, true}, {PS_BACK, 0, 0, PS_CATALOGUE, false},
+                       {PS_OPEN, 3, 0, PS_LIST, false}, {PS_BACK, 0, 0, PS_CATALOGUE, false},
+                       {PS_OPEN, 4, 0, PS_LIST, true}}},
+        {"back from a gallery opened in an article returns to the article",
+         SEC_RUBRICS, {{PS_OPEN, 3, 0, PS_LIST, true}, {PS_OPEN, 5, 0, PS_DOCUMENT, true},
+                       {PS_PHOTO, 9, 1, PS_PHOTO, true}, {PS_BACK, 0, 0, PS_DOCUMENT, false}}},
+        {"a forced refresh of the same list loads", SEC_RUBRICS, {{PS_OPEN, 3, 0, PS_LIST, true},
+                                                                  {PS_LIST, 3, 1, PS_LIST, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMainPage fresh(parent.Get());
+        fresh.Create();
+        fresh.SetSize(240, 320);
+        fresh.SwitchSection(c.section, PS_REFRESH, 0);
+        CContentPage& content = fresh.Section(c.section);
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            SCOPED_TRACE(testing::Message() << "step " << i);
+            g_Requests.clear();
+            content.SetState(step.request, step.id, step.force);
+            EXPECT_EQ(content.state, step.state);
+            EXPECT_EQ(!g_Requests.empty(), step.loads);
+            if (!g_Requests.empty()) {
+                EXPECT_EQ(std::get<1>(g_Requests.back()), step.state);
+            }
+        }
+        if (c.section == SEC_SEARCH) {
+            EXPECT_EQ(fresh.CommandBar().State(), CB_KEYBOARD);
+        }
+        if (c.name[0] == 'b' && c.section == SEC_RUBRICS) {
+            EXPECT_EQ(content.documentId, 5);
+        }
+    }
+}
+
+TEST_F(MainPageTest, TheCommandBarActionFollowsSectionAndState) {
+    struct Case {
+        int32_t section;
+        std::vector<std::pair<int32_t, int32_t>> opens;  // (request, id) from the start state
+        bool deleteMode;
+        int32_t action;
+    };
+    const std::vector<Case> cases = {
+        {SEC_NEWS, {}, false, CB_UPDATE},
+        {SEC_NEWS, {{PS_OPEN, 11}}, false, CB_ADD_TO_ARCHIVE},
+        {SEC_RUBRICS, {}, false, CB_UPDATE},
+        {SEC_RUBRICS, {{PS_OPEN, 3}}, false, CB_UPDATE},
+        {SEC_PHOTO, {{PS_OPEN, 7}}, false, CB_UPDATE},
+        {SEC_SEARCH, {{PS_LIST, 0}}, false, CB_UPDATE},
+        {SEC_SEARCH, {{PS_LIST, 0}, {PS_OPEN, 11}}, false, CB_ADD_TO_ARCHIVE},
+        {SEC_SEARCH, {{PS_LIST, 0}, {PS_BACK, 0}}, false, CB_KEYBOARD},
+        {SEC_ARCHIVE, {}, false, CToolBarControl::kNoAction},
+        {SEC_ARCHIVE, {{PS_OPEN, 1}}, false, CB_DELETE},
+        {SEC_ARCHIVE, {{PS_OPEN, 1}}, true, CB_DELETE_DONE},
+        {SEC_ARCHIVE, {{PS_OPEN, 1}, {PS_OPEN, 11}}, true, CB_DELETE},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(testing::Message() << "case " << i);
+        CMainPage fresh(parent.Get());
+        fresh.Create();
+        fresh.SetSize(240, 320);
+        fresh.SwitchSection(c.section, PS_REFRESH, 0);
+        CContentPage& content = fresh.Section(c.section);
+        for (const auto& open : c.opens) content.SetState(open.first, open.second, 1);
+        content.DocumentList()->deleteMode = c.deleteMode;
+        content.UpdateView(0);
+        EXPECT_EQ(fresh.CommandBar().State(), c.action);
+        // Leaving the archive's list ends delete mode.
+        if (c.section == SEC_ARCHIVE && content.state != PS_LIST) {
+            EXPECT_FALSE(content.DocumentList()->deleteMode);
+        }
+    }
+}
+
+TEST_F(MainPageTest, DataReadyFillsTheCurrentSectionAndStaleIdsFillNothing) {
+    page.SwitchSection(SEC_NEWS, PS_REFRESH, 0);
+    g_NewsItems.Replace({Article(11, L"Первая"), Article(12, L"Вторая")});
+    page.OnUserMessage(parent.Get(), WM_DATA_READY, DataReadyParam(SEC_CURRENT, PS_LIST), 0);
+    CItemListCtrl& news = *page.Section(SEC_NEWS).DocumentList();
+    ASSERT_EQ(news.RowCount(), 2);
+    ListRow row;
+    ASSERT_TRUE(news.CopyRow(1, row));
+    EXPECT_EQ(row.title, L"Вторая");
+    EXPECT_TRUE(IsWindowVisible(news.GetHwnd()));
+
+    // A rubric list that is no longer the page's: the progress line goes, the rows stay.
+    page.SwitchSection(SEC_RUBRICS, PS_REFRESH, 0);
+    page.Section(SEC_RUBRICS).SetState(PS_OPEN, 3, 0);
+    g_RubricDocs.Replace({Article(21, L"Чужая")});
+    page.OnUserMessage(parent.Get(), WM_SET_PROGRESS, 2, 0);
+    ASSERT_TRUE(IsWindowVisible(page.ProgressLine().GetHwnd()));
+    page.OnUserMessage(parent.Get(), WM_DATA_READY, DataReadyParam(SEC_RUBRICS, PS_LIST), 4);
+    EXPECT_EQ(page.Section(SEC_RUBRICS).DocumentList()->RowCount(), 0);
+    EXPECT_FALSE(IsWindowVisible(page.ProgressLine().GetHwnd()));
+    page.OnUserMessage(parent.Get(), WM_DATA_READY, DataReadyParam(SEC_RUBRICS, PS_LIST), 3);
+    EXPECT_EQ(page.Section(SEC_RUBRICS).DocumentList()->RowCount(), 1);
+}
+
+TEST_F(MainPageTest, AListRowTapOpensItsArticleAndTheBannerRowTapAloneDoesNothing) {
+    page.SwitchSection(SEC_NEWS, PS_REFRESH, 0);
+    g_Requests.clear();
+    page.OnUserMessage(parent.Get(), WM_CHANGE_PAGE_STATE, static_cast<WPARAM>(-1), MAKELPARAM(10, 100));
+    EXPECT_TRUE(g_Requests.empty());
+    EXPECT_EQ(page.Section(SEC_NEWS).state, PS_LIST);
+    page.OnUserMessage(parent.Get(), WM_CHANGE_PAGE_STATE, 11, PS_OPEN);
+    EXPECT_EQ(page.Section(SEC_NEWS).state, PS_DOCUMENT);
+    EXPECT_EQ(g_Requests, (std::vector<Request>{{SEC_NEWS, PS_DOCUMENT, 11}}));
+}
+
+// A document list of the ids (-1: the banner row) with the article of
+// currentId open.
+void OpenArticleIn(CContentPage& content, const std::vector<int32_t>& ids, int32_t currentId) {
+    CItemListCtrl& list = *content.DocumentList();
+    list.Clear();
+    for (int32_t id : ids) {
+        ListRow row;
+        row.id = id;
+        list.AddRow(-1, row);
+    }
+    content.SetState(PS_DOCUMENT, currentId, 1);
+}
+
+TEST_F(MainPageTest, NextAndPreviousArticleSkipOneBannerRowAndWrapOnce) {
+    page.SwitchSection(SEC_NEWS, PS_REFRESH, 0);
+    CContentPage& news = page.Section(SEC_NEWS);
+    struct Case {
+        std::vector<int32_t> ids;
+        int32_t current;
+        bool next;
+        int32_t opened;  // 0: nothing
+    };
+    const Case cases[] = {
+        {{11, 12, 13}, 12, true, 13},
+        {{11, 12, 13}, 13, true, 11},        // wraps
+        {{11, 12, 13}, 11, false, 13},       // wraps back
+        {{11, -1, 12}, 11, true, 12},        // skips the banner row
+        {{11, 12, -1}, 12, true, 0},         // the banner row last: no second wrap
+        {{-1, 11, 12}, 11, false, 0},        // the banner row first
+        {{11, 12, -1}, 11, false, 12},       // wraps back over the banner row to the last article
+        {{11}, 11, true, 0},                 // alone
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(testing::Message() << "case " << i);
+        OpenArticleIn(news, c.ids, c.current);
+        g_Requests.clear();
+        if (c.next) {
+            news.ShowNext();
+        } else {
+            news.ShowPrevious();
+        }
+        if (c.opened == 0) {
+            EXPECT_TRUE(g_Requests.empty());
+            EXPECT_EQ(news.documentId, c.current);
+        } else {
+            EXPECT_EQ(g_Requests, (std::vector<Request>{{SEC_NEWS, PS_DOCUMENT, c.opened}}));
+            EXPECT_EQ(news.documentId, c.opened);
+        }
+    }
+}
+
+TEST_F(MainPageTest, APhotoGalleryMovesOnTheDarkBarAndOnePhotoStays) {
+    g_Answer = 0;  // the photos are in the global list already
+    page.SwitchSection(SEC_PHOTO, PS_REFRESH, 0);
+    std::vector<PhotoRecord> photos(3);
+    for (size_t i = 0; i < photos.size(); ++i) photos[i].comment = L"Снимок " + std::to_wstring(i + 1);
+    g_GalleryPhotos.Replace(std::vector<PhotoRecord>(photos));
+    CContentPage& photo = page.Section(SEC_PHOTO);
+    photo.SetState(PS_OPEN, 7, 0);
+    ASSERT_EQ(photo.state, PS_PHOTO);
+    EXPECT_EQ(photo.photos.size(), 3u);
+    EXPECT_EQ(g_GalleryPhotos.Size(), 0u);
+    EXPECT_TRUE(photo.NavBar().dark);
+    EXPECT_TRUE(IsWindowVisible(photo.PhotoView().GetHwnd()));
+    RECT bar{};
+    GetWindowRect(photo.NavBar().GetHwnd(), &bar);
+    MapWindowPoints(nullptr, parent.Get(), reinterpret_cast<POINT*>(&bar), 2);
+    EXPECT_EQ(bar.top, 0);  // over the tab bar
+    EXPECT_EQ(photo.PhotoView().caption, L"Снимок 1");
+
+    page.OnUserMessage(parent.Get(), WM_NAVIGATE, 0, NAV_NEXT);
+    EXPECT_EQ(photo.PhotoView().photoIndex, 1);
+    page.OnUserMessage(parent.Get(), WM_NAVIGATE, 0, NAV_PREV);
+    page.OnUserMessage(parent.Get(), WM_NAVIGATE, 0, NAV_PREV);
+    EXPECT_EQ(photo.PhotoView().photoIndex, 2);  // wrapped to the last
+
+    photo.photos.resize(1);
+    photo.ShowPhoto(0);
+    EXPECT_EQ(photo.ShowNext(), 0);
+    EXPECT_EQ(photo.ShowPrevious(), 0);
+
+    page.OnUserMessage(parent.Get(), WM_NAVIGATE, 0, NAV_BACK);
+    EXPECT_EQ(photo.state, PS_LIST);
+    EXPECT_FALSE(photo.NavBar().dark);
+    EXPECT_FALSE(IsWindowVisible(photo.PhotoView().GetHwnd()));
+}
+
+}  // namespace
