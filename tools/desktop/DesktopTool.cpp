@@ -12,7 +12,11 @@
 //   norvale_desktop close
 //       closes every main window of the program (WM_CLOSE);
 //   norvale_desktop inspect FILE.png
-//       prints "png W H COLOURS" for a saved picture.
+//       prints "png W H COLOURS" for a saved picture;
+//   norvale_desktop tap X Y [X2]
+//       a pen down at the desktop point (X, Y) and up at (X2, Y) (X2 = X:
+//       a tap; another: a swipe), sent to the program's visible control
+//       there as mouse messages.
 #include "ProgramWindows.h"
 #include "tools/desktop/DesktopCapture.h"
 
@@ -122,6 +126,26 @@ int Close() {
     return windows.empty() ? 1 : 0;
 }
 
+int Tap(int32_t x, int32_t y, int32_t upX) {
+    const std::vector<HWND> windows = ProgramMainWindows(0);
+    if (windows.empty()) return 1;
+    POINT point{x, y};
+    ScreenToClient(windows[0], &point);
+    HWND target = ChildWindowFromPointEx(windows[0], point, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED);
+    if (target == nullptr) target = windows[0];
+    POINT down{x, y};
+    POINT up{upX, y};
+    ScreenToClient(target, &down);
+    ScreenToClient(target, &up);
+    SendMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(down.x, down.y));
+    if (upX != x) {
+        SendMessageW(target, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((down.x + up.x) / 2, up.y));
+        SendMessageW(target, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(up.x, up.y));
+    }
+    SendMessageW(target, WM_LBUTTONUP, 0, MAKELPARAM(up.x, up.y));
+    return 0;
+}
+
 int Inspect(const std::wstring& file) {
     TestPixels pixels;
     if (!ReadPicture(file, pixels)) {
@@ -139,10 +163,14 @@ int wmain(int argc, wchar_t** argv) {
     if (args.size() == 2 && args[0] == L"shot") return Shot(args[1]);
     if (args.size() == 2 && args[0] == L"inspect") return Inspect(args[1]);
     if (args.size() == 1 && args[0] == L"close") return Close();
+    if ((args.size() == 3 || args.size() == 4) && args[0] == L"tap") {
+        const int32_t x = _wtoi(args[1].c_str());
+        return Tap(x, _wtoi(args[2].c_str()), args.size() == 4 ? _wtoi(args[3].c_str()) : x);
+    }
     if ((args.size() == 4 || args.size() == 5) && args[0] == L"run") {
         return Run(args[1], args[2], args[3], args.size() == 5 && args[4] == L"--check");
     }
     fwprintf(stderr, L"usage: norvale_desktop shot FILE.png | run FILE.png REPORT.txt PROGRAM.exe [--check] | "
-                     L"close | inspect FILE.png\n");
+                     L"close | inspect FILE.png | tap X Y [X2]\n");
     return 2;
 }

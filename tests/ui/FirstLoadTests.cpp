@@ -1,0 +1,100 @@
+// The main page's first load against the in-process sample service: the
+// application object initialised on a scratch program folder, the page on
+// a test window.
+#include "ShellTestSupport.h"
+#include "WindowTestSupport.h"
+#include "core/Globals.h"
+#include "core/Hashes.h"
+#include "core/Options.h"
+#include "sample/SampleService.h"
+#include "service/WorkerThreads.h"
+#include "ui/MainPage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class FirstLoad : public ProgramFolderTest {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        ASSERT_TRUE(service.IsListening());
+        const std::wstring address = service.Address();
+        WriteOptions(0, "<servicehost>" + std::string(address.begin(), address.end()) + "</servicehost>");
+        application = GetApplication();
+        ASSERT_NE(application, nullptr);
+        application->environment = Environment();
+        application->Init();
+        application->currentSection = -1;
+        application->sectionMode = PS_LIST;
+    }
+    void TearDown() override {
+        // The news worker that the switch to the news section started.
+        StopWorkers();
+        AllowWorkers();
+        g_RubricList.Clear();
+        g_ThemeList.Clear();
+        g_IssueList.Clear();
+        g_NewsItems.Clear();
+        ProgramFolderTest::TearDown();
+    }
+    size_t VersionRequests() const { return service.RequestsTo("/services/WinMobile.svc/version").size(); }
+
+    SampleService service;
+    CApplication* application = nullptr;
+};
+
+TEST_F(FirstLoad, ATapBeforeTheTimerLoadsOnceAndShowsTheNewsSection) {
+    TestParentWindow window;
+    CMainPage page(window.Get());
+    page.Create();
+    page.SetSize(480, 640);
+    page.Activate();
+    ASSERT_TRUE(IsWindowVisible(page.LoadingView().GetHwnd()));
+    // The loading view's tap, then the timer that was due meanwhile.
+    page.OnCommand(window.Get(), 300 + kLoadingViewChild, 0);
+    page.OnTimer(IDT_FIRST_LOAD);
+    EXPECT_EQ(VersionRequests(), 1u);
+    EXPECT_TRUE(page.FirstLoadDone());
+    EXPECT_FALSE(IsWindowVisible(page.LoadingView().GetHwnd()));
+    EXPECT_TRUE(IsWindowVisible(page.TabBar().GetHwnd()));
+    EXPECT_EQ(page.TabBar().selectedTab, 0);
+    EXPECT_EQ(application->currentSection.load(), SEC_NEWS);
+    // The catalogues were filled from the service's lists.
+    EXPECT_EQ(page.Section(SEC_RUBRICS).ContentList()->RowCount(),
+              static_cast<int32_t>(service.CatalogueIds(L"GetRubrics").size()));
+    EXPECT_EQ(page.Section(SEC_THEMES).ContentList()->RowCount(),
+              static_cast<int32_t>(service.CatalogueIds(L"GetActiveTemes").size()));
+    EXPECT_GT(page.Section(SEC_ISSUES).ContentList()->RowCount(), 0);
+    // Every theme's counter went into the service's themes map.
+    for (int32_t id : service.CatalogueIds(L"GetActiveTemes")) {
+        EXPECT_TRUE(application->serverHashes.HasCounter(HashMap::Themes, id)) << id;
+    }
+    EXPECT_EQ(GetOptions().forceUpdate.load(), 0);
+}
+
+TEST_F(FirstLoad, ASectionChosenDuringTheLoadIsKept) {
+    TestParentWindow window;
+    CMainPage page(window.Get());
+    page.Create();
+    page.SetSize(480, 640);
+    application->currentSection = SEC_PHOTO;
+    page.FirstLoad();
+    EXPECT_EQ(application->currentSection.load(), SEC_PHOTO);
+    EXPECT_EQ(page.CurrentPage(), nullptr);
+}
+
+TEST_F(FirstLoad, ACommandSignalOtherThan0To2ClosesBeforeAnythingLoads) {
+    service.SetCommandSignal(7);
+    TestParentWindow window;
+    CMainPage page(window.Get());
+    page.Create();
+    page.SetSize(480, 640);
+    page.FirstLoad();
+    EXPECT_FALSE(IsWindow(window.Get()));
+    EXPECT_TRUE(service.RequestsTo("/services/WinMobile.svc/GetRubrics").empty());
+}
+
+}  // namespace
