@@ -21,20 +21,17 @@ constexpr const wchar_t* kTabKeys[] = {L"news", L"rubrics", L"issues", L"themes"
 constexpr int32_t kTabBackground = 108;
 constexpr int32_t kButtonImages[2][6] = {{120, 121, 122, 124, 125, 321}, {322, 323, 324, 326, 327, 325}};
 
-CApplication* Application() {
-    return GetApplication();
-}
-
 }  // namespace
 
-CMainPage::CMainPage(HWND mainWindow) : CPage(mainWindow, 3) {}
+CMainPage::CMainPage(HWND mainWindow, CApplication* application)
+    : CPage(mainWindow, 3), application_(application) {}
 
 CMainPage::~CMainPage() {
     FreeListFonts();
 }
 
 void CMainPage::Create() {
-    CApplication* application = Application();
+    CApplication* application = application_;
     InitListFonts(application != nullptr ? application->Stylesheet() : std::wstring());
     inputLocked_ = 0;
     firstLoadDone_ = 0;
@@ -156,7 +153,7 @@ void CMainPage::CloseFullScreenViews() {
 }
 
 void CMainPage::SwitchSection(int32_t section, int32_t state, int32_t id) {
-    CApplication* application = Application();
+    CApplication* application = application_;
     const int32_t oldSection = application != nullptr ? application->currentSection.load() : -1;
     if (application != nullptr) {
         application->currentSection = section;
@@ -208,7 +205,7 @@ void CMainPage::FirstLoad() {
     // Set first: the blocking requests below handle messages, and a tap on
     // the loading view meanwhile must not start a second load.
     firstLoadDone_ = 1;
-    CApplication* application = Application();
+    CApplication* application = application_;
     if (application != nullptr && application->CheckVersion(false) != 0) {
         ShowWaitCursor(false);
         SendMessageW(mainWindow, WM_CLOSE, 0, 0);

@@ -33,9 +33,13 @@ constexpr int32_t kLoadingViewChild = 15;
 
 constexpr int32_t kSectionCount = 7;
 
+class CApplication;
+
 class CMainPage : public CPage {
 public:
-    explicit CMainPage(HWND mainWindow);
+    // The application object gives the style sheet, the version check, the
+    // change counters and the current section; null works without them.
+    CMainPage(HWND mainWindow, CApplication* application);
     ~CMainPage() override;
 
     void Create() override;
@@ -74,6 +78,7 @@ private:
     // The section that the position of the bars stands for.
     int32_t SelectedSection() const;
 
+    CApplication* application_;
     std::array<CContentPage, kSectionCount> sections_;
     CContentPage* currentPage_ = nullptr;
     CToolBarControl commandBar_;

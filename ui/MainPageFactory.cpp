@@ -1,5 +1,6 @@
 #include "ui/MainPageFactory.h"
 
+#include "ui/Application.h"
 #include "ui/MainPage.h"
 
 #include <atomic>
@@ -7,7 +8,7 @@
 namespace {
 
 std::unique_ptr<CPage> CreateSectionsPage(HWND mainWindow) {
-    return std::make_unique<CMainPage>(mainWindow);
+    return std::make_unique<CMainPage>(mainWindow, GetApplication());
 }
 
 std::atomic<MainPageFactory> g_MainPageFactory{&CreateSectionsPage};

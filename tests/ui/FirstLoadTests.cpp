@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -43,12 +44,13 @@ protected:
     size_t VersionRequests() const { return service.RequestsTo("/services/WinMobile.svc/version").size(); }
 
     SampleService service;
+    // The process's object: the workers reach the counters through it.
     CApplication* application = nullptr;
 };
 
 TEST_F(FirstLoad, ATapBeforeTheTimerLoadsOnceAndShowsTheNewsSection) {
     TestParentWindow window;
-    CMainPage page(window.Get());
+    CMainPage page(window.Get(), application);
     page.Create();
     page.SetSize(480, 640);
     page.Activate();
@@ -77,7 +79,7 @@ TEST_F(FirstLoad, ATapBeforeTheTimerLoadsOnceAndShowsTheNewsSection) {
 
 TEST_F(FirstLoad, ASectionChosenDuringTheLoadIsKept) {
     TestParentWindow window;
-    CMainPage page(window.Get());
+    CMainPage page(window.Get(), application);
     page.Create();
     page.SetSize(480, 640);
     application->currentSection = SEC_PHOTO;
@@ -89,7 +91,7 @@ TEST_F(FirstLoad, ASectionChosenDuringTheLoadIsKept) {
 TEST_F(FirstLoad, ACommandSignalOtherThan0To2ClosesBeforeAnythingLoads) {
     service.SetCommandSignal(7);
     TestParentWindow window;
-    CMainPage page(window.Get());
+    CMainPage page(window.Get(), application);
     page.Create();
     page.SetSize(480, 640);
     page.FirstLoad();

@@ -75,7 +75,7 @@ protected:
 
     BarLanguageTexts texts;
     RecordingParent parent;
-    CMainPage page{parent.Get()};
+    CMainPage page{parent.Get(), nullptr};
     UpdateRequestFunction kept_ = nullptr;
     ScreenMessageBoxFunction keptBox_ = nullptr;
 };
@@ -186,7 +186,7 @@ TEST_F(MainPageTest, TheStateMachineLoadsWhatIsNewAndGoesBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CMainPage fresh(parent.Get());
+        CMainPage fresh(parent.Get(), nullptr);
         fresh.Create();
         fresh.SetSize(240, 320);
         fresh.SwitchSection(c.section, PS_REFRESH, 0);
@@ -235,7 +235,7 @@ TEST_F(MainPageTest, TheCommandBarActionFollowsSectionAndState) {
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(testing::Message() << "case " << i);
-        CMainPage fresh(parent.Get());
+        CMainPage fresh(parent.Get(), nullptr);
         fresh.Create();
         fresh.SetSize(240, 320);
         fresh.SwitchSection(c.section, PS_REFRESH, 0);
