@@ -4,6 +4,7 @@
 #include "ui/TabBar.h"
 
 #include "DrawingTestSupport.h"
+#include "core/StringTable.h"
 #include "ui/BarPainting.h"
 #include "ui/BitmapCache.h"
 #include "ui/Messages.h"
@@ -58,22 +59,65 @@ protected:
     RecordingParent parent_;
 };
 
-TEST_P(TabBarTest, LayoutFitsTheFiveTabsSideBySide) {
+// A normal screen's tab is as wide as its label in the bold 11-point font
+// plus 7 px; the labels are not squeezed to the bar, so whether all five fit
+// in 240 px is the font's affair, not the layout's.
+TEST_P(TabBarTest, LayoutSetsTheFiveTabsSideBySideAtTheirLabelWidths) {
     CTabBar bar;
     Configure(bar, parent_.Get(), HighResolution(), true);
     const auto& rects = bar.TabRects();
     ASSERT_EQ(rects.size(), 5u);
+    LOGFONTW bold = {};
+    bold.lfHeight = -11;
+    bold.lfWeight = FW_BOLD;
+    bold.lfCharSet = RUSSIAN_CHARSET;
+    wcscpy(bold.lfFaceName, L"Tahoma");
+    HFONT font = CreateFontIndirectW(&bold);
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(screen, font);
+    const wchar_t* keys[] = {L"news", L"rubrics", L"issues", L"themes", L"photo"};
     LONG x = 0;
-    for (const RECT& r : rects) {
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const RECT& r = rects[i];
         EXPECT_EQ(r.left, x);
         EXPECT_EQ(r.top, 0);
         EXPECT_EQ(r.bottom, bar.GetHeight());
         if (HighResolution()) {
             EXPECT_EQ(r.right - r.left, 96);
+        } else {
+            const std::wstring label = GetStringTable().GetString(keys[i]);
+            SIZE text = {};
+            GetTextExtentPoint32W(screen, label.c_str(), static_cast<int>(label.size()), &text);
+            EXPECT_GT(text.cx, 0) << i;
+            EXPECT_EQ(r.right - r.left, text.cx + 7) << i;
         }
         x = r.right;
     }
-    EXPECT_LE(x, bar.GetWidth());
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(font);
+}
+
+// The bars' labels are bold Cyrillic: the bold face must draw heavier
+// strokes, not the regular strokes on wider advances (which reads as thin,
+// letter-spaced text).
+TEST(TabBarFontTest, BoldCyrillicHasHeavierStrokesThanRegular) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    ABC ink[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        LOGFONTW face = {};
+        face.lfHeight = -32;
+        face.lfWeight = i == 0 ? FW_NORMAL : FW_BOLD;
+        face.lfCharSet = RUSSIAN_CHARSET;
+        wcscpy(face.lfFaceName, L"Tahoma");
+        HFONT font = CreateFontIndirectW(&face);
+        HGDIOBJ previous = SelectObject(dc, font);
+        ASSERT_TRUE(GetCharABCWidthsW(dc, 0x043E, 0x043E, &ink[i]));  // "о"
+        SelectObject(dc, previous);
+        DeleteObject(font);
+    }
+    DeleteDC(dc);
+    EXPECT_GT(ink[1].abcB, ink[0].abcB);
 }
 
 TEST_P(TabBarTest, GradientWithoutBackground) {
