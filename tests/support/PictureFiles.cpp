@@ -239,10 +239,14 @@ bool IsDibSection(HBITMAP bitmap) {
 TempFolder::TempFolder() {
     wchar_t base[MAX_PATH + 1];
     GetTempPathW(MAX_PATH + 1, base);
+    // Wine reuses process ids, and a folder that an earlier run could not
+    // remove must not be taken over with its old contents: try names until
+    // one is new.
     static int counter = 0;
-    path_ = std::wstring(base) + L"norvale-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-            std::to_wstring(++counter);
-    CreateDirectoryW(path_.c_str(), nullptr);
+    do {
+        path_ = std::wstring(base) + L"norvale-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                std::to_wstring(++counter);
+    } while (!CreateDirectoryW(path_.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
 }
 
 TempFolder::~TempFolder() {
