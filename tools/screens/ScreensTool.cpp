@@ -1,18 +1,14 @@
-// Shows the search panel and each dialog of the main page's menu on the
-// run command's screen and saves the desktop of each as a PNG:
+// Shows the search panel and the settings dialog on the run command's
+// screen and saves the desktop of each as a PNG:
 //
 //   norvale_screens.exe <folder> <name>
 //
-// writes <folder>\search-<name>.png, settings-<name>.png, about-<name>.png
-// and help-<name>.png. Run from the program folder (scripts/run screens):
-// the options there point at the sample service, whose rubrics,
-// publications and help text the screens show. The about page is one of
-// our own with the device's ID line.
+// writes <folder>\search-<name>.png and settings-<name>.png. Run from the
+// program folder (scripts/run screens): the options there point at the
+// sample service, whose rubrics and publications the search panel shows.
 #include "core/Globals.h"
 #include "core/Options.h"
 #include "core/TextUtils.h"
-#include "core/WholeFile.h"
-#include "service/HelpDownload.h"
 #include "service/HttpClient.h"
 #include "service/ServiceAddress.h"
 #include "store/DbManager.h"
@@ -128,15 +124,6 @@ void ShowDialog(const wchar_t* screen, INT_PTR (*show)()) {
     }
 }
 
-void WriteAboutPage() {
-    const std::wstring page =
-        L"<html><body style=\"font-family:Tahoma; font-size:12pt; text-align:center;\">"
-        L"<p><b>Квиллмарч</b> для Windows Mobile</p><p>Новости, рубрики и архив статей без подключения.</p>"
-        L"<p><a href=\"tel:+70000000000\">+7 000 000-00-00</a><br><a href=\"http://www.example.com/norvale\">"
-        L"www.example.com/norvale</a></p></body></html>";
-    WriteWholeFile(GetOptions().ProgramFolder() + L"\\user\\about_ru.html", WideToAnsi(page, 1251));
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -149,8 +136,6 @@ int wmain(int argc, wchar_t** argv) {
     CApplication* application = GetApplication();
     application->Init();
     LoadRubrics();
-    DownloadHelp(reinterpret_cast<LPVOID>(static_cast<INT_PTR>(1)));
-    WriteAboutPage();
     ShowSearchPanel();
     ShowDialog(L"settings", &ShowSettingsDialog);
     return g_Failures == 0 ? 0 : 1;
