@@ -60,46 +60,49 @@ void CContentPage::FillList(CItemListCtrl& list, std::vector<ListRow>& rows) {
     rows.clear();
 }
 
+namespace {
+
+// One row per record of a shared catalogue list, read under its lock.
+template <typename Records, typename MakeRow>
+std::vector<ListRow> CatalogueRows(const Records& list, MakeRow makeRow) {
+    std::vector<ListRow> rows;
+    list.Read([&](const auto& records) {
+        for (const auto& record : records) rows.push_back(makeRow(record));
+        return 0;
+    });
+    return rows;
+}
+
+ListRow CatalogueRow(int32_t id, const std::wstring& title, int32_t number) {
+    ListRow row;
+    row.id = id;
+    row.title = title;
+    row.number = number;
+    return row;
+}
+
+}  // namespace
+
 void CContentPage::FillCatalogue() {
     if (!contentList_) return;
     std::vector<ListRow> rows;
     switch (section) {
         case SEC_RUBRICS:
-            g_RubricList.Read([&](const std::vector<RubricRecord>& records) {
-                for (const RubricRecord& record : records) {
-                    ListRow row;
-                    row.id = record.id;
-                    row.title = record.name;
-                    row.number = record.id;
-                    rows.push_back(row);
-                }
-                return 0;
+            rows = CatalogueRows(g_RubricList, [](const RubricRecord& record) {
+                return CatalogueRow(record.id, record.name, record.id);
             });
             break;
         case SEC_THEMES:
-            g_ThemeList.Read([&](const std::vector<ThemeRecord>& records) {
-                for (const ThemeRecord& record : records) {
-                    ListRow row;
-                    row.id = record.id;
-                    row.title = record.name;
-                    row.number = record.rubricId;
-                    rows.push_back(row);
-                }
-                return 0;
+            rows = CatalogueRows(g_ThemeList, [](const ThemeRecord& record) {
+                return CatalogueRow(record.id, record.name, record.rubricId);
             });
             break;
         case SEC_ISSUES:
-            g_IssueList.Read([&](const std::vector<IssueRecord>& records) {
-                for (const IssueRecord& record : records) {
-                    ListRow row;
-                    row.id = record.id;
-                    row.title = record.datePub;
-                    row.number = record.number;
-                    row.thumbnail = CopyBitmap(record.image);
-                    row.ownsThumbnail = row.thumbnail != nullptr;
-                    rows.push_back(row);
-                }
-                return 0;
+            rows = CatalogueRows(g_IssueList, [](const IssueRecord& record) {
+                ListRow row = CatalogueRow(record.id, record.datePub, record.number);
+                row.thumbnail = CopyBitmap(record.image);
+                row.ownsThumbnail = row.thumbnail != nullptr;
+                return row;
             });
             break;
         case SEC_ARCHIVE: FillSavedKinds(); return;
