@@ -7,21 +7,13 @@
 #include "core/Trace.h"
 #include "service/UpdateDispatcher.h"
 #include "ui/Application.h"
-#include "ui/BitmapCache.h"
 #include "ui/CssFonts.h"
+#include "ui/MainPageBars.h"
 #include "ui/MainPageLayout.h"
 #include "ui/Messages.h"
 #include "ui/StoreGuard.h"
 
 #include <cwchar>
-
-namespace {
-
-constexpr const wchar_t* kTabKeys[] = {L"news", L"rubrics", L"issues", L"themes", L"photo"};
-constexpr int32_t kTabBackground = 108;
-constexpr int32_t kButtonImages[2][6] = {{120, 121, 122, 124, 125, 321}, {322, 323, 324, 326, 327, 325}};
-
-}  // namespace
 
 CMainPage::CMainPage(HWND mainWindow, CApplication* application)
     : CPage(mainWindow, 3), application_(application) {}
@@ -38,37 +30,10 @@ void CMainPage::Create() {
     HINSTANCE module = GetModuleHandleW(nullptr);
     const bool high = GetOptions().highResolution.load() != 0;
 
-    tabBar_.Create(L"topbar", mainWindow, module, ChildId(kTabBarChild), WS_CHILD | WS_VISIBLE);
-    tabBar_.SetNotifyMessage(WM_TAB_SELECTED);
-    if (high) {
-        tabBar_.SetFont(0, L"Tahoma", 9, RGB(174, 174, 174), RGB(255, 255, 255));
-        tabBar_.SetFont(1, L"Tahoma", 10, RGB(174, 174, 174), RGB(255, 255, 255));
-    } else {
-        tabBar_.SetFont(0, L"Tahoma", 10, RGB(255, 255, 255), RGB(148, 192, 247));
-        tabBar_.SetFont(1, L"Tahoma", 11, RGB(255, 255, 255), RGB(148, 192, 247));
-    }
-    for (const wchar_t* key : kTabKeys) tabBar_.AddTab(key);
-    tabBar_.SetColors(RGB(40, 40, 40), 0);
-    tabBar_.background = GetBitmapCache().GetBitmap(kTabBackground, 1);
+    SetUpTabBar(tabBar_, mainWindow, ChildId(kTabBarChild), high);
     tabBar_.Layout();
 
-    commandBar_.Create(L"cmdbar", mainWindow, module, ChildId(kCommandBarChild), WS_CHILD | WS_VISIBLE);
-    commandBar_.SetNotifyMessage(WM_COMMAND_BAR);
-    if (high) {
-        commandBar_.SetFont(0, L"Tahoma", 10, RGB(192, 192, 192), RGB(255, 255, 255));
-        commandBar_.SetFont(1, L"Tahoma", 11, RGB(192, 192, 192), RGB(255, 255, 255));
-    } else {
-        commandBar_.SetFont(0, L"Tahoma", 10, RGB(255, 255, 255), RGB(148, 192, 247));
-        commandBar_.SetFont(1, L"Tahoma", 11, RGB(255, 255, 255), RGB(148, 192, 247));
-    }
-    commandBar_.SetColors(RGB(40, 40, 40), 0, RGB(40, 40, 40));
-    CBitmapCache& cache = GetBitmapCache();
-    for (int32_t set = 0; set < 2; ++set) {
-        const int32_t* ids = kButtonImages[set];
-        commandBar_.SetButtonImages(set, cache.GetBitmap(ids[0], 0), cache.GetBitmap(ids[1], 0),
-                                    cache.GetBitmap(ids[2], 0), cache.GetBitmap(ids[3], 0),
-                                    cache.GetBitmap(ids[4], 0), cache.GetBitmap(ids[5], 0));
-    }
+    SetUpCommandBar(commandBar_, mainWindow, ChildId(kCommandBarChild), high);
 
     progressLine_.Create(L"wait", mainWindow, module, ChildId(kProgressLineChild), WS_CHILD | WS_VISIBLE);
     progressLine_.Hide();

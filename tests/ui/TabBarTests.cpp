@@ -7,6 +7,7 @@
 #include "core/StringTable.h"
 #include "ui/BarPainting.h"
 #include "ui/BitmapCache.h"
+#include "ui/MainPageBars.h"
 #include "ui/Messages.h"
 
 #include <gtest/gtest.h>
@@ -18,20 +19,10 @@ const COLORREF kFill = 0x282828;
 const uint32_t kPlate = 0x000000;
 const uint32_t kMagenta = 0xFF00FF;
 
-// The main page's set-up of the bar.
+// The main page's set-up of the bar, on a screen of the test's size.
 void Configure(CTabBar& bar, HWND parent, bool highResolution, bool withBackground, int32_t width = 0) {
-    bar.Create(L"topbar", parent, GetModuleHandleW(nullptr), 302, WS_CHILD | WS_VISIBLE);
-    bar.SetNotifyMessage(WM_TAB_SELECTED);
-    if (highResolution) {
-        bar.SetFont(0, L"Tahoma", 9, RGB(174, 174, 174), RGB(255, 255, 255));
-        bar.SetFont(1, L"Tahoma", 10, RGB(174, 174, 174), RGB(255, 255, 255));
-    } else {
-        bar.SetFont(0, L"Tahoma", 10, RGB(255, 255, 255), RGB(148, 192, 247));
-        bar.SetFont(1, L"Tahoma", 11, RGB(255, 255, 255), RGB(148, 192, 247));
-    }
-    for (const wchar_t* key : {L"news", L"rubrics", L"issues", L"themes", L"photo"}) bar.AddTab(key);
-    bar.SetColors(RGB(40, 40, 40), 0);
-    if (withBackground) bar.background = GetBitmapCache().GetBitmap(108, 1);
+    SetUpTabBar(bar, parent, 302, highResolution);
+    if (!withBackground) bar.background = nullptr;  // the cache keeps it
     if (width == 0) width = highResolution ? 480 : 240;
     bar.Move(0, 0, width, highResolution ? 69 : 25);
     bar.Layout();

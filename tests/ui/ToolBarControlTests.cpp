@@ -5,6 +5,7 @@
 
 #include "DrawingTestSupport.h"
 #include "ui/BitmapCache.h"
+#include "ui/MainPageBars.h"
 #include "ui/Messages.h"
 
 #include <gtest/gtest.h>
@@ -14,25 +15,10 @@ namespace {
 const uint32_t kMagenta = 0xFF00FF;
 const uint32_t kPlate = 0x000000;
 const int32_t kSet0[6] = {120, 121, 122, 124, 125, 321};
-const int32_t kSet1[6] = {322, 323, 324, 326, 327, 325};
 
-// The main page's set-up of the bar.
+// The main page's set-up of the bar, on a screen of the test's size.
 void Configure(CToolBarControl& bar, HWND parent, bool highResolution) {
-    bar.Create(L"cmdbar", parent, GetModuleHandleW(nullptr), 308, WS_CHILD | WS_VISIBLE);
-    bar.SetNotifyMessage(WM_COMMAND_BAR);
-    if (highResolution) {
-        bar.SetFont(0, L"Tahoma", 10, RGB(192, 192, 192), RGB(255, 255, 255));
-        bar.SetFont(1, L"Tahoma", 11, RGB(192, 192, 192), RGB(255, 255, 255));
-    } else {
-        bar.SetFont(0, L"Tahoma", 10, RGB(255, 255, 255), RGB(148, 192, 247));
-        bar.SetFont(1, L"Tahoma", 11, RGB(255, 255, 255), RGB(148, 192, 247));
-    }
-    bar.SetColors(RGB(40, 40, 40), 0, RGB(40, 40, 40));
-    CBitmapCache& cache = GetBitmapCache();
-    bar.SetButtonImages(0, cache.GetBitmap(kSet0[0], 0), cache.GetBitmap(kSet0[1], 0), cache.GetBitmap(kSet0[2], 0),
-                        cache.GetBitmap(kSet0[3], 0), cache.GetBitmap(kSet0[4], 0), cache.GetBitmap(kSet0[5], 0));
-    bar.SetButtonImages(1, cache.GetBitmap(kSet1[0], 0), cache.GetBitmap(kSet1[1], 0), cache.GetBitmap(kSet1[2], 0),
-                        cache.GetBitmap(kSet1[3], 0), cache.GetBitmap(kSet1[4], 0), cache.GetBitmap(kSet1[5], 0));
+    SetUpCommandBar(bar, parent, 308, highResolution);
     bar.Move(0, 0, highResolution ? 480 : 240, highResolution ? 50 : 25);
 }
 

@@ -1,0 +1,46 @@
+#include "ui/MainPageBars.h"
+
+#include "ui/BitmapCache.h"
+#include "ui/Messages.h"
+
+namespace {
+
+constexpr const wchar_t* kTabKeys[] = {L"news", L"rubrics", L"issues", L"themes", L"photo"};
+constexpr int32_t kTabBackground = 108;
+constexpr int32_t kButtonImages[2][6] = {{120, 121, 122, 124, 125, 321}, {322, 323, 324, 326, 327, 325}};
+
+}  // namespace
+
+void SetUpTabBar(CTabBar& bar, HWND parent, int32_t id, bool highResolution) {
+    bar.Create(L"topbar", parent, GetModuleHandleW(nullptr), id, WS_CHILD | WS_VISIBLE);
+    bar.SetNotifyMessage(WM_TAB_SELECTED);
+    if (highResolution) {
+        bar.SetFont(0, L"Tahoma", 9, RGB(174, 174, 174), RGB(255, 255, 255));
+        bar.SetFont(1, L"Tahoma", 10, RGB(174, 174, 174), RGB(255, 255, 255));
+    } else {
+        bar.SetFont(0, L"Tahoma", 10, RGB(255, 255, 255), RGB(148, 192, 247));
+        bar.SetFont(1, L"Tahoma", 11, RGB(255, 255, 255), RGB(148, 192, 247));
+    }
+    for (const wchar_t* key : kTabKeys) bar.AddTab(key);
+    bar.SetColors(RGB(40, 40, 40), 0);
+    bar.background = GetBitmapCache().GetBitmap(kTabBackground, 1);
+}
+
+void SetUpCommandBar(CToolBarControl& bar, HWND parent, int32_t id, bool highResolution) {
+    bar.Create(L"cmdbar", parent, GetModuleHandleW(nullptr), id, WS_CHILD | WS_VISIBLE);
+    bar.SetNotifyMessage(WM_COMMAND_BAR);
+    if (highResolution) {
+        bar.SetFont(0, L"Tahoma", 10, RGB(192, 192, 192), RGB(255, 255, 255));
+        bar.SetFont(1, L"Tahoma", 11, RGB(192, 192, 192), RGB(255, 255, 255));
+    } else {
+        bar.SetFont(0, L"Tahoma", 10, RGB(255, 255, 255), RGB(148, 192, 247));
+        bar.SetFont(1, L"Tahoma", 11, RGB(255, 255, 255), RGB(148, 192, 247));
+    }
+    bar.SetColors(RGB(40, 40, 40), 0, RGB(40, 40, 40));
+    CBitmapCache& cache = GetBitmapCache();
+    for (int32_t set = 0; set < 2; ++set) {
+        const int32_t* ids = kButtonImages[set];
+        bar.SetButtonImages(set, cache.GetBitmap(ids[0], 0), cache.GetBitmap(ids[1], 0), cache.GetBitmap(ids[2], 0),
+                            cache.GetBitmap(ids[3], 0), cache.GetBitmap(ids[4], 0), cache.GetBitmap(ids[5], 0));
+    }
+}
