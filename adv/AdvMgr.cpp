@@ -177,3 +177,8 @@ void DestroyAdvMgr() {
     delete GetAdvMgr();
     g_AdvMgr.store(nullptr);
 }
+
+void InstallAdvMgr(CAdvMgr* manager) {
+    DestroyAdvMgr();
+    g_AdvMgr.store(manager);
+}

@@ -16,6 +16,7 @@
 // no lock is held while a message is sent or a request runs.
 #pragma once
 
+#include "adv/BannerHost.h"
 #include "core/BannerRecords.h"
 #include "core/Lock.h"
 #include "service/HttpTransfer.h"
@@ -73,7 +74,7 @@ public:
     // two databases, reads the hashes, creates the events, loads the
     // configuration (a request on this thread when online) and starts the
     // threads. A second call does nothing.
-    void Start();
+    virtual void Start();
     // Each stores its thread's handle (null when it could not be created).
     void StartSchemeThread();
     void StartStatThread();
@@ -97,7 +98,7 @@ public:
     int32_t AdvDbExists();
     // The list banner row's position when the configuration is loaded and
     // it is above 0, else -1.
-    int32_t GetInListPlace() const;
+    virtual int32_t GetInListPlace() const;
 
     // --- Scheme updates (SchemeUpdate.cpp) -----------------------------------
     // 1 when the kind's hash changed (stored and written) or it has no hash
@@ -107,6 +108,47 @@ public:
     // hash changed or it is not loaded; 1 when a scheme was downloaded and
     // imported.
     int32_t UpdateScheme(int32_t kind);
+
+    // --- Banners for the screens (rotation, display and actions) ------------
+    // The screens reach the banners only through these; they are virtual so
+    // that the screens' tests can put a scripted manager in place
+    // (InstallAdvMgr). Places: 0 the pixel of lists, 1 the list banner row,
+    // 2 the article banner, 3 the pixel of articles. All on the UI thread.
+
+    // Counts a pixel place's show when the banners are ready; nothing else.
+    virtual void TrySelectBanner(int32_t statPage, int32_t place);
+    // Makes a rotation's choice the current banner: 1 picture, 2 HTML, 0 none.
+    virtual int32_t LoadNextBanner(int32_t statPage, int32_t place);
+    // Makes the article banner of that id current, without rotation or show
+    // event; 1 loaded, 0 not.
+    virtual int32_t LoadDocBanner(int32_t bannerId);
+    // 2 the current banner is an HTML one, 1 a picture one, 0 none.
+    virtual int32_t GetBannerType() const;
+    // The current banner's drawn bitmap for the orientation, lent (the banner
+    // keeps it); null without one.
+    virtual HBITMAP GetBannerBitmap(int32_t portrait) const;
+    // The same, only when the current banner was loaded for that scheme kind.
+    virtual HBITMAP GetSchemeBannerBitmap(int32_t statPage, int32_t kind, int32_t portrait) const;
+    // Offers the banner a drawing of its small HTML for the orientation; true
+    // when the banner took it (it then owns it), false when the caller keeps
+    // it (no current banner, or the banner has one already).
+    virtual bool SetBannerBitmap(HBITMAP bitmap, int32_t portrait);
+    // The current banner's small (smallHtml 1) or big HTML for the orientation;
+    // empty without a banner.
+    virtual std::wstring GetBannerHtml(int32_t statPage, int32_t place, int32_t smallHtml, int32_t portrait) const;
+    // Remembers where an HTML banner was tapped, for its action.
+    virtual void SetClickPoint(int32_t x, int32_t y);
+    // A tap on the current banner: source 1 the list banner row, 2 the
+    // article banner; the point inside the banner (0, 0 when unknown).
+    virtual void OnBannerClick(int32_t statPage, int32_t source, int32_t x, int32_t y);
+    // Runs a banner link; 1 when there is no current banner or the link is
+    // "close" (the full-screen page then closes), else 0.
+    virtual int32_t RunBannerAction(int32_t statPage, int32_t place, const std::wstring& link);
+
+    // The main page, which shows banners full screen and finds links in the
+    // banner view; null while there is none. UI thread only.
+    void SetBannerHost(IBannerHost* host) { bannerHost_ = host; }
+    IBannerHost* GetBannerHost() const { return bannerHost_; }
 
     // Copies, taken under the manager's lock.
     AdvUrls Urls() const;
@@ -144,6 +186,7 @@ private:
     SchemeHashes schemeHashes_;
     std::vector<AdvEvent> pendingEvents_;
     bool started_ = false;
+    IBannerHost* bannerHost_ = nullptr;
 
     // Each thread's requests, so that shut-down can break them off.
     HttpTransfer schemeTransfer_;
@@ -155,6 +198,9 @@ CAdvMgr* GetAdvMgr();
 // Destroys the manager (creating it first when there is none); a later
 // GetAdvMgr makes a new one. From the UI thread, at shut-down.
 void DestroyAdvMgr();
+// Makes the manager the one GetAdvMgr answers (taking it over), destroying
+// the one before; the screens' tests put a scripted manager in place.
+void InstallAdvMgr(CAdvMgr* manager);
 
 // Writes the bytes whole as the file of that name in the "\stat" folder of
 // the program folder (created first); 1 written, 0 not.
