@@ -7,7 +7,8 @@
 // The methods are grouped by concern, one file each: AdvMgr.cpp (life,
 // start and shut-down), AdvThreads.cpp (the two threads), AdvConfig.cpp (the
 // configuration, "hash.xml" and the stat folder's files), SchemeUpdate.cpp
-// (the hash check and the scheme update).
+// (the hash check and the scheme update), EventRecording.cpp (the statistics
+// events).
 //
 // Threads: the UI thread starts and destroys the manager and reads it; the
 // scheme thread writes the configuration and the hashes; the statistics
@@ -149,6 +150,11 @@ public:
     // banner view; null while there is none. UI thread only.
     void SetBannerHost(IBannerHost* host) { bannerHost_ = host; }
     IBannerHost* GetBannerHost() const { return bannerHost_; }
+
+    // --- Statistics events (EventRecording.cpp) ------------------------------
+    // Counts one event (AdvEventCode) of the banner now, with the event hash
+    // of its first time; a database failure loses the event. Any thread.
+    void RecordEvent(int32_t bannerId, int32_t eventId, int32_t platformId);
 
     // Copies, taken under the manager's lock.
     AdvUrls Urls() const;

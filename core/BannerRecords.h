@@ -129,6 +129,19 @@ struct ShortBannerRecord {
     void Reset();
 };
 
+// The statistics event codes (AdvEvent::EventID). Codes 3, 4 and 6 are not
+// used. A graphics element of the full-screen banner records its ActionID.
+enum AdvEventCode : int32_t {
+    EventShow = 0,        // a pixel show or a banner loaded for display
+    EventOpenLink = 1,    // an "http:" or "mailto:" link opened
+    EventCall = 2,        // a "tel:" link
+    EventOpenMap = 5,     // a "maps." link
+    EventOpenUrl = 7,     // a graphics element's address opened
+    EventSms = 8,         // an "sms:" link
+    EventPost = 9,        // an "html:" form post that succeeded
+    EventFullScreen = 10, // a banner opened full screen
+};
+
 // One counted statistics event.
 struct AdvEvent {
     int32_t BannerID = 0;

@@ -14,6 +14,7 @@
 
 const wchar_t kDefaultServiceHost[] = L"quillmarch.example";
 const wchar_t kDefaultHashSalt[] = L"Qv7mR2xK9pLw";
+const wchar_t kDefaultStatSalt[] = L"Hn4sT8wQe";
 
 namespace {
 
@@ -97,6 +98,8 @@ void ReadOptionsFile(Options& options, const std::wstring& path) {
     if (host != nullptr && ParseServiceAddress(host, hostName, port)) options.SetServiceHost(host);
     const wchar_t* salt = main.ChildByName(L"hashsalt").Text(0);
     if (salt != nullptr && *salt != L'\0') options.SetHashSalt(salt);
+    const wchar_t* statSalt = main.ChildByName(L"statsalt").Text(0);
+    if (statSalt != nullptr && *statSalt != L'\0') options.SetStatSalt(statSalt);
 
     const XmlNodeHandle verinfo = top.ChildByName(L"verinfo");
     if (verinfo.IsEmpty()) return;
@@ -200,6 +203,16 @@ void Options::SetHashSalt(const std::wstring& salt) {
     hashSalt_ = salt;
 }
 
+std::wstring Options::StatSalt() const {
+    CLockHolder holder(lock_);
+    return statSalt_;
+}
+
+void Options::SetStatSalt(const std::wstring& salt) {
+    CLockHolder holder(lock_);
+    statSalt_ = salt;
+}
+
 // What a use after DestroyOptions gets: a record of its own with no
 // folders, so that every file operation refuses, never a fresh record that
 // would read and write as if the program were starting.
@@ -261,6 +274,8 @@ void SaveOptions(const Options& options) {
     if (host != kDefaultServiceHost) AddTextElement(main, L"servicehost", host);
     const std::wstring salt = options.HashSalt();
     if (salt != kDefaultHashSalt) AddTextElement(main, L"hashsalt", salt);
+    const std::wstring statSalt = options.StatSalt();
+    if (statSalt != kDefaultStatSalt) AddTextElement(main, L"statsalt", statSalt);
     XmlNodeHandle verinfo = root.AddChild(L"verinfo");
     AddTextElement(verinfo, L"servver", std::to_wstring(options.servver.load()));
     AddTextElement(verinfo, L"progver", options.Progver());

@@ -3,7 +3,7 @@
 // the program folder:
 //
 //   <options><main><language>0</language><newstimeout>1</newstimeout>
-//   <autoupdate>1</autoupdate><autoimages>1</autoimages>[<servicehost>..][<hashsalt>..]
+//   <autoupdate>1</autoupdate><autoimages>1</autoimages>[<servicehost>..][<hashsalt>..][<statsalt>..]
 //   </main><verinfo><servver>0</servver><progver>1.0</progver>
 //   <progsum></progsum><helpver>0</helpver><cssver>0</cssver></verinfo></options>
 //
@@ -16,6 +16,8 @@
 // installation keeps the file above byte for byte. "hashsalt" under "main"
 // likewise replaces kDefaultHashSalt, the secret that the request headers'
 // hash is made with; it must equal the service's and is never traced.
+// "statsalt" under "main" replaces kDefaultStatSalt, the secret of the
+// statistics events' hash, in the same way.
 //
 // The record is shared by the UI thread, the workers and the version check:
 // numbers are atomic, texts are read and written through accessors under the
@@ -32,6 +34,9 @@
 extern const wchar_t kDefaultServiceHost[];
 // The salt of the "hash" request header, used when options.xml names none.
 extern const wchar_t kDefaultHashSalt[];
+// The salt of the statistics events' hash (nine letters and digits), used
+// when options.xml names none.
+extern const wchar_t kDefaultStatSalt[];
 
 class Options {
 public:
@@ -67,6 +72,9 @@ public:
     // The secret of the request headers' hash; never traced or logged.
     std::wstring HashSalt() const;
     void SetHashSalt(const std::wstring& salt);
+    // The secret of the statistics events' hash; never traced or logged.
+    std::wstring StatSalt() const;
+    void SetStatSalt(const std::wstring& salt);
 
 private:
     mutable CLock lock_;
@@ -76,6 +84,7 @@ private:
     std::wstring progsum_;
     std::wstring serviceHost_ = kDefaultServiceHost;
     std::wstring hashSalt_ = kDefaultHashSalt;
+    std::wstring statSalt_ = kDefaultStatSalt;
 };
 
 // The process's settings record, created with the defaults on first use.

@@ -262,6 +262,37 @@ TEST_F(OptionsFiles, HashSaltIsReadAndWrittenOnlyWhenNotDefault) {
     EXPECT_EQ(OptionsFile().find("hashsalt"), std::string::npos);
 }
 
+TEST_F(OptionsFiles, StatSaltIsReadAndWrittenOnlyWhenNotDefaultApartFromTheHashSalt) {
+    Options options;
+    Load(options);
+    EXPECT_EQ(options.StatSalt(), kDefaultStatSalt);
+    EXPECT_EQ(std::wstring(kDefaultStatSalt).size(), 9u);
+    SaveOptions(options);
+    EXPECT_EQ(OptionsFile().find("statsalt"), std::string::npos);
+
+    WriteOptionsFile("<options><main><hashsalt>Zz98Yy76Xx54</hashsalt><statsalt>Kk1Mm2Nn3</statsalt>"
+                     "</main></options>");
+    Options configured;
+    Load(configured);
+    EXPECT_EQ(configured.StatSalt(), L"Kk1Mm2Nn3");
+    EXPECT_EQ(configured.HashSalt(), L"Zz98Yy76Xx54");
+    SaveOptions(configured);
+    EXPECT_NE(OptionsFile().find("<hashsalt>Zz98Yy76Xx54</hashsalt><statsalt>Kk1Mm2Nn3</statsalt></main>"),
+              std::string::npos);
+
+    // Only the statistics salt named: the request salt stays the built-in one.
+    WriteOptionsFile("<options><main><statsalt>Kk1Mm2Nn3</statsalt></main></options>");
+    Options statOnly;
+    Load(statOnly);
+    EXPECT_EQ(statOnly.HashSalt(), kDefaultHashSalt);
+    EXPECT_EQ(statOnly.StatSalt(), L"Kk1Mm2Nn3");
+
+    WriteOptionsFile("<options><main><statsalt></statsalt></main></options>");
+    Options empty;
+    Load(empty);
+    EXPECT_EQ(empty.StatSalt(), kDefaultStatSalt);
+}
+
 TEST(ParseServiceAddress, SplitsHostAndPort) {
     struct {
         const wchar_t* address;
