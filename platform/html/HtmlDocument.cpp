@@ -170,4 +170,35 @@ const std::wstring* HtmlDocument::LinkAt(int x, int y) const {
     return nullptr;
 }
 
+namespace {
+
+size_t Depth(const HtmlNode* node) {
+    size_t depth = 0;
+    for (; node != nullptr; node = node->parent) ++depth;
+    return depth;
+}
+
+}  // namespace
+
+const HtmlNode* HtmlDocument::ElementAt(int x, int y) const {
+    POINT point = {x, y};
+    const HtmlNode* deepest = nullptr;
+    size_t deepestDepth = 0;
+    for (const auto& box : list_.boxes) {
+        if (!PtInRect(&box.rect, point)) continue;
+        const size_t depth = Depth(box.element);
+        if (depth > deepestDepth) {
+            deepest = box.element;
+            deepestDepth = depth;
+        }
+    }
+    return deepest;
+}
+
+SIZE HtmlDocument::ContentSize() const {
+    LONG right = list_.height > 0 ? width_ : 0;
+    for (const auto& item : list_.items) right = std::max(right, item.rect.right);
+    return SIZE{right, list_.height};
+}
+
 }  // namespace html

@@ -44,6 +44,15 @@ public:
     void Paint(HDC dc, const RECT& clip, int scrollY) const;
     // The link at a point of the document, or null.
     const std::wstring* LinkAt(int x, int y) const;
+    // The deepest element laid out at a point of the document, or null.
+    const HtmlNode* ElementAt(int x, int y) const;
+    // The laid-out width, or more where something reaches past it, and the
+    // document's height.
+    SIZE ContentSize() const;
+
+    // The element that holds everything visible; null before a load.
+    const HtmlNode* Root() const { return tree_.body.get(); }
+    const std::vector<std::wstring>& StyleSheetLinks() const { return tree_.styleSheetLinks; }
 
     const DisplayList& Display() const { return list_; }
 

@@ -13,6 +13,7 @@ struct InlinePiece {
     COLORREF color = 0;
     int lineHeight = 0;
     int link = -1;
+    const HtmlNode* element = nullptr;  // the innermost element holding the piece
     int picture = -1;  // Image
     int width = 0;
     int height = 0;
@@ -116,6 +117,7 @@ private:
         piece.color = style.color;
         piece.lineHeight = style.lineHeight;
         piece.link = link_;
+        piece.element = node.IsText() ? node.parent : &node;
         if (node.IsText()) {
             piece.kind = InlinePiece::Text;
             if (style.preformatted) {
@@ -214,7 +216,9 @@ private:
                 paint.text.assign(piece.text, item.from, item.to - item.from);
                 paint.rect = {left, baseline - m.ascent, left + item.width, baseline + m.descent};
             }
-            if (piece.link >= 0) out_.areas.push_back({{left, y, left + item.width, y + ascent + descent}, piece.link});
+            const RECT lineBox = {left, y, left + item.width, y + ascent + descent};
+            if (piece.link >= 0) out_.areas.push_back({lineBox, piece.link});
+            if (piece.element) out_.boxes.push_back({lineBox, piece.element});
             if (paint.kind != PaintItem::Picture || (paint.rect.right > paint.rect.left && paint.rect.bottom > paint.rect.top)) {
                 out_.items.push_back(std::move(paint));
             }
@@ -382,6 +386,7 @@ private:
             int left = x + m[3] + (style.textAlign == TextAlign::Center || parentAlign == TextAlign::Center ? (width - m[1] - m[3] - w) / 2 : 0);
             fill.rect = {left, top, left + w, top + thickness};
             out_.items.push_back(fill);
+            out_.boxes.push_back({fill.rect, &node});
             pending = m[2];
             link_ = saved;
             --depth_;
@@ -411,6 +416,7 @@ private:
         if (bottom - top < minHeight) bottom = top + minHeight;
         if (style.display == Display::ListItem) Bullet(node, style, boxX + p[3], contentTop);
         SetBackground(style, background, {boxX, top, boxX + boxWidth, bottom});
+        out_.boxes.push_back({{boxX, top, boxX + boxWidth, bottom}, &node});
         link_ = saved;
         --depth_;
         if (bottom == top) {  // an empty box: its margins collapse through it
@@ -544,7 +550,7 @@ private:
         int rowTop = y + border + spacing;
         for (const auto& row : rows) {
             struct Placed {
-                size_t items, areas;
+                size_t items, areas, boxes;
                 int height;
                 const Cell* cell;
                 size_t background;
@@ -559,9 +565,10 @@ private:
                 int p[4];
                 for (int i = 0; i < 4; ++i) p[i] = std::max(0, cs.padding[i].Resolve(cellW));
                 int inset = cs.border;
-                Placed entry{0, 0, 0, &cell, ReserveBackground(cs)};
+                Placed entry{0, 0, 0, 0, &cell, ReserveBackground(cs)};
                 entry.items = out_.items.size();
                 entry.areas = out_.areas.size();
+                entry.boxes = out_.boxes.size();
                 int pending = 0;
                 int saved = link_;
                 ++depth_;
@@ -584,9 +591,11 @@ private:
                     OffsetRect(&out_.items[i].rect, 0, shift);
                 }
                 for (size_t i = entry.areas; i < out_.areas.size() && shift; ++i) OffsetRect(&out_.areas[i].rect, 0, shift);
+                for (size_t i = entry.boxes; i < out_.boxes.size() && shift; ++i) OffsetRect(&out_.boxes[i].rect, 0, shift);
                 int last = std::min(entry.cell->column + entry.cell->span, columns);
                 RECT box = {colX[entry.cell->column], rowTop, colX[last] - spacing, rowTop + rowHeight};
                 SetBackground(cs, entry.background, box);
+                out_.boxes.push_back({box, entry.cell->node});
                 if (cs.border > 0) Frame(box, cs.border, RGB(128, 128, 128));
             }
             rowTop += rowHeight + spacing;
@@ -596,6 +605,7 @@ private:
         RECT box = {left, y, left + tableWidth, y + height};
         SetBackground(style, background, box);
         if (height > 0) Frame(box, border, RGB(128, 128, 128));
+        out_.boxes.push_back({box, &table});
         return height;
     }
 

@@ -41,9 +41,17 @@ struct LinkArea {
     int link;  // index into DisplayList::links
 };
 
+// Where an element was laid out: blocks, tables and cells whole, inline
+// elements by the line pieces of their own text and pictures.
+struct ElementBox {
+    RECT rect;
+    const HtmlNode* element;
+};
+
 struct DisplayList {
     std::vector<PaintItem> items;  // in painting order
     std::vector<LinkArea> areas;
+    std::vector<ElementBox> boxes;
     std::vector<std::wstring> links;
     int height = 0;  // 0 when nothing was laid out
     COLORREF background = RGB(255, 255, 255);

@@ -25,11 +25,13 @@ struct HtmlNode {
 };
 
 // A parsed document: the body element (every visible node hangs below it,
-// whatever the markup said about html, head and body) and the text of
-// every <style> element, wherever it stood.
+// whatever the markup said about html, head and body), the text of every
+// <style> element, wherever it stood, and the addresses of the linked style
+// sheets (the engine never loads them; a host may).
 struct HtmlTree {
     std::unique_ptr<HtmlNode> body;
     std::wstring styleText;
+    std::vector<std::wstring> styleSheetLinks;
 };
 
 // How deep elements may nest; deeper ones are added to the deepest allowed

@@ -182,6 +182,7 @@ private:
             inHead_ = true;
             return;
         }
+        if (tag == L"link") NoteStyleSheetLink(*node);
         if (inHead_ && BelongsToHead(tag)) return;
         inHead_ = false;
         if (tag == L"html") return;
@@ -199,6 +200,15 @@ private:
         HtmlNode* raw = node.get();
         parent->children.push_back(std::move(node));
         if (!IsVoid(raw->tag) && stack_.size() < kMaxNesting) stack_.push_back(raw);
+    }
+
+    void NoteStyleSheetLink(const HtmlNode& link) {
+        const std::wstring* rel = link.Attribute(L"rel");
+        const std::wstring* href = link.Attribute(L"href");
+        if (rel == nullptr || href == nullptr) return;
+        std::wstring lower = *rel;
+        for (wchar_t& c : lower) c = static_cast<wchar_t>(towlower(c));
+        if (lower.find(L"stylesheet") != std::wstring::npos) tree_.styleSheetLinks.push_back(*href);
     }
 
     // Closes the innermost open element named tag, looking no further out

@@ -1,0 +1,145 @@
+#include "platform/htmlayout/LiteInstance.h"
+
+#include "platform/htmlayout/LiteHandles.h"
+#include "platform/support/Picture.h"
+
+#include <algorithm>
+
+namespace htmlite {
+
+namespace {
+
+// CSS pixels are the screen's pixels: banners are made for the device.
+const int kDocumentDpi = 96;
+
+std::wstring FromCodePage1251(const std::string& bytes) {
+    if (bytes.empty()) return std::wstring();
+    const int length = MultiByteToWideChar(1251, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring text(static_cast<size_t>(std::max(length, 0)), L'\0');
+    if (length > 0) {
+        MultiByteToWideChar(1251, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0], length);
+    }
+    return text;
+}
+
+}  // namespace
+
+LiteInstance::LiteInstance() {
+    document_.Load(std::wstring(), kDocumentDpi);
+}
+
+LiteInstance::~LiteInstance() {
+    ForgetElements(this);
+    DropPictures();
+}
+
+void LiteInstance::DropPictures() {
+    for (HBITMAP bitmap : bitmaps_) {
+        if (bitmap != nullptr) DeleteObject(bitmap);
+    }
+    bitmaps_.clear();
+}
+
+int LiteInstance::Load(const std::string& bytes) {
+    ForgetElements(this);
+    DropPictures();
+    viewWidth_ = viewHeight_ = 0;
+    document_.Load(FromCodePage1251(bytes), kDocumentDpi);
+    bitmaps_.assign(document_.Pictures().size(), nullptr);
+    // Copies: a host may answer a later picture while these are asked.
+    const std::vector<std::wstring> sheets = document_.StyleSheetLinks();
+    for (const std::wstring& sheet : sheets) Notify(sheet, HTMLITE_DATA_STYLE, kStyleRequest);
+    for (size_t i = 0; i < document_.Pictures().size(); ++i) {
+        const std::wstring source = document_.Pictures()[i].source;
+        Notify(source, HTMLITE_DATA_IMAGE, i);
+    }
+    return HTMLITE_OK;
+}
+
+uint32_t LiteInstance::Notify(const std::wstring& url, uint32_t dataType, size_t picture) {
+    if (callback == nullptr) return 0;
+    LoadDataNotification record{};
+    record.header.reserved = 0;
+    record.header.tag = tag;
+    record.header.code = NotifyLoadData;
+    record.url = url.c_str();
+    record.dataType = dataType;
+    requestPicture_ = picture;
+    inNotification_ = true;
+    const uint32_t answer = callback(Handle(), &record.header);
+    inNotification_ = false;
+    requestPicture_ = kNoRequest;
+    return answer;
+}
+
+int LiteInstance::Measure(int width, int height) {
+    viewWidth_ = std::max(width, 0);
+    viewHeight_ = std::max(height, 0);
+    document_.Layout(viewWidth_, viewHeight_, 0);
+    return HTMLITE_OK;
+}
+
+int LiteInstance::Render(HBITMAP bitmap, int x, int y, int width, int height) const {
+    BITMAP info{};
+    if (bitmap == nullptr || GetObjectW(bitmap, sizeof(info), &info) != sizeof(info) || width <= 0 ||
+        height <= 0) {
+        return HTMLITE_FAILED;
+    }
+    const HDC dc = CreateCompatibleDC(nullptr);
+    if (dc == nullptr) return HTMLITE_FAILED;
+    const HGDIOBJ previous = SelectObject(dc, bitmap);
+    POINT origin{};
+    SetViewportOrgEx(dc, x, y, &origin);
+    const RECT clip = {0, 0, width, height};
+    IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+    document_.Paint(dc, clip, 0);
+    GdiFlush();
+    SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    return HTMLITE_OK;
+}
+
+const html::HtmlNode* LiteInstance::ElementAt(int x, int y) const {
+    return document_.ElementAt(x, y);
+}
+
+SIZE LiteInstance::ContentSize(const html::HtmlNode* element) const {
+    if (element == document_.Root()) return document_.ContentSize();
+    RECT extent{};
+    for (const auto& box : document_.Display().boxes) {
+        if (box.element == element) UnionRect(&extent, &extent, &box.rect);
+    }
+    return SIZE{extent.right - extent.left, extent.bottom - extent.top};
+}
+
+int LiteInstance::DataReady(const wchar_t* url, const void* data, uint32_t count) {
+    if (url == nullptr) {
+        if (requestPicture_ == kStyleRequest) return HTMLITE_OK;  // style sheets are never applied
+        if (requestPicture_ == kNoRequest) return HTMLITE_FAILED;
+        AnswerPicture(requestPicture_, data, count);
+        return HTMLITE_OK;
+    }
+    bool found = false;
+    for (size_t i = 0; i < document_.Pictures().size(); ++i) {
+        if (document_.Pictures()[i].source == url) {
+            AnswerPicture(i, data, count);
+            found = true;
+        }
+    }
+    return found ? HTMLITE_OK : HTMLITE_FAILED;
+}
+
+void LiteInstance::AnswerPicture(size_t picture, const void* data, uint32_t count) {
+    standin::Picture decoded;
+    HBITMAP bitmap = nullptr;
+    if (data != nullptr && count > 0 && SUCCEEDED(standin::DecodePictureBytes(data, count, decoded))) {
+        bitmap = standin::PictureToDibOnWhite(decoded);
+    }
+    if (bitmap == nullptr) return;  // no data: the picture stays as the document had it
+    if (bitmaps_[picture] != nullptr) DeleteObject(bitmaps_[picture]);
+    bitmaps_[picture] = bitmap;
+    document_.SetPicture(picture, bitmap, static_cast<int>(decoded.width), static_cast<int>(decoded.height));
+}
+
+}  // namespace htmlite
