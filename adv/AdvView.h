@@ -1,9 +1,15 @@
-// The banner view: a child control that draws a banner's HTML into a bitmap
-// (through the HTMLayout kit), shows it, slides up above the bottom bar and
-// back down, finds the link under a tap and reports taps to the manager.
-// The main page owns one and lends it to every content page.
+// The banner view: renders a banner's HTML through the windowless kit into
+// a 24-bit bitmap, shows it, slides up above the bottom bar and back down,
+// finds the link under a tap and reports taps to the advertising manager.
+//
+// Bitmaps: the view deletes only a bitmap it rendered itself, whenever it
+// lets it go; one lent with SetBitmap stays its owner's and is only
+// dropped. Whoever keeps a rendered banner beyond the view takes a copy
+// (CopyBitmap), so every bitmap has one owner and the view never paints one
+// that another owner has freed.
 #pragma once
 
+#include "adv/HtmlLiteHost.h"
 #include "ui/WindowBase.h"
 
 #include <windows.h>
@@ -16,35 +22,47 @@ public:
     CAdvView();
     ~CAdvView() override;
 
-    // Lays the fragment out at the portrait (shorter side) or landscape
-    // width and installs the drawing with SetBitmap (fragment, keep); 1 when
-    // a bitmap was made, else 0 and the bitmap held stays.
-    int32_t RenderHtml(const std::wstring& fragment, int32_t keep, int32_t portrait);
-    // Holds the bitmap (deleting the one held unless keep is 1) and takes
-    // its size; the visible height goes back to 0.
-    void SetBitmap(HBITMAP bitmap, int32_t keep);
-    HBITMAP GetBitmap() const;
+    // The fragment laid out at the portrait width (the shorter screen side)
+    // or the landscape width (the longer one), into a bitmap of exactly the
+    // content's size; 1 when it was made and installed. Otherwise 0 and the
+    // bitmap held before stays.
+    int32_t RenderHtml(const std::wstring& fragment, int32_t portrait);
+    // Holds the caller's bitmap (lent: never deleted here), takes its size
+    // and resizes the window to it; the visible height goes back to 0.
+    void SetBitmap(HBITMAP bitmap);
+    HBITMAP GetBitmap() const { return bitmap_; }
+    // A copy of the bitmap held that the caller owns; none without one.
+    HBITMAP CopyBitmap() const;
+    // Deletes a rendered bitmap, drops a lent one; holds none.
     void DeleteBitmap();
-    // The kind of banner held: 0 none, 1 picture, 2 HTML.
-    void SetBannerType(int32_t kind) { bannerKind = kind; }
-    int32_t GetBannerType() const { return bannerKind; }
-    // While sliding is off, SlideStep does nothing; the main page switches it.
-    void SetSlidingOff(int32_t off) { slidingOff = off; }
-    int32_t IsSlidingOff() const { return slidingOff; }
-    // One step up (showing) or down (hiding); 1 when the view moved, 0 when
-    // the slide is over or sliding is off.
+
+    void SetBannerType(int32_t kind) { bannerKind_ = kind; }
+    int32_t GetBannerType() const { return bannerKind_; }
+    // While sliding is off SlideStep does nothing (the main page switches it).
+    void SetSlidingOff(int32_t off) { slidingOff_ = off; }
+    int32_t IsSlidingOff() const { return slidingOff_; }
+    int32_t GetVisibleHeight() const { return visibleHeight_; }
+
+    // One step up (showing) or down (hiding) in the parent's client area;
+    // 1 when the view moved, 0 when the slide is over or sliding is off.
     int32_t SlideStep(int32_t up);
-    // 1 with the link of the text under the point (view coordinates), else 0
-    // with the link emptied.
+    // The href of one of the five nearest ancestors of the text element at
+    // the point (view coordinates) of the last rendering; 0 with the link
+    // emptied when there is none.
     int32_t HitTestLink(int32_t x, int32_t y, std::wstring& link);
 
     LRESULT OnPaint(HDC dc, PAINTSTRUCT* paint) override;
     LRESULT OnLButtonUp(int32_t x, int32_t y) override;
-    LRESULT OnEraseBkgnd(HDC dc) override;
+    // The bitmap covers the window: nothing to erase.
+    LRESULT OnEraseBkgnd(HDC dc) override { return 1; }
 
-protected:
-    int32_t bannerKind = 0;
-    int32_t visibleHeight = 0;
-    HBITMAP bitmap = nullptr;
-    int32_t slidingOff = 1;
+private:
+    void Hold(HBITMAP bitmap, bool owned);
+
+    int32_t bannerKind_ = 0;  // 0 none, 1 picture, 2 HTML
+    int32_t visibleHeight_ = 0;
+    HBITMAP bitmap_ = nullptr;
+    bool ownsBitmap_ = false;  // rendered here
+    int32_t slidingOff_ = 1;
+    CAdvViewLiteHost host_;
 };

@@ -1,10 +1,9 @@
 // "No banner" answers for the banner parts that the screens call and that
 // are not built yet: no current banner, no place, kind, HTML or bitmap; taps
-// and actions do nothing; the banner view holds nothing and never slides; the
-// big banner refuses every banner. Each body leaves this file when its real
-// one is written; the file goes when none is left.
+// and actions do nothing; the big banner refuses every banner. Each body
+// leaves this file when its real one is written; the file goes when none is
+// left.
 #include "adv/AdvMgr.h"
-#include "adv/AdvView.h"
 #include "adv/BigBannerControl.h"
 
 // --- Rotation and display -----------------------------------------------------
@@ -47,54 +46,6 @@ void CAdvMgr::OnBannerClick(int32_t, int32_t, int32_t, int32_t) {}
 
 int32_t CAdvMgr::RunBannerAction(int32_t, int32_t, const std::wstring&) {
     return 1;  // no current banner
-}
-
-// --- The banner view --------------------------------------------------------------
-
-CAdvView::CAdvView() = default;
-
-CAdvView::~CAdvView() {
-    DeleteBitmap();
-}
-
-int32_t CAdvView::RenderHtml(const std::wstring&, int32_t, int32_t) {
-    return 0;
-}
-
-void CAdvView::SetBitmap(HBITMAP given, int32_t keep) {
-    // The view holds nothing; a bitmap handed over with it is freed.
-    if (keep == 0 && given != nullptr) DeleteObject(given);
-    visibleHeight = 0;
-}
-
-HBITMAP CAdvView::GetBitmap() const {
-    return bitmap;
-}
-
-void CAdvView::DeleteBitmap() {
-    if (bitmap != nullptr) DeleteObject(bitmap);
-    bitmap = nullptr;
-}
-
-int32_t CAdvView::SlideStep(int32_t) {
-    return 0;
-}
-
-int32_t CAdvView::HitTestLink(int32_t, int32_t, std::wstring& link) {
-    link.clear();
-    return 0;
-}
-
-LRESULT CAdvView::OnPaint(HDC, PAINTSTRUCT*) {
-    return 1;
-}
-
-LRESULT CAdvView::OnLButtonUp(int32_t, int32_t) {
-    return 1;
-}
-
-LRESULT CAdvView::OnEraseBkgnd(HDC) {
-    return 1;
 }
 
 // --- The full-screen banner -----------------------------------------------------------
