@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -30,6 +31,47 @@ uint32_t Blend(uint32_t source, uint32_t destination, uint32_t a) {
 }
 
 }  // namespace
+
+CArgbSurface::ScalePlan CArgbSurface::PlanScale(int64_t width, int64_t height, int32_t factor) {
+    ScalePlan plan;
+    if (factor == 1000) return plan;
+    plan.width = width * factor / 1000;
+    plan.height = height * factor / 1000;
+    if (plan.width == width && plan.height == height) return plan;
+    if (plan.width <= 0 || plan.height <= 0) {
+        plan.kind = ScalePlan::Empty;
+        return plan;
+    }
+    // A size past the limit is never allocated: the surface stays.
+    if (plan.width > kMaxPixels || plan.height > kMaxPixels || plan.width * plan.height > kMaxPixels) return plan;
+    plan.kind = ScalePlan::Resample;
+    plan.stepX = width * 100 / plan.width;
+    plan.stepY = height * 100 / plan.height;
+    return plan;
+}
+
+CArgbSurface::RotatePlan CArgbSurface::PlanRotate(int64_t width, int64_t height, int32_t angle) {
+    RotatePlan plan;
+    if (angle == 0 || width <= 0 || height <= 0) return plan;
+    // Single precision where the device's routines used it: the truncations
+    // below depend on it.
+    float theta = float(angle) * 0.001f;
+    if (double(theta) > kQuarterTurn) theta = float(double(theta) - kQuarterTurn);
+    const float c = float(std::cos(double(theta)));
+    const float s = float(std::sin(double(theta)));
+    plan.cK = int32_t(c * 1000.0f);
+    plan.sK = int32_t(s * 1000.0f);
+    const float w = float(width);
+    const float h = float(height);
+    const int32_t xs[4] = {0, int32_t(w * c), int32_t(-h * s), int32_t(w * c - h * s)};
+    const int32_t ys[4] = {0, int32_t(w * s), int32_t(h * c), int32_t(w * s + h * c)};
+    plan.minX = *std::min_element(xs, xs + 4);
+    plan.minY = *std::min_element(ys, ys + 4);
+    plan.width = std::max<int64_t>(*std::max_element(xs, xs + 4) - plan.minX, width);
+    plan.height = std::max<int64_t>(*std::max_element(ys, ys + 4) - plan.minY, height);
+    plan.keep = plan.width * plan.height > kMaxPixels;
+    return plan;
+}
 
 std::unique_ptr<uint32_t[]> CArgbSurface::Allocate(int64_t width, int64_t height) {
     if (width <= 0 || height <= 0 || width > kMaxPixels || height > kMaxPixels ||
@@ -97,6 +139,37 @@ CArgbSurface::CArgbSurface(IImage* picture) {
     bitmap->Release();
 }
 
+CArgbSurface::CArgbSurface(CArgbSurface&& other) noexcept {
+    *this = std::move(other);
+}
+
+CArgbSurface& CArgbSurface::operator=(CArgbSurface&& other) noexcept {
+    if (this != &other) {
+        Take(std::move(other.pixels_), other.width_, other.height_);
+        other.Take(nullptr, 0, 0);
+    }
+    return *this;
+}
+
+void CArgbSurface::Fill(uint32_t colour) {
+    if (pixels_ != nullptr) std::fill_n(pixels_.get(), size_t(width_) * size_t(height_), colour);
+}
+
+void CArgbSurface::CopyTo(HDC dc, int32_t x, int32_t y) const {
+    if (pixels_ == nullptr) return;
+    // 32-bit rows as they are: blue, green, red, and a fourth byte that
+    // uncompressed DIBs ignore.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width_;
+    info.bmiHeader.biHeight = -height_;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(dc, x, y, DWORD(width_), DWORD(height_), 0, 0, 0, UINT(height_), pixels_.get(), &info,
+                      DIB_RGB_COLORS);
+}
+
 void CArgbSurface::Free() {
     Take(nullptr, 0, 0);
 }
@@ -127,66 +200,36 @@ HBITMAP CArgbSurface::ToBitmap() const {
 }
 
 void CArgbSurface::Scale(int32_t factor) {
-    if (factor == 1000) return;
-    const int64_t width = int64_t(width_) * factor / 1000;
-    const int64_t height = int64_t(height_) * factor / 1000;
-    if (width == width_ && height == height_) return;
-    if (width <= 0 || height <= 0) {
+    const ScalePlan plan = PlanScale(width_, height_, factor);
+    if (plan.kind == ScalePlan::Keep) return;
+    if (plan.kind == ScalePlan::Empty) {
         Free();
         return;
     }
-    std::unique_ptr<uint32_t[]> pixels = Allocate(width, height);
+    std::unique_ptr<uint32_t[]> pixels = Allocate(plan.width, plan.height);
     if (pixels == nullptr) return;
-    const int64_t stepX = int64_t(width_) * 100 / width;
-    const int64_t stepY = int64_t(height_) * 100 / height;
     uint32_t* to = pixels.get();
-    for (int64_t r = 0; r < height; ++r) {
-        const int64_t row = r * stepY / 100;
-        for (int64_t k = 0; k < width; ++k, ++to) {
-            const int64_t column = k * stepX / 100;
-            if (row < height_ && column < width_) *to = pixels_[size_t(row * width_ + column)];
-        }
+    for (int64_t r = 0; r < plan.height; ++r) {
+        const uint32_t* row = pixels_.get() + plan.SourceRow(r) * width_;
+        for (int64_t k = 0; k < plan.width; ++k, ++to) *to = row[plan.SourceColumn(k)];
     }
-    Take(std::move(pixels), int32_t(width), int32_t(height));
+    Take(std::move(pixels), int32_t(plan.width), int32_t(plan.height));
 }
 
 void CArgbSurface::Rotate(int32_t angle) {
-    if (angle == 0) return;
-    // Single precision where the device's routines used it: the truncations
-    // below depend on it.
-    float theta = float(angle) * 0.001f;
-    if (double(theta) > kQuarterTurn) theta = float(double(theta) - kQuarterTurn);
-    const float c = float(std::cos(double(theta)));
-    const float s = float(std::sin(double(theta)));
-    const int64_t cK = int32_t(c * 1000.0f);
-    const int64_t sK = int32_t(s * 1000.0f);
-    const float w = float(width_);
-    const float h = float(height_);
-    const int32_t xs[4] = {0, int32_t(w * c), int32_t(-h * s), int32_t(w * c - h * s)};
-    const int32_t ys[4] = {0, int32_t(w * s), int32_t(h * c), int32_t(w * s + h * c)};
-    const int64_t minX = *std::min_element(xs, xs + 4);
-    const int64_t maxX = *std::max_element(xs, xs + 4);
-    const int64_t minY = *std::min_element(ys, ys + 4);
-    const int64_t maxY = *std::max_element(ys, ys + 4);
-    const int64_t width = std::max<int64_t>(maxX - minX, width_);
-    const int64_t height = std::max<int64_t>(maxY - minY, height_);
-    std::unique_ptr<uint32_t[]> pixels = Allocate(width, height);
+    const RotatePlan plan = PlanRotate(width_, height_, angle);
+    if (plan.keep) return;
+    std::unique_ptr<uint32_t[]> pixels = Allocate(plan.width, plan.height);
     if (pixels == nullptr) return;
     uint32_t* to = pixels.get();
-    for (int64_t r = 0; r < height; ++r) {
-        const int64_t y = minY + r;
-        // The numerators step by cK and -sK along a row.
-        int64_t columnTimes1000 = minX * cK + y * sK;
-        int64_t rowTimes1000 = y * cK - minX * sK;
-        for (int64_t k = 0; k < width; ++k, ++to, columnTimes1000 += cK, rowTimes1000 -= sK) {
-            const int64_t column = columnTimes1000 / 1000;
-            const int64_t row = rowTimes1000 / 1000;
-            if (column >= 0 && column < width_ && row >= 0 && row < height_) {
-                *to = pixels_[size_t(row * width_ + column)];
-            }
+    for (int64_t r = 0; r < plan.height; ++r) {
+        RotatePlan::Walk walk = plan.At(0, r);
+        for (int64_t k = 0; k < plan.width; ++k, ++to, walk.Next()) {
+            int64_t column = 0, row = 0;
+            if (walk.Source(width_, height_, column, row)) *to = pixels_[size_t(row * width_ + column)];
         }
     }
-    Take(std::move(pixels), int32_t(width), int32_t(height));
+    Take(std::move(pixels), int32_t(plan.width), int32_t(plan.height));
 }
 
 void CArgbSurface::Fade(int32_t factor) {
@@ -223,30 +266,53 @@ void CArgbSurface::DrawBorder() {
 }
 
 void CArgbSurface::DrawTransformed(CArgbSurface* destination, int32_t centreX, int32_t centreY,
-                                   int32_t scale, int32_t alpha, int32_t angle, bool border) {
-    if (destination == nullptr || destination->pixels_ == nullptr || alpha == 0) return;
-    Scale(scale);
-    Rotate(angle);
-    Fade(alpha);
-    if (border) DrawBorder();
-    if (pixels_ == nullptr) return;
+                                   int32_t scale, int32_t alpha, int32_t angle, bool border) const {
+    if (destination == nullptr || destination->pixels_ == nullptr || alpha == 0 || pixels_ == nullptr) return;
+    // One pass over the drawn pixels: each is looked up through the rotation
+    // and the scaling, faded and framed, exactly as Scale, Rotate, Fade and
+    // DrawBorder would have left it, without making those surfaces.
+    const ScalePlan scaled = PlanScale(width_, height_, scale);
+    if (scaled.kind == ScalePlan::Empty) return;
+    const bool resample = scaled.kind == ScalePlan::Resample;
+    const int64_t scaledWidth = resample ? scaled.width : width_;
+    const int64_t scaledHeight = resample ? scaled.height : height_;
+    const RotatePlan turned = PlanRotate(scaledWidth, scaledHeight, angle);
+    const int64_t width = turned.keep ? scaledWidth : turned.width;
+    const int64_t height = turned.keep ? scaledHeight : turned.height;
+    const uint32_t fade = uint32_t(std::clamp(alpha, 0, 1000));
+    const bool fading = fade != 0 && fade != 1000;
 
-    const int64_t left = int64_t(centreX) - width_ / 2;
-    const int64_t top = int64_t(centreY) - height_ / 2;
-    // The visible part: rows and columns of this surface that land inside.
+    std::vector<int64_t> sourceColumn(static_cast<size_t>(scaledWidth));
+    std::vector<int64_t> sourceRow(static_cast<size_t>(scaledHeight));
+    for (int64_t k = 0; k < scaledWidth; ++k) sourceColumn[size_t(k)] = resample ? scaled.SourceColumn(k) : k;
+    for (int64_t r = 0; r < scaledHeight; ++r) sourceRow[size_t(r)] = (resample ? scaled.SourceRow(r) : r) * width_;
+
+    const int64_t left = int64_t(centreX) - width / 2;
+    const int64_t top = int64_t(centreY) - height / 2;
+    // The visible part: rows and columns that land inside the destination.
     const int64_t firstRow = std::max<int64_t>(0, -top);
-    const int64_t endRow = std::min<int64_t>(height_, destination->height_ - top);
+    const int64_t endRow = std::min<int64_t>(height, destination->height_ - top);
     const int64_t firstColumn = std::max<int64_t>(0, -left);
-    const int64_t endColumn = std::min<int64_t>(width_, destination->width_ - left);
+    const int64_t endColumn = std::min<int64_t>(width, destination->width_ - left);
     for (int64_t r = firstRow; r < endRow; ++r) {
-        const uint32_t* from = pixels_.get() + r * width_ + firstColumn;
         uint32_t* to = destination->pixels_.get() + (top + r) * destination->width_ + left + firstColumn;
-        for (int64_t k = firstColumn; k < endColumn; ++k, ++from, ++to) {
-            const uint32_t a = Alpha(*from);
+        RotatePlan::Walk walk = turned.At(firstColumn, r);
+        const bool edgeRow = r == 0 || r == height - 1;
+        for (int64_t k = firstColumn; k < endColumn; ++k, ++to, walk.Next()) {
+            uint32_t pixel = 0;
+            if (border && (edgeRow || k == 0 || k == width - 1)) {
+                pixel = kBorderGrey;
+            } else {
+                int64_t column = k, row = r;
+                if (!turned.keep && !walk.Source(scaledWidth, scaledHeight, column, row)) continue;
+                pixel = pixels_[size_t(sourceRow[size_t(row)] + sourceColumn[size_t(column)])];
+                if (fading) pixel = (pixel & 0x00FFFFFF) | ((Alpha(pixel) * fade / 1000) << 24);
+            }
+            const uint32_t a = Alpha(pixel);
             if (a == 255) {
-                *to = (*to & 0xFF000000) | (*from & 0x00FFFFFF);
+                *to = (*to & 0xFF000000) | (pixel & 0x00FFFFFF);
             } else if (a != 0) {
-                *to = Blend(*from, *to, a);
+                *to = Blend(pixel, *to, a);
             }
         }
     }

@@ -169,7 +169,13 @@ int32_t CBigBannerControl::Paint(HDC dc, BannerImageSlot* slot) {
     int32_t frameWidth = screen.Width();
     int32_t frameHeight = screen.Height();
     if (turned) std::swap(frameWidth, frameHeight);
-    CArgbSurface frame(frameWidth, frameHeight, background_);
+    // The frame's array is kept from frame to frame while its size stays.
+    CArgbSurface& frame = frame_;
+    if (frame.Width() != frameWidth || frame.Height() != frameHeight) {
+        frame = CArgbSurface(frameWidth, frameHeight, background_);
+    } else {
+        frame.Fill(background_);
+    }
     itemRects_.clear();
 
     int32_t cx = frameWidth / 2;
@@ -197,10 +203,8 @@ int32_t CBigBannerControl::Paint(HDC dc, BannerImageSlot* slot) {
                 rect.top = py - h / 2 + cy;
                 rect.right = rect.left + w;
                 rect.bottom = rect.top + h;
-                CArgbSurface copy(*picture);
-                copy.DrawTransformed(&frame, px + cx, py + cy, int32_t(state.size), int32_t(state.alpha),
-                                     int32_t(state.rotate), static_cast<int32_t>(i) == selection_);
-                copy.Free();
+                picture->DrawTransformed(&frame, px + cx, py + cy, int32_t(state.size), int32_t(state.alpha),
+                                         int32_t(state.rotate), static_cast<int32_t>(i) == selection_);
                 if (state.rotate != 0) {
                     const RECT unturned = rect;
                     RotatedBoundingRect(unturned, float(state.rotate) * 0.001f, rect);
@@ -219,16 +223,7 @@ int32_t CBigBannerControl::Paint(HDC dc, BannerImageSlot* slot) {
     }
 
     if (turned) frame.TurnClockwise();
-    const HBITMAP bitmap = frame.ToBitmap();
-    if (bitmap != nullptr) {
-        const HDC source = CreateCompatibleDC(dc);
-        const HGDIOBJ previous = SelectObject(source, bitmap);
-        BitBlt(dc, 0, 0, frame.Width(), frame.Height(), source, 0, 0, SRCCOPY);
-        SelectObject(source, previous);
-        DeleteDC(source);
-        DeleteObject(bitmap);
-    }
-    frame.Free();
+    frame.CopyTo(dc, 0, 0);
 
     framesLeft_ -= 1;
     if (framesLeft_ < 0) {
@@ -392,6 +387,7 @@ void CBigBannerControl::Close() {
     states_.clear();
     deltas_.clear();
     itemRects_.clear();
+    frame_.Free();
     selection_ = -1;
 }
 

@@ -10,6 +10,7 @@
 // control before it replaces or releases its current banner.
 #pragma once
 
+#include "adv/ArgbSurface.h"
 #include "core/BannerRecords.h"
 #include "ui/WindowBase.h"
 
@@ -107,4 +108,5 @@ private:
     int32_t layoutMode_ = 0;  // 0 the screen's orientation, 1 portrait always, 2 landscape always
     std::vector<RECT> itemRects_;
     int32_t tappedItem_ = -1;
+    CArgbSurface frame_;  // the frame being drawn, its array reused
 };

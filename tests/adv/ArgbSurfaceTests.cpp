@@ -212,10 +212,11 @@ TEST(ArgbSurface, DrawTransformedScalesRotatesFadesAndFrames) {
     EXPECT_TRUE(none.IsEmpty());
 
     // 1x1 scaled to 2x2, faded to half, centred at (2, 2): left and top
-    // are 2 - 2/2 = 1.
+    // are 2 - 2/2 = 1. The picture itself stays as it was.
     CArgbSurface dot(1, 1, 0xFFFFFFFF);
     dot.DrawTransformed(&destination, 2, 2, 2000, 500, 0, false);
-    EXPECT_EQ(dot.Width(), 2);
+    EXPECT_EQ(dot.Width(), 1);
+    EXPECT_EQ(PixelsOf(dot), std::vector<uint32_t>{0xFFFFFFFF});
     for (int32_t y = 0; y < 4; ++y) {
         for (int32_t x = 0; x < 4; ++x) {
             const bool covered = x >= 1 && x <= 2 && y >= 1 && y <= 2;
@@ -230,6 +231,37 @@ TEST(ArgbSurface, DrawTransformedScalesRotatesFadesAndFrames) {
     picture.DrawTransformed(&framed, 1, 1, 1000, 1000, 0, true);
     EXPECT_EQ(At(framed, 0, 0), 0xFF909090u);
     EXPECT_EQ(At(framed, 1, 1), 0xFFFFFFFFu);
+}
+
+// Drawing in one pass gives exactly what the transforms one after the other
+// give: scale, rotate, fade and frame a copy, then blend it untransformed.
+TEST(ArgbSurface, DrawTransformedEqualsTheTransformsInTurn) {
+    CArgbSurface picture(23, 17, 0);
+    for (int32_t i = 0; i < 23 * 17; ++i) {
+        picture.Pixels()[i] = (uint32_t(37 * i % 256) << 24) | (uint32_t(i) * 2654435761u & 0xFFFFFF);
+    }
+    const struct {
+        int32_t centreX, centreY, scale, alpha, angle;
+        bool border;
+    } cases[] = {
+        {30, 30, 1000, 1000, 0, false},  {30, 30, 1500, 600, 700, true},  {5, 50, 730, 1000, -400, false},
+        {58, 2, 2000, 333, 1571, true},  {30, 30, 999, 1000, 1570, false}, {-5, 70, 1200, 800, 3141, true},
+        {30, 30, 40, 1000, 0, true},     {30, 30, 1000, 1500, 785, false}, {61, 61, 2500, 999, 2500, true},
+        {30, 30, 1000, -20, 100, false},
+    };
+    for (const auto& c : cases) {
+        CArgbSurface expected(60, 60, 0x80102030);
+        CArgbSurface copy(picture);
+        copy.Scale(c.scale);
+        copy.Rotate(c.angle);
+        copy.Fade(c.alpha);
+        if (c.border) copy.DrawBorder();
+        copy.DrawTransformed(&expected, c.centreX, c.centreY, 1000, 1000, 0, false);
+        CArgbSurface drawn(60, 60, 0x80102030);
+        picture.DrawTransformed(&drawn, c.centreX, c.centreY, c.scale, c.alpha, c.angle, c.border);
+        EXPECT_EQ(PixelsOf(drawn), PixelsOf(expected))
+            << c.scale << " " << c.alpha << " " << c.angle << " " << c.border << " at " << c.centreX << "," << c.centreY;
+    }
 }
 
 TEST(ArgbSurface, ToBitmapKeepsColoursAndDropsAlpha) {
