@@ -159,13 +159,7 @@ void CArgbSurface::CopyTo(HDC dc, int32_t x, int32_t y) const {
     if (pixels_ == nullptr) return;
     // 32-bit rows as they are: blue, green, red, and a fourth byte that
     // uncompressed DIBs ignore.
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = TopDownDibInfo(width_, height_, 32);
     SetDIBitsToDevice(dc, x, y, DWORD(width_), DWORD(height_), 0, 0, 0, UINT(height_), pixels_.get(), &info,
                       DIB_RGB_COLORS);
 }

@@ -45,20 +45,7 @@ void CBigBannerControl::Create(HWND parentWindow, HINSTANCE instanceHandle, int3
     parent = parentWindow;
     instance = instanceHandle;
     controlId = id;
-    if (g_bigBannerAtom.load() == 0) {
-        WNDCLASSW windowClass{};
-        windowClass.style = CS_HREDRAW | CS_VREDRAW;
-        windowClass.lpfnWndProc = &CBigBannerControl::WndProc;
-        windowClass.hInstance = instanceHandle;
-        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-        windowClass.lpszClassName = kClassName;
-        ATOM atom = RegisterClassW(&windowClass);
-        if (atom == 0 && GetLastError() == ERROR_CLASS_ALREADY_EXISTS) {
-            WNDCLASSW existing{};
-            atom = static_cast<ATOM>(GetClassInfoW(instanceHandle, kClassName, &existing));
-        }
-        g_bigBannerAtom.store(atom);
-    }
+    RegisterControlClass(g_bigBannerAtom, kClassName, &CBigBannerControl::WndProc, instanceHandle, LTGRAY_BRUSH);
     if (hwnd != nullptr) {
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         DestroyWindow(hwnd);

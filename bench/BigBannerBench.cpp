@@ -10,6 +10,7 @@
 #include "adv/ArgbSurface.h"
 #include "adv/BannerScreen.h"
 #include "adv/BigBannerControl.h"
+#include "core/PictureLoading.h"
 
 #include <windows.h>
 
@@ -81,14 +82,7 @@ Prepared Prepare(const CArgbSurface& picture, int32_t centreX, int32_t centreY, 
     copy.Scale(size);
     copy.Rotate(rotate);
     void* bits = nullptr;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = copy.Width();
-    info.bmiHeader.biHeight = -copy.Height();
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    const HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HBITMAP bitmap = CreateTopDownDib(copy.Width(), copy.Height(), &bits, 32);
     auto* pixels = static_cast<uint32_t*>(bits);
     for (int32_t i = 0; i < copy.Width() * copy.Height(); ++i) {
         const uint32_t p = copy.Pixels()[i];
@@ -147,14 +141,7 @@ int main() {
 
     // The floor: background, one AlphaBlend per element, one BitBlt.
     void* backBits = nullptr;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = -kHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    const HBITMAP back = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &backBits, nullptr, 0);
+    const HBITMAP back = CreateTopDownDib(kWidth, kHeight, &backBits, 32);
     const HDC backDc = CreateCompatibleDC(screen);
     const HGDIOBJ backPrevious = SelectObject(backDc, back);
     const HDC sourceDc = CreateCompatibleDC(screen);

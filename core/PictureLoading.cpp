@@ -35,8 +35,7 @@ void CopyRows(const BitmapData& data, void* bits, size_t dibStride, int32_t heig
 
 }  // namespace
 
-HBITMAP CreateTopDownDib(int32_t width, int32_t height, void** bits, uint16_t bitsPerPixel) {
-    if (width <= 0 || height <= 0 || bits == nullptr) return nullptr;
+BITMAPINFO TopDownDibInfo(int32_t width, int32_t height, uint16_t bitsPerPixel) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = width;
@@ -44,6 +43,12 @@ HBITMAP CreateTopDownDib(int32_t width, int32_t height, void** bits, uint16_t bi
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = bitsPerPixel;
     info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+HBITMAP CreateTopDownDib(int32_t width, int32_t height, void** bits, uint16_t bitsPerPixel) {
+    if (width <= 0 || height <= 0 || bits == nullptr) return nullptr;
+    const BITMAPINFO info = TopDownDibInfo(width, height, bitsPerPixel);
     return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
 }
 

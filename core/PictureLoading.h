@@ -21,6 +21,8 @@ struct IImagingFactory;
 // The functions below only create objects through it, from any thread.
 extern std::atomic<IImagingFactory*> g_ImagingFactory;
 
+// The header of a top-down, uncompressed DIB of that size and depth.
+BITMAPINFO TopDownDibInfo(int32_t width, int32_t height, uint16_t bitsPerPixel);
 // A top-down, uncompressed DIB section (rows padded to 4 bytes); bits
 // receives its pixels.
 HBITMAP CreateTopDownDib(int32_t width, int32_t height, void** bits, uint16_t bitsPerPixel);

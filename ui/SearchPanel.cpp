@@ -69,16 +69,8 @@ void CSearchPanel::DetachChildren() {
 }
 
 HWND CSearchPanel::Create(HWND parent, HINSTANCE instance, int32_t id) {
-    static ATOM registered = 0;
-    if (registered == 0) {
-        WNDCLASSW windowClass{};
-        windowClass.style = CS_HREDRAW | CS_VREDRAW;
-        windowClass.lpfnWndProc = SearchPanelProc;
-        windowClass.hInstance = instance;
-        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-        windowClass.lpszClassName = kSearchPanelClass;
-        registered = RegisterClassW(&windowClass);
-    }
+    static std::atomic<ATOM> registered{0};
+    RegisterControlClass(registered, kSearchPanelClass, SearchPanelProc, instance, WHITE_BRUSH);
     controlId_ = id;
     hwnd = CreateWindowExW(0, kSearchPanelClass, kSearchPanelClass, WS_CHILD, 0, 0, width, height, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);

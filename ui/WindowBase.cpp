@@ -29,6 +29,23 @@ CWindowBase* ObjectOf(HWND window) {
 
 }  // namespace
 
+void RegisterControlClass(std::atomic<ATOM>& atom, const wchar_t* name, WNDPROC procedure, HINSTANCE instanceHandle,
+                          int stockBrush) {
+    if (atom.load() != 0) return;
+    WNDCLASSW windowClass{};
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instanceHandle;
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(stockBrush));
+    windowClass.lpszClassName = name;
+    ATOM registered = RegisterClassW(&windowClass);
+    if (registered == 0 && GetLastError() == ERROR_CLASS_ALREADY_EXISTS) {
+        WNDCLASSW existing{};
+        registered = static_cast<ATOM>(GetClassInfoW(instanceHandle, name, &existing));
+    }
+    atom.store(registered);
+}
+
 CWindowBase::~CWindowBase() {
     DestroyOwnedWindow(hwnd);
     if (font != nullptr) DeleteObject(font);
@@ -108,20 +125,8 @@ HWND CCustomControl::Create(const wchar_t* caption, HWND parentWindow, HINSTANCE
     parent = parentWindow;
     instance = instanceHandle;
     controlId = id;
-    if (g_customControlAtom.load() == 0) {
-        WNDCLASSW windowClass{};
-        windowClass.style = CS_HREDRAW | CS_VREDRAW;
-        windowClass.lpfnWndProc = CustomControlWndProc;
-        windowClass.hInstance = instanceHandle;
-        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-        windowClass.lpszClassName = kCustomControlClass;
-        ATOM atom = RegisterClassW(&windowClass);
-        if (atom == 0 && GetLastError() == ERROR_CLASS_ALREADY_EXISTS) {
-            WNDCLASSW existing{};
-            atom = static_cast<ATOM>(GetClassInfoW(instanceHandle, kCustomControlClass, &existing));
-        }
-        g_customControlAtom.store(atom);
-    }
+    RegisterControlClass(g_customControlAtom, kCustomControlClass, CustomControlWndProc, instanceHandle,
+                         WHITE_BRUSH);
     DestroyOwnedWindow(hwnd);
     hwnd = CreateWindowExW(0, kCustomControlClass, caption != nullptr ? caption : kCustomControlClass,
                            style, 0, 0, width, height, parentWindow,

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 
 class CWindowBase {
@@ -84,3 +85,9 @@ LRESULT CALLBACK CustomControlWndProc(HWND window, UINT message, WPARAM wParam, 
 
 // The window class name shared by every custom control.
 extern const wchar_t kCustomControlClass[];
+
+// Registers a control's window class (CS_HREDRAW | CS_VREDRAW, the stock
+// brush as background) once per process, keeping its atom; a failed
+// registration is tried again at the next call.
+void RegisterControlClass(std::atomic<ATOM>& atom, const wchar_t* name, WNDPROC procedure, HINSTANCE instanceHandle,
+                          int stockBrush);
