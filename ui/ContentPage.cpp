@@ -1,5 +1,7 @@
 #include "ui/ContentPage.h"
 
+#include "adv/AdvMgr.h"
+#include "adv/AdvView.h"
 #include "core/DateTime.h"
 #include "core/Globals.h"
 #include "core/Hashes.h"
@@ -9,10 +11,12 @@
 #include "service/UpdateDispatcher.h"
 #include "store/DbManager.h"
 #include "ui/BitmapCache.h"
+#include "ui/MainPage.h"
 #include "ui/MainPageLayout.h"
 #include "ui/Messages.h"
 #include "ui/ProgressLine.h"
 #include "ui/ScreenMetrics.h"
+#include "ui/SearchPanel.h"
 #include "ui/StoreGuard.h"
 #include "ui/ToolBarControl.h"
 
@@ -101,6 +105,12 @@ void CContentPage::Create(int32_t sectionIndex, HWND mainWindow) {
     navBar_.SetSubtitleKey(KeyWithNumber(L"navbar", section).c_str());
     navBar_.SetElements(kElementsSecondText);
 
+    if (section != SEC_PHOTO) {
+        viewer_.Create(mainWindow, 0, ContentControlId(section, kViewerId), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS);
+        // A tap on the banner at the article's end: where, for its action.
+        viewer_.SetBannerClickHook([](int32_t x, int32_t y) { GetAdvMgr()->SetClickPoint(x, y); });
+        viewer_.SetSlidingBannerQuery([this] { return bannerView_ != nullptr && bannerView_->IsVisible() != 0; });
+    }
     photoView_.Create(L"photoview", mainWindow, module, ContentControlId(section, kPhotoViewId),
                       WS_CHILD | WS_VISIBLE);
     photoView_.Hide();
@@ -108,9 +118,12 @@ void CContentPage::Create(int32_t sectionIndex, HWND mainWindow) {
     bannerId = -1;
 }
 
-void CContentPage::SetSharedControls(CToolBarControl* bar, CProgressLine* line) {
+void CContentPage::SetSharedControls(CToolBarControl* bar, CProgressLine* line, CAdvView* bannerView,
+                                     CMainPage* mainPage) {
     commandBar_ = bar;
     progressLine_ = line;
+    bannerView_ = bannerView;
+    mainPage_ = mainPage;
 }
 
 void CContentPage::Layout(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -123,6 +136,10 @@ void CContentPage::Layout(int32_t left, int32_t top, int32_t right, int32_t bott
     } else {
         documentList_->Move(left, top + s + b, right, bottom - s);
     }
+    if (HasViewer()) {
+        viewer_.SetRect(RECT{left, top + b + s, right, bottom - s});
+        viewer_.Resize();
+    }
     photoView_.Move(0, b, GetSystemMetrics(SM_CXSCREEN), bottom + BottomBarHeight());
     if (state != PS_PHOTO) photoView_.Hide();
 }
@@ -130,8 +147,13 @@ void CContentPage::Layout(int32_t left, int32_t top, int32_t right, int32_t bott
 void CContentPage::HideAll() {
     if (contentList_) contentList_->Hide();
     if (documentList_) documentList_->Hide();
+    if (HasViewer()) viewer_.Hide();
     photoView_.Hide();
     navBar_.Hide();
+    if (searchPanel_ != nullptr) {
+        searchPanel_->Hide();
+        HideSip();
+    }
 }
 
 void CContentPage::FocusView() {
@@ -141,6 +163,9 @@ void CContentPage::FocusView() {
             break;
         case PS_LIST:
             if (documentList_) documentList_->SetFocus();
+            break;
+        case PS_DOCUMENT:
+            if (HasViewer()) viewer_.SetFocus();
             break;
         case PS_PHOTO: photoView_.SetFocus(); break;
         default: break;
@@ -211,6 +236,17 @@ void CContentPage::SetState(int32_t request, int32_t id, int32_t force) {
         }
     } else if (state == PS_PHOTO) {
         Fill(-2);
+    } else if (state == PS_DOCUMENT && bannerId != -1) {
+        const int32_t now = IsPortrait() ? 1 : 0;
+        if (now != orientation || GetAdvMgr()->LoadDocBanner(bannerId) == 0) {
+            orientation = now;
+            ShowWaitCursor(true);
+            if (HasViewer()) viewer_.Show();
+            navBar_.Show();
+            BuildDocumentHtml(article, false);
+            if (HasViewer()) viewer_.Invalidate(viewer_.GetHwnd());
+            ShowWaitCursor(false);
+        }
     }
     UpdateView(0);
 }
@@ -228,6 +264,7 @@ void CContentPage::Clear(int32_t level) {
             article.pagers.clear();
             article.themes.clear();
             article.id = 0;
+            if (HasViewer()) viewer_.SetHtml(L"", 1);
             break;
         case PS_PHOTO:
             photos.clear();
@@ -268,7 +305,7 @@ void CContentPage::Fill(int32_t level) {
         case PS_DOCUMENT:
             ShowWaitCursor(true);
             article = g_CurrentArticle.Get();
-            ShowArticle(article, section == SEC_ARCHIVE);
+            BuildDocumentHtml(article, section == SEC_ARCHIVE);
             ShowWaitCursor(false);
             break;
         case PS_PHOTO: {
@@ -298,18 +335,6 @@ std::wstring CContentPage::ListName() const {
             return GetStringTable().GetString(L"found") + L" " + std::to_wstring(searchCount);
         default: return L"";
     }
-}
-
-void CContentPage::ShowArticle(const ArticleRecord& shown, bool archived) {
-    // The article viewer comes with the HTML viewer host; until then the bar
-    // carries the article's list and date.
-    (void)archived;
-    if (section == SEC_NEWS || section == SEC_SEARCH) {
-        navBar_.SetTitleKey(KeyWithNumber(L"navbar", section).c_str());
-    } else {
-        navBar_.SetTitle(ListName().c_str());
-    }
-    navBar_.SetSubtitle(FormatServerDate(shown.date).c_str());
 }
 
 void CContentPage::UpdateView(int32_t rebuild) {
@@ -348,6 +373,15 @@ void CContentPage::UpdateView(int32_t rebuild) {
     } else {
         navBar_.Hide();
     }
+    if (searchPanel_ != nullptr) {
+        if (state == PS_NONE) {
+            searchPanel_->RefillList();
+            searchPanel_->Show();
+            searchPanel_->FocusEdit();
+        } else {
+            searchPanel_->Hide();
+        }
+    }
     UpdateCommandBar();
     if (contentList_) {
         if (state == PS_CATALOGUE) {
@@ -357,6 +391,7 @@ void CContentPage::UpdateView(int32_t rebuild) {
             contentList_->Hide();
         }
     }
+    bool bannerAsked = false;
     if (documentList_) {
         if (state != PS_LIST) {
             documentList_->Hide();
@@ -365,13 +400,59 @@ void CContentPage::UpdateView(int32_t rebuild) {
                 documentList_->rowStyle = listId == 1 ? ROW_STYLE_DOCUMENT : ROW_STYLE_GALLERY;
             } else if (section != SEC_PHOTO) {
                 GetDbManager()->statPage = statPage;
-                // Banners come with the advertising manager; until then no row.
-                if (rebuild == 0 && documentList_->RowCount() > 0 && pickListBanner != 0) UpdateListBanner(0);
+                if (rebuild == 0 && documentList_->RowCount() > 0 && pickListBanner != 0) {
+                    if (ListBannerWanted()) {
+                        ShowWaitCursor(true);
+                        SendMessageW(parent, WM_SHOW_LIST_BANNER, 0, 0);
+                        ShowWaitCursor(false);
+                        bannerAsked = true;
+                    } else {
+                        UpdateListBanner(0);
+                    }
+                }
             }
             documentList_->Show();
             documentList_->SetFocus();
         }
     }
+    if (HasViewer()) {
+        if (state == PS_DOCUMENT) {
+            viewer_.Show();
+            if (rebuild != 0) {
+                ShowWaitCursor(true);
+                BuildDocumentHtml(article, section == SEC_ARCHIVE);
+                viewer_.Invalidate(viewer_.GetHwnd());
+                ShowWaitCursor(false);
+            }
+        } else {
+            viewer_.Hide();
+        }
+    }
+    if (bannerAsked) {
+        ShowWaitCursor(true);
+        // The other orientation's drawing made now, so that a rotation finds it.
+        if (GetAdvMgr()->GetBannerType() == 2 && mainPage_ != nullptr) {
+            mainPage_->RenderHtmlBanner(IsPortrait() ? 0 : 1, 0);
+        }
+        CountPixel(0);
+        ShowWaitCursor(false);
+    }
+}
+
+bool CContentPage::ListBannerWanted() const {
+    CAdvMgr* adv = GetAdvMgr();
+    if (adv->bannersReady.load() == 0) return false;
+    bool loaded = false;
+    GuardStore(L"IsSchemeLoaded", [&] { loaded = GetDbManager()->IsSchemeLoaded(SchemeInList) != 0; });
+    return loaded && adv->GetInListPlace() > 0;
+}
+
+void CContentPage::CountPixel(int32_t place) {
+    CAdvMgr* adv = GetAdvMgr();
+    if (adv->bannersReady.load() == 0) return;
+    bool loaded = false;
+    GuardStore(L"IsSchemeLoaded", [&] { loaded = GetDbManager()->IsSchemeLoaded(SchemePixel) != 0; });
+    if (loaded) adv->TrySelectBanner(GetDbManager()->statPage.load(), place);
 }
 
 void CContentPage::UpdateCommandBar() {

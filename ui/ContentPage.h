@@ -1,14 +1,17 @@
 // One section of the main page: a catalogue list, a document list, a
-// navigation bar and a photo view, all children of the main window, and the
-// state machine that moves between catalogue, list, article and photo. The
-// page asks the update dispatcher for its data and fills its lists from the
-// global record lists (ContentPageRows.cpp: the rows, photos and pictures).
+// navigation bar, an article viewer and a photo view, all children of the
+// main window, and the state machine that moves between catalogue, list,
+// article and photo. The page asks the update dispatcher for its data and
+// fills its lists from the global record lists (ContentPageRows.cpp: the
+// rows, photos and pictures; ContentPageArticle.cpp: the article page with
+// its banner and its pictures).
 //
 // Everything here runs on the UI thread.
 #pragma once
 
 #include "core/ListRecords.h"
 #include "core/Sections.h"
+#include "ui/HtmlViewHost.h"
 #include "ui/ItemList.h"
 #include "ui/NavBar.h"
 #include "ui/PhotoView.h"
@@ -17,8 +20,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
+class CAdvView;
+class CMainPage;
+class CSearchPanel;
 class CToolBarControl;
 class CProgressLine;
 
@@ -48,8 +55,10 @@ public:
 
     // The controls of section k on the main window, all hidden but the bar.
     void Create(int32_t sectionIndex, HWND mainWindow);
-    // The main page's shared controls (not owned).
-    void SetSharedControls(CToolBarControl* bar, CProgressLine* line);
+    // The main page and its shared controls (not owned); any may be null.
+    void SetSharedControls(CToolBarControl* bar, CProgressLine* line, CAdvView* bannerView, CMainPage* mainPage);
+    // The search section's parameter panel (not owned).
+    void SetSearchPanel(CSearchPanel* panel) { searchPanel_ = panel; }
     void Layout(int32_t left, int32_t top, int32_t right, int32_t bottom);
     void HideAll();
     void FocusView();
@@ -76,6 +85,19 @@ public:
     void UpdateListBanner(int32_t kind);
     void FillSavedKinds();
 
+    // --- The article page (ContentPageArticle.cpp) ------------------------------
+    // Builds the article's page with its banner into the viewer and puts the
+    // article's list and date on the bar.
+    void BuildDocumentHtml(const ArticleRecord& shown, bool archived);
+    // An article picture that the viewer asked for under the cookie, due
+    // from the image thread under the key.
+    void AwaitPicture(uint32_t cookie, uint32_t key);
+    // Hands an awaited article picture to the viewer; 1 when the key was
+    // awaited (the bitmap is then this page's to delete).
+    int32_t PutArticlePicture(uint32_t key, HBITMAP bitmap);
+    bool HasViewer() const { return viewer_.GetHwnd() != nullptr; }
+    CHtmlViewHost& Viewer() { return viewer_; }
+
     // The start state of the section: PS_LIST for news and photo, else PS_CATALOGUE.
     int32_t StartState() const;
     // A list of galleries: the photo section's, or the archive's photos.
@@ -101,7 +123,10 @@ public:
     ArticleRecord article;
     int32_t pickListBanner = 1;
     uint8_t sameGallery = 1;
+    // The article pictures being downloaded, as (cookie, key).
+    std::vector<std::pair<uint32_t, uint32_t>> awaitedPictures;
     uint8_t photoBarShown = 0;
+    uint32_t bannerCookie = 0;  // the viewer's cookie of the "adv:" picture
 
 private:
     // The list's name for the navigation bar.
@@ -112,8 +137,19 @@ private:
     void FillGalleryRows();
     void FillArchivedGalleryRows();
     void FillCatalogue();
-    // The article page in the viewer and the bar's title and date.
-    void ShowArticle(const ArticleRecord& shown, bool archived);
+    // The bar's title and date of the article shown.
+    void ShowArticleTitle(const ArticleRecord& shown);
+    // The article's banner as the viewer page's end (empty without one);
+    // the banner view prepared.
+    std::wstring PrepareArticleBanner(bool archived);
+    // Slides the banner in, or puts it straight into the page.
+    void PlaceArticleBanner();
+    // A banner row's own copy of the banner's bitmap for the orientation.
+    HBITMAP CopyOfListBanner() const;
+    // The banners are ready, the list scheme is loaded and has a place.
+    bool ListBannerWanted() const;
+    // Counts the pixel of a place (0 lists, 3 articles) when its scheme is loaded.
+    void CountPixel(int32_t place);
     int32_t ThumbWidth() const;
     int32_t ThumbHeight() const;
 
@@ -121,6 +157,10 @@ private:
     std::unique_ptr<CItemListCtrl> documentList_;
     CNavBar navBar_;
     CPhotoView photoView_;
+    CHtmlViewHost viewer_;  // not created for the photo section
+    CSearchPanel* searchPanel_ = nullptr;
+    CAdvView* bannerView_ = nullptr;
     CToolBarControl* commandBar_ = nullptr;
     CProgressLine* progressLine_ = nullptr;
+    CMainPage* mainPage_ = nullptr;
 };

@@ -4,6 +4,7 @@
 // image thread.
 #include "ui/ContentPage.h"
 
+#include "adv/AdvMgr.h"
 #include "core/FileSystem.h"
 #include "core/Globals.h"
 #include "core/Options.h"
@@ -19,6 +20,7 @@
 #include "ui/ScreenMetrics.h"
 #include "ui/StoreGuard.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
 
@@ -151,8 +153,23 @@ void CContentPage::FillDocumentRows(const std::vector<ListItem>& items, bool arc
         }
         rows.push_back(std::move(row));
     }
-    if (!archived) statPage = GetDbManager()->statPage;
     FillList(*documentList_, rows);
+    if (!archived) {
+        statPage = GetDbManager()->statPage;
+        CAdvMgr* adv = GetAdvMgr();
+        bool loaded = false;
+        if (documentList_->RowCount() > 0 && adv->bannersReady.load() != 0 && statPage >= 0) {
+            GuardStore(L"IsSchemeLoaded", [&] { loaded = GetDbManager()->IsSchemeLoaded(SchemeInList) != 0; });
+        }
+        const int32_t place = loaded ? adv->GetInListPlace() : -1;
+        if (place > 0) {
+            ListRow banner;
+            banner.id = -1;
+            banner.thumbnail = CopyOfListBanner();
+            banner.ownsThumbnail = banner.thumbnail != nullptr;
+            documentList_->AddRow(std::min(place - 1, documentList_->RowCount()), banner);
+        }
+    }
     ShowWaitCursor(false);
 }
 
@@ -223,17 +240,44 @@ void CContentPage::FillArchivedGalleryRows() {
     FillList(*documentList_, rows);
 }
 
+HBITMAP CContentPage::CopyOfListBanner() const {
+    // The row draws its own copy: the scroller paints on its own thread
+    // while the banner may be replaced.
+    CAdvMgr* adv = GetAdvMgr();
+    const int32_t portrait = IsPortrait() ? 1 : 0;
+    HBITMAP banner = adv->GetBannerType() == 2 ? adv->GetBannerBitmap(portrait)
+                                               : adv->GetSchemeBannerBitmap(statPage, SchemeInList, portrait);
+    return CopyBitmap(banner);
+}
+
 void CContentPage::UpdateListBanner(int32_t kind) {
     if (!documentList_) return;
-    // Banners come with the advertising manager: until then no place is
-    // given, and a banner row, wherever it stands, goes.
+    const int32_t existing = documentList_->FindRow(-1);
     if (kind == 0) {
-        const int32_t row = documentList_->FindRow(-1);
-        if (row >= 0) {
-            documentList_->DeleteRow(row);
-            documentList_->InvalidateRow(row, false);
+        // The banner row goes wherever it stands (a short list puts it at 1).
+        if (existing >= 0) {
+            documentList_->DeleteRow(existing);
+            documentList_->InvalidateRow(existing, false);
         }
+        return;
     }
+    const int32_t place = GetAdvMgr()->GetInListPlace();
+    int32_t index = std::min(place > 0 ? place - 1 : -1, documentList_->RowCount() - 1);
+    if (index < 0) return;
+    ListRow banner;
+    banner.id = -1;
+    banner.thumbnail = CopyOfListBanner();
+    banner.ownsThumbnail = banner.thumbnail != nullptr;
+    if (existing >= 0) {
+        // Drawn again with the new banner: the row takes a new copy.
+        documentList_->DeleteRow(existing);
+        documentList_->AddRow(existing, banner);
+        index = existing;
+    } else {
+        if (index == documentList_->RowCount() - 1) index = 1;
+        documentList_->AddRow(index, banner);
+    }
+    documentList_->InvalidateRow(index, false);
 }
 
 void CContentPage::ShowPhotoToolBar(int32_t show) {
@@ -353,6 +397,7 @@ int32_t CContentPage::ShowPrevious() {
 }
 
 int32_t CContentPage::OnImageReady(uint32_t key, HBITMAP bitmap) {
+    if (PutArticlePicture(key, bitmap) != 0) return 1;
     if (state == PS_LIST && documentList_) return documentList_->SetRowThumbnail(key, bitmap);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "ui/MainPage.h"
 
+#include "adv/AdvMgr.h"
 #include "core/Globals.h"
 #include "core/Hashes.h"
 #include "core/Options.h"
@@ -19,7 +20,14 @@ CMainPage::CMainPage(HWND mainWindow, CApplication* application)
     : CPage(mainWindow, 3), application_(application) {}
 
 CMainPage::~CMainPage() {
+    StopBannerSlide();
+    CAdvMgr* adv = GetAdvMgr();
+    if (adv->GetBannerHost() == this) adv->SetBannerHost(nullptr);
     FreeListFonts();
+}
+
+std::wstring CMainPage::Stylesheet() const {
+    return application_ != nullptr ? application_->Stylesheet() : std::wstring();
 }
 
 void CMainPage::Create() {
@@ -35,6 +43,14 @@ void CMainPage::Create() {
 
     SetUpCommandBar(commandBar_, mainWindow, ChildId(kCommandBarChild), high);
 
+    bigBanner_.Create(mainWindow, module, ChildId(kBigBannerChild));
+    bigBanner_.Hide();
+    bannerViewer_.Create(mainWindow, 1, ChildId(kBannerViewerChild), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS);
+    bannerViewer_.Hide();
+    advView_.Create(L"advview", mainWindow, module, ChildId(kBannerViewChild), WS_CHILD | WS_VISIBLE);
+    advView_.Hide();
+    GetAdvMgr()->SetBannerHost(this);
+
     progressLine_.Create(L"wait", mainWindow, module, ChildId(kProgressLineChild), WS_CHILD | WS_VISIBLE);
     progressLine_.Hide();
     updateIndicator_.Create(L"waitWnd", mainWindow, module, ChildId(kUpdateIndicatorChild),
@@ -43,11 +59,15 @@ void CMainPage::Create() {
 
     for (int32_t section = 0; section < kSectionCount; ++section) {
         sections_[section].Create(section, mainWindow);
-        sections_[section].SetSharedControls(&commandBar_, &progressLine_);
+        sections_[section].SetSharedControls(&commandBar_, &progressLine_, &advView_, this);
         sections_[section].HideAll();
     }
     currentPage_ = nullptr;
+    searchPanel_.Create(mainWindow, module, ChildId(kSearchPanelChild));
+    searchPanel_.CreateChildren();
+    searchPanel_.Hide();
     loadingView_.Create(L"splash", mainWindow, module, ChildId(kLoadingViewChild), WS_CHILD | WS_VISIBLE);
+    sections_[SEC_SEARCH].SetSearchPanel(&searchPanel_);
 }
 
 void CMainPage::Activate() {
@@ -83,11 +103,14 @@ void CMainPage::SetSize(int32_t newWidth, int32_t newHeight) {
     tabBar_.Layout();
     if (!inPhoto) tabBar_.Invalidate(tabBar_.GetHwnd());
     for (CContentPage& page : sections_) page.Layout(0, top, w, h - bottom);
+    searchPanel_.Layout(RECT{0, top + s, w, h - bottom - s});
     commandBar_.Move(0, h - bottom, w, h);
     if (!inPhoto) commandBar_.Invalidate(commandBar_.GetHwnd());
     CloseFullScreenViews();
     if (currentPage_ != nullptr) {
         if (currentPage_->state != PS_PHOTO) currentPage_->UpdateView(1);
+        if (currentPage_->state == PS_DOCUMENT && currentPage_->HasViewer()) currentPage_->Viewer().DrawScrollStrip();
+        if (currentPage_->state != PS_NONE) searchPanel_.Hide();
         currentPage_->orientation = IsPortrait() ? 1 : 0;
     }
     progressLine_.Move(0, top, w, top + s);
@@ -97,7 +120,13 @@ void CMainPage::SetSize(int32_t newWidth, int32_t newHeight) {
     updateIndicator_.Layout(page);
     if (!indicatorShown) updateIndicator_.Hide();
     loadingView_.Move(0, 0, w, h);
-    if (!inPhoto) loadingView_.Invalidate(loadingView_.GetHwnd());
+    bannerViewer_.SetRect(page);
+    bigBanner_.Move(0, 0, w, h);
+    if (!inPhoto) {
+        loadingView_.Invalidate(loadingView_.GetHwnd());
+        bannerViewer_.Invalidate(bannerViewer_.GetHwnd());
+        bigBanner_.Invalidate(bigBanner_.GetHwnd());
+    }
     if (inPhoto) {
         currentPage_->photoBarShown = 0;
         currentPage_->sameGallery = 1;
@@ -110,10 +139,14 @@ void CMainPage::OnTimer(UINT_PTR timerId) {
     if (timerId == IDT_FIRST_LOAD) {
         KillTimer(mainWindow, IDT_FIRST_LOAD);
         FirstLoad();
+        return;
     }
+    OnBannerTimer(timerId);
 }
 
 void CMainPage::CloseFullScreenViews() {
+    if (bannerViewer_.IsVisible() != 0) bannerViewer_.Hide();
+    if (bigBanner_.IsVisible() != 0) bigBanner_.Close();
     if (currentPage_ != nullptr) currentPage_->FocusView();
 }
 
@@ -144,6 +177,8 @@ void CMainPage::SwitchSection(int32_t section, int32_t state, int32_t id) {
     }
     currentPage_ = &sections_[section];
     currentPage_->SetState(state, id, GetOptions().forceUpdate.load());
+    bigBanner_.Hide();
+    bannerViewer_.Hide();
 }
 
 int32_t CMainPage::SelectedSection() const {
@@ -178,6 +213,7 @@ void CMainPage::FirstLoad() {
     }
     GuardStore(L"FirstLoad", [&] {
         if (application != nullptr) application->GetCurrentHashes();
+        GetAdvMgr()->Start();
         StartRubricListUpdate(false);
         sections_[SEC_RUBRICS].Fill(PS_CATALOGUE);
         ReloadThemeList();
@@ -200,9 +236,18 @@ void CMainPage::FirstLoad() {
     PostMessageW(mainWindow, WM_SET_PROGRESS, 0, 0);
     sections_[SEC_ISSUES].Fill(PS_CATALOGUE);
     GetOptions().forceUpdate = 0;
+    int32_t newList = 0;
+    BuildSearchItems(newList);
+    if (newList != 0) SaveSearchParams();
     ShowChildren(0, 17);
     loadingView_.Hide();
+    advView_.Hide();
     updateIndicator_.Hide();
+    searchPanel_.Hide();
+    // The walk above showed the full-screen views too; a section chosen
+    // during the load keeps them out of sight as a switch would.
+    bigBanner_.Hide();
+    bannerViewer_.Hide();
     tabBar_.selectedTab = 0;
     tabBar_.Show();
     ::SetFocus(GetDlgItem(mainWindow, ChildId(kTabBarChild)));

@@ -1,41 +1,56 @@
 // The main page (view 3): the section tab bar at the top, the command bar at
 // the bottom, one content page per section between them, and the shared
-// progress line, update indicator and loading view. MainPage.cpp holds the
-// creation, layout, section switches and the first load;
-// MainPageMessages.cpp the program's messages and the commands.
+// progress line, update indicator, search panel, loading view and the banner
+// views. MainPage.cpp holds the creation, layout, section switches and the
+// first load; MainPageMessages.cpp the program's messages and the commands;
+// MainPageLinks.cpp the viewers' links and pictures; MainPageBanners.cpp the
+// sliding, in-page and full-screen banners.
 //
 // The page's own children have the ids 300 + k; the sections' controls
 // 1000 + section * 300 + n (ui/ContentPage.h), so that ShowChildren and
 // HideChildren (0, 17) reach only the page's own.
 #pragma once
 
+#include "adv/AdvView.h"
+#include "adv/BannerHost.h"
+#include "adv/BigBannerControl.h"
 #include "core/Sections.h"
 #include "ui/ContentPage.h"
+#include "ui/HtmlViewHost.h"
 #include "ui/LoadingView.h"
 #include "ui/Page.h"
 #include "ui/ProgressLine.h"
+#include "ui/SearchPanel.h"
 #include "ui/TabBar.h"
 #include "ui/ToolBarControl.h"
 #include "ui/UpdateIndicator.h"
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 // Timers on the main window.
 constexpr UINT_PTR IDT_FIRST_LOAD = 25;
+constexpr UINT_PTR IDT_BANNER_SLIDE = 13;  // a slide-out step of the banner view
+constexpr UINT_PTR IDT_BANNER_STEP = 21;   // slide-in steps, or the end of the slide
+constexpr UINT_PTR IDT_BANNER_HOLD = 133;  // the banner view stays up, then slides out
 
 // Child ids: 300 + k.
 constexpr int32_t kTabBarChild = 2;
 constexpr int32_t kCommandBarChild = 8;
 constexpr int32_t kProgressLineChild = 10;
 constexpr int32_t kUpdateIndicatorChild = 11;
+constexpr int32_t kSearchPanelChild = 12;
+constexpr int32_t kBigBannerChild = 13;
+constexpr int32_t kBannerViewChild = 14;
 constexpr int32_t kLoadingViewChild = 15;
+constexpr int32_t kBannerViewerChild = 16;
 
 constexpr int32_t kSectionCount = 7;
 
 class CApplication;
 
-class CMainPage : public CPage {
+class CMainPage : public CPage, public IBannerHost {
 public:
     // The application object gives the style sheet, the version check, the
     // change counters and the current section; null works without them.
@@ -62,14 +77,41 @@ public:
     void MoveSection(bool next);
     void OnNavigate(int32_t action);
 
+    // --- Banners (MainPageBanners.cpp) ----------------------------------------
+    // The current banner's small HTML drawn for the orientation and handed to
+    // the manager (drop: the view's bitmap goes first); 2 when the banner has
+    // a drawing, 0 when it cannot be drawn.
+    int32_t RenderHtmlBanner(int32_t portrait, int32_t drop);
+    // The banner view's bitmap, copied, into the current article's "adv:" picture.
+    void PutBannerIntoPage();
+    // Starts the banner view's slide in over the current article.
+    void StartBannerSlide();
+    // Stops any slide (the three timers) with the view hidden and sliding off.
+    void StopBannerSlide();
+    int32_t ShowFullScreenBanner(BannerRecord& record) override;
+    int32_t HitTestAdvLink(int32_t x, int32_t y, std::wstring& link) override;
+    void BannerClosed() override;
+
+    // --- Links and pictures of the viewers (MainPageLinks.cpp) -----------------
+    // 1 when the link was taken.
+    int32_t OnHotspot(const std::wstring& target);
+    // 1 when a picture was given or will come.
+    int32_t OnInlineImage(HWND viewer, const std::wstring& name, uint32_t cookie);
     CContentPage& Section(int32_t section) { return sections_[section]; }
     CContentPage* CurrentPage() const { return currentPage_; }
     CTabBar& TabBar() { return tabBar_; }
     CToolBarControl& CommandBar() { return commandBar_; }
     CProgressLine& ProgressLine() { return progressLine_; }
     CLoadingView& LoadingView() { return loadingView_; }
+    CSearchPanel& SearchPanel() { return searchPanel_; }
+    CAdvView& BannerView() { return advView_; }
+    CBigBannerControl& BigBanner() { return bigBanner_; }
+    CHtmlViewHost& BannerViewer() { return bannerViewer_; }
+    int32_t SlideDirection() const { return slideDirection_; }
     bool FirstLoadDone() const { return firstLoadDone_ != 0; }
     bool InputLocked() const { return inputLocked_ != 0; }
+    // The application's style sheet; empty without the application.
+    std::wstring Stylesheet() const;
 
 private:
     void OnDataReady(WPARAM wParam, LPARAM lParam);
@@ -77,16 +119,28 @@ private:
     void OnDeleteItem(WPARAM wParam, LPARAM lParam);
     // The section that the position of the bars stands for.
     int32_t SelectedSection() const;
+    void OnBannerTimer(UINT_PTR timerId);
+    // Ends the slide at once on a user action (the banner goes into the page).
+    void EndSlideOnActivity();
+    void OnShowListBanner();
+    // The place of the banner for links of the full-screen viewer: 2 over an
+    // article, else 1.
+    int32_t BannerPlace() const;
 
     CApplication* application_;
     std::array<CContentPage, kSectionCount> sections_;
     CContentPage* currentPage_ = nullptr;
+    CHtmlViewHost bannerViewer_;  // the full-screen page of an HTML banner
     CToolBarControl commandBar_;
     CTabBar tabBar_;
+    CBigBannerControl bigBanner_;
     CUpdateIndicator updateIndicator_;
     CProgressLine progressLine_;
     CLoadingView loadingView_;
+    CSearchPanel searchPanel_;
+    CAdvView advView_;  // the banner that slides over an article
     int32_t inputLocked_ = 0;
     uint8_t firstLoadDone_ = 0;
     uint8_t updateAllRunning_ = 0;
+    int32_t slideDirection_ = 1;  // the next slide: 1 in, 0 out
 };

@@ -1,12 +1,15 @@
 // The main page's program messages, the loading view's tap, the command
 // bar and the navigation actions.
+#include "adv/AdvMgr.h"
 #include "core/Globals.h"
 #include "core/Options.h"
 #include "core/Trace.h"
 #include "store/DbManager.h"
 #include "ui/MainPage.h"
+#include "ui/MainPageLayout.h"
 #include "ui/MessageBox.h"
 #include "ui/Messages.h"
+#include "ui/ScreenMetrics.h"
 #include "ui/StoreGuard.h"
 
 #include "core/StringTable.h"
@@ -50,11 +53,26 @@ int32_t CMainPage::OnUserMessage(HWND, UINT message, WPARAM wParam, LPARAM lPara
             return 1;
         case WM_LOCK_INPUT: inputLocked_ = wParam == 0 ? 1 : 0; return 1;
         case WM_USER_ACTIVITY:
-            if (lParam != 1 && currentPage_ != nullptr) currentPage_->FocusView();
+            if (lParam == 1) return 1;
+            EndSlideOnActivity();
+            if (currentPage_ != nullptr) currentPage_->FocusView();
+            if (Shown(bannerViewer_)) {
+                bannerViewer_.SetFocus();
+            } else if (Shown(bigBanner_)) {
+                bigBanner_.SetFocus();
+            }
             return 1;
         case WM_IMAGE_READY:
             if (currentPage_ == nullptr) return 0;
             return currentPage_->OnImageReady(static_cast<uint32_t>(wParam), reinterpret_cast<HBITMAP>(lParam));
+        case WM_SHOW_LIST_BANNER: OnShowListBanner(); return 1;
+        case WM_BANNERS_READY:
+        case WM_BANNERS_RELOAD:
+            if (updateAllRunning_ == 0 && currentPage_ != nullptr && currentPage_->state == PS_LIST &&
+                !Shown(bannerViewer_) && !Shown(bigBanner_)) {
+                currentPage_->UpdateView(0);
+            }
+            return 1;
         case WM_DATA_READY: OnDataReady(wParam, lParam); return 1;
         case WM_CHANGE_PAGE_STATE: OnChangePageState(wParam, lParam); return 1;
         case WM_DELETE_ITEM: OnDeleteItem(wParam, lParam); return 1;
@@ -85,8 +103,14 @@ int32_t CMainPage::OnUserMessage(HWND, UINT message, WPARAM wParam, LPARAM lPara
             }
             return 1;
         case WM_RESTORE_FOCUS:
-            if (Shown(updateIndicator_)) {
+            if (Shown(bigBanner_)) {
+                bigBanner_.SetFocus();
+            } else if (Shown(bannerViewer_)) {
+                bannerViewer_.SetFocus();
+            } else if (Shown(updateIndicator_)) {
                 updateIndicator_.SetFocus();
+            } else if (Shown(searchPanel_)) {
+                searchPanel_.FocusEdit();
             } else if (currentPage_ != nullptr) {
                 currentPage_->FocusView();
             }
@@ -124,9 +148,19 @@ void CMainPage::OnDataReady(WPARAM wParam, LPARAM lParam) {
 
 void CMainPage::OnChangePageState(WPARAM wParam, LPARAM lParam) {
     Trace(L"[WM_CHANGE_PAGE_STATE] id:%d\r", static_cast<int32_t>(wParam));
-    // The banner row's tap goes to the advertising manager, which is not
-    // here yet.
-    if (static_cast<int32_t>(wParam) == -1) return;
+    if (static_cast<int32_t>(wParam) == -1) {
+        // A tap on the banner row: the point inside the banner goes to the
+        // manager. y is signed (a tap above the row's band reads negative);
+        // the remainder is kept non-negative.
+        const CItemListCtrl* list = currentPage_ != nullptr ? currentPage_->DocumentList() : nullptr;
+        if (list == nullptr || !Shown(*list) || list->FindRow(-1) < 0) return;
+        const int32_t h = MulDivRound(77, ScreenDpiY(), 96);
+        const int32_t x = static_cast<int16_t>(LOWORD(lParam));
+        int32_t y = static_cast<int16_t>(HIWORD(lParam)) % h;
+        if (y < 0) y += h;
+        GetAdvMgr()->OnBannerClick(GetDbManager()->statPage.load(), 1, x, y);
+        return;
+    }
     if (currentPage_ != nullptr) {
         currentPage_->SetState(static_cast<int32_t>(lParam), static_cast<int32_t>(wParam), 0);
     }
@@ -178,10 +212,6 @@ void CMainPage::OnCommand(HWND, WPARAM wParam, LPARAM) {
         KillTimer(mainWindow, IDT_FIRST_LOAD);
         FirstLoad();
     }
-}
-
-LRESULT CMainPage::OnNotify(HWND, WPARAM, LPARAM) {
-    return 0;
 }
 
 void CMainPage::OnCommandBar(HWND, int32_t, int32_t command) {

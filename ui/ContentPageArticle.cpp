@@ -1,0 +1,117 @@
+// The content page's article: the page built into the viewer with the
+// article's banner, the bar's title and date, and the article pictures that
+// arrive from the image thread.
+#include "adv/AdvMgr.h"
+#include "adv/AdvView.h"
+#include "core/DateTime.h"
+#include "core/ScreenState.h"
+#include "core/StringTable.h"
+#include "platform/htmlview/htmlview.h"
+#include "store/DbManager.h"
+#include "ui/ArticlePageBuilder.h"
+#include "ui/ContentPage.h"
+#include "ui/MainPage.h"
+#include "ui/MainPageLayout.h"
+#include "ui/ScreenMetrics.h"
+#include "ui/StoreGuard.h"
+#include "ui/ViewerPictures.h"
+
+#include <algorithm>
+
+void CContentPage::BuildDocumentHtml(const ArticleRecord& shown, bool archived) {
+    // A picture still due for the page before must never land in this one.
+    awaitedPictures.clear();
+    bannerCookie = 0;
+    const std::wstring bannerFragment = PrepareArticleBanner(archived);
+    if (HasViewer()) {
+        ArticlePageTexts texts;
+        texts.stylesheet = mainPage_ != nullptr ? mainPage_->Stylesheet() : std::wstring();
+        texts.noText = GetStringTable().GetString(L"no_text");
+        texts.links = GetStringTable().GetString(L"links");
+        const std::wstring page = BuildArticleViewerPage(shown, archived, texts, bannerFragment);
+        viewer_.SetHtml(L"", 1);
+        viewer_.SetHtml(page.c_str(), 1);
+    }
+    ShowArticleTitle(shown);
+    if (!archived && bannerId != -1) PlaceArticleBanner();
+    CountPixel(3);
+}
+
+std::wstring CContentPage::PrepareArticleBanner(bool archived) {
+    bannerId = -1;
+    CAdvMgr* adv = GetAdvMgr();
+    int32_t kind = 0;
+    if (!archived && adv->bannersReady.load() != 0) {
+        bool loaded = false;
+        GuardStore(L"IsSchemeLoaded", [&] { loaded = GetDbManager()->IsSchemeLoaded(SchemeInDoc) != 0; });
+        if (loaded) kind = adv->LoadNextBanner(GetDbManager()->statPage.load(), 2);
+        // The rotation's choice for the article place is the current banner.
+        if (kind != 0) bannerId = adv->lastBannerId.load();
+    }
+    if (bannerView_ != nullptr) {
+        bannerView_->SetBannerType(kind);
+        bannerView_->Hide();
+        bannerView_->SetSlidingOff(1);
+        if (mainPage_ != nullptr) mainPage_->StopBannerSlide();
+        const int32_t portrait = IsPortrait() ? 1 : 0;
+        const int32_t page = GetDbManager()->statPage.load();
+        if (kind == 1) {
+            // The banner keeps its picture; the view deletes what it holds.
+            bannerView_->SetBitmap(CopyScreenBitmap(adv->GetSchemeBannerBitmap(page, SchemeInDoc, portrait)), 0);
+        } else if (kind == 2) {
+            bannerView_->RenderHtml(adv->GetBannerHtml(page, 2, 1, portrait), 0, portrait);
+        }
+    }
+    return ArticleBannerFragment(kind);
+}
+
+void CContentPage::PlaceArticleBanner() {
+    if (bannerView_ == nullptr || mainPage_ == nullptr || bannerView_->GetBannerType() == 0) return;
+    const int32_t documentHeight =
+        HasViewer() ? static_cast<int32_t>(SendMessageW(viewer_.GetHwnd(), DTM_LAYOUTHEIGHT, 0, 0)) : 0;
+    if (bannerView_->GetHeight() + documentHeight >= viewer_.GetHeight()) {
+        RECT client{};
+        GetClientRect(parent, &client);
+        const int32_t x = (client.right - bannerView_->GetWidth()) / 2;
+        const int32_t y = client.bottom - ProgressLineHeight() - BottomBarHeight();
+        SetWindowPos(bannerView_->GetHwnd(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (bannerView_->GetBitmap() != nullptr) mainPage_->StartBannerSlide();
+    } else {
+        // A short article takes its banner in place at once.
+        bannerView_->SetSlidingOff(1);
+        mainPage_->PutBannerIntoPage();
+    }
+}
+
+void CContentPage::ShowArticleTitle(const ArticleRecord& shown) {
+    if (section == SEC_NEWS || section == SEC_SEARCH) {
+        navBar_.SetTitleKey((L"navbar" + std::to_wstring(section)).c_str());
+    } else {
+        navBar_.SetTitle(ListName().c_str());
+    }
+    navBar_.SetSubtitle(FormatServerDate(shown.date).c_str());
+}
+
+void CContentPage::AwaitPicture(uint32_t cookie, uint32_t key) {
+    awaitedPictures.emplace_back(cookie, key);
+}
+
+int32_t CContentPage::PutArticlePicture(uint32_t key, HBITMAP bitmap) {
+    auto awaited = [key](const std::pair<uint32_t, uint32_t>& pair) { return pair.second == key; };
+    if (key == 0 || std::none_of(awaitedPictures.begin(), awaitedPictures.end(), awaited)) return 0;
+    for (const auto& [cookie, pictureKey] : awaitedPictures) {
+        if (pictureKey != key) continue;
+        // The viewer owns its copy; a failed download shows the placeholder.
+        HBITMAP given = bitmap != nullptr ? CopyScreenBitmap(bitmap) : MakePicturePlaceholder();
+        if (given != nullptr && HasViewer()) {
+            SetViewerImage(viewer_.GetHwnd(), cookie, given, true, bitmap == nullptr);
+        } else if (given != nullptr) {
+            DeleteObject(given);
+        }
+    }
+    awaitedPictures.erase(std::remove_if(awaitedPictures.begin(), awaitedPictures.end(), awaited),
+                          awaitedPictures.end());
+    // Taken: the original is this page's, and only its copies live on.
+    if (bitmap != nullptr) DeleteObject(bitmap);
+    return 1;
+}

@@ -1,0 +1,159 @@
+// The main page's banners: the banner view that slides in over an article
+// and then goes into the page, the list banner, and the full-screen banners
+// (the big animated one and the HTML banner page) that the advertising
+// manager opens through the banner host.
+#include "adv/AdvMgr.h"
+#include "core/ScreenState.h"
+#include "store/DbManager.h"
+#include "ui/MainPage.h"
+#include "ui/Messages.h"
+#include "ui/ViewerPictures.h"
+
+namespace {
+
+int32_t StatPage() {
+    return GetDbManager()->statPage.load();
+}
+
+}  // namespace
+
+int32_t CMainPage::RenderHtmlBanner(int32_t portrait, int32_t drop) {
+    if (drop != 0) advView_.DeleteBitmap();
+    CAdvMgr* adv = GetAdvMgr();
+    if (adv->GetBannerBitmap(portrait) != nullptr) return 2;
+    const std::wstring html = adv->GetBannerHtml(StatPage(), 1, 1, portrait);
+    if (html.empty() || advView_.RenderHtml(html, 1, portrait) == 0) return 0;
+    // A drawing the banner takes is the banner's: the view lets go of it.
+    if (adv->SetBannerBitmap(advView_.GetBitmap(), portrait)) advView_.SetBitmap(nullptr, 1);
+    return 2;
+}
+
+void CMainPage::PutBannerIntoPage() {
+    HBITMAP held = advView_.GetBitmap();
+    if (held == nullptr || currentPage_ == nullptr || !currentPage_->HasViewer()) return;
+    HBITMAP copy = CopyScreenBitmap(held);
+    if (copy == nullptr) return;
+    CHtmlViewHost& viewer = currentPage_->Viewer();
+    SetViewerImage(viewer.GetHwnd(), currentPage_->bannerCookie, copy, true, true);
+    viewer.Invalidate(viewer.GetHwnd());
+}
+
+void CMainPage::StartBannerSlide() {
+    slideDirection_ = 1;
+    SetTimer(mainWindow, IDT_BANNER_STEP, 50, nullptr);
+}
+
+void CMainPage::StopBannerSlide() {
+    slideDirection_ = 1;
+    KillTimer(mainWindow, IDT_BANNER_SLIDE);
+    KillTimer(mainWindow, IDT_BANNER_STEP);
+    KillTimer(mainWindow, IDT_BANNER_HOLD);
+}
+
+void CMainPage::OnBannerTimer(UINT_PTR timerId) {
+    switch (timerId) {
+        case IDT_BANNER_STEP: {
+            const bool articleShown = currentPage_ == nullptr ||
+                                      (currentPage_->HasViewer() && currentPage_->Viewer().IsVisible() != 0);
+            if (slideDirection_ == 1 && articleShown) {
+                if (advView_.IsVisible() == 0) {
+                    advView_.SetSlidingOff(0);
+                    advView_.Show();
+                }
+                if (advView_.SlideStep(1) == 0) {
+                    slideDirection_ = 0;
+                    KillTimer(mainWindow, IDT_BANNER_STEP);
+                    SetTimer(mainWindow, IDT_BANNER_HOLD, 1000, nullptr);
+                }
+                return;
+            }
+            // The slide is over (or the article went): the banner goes into the page.
+            advView_.SetSlidingOff(1);
+            KillTimer(mainWindow, IDT_BANNER_STEP);
+            slideDirection_ = 1;
+            advView_.Hide();
+            PutBannerIntoPage();
+            if (currentPage_ != nullptr) currentPage_->FocusView();
+            if (bigBanner_.IsVisible() != 0) bigBanner_.SetFocus();
+            return;
+        }
+        case IDT_BANNER_HOLD:
+            if (advView_.IsVisible() != 0) {
+                KillTimer(mainWindow, IDT_BANNER_HOLD);
+                SetTimer(mainWindow, IDT_BANNER_SLIDE, 50, nullptr);
+            }
+            return;
+        case IDT_BANNER_SLIDE:
+            if (advView_.SlideStep(slideDirection_) == 0) {
+                KillTimer(mainWindow, IDT_BANNER_SLIDE);
+                SetTimer(mainWindow, IDT_BANNER_STEP, 50, nullptr);
+            }
+            return;
+        case IDT_FOCUS:
+            if (currentPage_ != nullptr && currentPage_->state == PS_LIST && GetAdvMgr()->bannersReady.load() == 0) {
+                currentPage_->UpdateView(0);
+            }
+            KillTimer(mainWindow, IDT_FOCUS);
+            bannerViewer_.Hide();
+            if (currentPage_ != nullptr) currentPage_->FocusView();
+            return;
+        default: return;
+    }
+}
+
+void CMainPage::EndSlideOnActivity() {
+    // With no banner sliding the direction stays 0: the next article's
+    // banner goes straight into its page.
+    slideDirection_ = 0;
+    if (advView_.IsVisible() == 0) return;
+    advView_.SetSlidingOff(1);
+    KillTimer(mainWindow, IDT_BANNER_SLIDE);
+    KillTimer(mainWindow, IDT_BANNER_STEP);
+    KillTimer(mainWindow, IDT_BANNER_HOLD);
+    slideDirection_ = 1;
+    advView_.Hide();
+    PutBannerIntoPage();
+}
+
+void CMainPage::OnShowListBanner() {
+    int32_t kind = GetAdvMgr()->LoadNextBanner(StatPage(), 1);
+    if (kind == 2) kind = RenderHtmlBanner(IsPortrait() ? 1 : 0, 1);
+    if (currentPage_ != nullptr) currentPage_->UpdateListBanner(kind);
+}
+
+int32_t CMainPage::BannerPlace() const {
+    const bool articleShown = currentPage_ != nullptr && currentPage_->HasViewer() &&
+                              IsWindowVisible(currentPage_->Viewer().GetHwnd());
+    return articleShown ? 2 : 1;
+}
+
+int32_t CMainPage::ShowFullScreenBanner(BannerRecord& record) {
+    if (record.BannerKind != 2) {
+        if (bigBanner_.SetBanner(record) == 0) return 0;
+        bigBanner_.Show();
+        // A child window cannot be topmost: on top of its siblings.
+        SetWindowPos(bigBanner_.GetHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        bigBanner_.Invalidate(bigBanner_.GetHwnd());
+        bigBanner_.SetFocus();
+        return 1;
+    }
+    bannerViewer_.SetHtml(L"", 0);
+    const std::wstring html = GetAdvMgr()->GetBannerHtml(StatPage(), BannerPlace(), 0, IsPortrait() ? 1 : 0);
+    if (html.empty()) return 0;
+    bannerViewer_.SetHtml(html.c_str(), 1);
+    bannerViewer_.Show();
+    bannerViewer_.Resize();
+    bannerViewer_.Invalidate(bannerViewer_.GetHwnd());
+    bannerViewer_.SetFocus();
+    return 1;
+}
+
+int32_t CMainPage::HitTestAdvLink(int32_t x, int32_t y, std::wstring& link) {
+    return advView_.HitTestLink(x, y, link);
+}
+
+void CMainPage::BannerClosed() {
+    if (currentPage_ == nullptr) return;
+    currentPage_->UpdateView(0);
+    currentPage_->FocusView();
+}

@@ -1,0 +1,252 @@
+// The viewers' notifications: links tapped in an article or a banner page
+// (NM_HOTSPOT) and the pictures they ask for (NM_INLINE_IMAGE). Link and
+// picture kinds match as prefixes, as the article page builder writes them.
+#include "adv/AdvMgr.h"
+#include "core/Globals.h"
+#include "core/Options.h"
+#include "core/ScreenState.h"
+#include "core/StringTable.h"
+#include "platform/coredll/coredll.h"
+#include "platform/htmlview/htmlview.h"
+#include "service/HttpClient.h"
+#include "service/PictureCache.h"
+#include "service/ServiceAddress.h"
+#include "service/WebImageMgr.h"
+#include "core/FileSystem.h"
+#include "core/TextUtils.h"
+#include "store/DbManager.h"
+#include "ui/Application.h"
+#include "ui/BitmapCache.h"
+#include "ui/InfoPages.h"
+#include "ui/MainPage.h"
+#include "ui/MemoryDC.h"
+#include "ui/MessageBox.h"
+#include "ui/Messages.h"
+#include "ui/ScreenMetrics.h"
+#include "ui/StoreGuard.h"
+
+#include <cwchar>
+#include <cwctype>
+
+namespace {
+
+constexpr int32_t kPagerLeftBitmap = 330;
+constexpr int32_t kPagerRightBitmap = 331;
+constexpr int32_t kGalleryIconBitmap = 123;
+constexpr int32_t kPlaceholderBitmap = 99;
+// The service's full-article request takes two tries, as the article fetch does.
+constexpr int kArticleTries = 2;
+
+bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
+    return text.compare(0, wcslen(prefix), prefix) == 0;
+}
+
+std::wstring After(const std::wstring& text, const wchar_t* prefix) {
+    return text.substr(wcslen(prefix));
+}
+
+bool HighResolution() {
+    return GetOptions().highResolution.load() != 0;
+}
+
+// The viewer takes sizes in 96-dpi units: the high-resolution screens'
+// pictures are twice that.
+SIZE ViewerSize(HBITMAP bitmap, bool designScaled) {
+    BITMAP info{};
+    GetObjectW(bitmap, sizeof(info), &info);
+    SIZE size{info.bmWidth, info.bmHeight};
+    if (designScaled && HighResolution()) {
+        size.cx /= 2;
+        size.cy /= 2;
+    }
+    return size;
+}
+
+// The placeholder of a picture that is not there (yet): bitmap 99 on white.
+HBITMAP MakePlaceholder() {
+    HBITMAP source = GetBitmapCache().GetBitmap(kPlaceholderBitmap, 1);
+    if (source == nullptr) return nullptr;
+    BITMAP info{};
+    GetObjectW(source, sizeof(info), &info);
+    HDC screen = GetDC(nullptr);
+    HBITMAP placeholder = CreateCompatibleBitmap(screen, info.bmWidth, info.bmHeight);
+    if (placeholder != nullptr) {
+        CMemoryDC target(screen, placeholder);
+        FillSolid(target.dc, RECT{0, 0, info.bmWidth, info.bmHeight}, RGB(255, 255, 255));
+        DrawTransparent(target.dc, 0, 0, source, kTransparentKey);
+    }
+    ReleaseDC(nullptr, screen);
+    return placeholder;
+}
+
+// The picture's number, drawn at its top left.
+void DrawPictureNumber(HBITMAP bitmap, int32_t number) {
+    HDC screen = GetDC(nullptr);
+    {
+        CMemoryDC target(screen, bitmap);
+        SetBkColor(target.dc, RGB(200, 200, 255));
+        CScopedFont font(target.dc, L"Tahoma", -MulDivRound(6, ScreenDpiY(), 96), FONT_CLEARTYPE | FONT_BOLD);
+        wchar_t text[24] = {};
+        swprintf(text, 24, L" %d ", number);
+        RECT box{0, 0, target.width, target.height};
+        DrawTextW(target.dc, text, -1, &box, 0);
+    }
+    ReleaseDC(nullptr, screen);
+}
+
+// "img:" + one character + digits + ")" + URL: the number and the URL;
+// without that form the whole rest is the URL and there is no number.
+void SplitPictureName(const std::wstring& rest, int32_t& number, std::wstring& url) {
+    number = 0;
+    url = rest;
+    size_t end = 1;
+    while (end < rest.size() && iswdigit(rest[end])) ++end;
+    if (rest.size() < 3 || end == 1 || end >= rest.size() || rest[end] != L')') return;
+    number = static_cast<int32_t>(wcstol(rest.c_str() + 1, nullptr, 10));
+    url = rest.substr(end + 1);
+}
+
+}  // namespace
+
+LRESULT CMainPage::OnNotify(HWND, WPARAM, LPARAM lParam) {
+    const auto* notify = reinterpret_cast<const HtmlViewNotify*>(lParam);
+    if (notify == nullptr) return 0;
+    const std::wstring target = notify->target != nullptr ? notify->target : L"";
+    switch (notify->hdr.code) {
+        case NM_HOTSPOT: return OnHotspot(target);
+        case NM_INLINE_IMAGE: return OnInlineImage(notify->hdr.hwndFrom, target, notify->cookie);
+        default: return 0;
+    }
+}
+
+int32_t CMainPage::OnHotspot(const std::wstring& target) {
+    if (StartsWith(target, L"doc://")) {
+        const int32_t id = static_cast<int32_t>(_wtol(After(target, L"doc://").c_str()));
+        if (id == 0) return 1;
+        ArticleRecord article;
+        int32_t found = 0;
+        GuardStore(L"ReadArticle", [&] { found = GetDbManager()->ReadArticle(id, article); });
+        if (found == 0) {
+            std::string reply;
+            if (!RequestWithRetries(ServiceHost(), ServicePath(L"GetDocsByDocIdList/" + std::to_wstring(id)), reply,
+                                    kArticleTries)) {
+                return 1;  // the request has told the user
+            }
+            int32_t stored = 0;
+            GuardStore(L"AddFullArticleToDB", [&] {
+                stored = GetDbManager()->AddFullArticleToDB(AnsiToWide(reply, CP_UTF8), nullptr);
+                if (stored != 0) found = GetDbManager()->ReadArticle(id, article);
+            });
+            if (stored == 0 || found == 0) return 1;
+        }
+        g_CurrentArticle.Set(article);
+        if (currentPage_ != nullptr) {
+            // The article shown is the page's: archive, refresh and rotation act on it.
+            currentPage_->article = article;
+            currentPage_->documentId = id;
+            ShowWaitCursor(true);
+            currentPage_->BuildDocumentHtml(article, false);
+            if (currentPage_->state == PS_DOCUMENT) {
+                currentPage_->Viewer().Invalidate(currentPage_->Viewer().GetHwnd());
+            }
+            ShowWaitCursor(false);
+        }
+        return 1;
+    }
+    if (StartsWith(target, L"gal:")) {
+        const int32_t id = static_cast<int32_t>(_wtol(After(target, L"gal:").c_str()));
+        if (id != 0 && currentPage_ != nullptr) {
+            GetOptions().forceUpdate = 1;
+            currentPage_->SetState(PS_PHOTO, id, 1);
+        }
+        return 1;
+    }
+    if (StartsWith(target, L"adv:")) {
+        GetAdvMgr()->OnBannerClick(GetDbManager()->statPage.load(), 2, 0, 0);
+        return 1;
+    }
+    if (StartsWith(target, L"the:")) {
+        const std::wstring rest = After(target, L"the:");
+        const int32_t id = static_cast<int32_t>(_wtol(rest.c_str()));
+        if (id == 0) return 1;
+        const size_t bar = rest.find(L'|');
+        const std::wstring title = bar == std::wstring::npos ? std::wstring() : rest.substr(bar + 1);
+        std::wstring name;
+        GuardStore(L"GetThemeName", [&] { GetDbManager()->GetThemeName(id, name); });
+        if (name.empty() && !IsConnected()) {
+            ShowScreenMessageBox(mainWindow, GetStringTable().GetString(L"noinet").c_str(),
+                                 GetStringTable().GetString(L"title").c_str(), MB_ICONEXCLAMATION);
+            return 1;
+        }
+        if (application_ != nullptr) {
+            application_->themeId = id;
+            application_->sectionMode = 0;
+        }
+        GetOptions().forceUpdate = 1;
+        g_LinkedThemeTitle = title;
+        g_LastRequestOk = true;
+        SwitchSection(SEC_THEMES, PS_LIST, id);
+        return 1;
+    }
+    if (!bannerViewer_.IsVisible()) {
+        OpenInfoLink(target);
+        return 1;
+    }
+    // A link of a full-screen banner page is the banner's action.
+    KillTimer(mainWindow, IDT_FOCUS);
+    if (GetAdvMgr()->RunBannerAction(GetDbManager()->statPage.load(), BannerPlace(), target) != 0) {
+        bannerViewer_.Hide();
+    }
+    return 1;
+}
+
+int32_t CMainPage::OnInlineImage(HWND viewer, const std::wstring& name, uint32_t cookie) {
+    HtmlViewImage record{cookie, 0, 0, nullptr, 0};
+    bool designScaled = false;
+    if (StartsWith(name, L"img:")) {
+        if (GetOptions().autoimages.load() != 0 && currentPage_ != nullptr) {
+            int32_t number = 0;
+            std::wstring url;
+            SplitPictureName(After(name, L"img:"), number, url);
+            int32_t width = currentPage_->Viewer().GetWidth();
+            int32_t height = currentPage_->Viewer().GetHeight() - 20;
+            if (HighResolution()) {
+                width /= 2;
+                height /= 2;
+            }
+            const uint32_t key = PictureKey(url);
+            if (!FileExists(PictureCachePath(key))) {
+                currentPage_->AwaitPicture(cookie, key);
+                CWebImageMgr::AddImage(url, mainWindow, width, height, true, true, true, false);
+                return 1;
+            }
+            record.bitmap = CWebImageMgr::Instance().GetImageEx(url, width, height, 0, true, true);
+            record.own = 1;
+            if (record.bitmap != nullptr && number != 0) DrawPictureNumber(record.bitmap, number);
+        }
+    } else if (StartsWith(name, L"adv:")) {
+        // The banner's place: PutBannerIntoPage answers this cookie later.
+        if (currentPage_ != nullptr) currentPage_->bannerCookie = cookie;
+    } else if (name == L"pgl" || name == L"pgr" || name == L"photo") {
+        const int32_t id = name == L"pgl" ? kPagerLeftBitmap : name == L"pgr" ? kPagerRightBitmap : kGalleryIconBitmap;
+        record.bitmap = GetBitmapCache().GetBitmap(id, 1);
+        designScaled = true;
+    } else if (StartsWith(name, L"advhtml:")) {
+        record.bitmap = CWebImageMgr::Instance().GetImage(After(name, L"advhtml:"), L"\\stat\\");
+        if (record.bitmap == nullptr) return 0;
+        record.own = 1;
+    } else {
+        return 0;  // the viewer's own placeholder
+    }
+    if (record.bitmap == nullptr) {
+        record.bitmap = MakePlaceholder();
+        record.own = 1;
+        designScaled = true;
+        if (record.bitmap == nullptr) return 0;
+    }
+    const SIZE size = ViewerSize(record.bitmap, designScaled);
+    record.width = size.cx;
+    record.height = size.cy;
+    SendMessageW(viewer, DTM_SETIMAGE, 0, reinterpret_cast<LPARAM>(&record));
+    return 1;
+}
