@@ -167,6 +167,10 @@ int32_t CAdvMgr::GetInListPlace() const {
     return advUrlsLoaded == 1 && place > 0 ? place : -1;
 }
 
+int32_t CAdvMgr::IsSchemeLoaded(int32_t kind) const {
+    return GetDbManager()->IsSchemeLoaded(kind);
+}
+
 CAdvMgr* GetAdvMgr() {
     return FirstUse(g_AdvMgr);
 }

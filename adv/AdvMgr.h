@@ -116,6 +116,9 @@ public:
     // (InstallAdvMgr). Places: 0 the pixel of lists, 1 the list banner row,
     // 2 the article banner, 3 the pixel of articles. All on the UI thread.
 
+    // 1 when the kind's scheme was imported whole (the advertising database's
+    // answer; 0 while it is not open).
+    virtual int32_t IsSchemeLoaded(int32_t kind) const;
     // Counts a pixel place's show when the banners are ready; nothing else.
     virtual void TrySelectBanner(int32_t statPage, int32_t place);
     // Makes a rotation's choice the current banner: 1 picture, 2 HTML, 0 none.
