@@ -442,17 +442,13 @@ void CContentPage::UpdateView(int32_t rebuild) {
 bool CContentPage::ListBannerWanted() const {
     CAdvMgr* adv = GetAdvMgr();
     if (adv->bannersReady.load() == 0) return false;
-    bool loaded = false;
-    GuardStore(L"IsSchemeLoaded", [&] { loaded = GetDbManager()->IsSchemeLoaded(SchemeInList) != 0; });
-    return loaded && adv->GetInListPlace() > 0;
+    return adv->IsSchemeLoaded(SchemeInList) != 0 && adv->GetInListPlace() > 0;
 }
 
 void CContentPage::CountPixel(int32_t place) {
     CAdvMgr* adv = GetAdvMgr();
     if (adv->bannersReady.load() == 0) return;
-    bool loaded = false;
-    GuardStore(L"IsSchemeLoaded", [&] { loaded = GetDbManager()->IsSchemeLoaded(SchemePixel) != 0; });
-    if (loaded) adv->TrySelectBanner(GetDbManager()->statPage.load(), place);
+    if (adv->IsSchemeLoaded(SchemePixel) != 0) adv->TrySelectBanner(GetDbManager()->statPage.load(), place);
 }
 
 void CContentPage::UpdateCommandBar() {

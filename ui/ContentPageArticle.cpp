@@ -42,9 +42,7 @@ std::wstring CContentPage::PrepareArticleBanner(bool archived) {
     CAdvMgr* adv = GetAdvMgr();
     int32_t kind = 0;
     if (!archived && adv->bannersReady.load() != 0) {
-        bool loaded = false;
-        GuardStore(L"IsSchemeLoaded", [&] { loaded = GetDbManager()->IsSchemeLoaded(SchemeInDoc) != 0; });
-        if (loaded) kind = adv->LoadNextBanner(GetDbManager()->statPage.load(), 2);
+        if (adv->IsSchemeLoaded(SchemeInDoc) != 0) kind = adv->LoadNextBanner(GetDbManager()->statPage.load(), 2);
         // The rotation's choice for the article place is the current banner.
         if (kind != 0) bannerId = adv->lastBannerId.load();
     }

@@ -157,10 +157,8 @@ void CContentPage::FillDocumentRows(const std::vector<ListItem>& items, bool arc
     if (!archived) {
         statPage = GetDbManager()->statPage;
         CAdvMgr* adv = GetAdvMgr();
-        bool loaded = false;
-        if (documentList_->RowCount() > 0 && adv->bannersReady.load() != 0 && statPage >= 0) {
-            GuardStore(L"IsSchemeLoaded", [&] { loaded = GetDbManager()->IsSchemeLoaded(SchemeInList) != 0; });
-        }
+        const bool loaded = documentList_->RowCount() > 0 && adv->bannersReady.load() != 0 && statPage >= 0 &&
+                            adv->IsSchemeLoaded(SchemeInList) != 0;
         const int32_t place = loaded ? adv->GetInListPlace() : -1;
         if (place > 0) {
             ListRow banner;

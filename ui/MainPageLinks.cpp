@@ -6,7 +6,6 @@
 #include "core/Options.h"
 #include "core/ScreenState.h"
 #include "core/StringTable.h"
-#include "platform/coredll/coredll.h"
 #include "platform/htmlview/htmlview.h"
 #include "service/HttpClient.h"
 #include "service/PictureCache.h"
@@ -24,6 +23,7 @@
 #include "ui/Messages.h"
 #include "ui/ScreenMetrics.h"
 #include "ui/StoreGuard.h"
+#include "ui/ViewerPictures.h"
 
 #include <cwchar>
 #include <cwctype>
@@ -33,7 +33,6 @@ namespace {
 constexpr int32_t kPagerLeftBitmap = 330;
 constexpr int32_t kPagerRightBitmap = 331;
 constexpr int32_t kGalleryIconBitmap = 123;
-constexpr int32_t kPlaceholderBitmap = 99;
 // The service's full-article request takes two tries, as the article fetch does.
 constexpr int kArticleTries = 2;
 
@@ -43,40 +42,6 @@ bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
 
 std::wstring After(const std::wstring& text, const wchar_t* prefix) {
     return text.substr(wcslen(prefix));
-}
-
-bool HighResolution() {
-    return GetOptions().highResolution.load() != 0;
-}
-
-// The viewer takes sizes in 96-dpi units: the high-resolution screens'
-// pictures are twice that.
-SIZE ViewerSize(HBITMAP bitmap, bool designScaled) {
-    BITMAP info{};
-    GetObjectW(bitmap, sizeof(info), &info);
-    SIZE size{info.bmWidth, info.bmHeight};
-    if (designScaled && HighResolution()) {
-        size.cx /= 2;
-        size.cy /= 2;
-    }
-    return size;
-}
-
-// The placeholder of a picture that is not there (yet): bitmap 99 on white.
-HBITMAP MakePlaceholder() {
-    HBITMAP source = GetBitmapCache().GetBitmap(kPlaceholderBitmap, 1);
-    if (source == nullptr) return nullptr;
-    BITMAP info{};
-    GetObjectW(source, sizeof(info), &info);
-    HDC screen = GetDC(nullptr);
-    HBITMAP placeholder = CreateCompatibleBitmap(screen, info.bmWidth, info.bmHeight);
-    if (placeholder != nullptr) {
-        CMemoryDC target(screen, placeholder);
-        FillSolid(target.dc, RECT{0, 0, info.bmWidth, info.bmHeight}, RGB(255, 255, 255));
-        DrawTransparent(target.dc, 0, 0, source, kTransparentKey);
-    }
-    ReleaseDC(nullptr, screen);
-    return placeholder;
 }
 
 // The picture's number, drawn at its top left.
@@ -201,7 +166,8 @@ int32_t CMainPage::OnHotspot(const std::wstring& target) {
 }
 
 int32_t CMainPage::OnInlineImage(HWND viewer, const std::wstring& name, uint32_t cookie) {
-    HtmlViewImage record{cookie, 0, 0, nullptr, 0};
+    HBITMAP bitmap = nullptr;
+    bool own = true;
     bool designScaled = false;
     if (StartsWith(name, L"img:")) {
         if (GetOptions().autoimages.load() != 0 && currentPage_ != nullptr) {
@@ -210,7 +176,7 @@ int32_t CMainPage::OnInlineImage(HWND viewer, const std::wstring& name, uint32_t
             SplitPictureName(After(name, L"img:"), number, url);
             int32_t width = currentPage_->Viewer().GetWidth();
             int32_t height = currentPage_->Viewer().GetHeight() - 20;
-            if (HighResolution()) {
+            if (GetOptions().highResolution.load() != 0) {
                 width /= 2;
                 height /= 2;
             }
@@ -220,33 +186,34 @@ int32_t CMainPage::OnInlineImage(HWND viewer, const std::wstring& name, uint32_t
                 CWebImageMgr::AddImage(url, mainWindow, width, height, true, true, true, false);
                 return 1;
             }
-            record.bitmap = CWebImageMgr::Instance().GetImageEx(url, width, height, 0, true, true);
-            record.own = 1;
-            if (record.bitmap != nullptr && number != 0) DrawPictureNumber(record.bitmap, number);
+            bitmap = CWebImageMgr::Instance().GetImageEx(url, width, height, 0, true, true);
+            if (bitmap != nullptr && number != 0) DrawPictureNumber(bitmap, number);
         }
     } else if (StartsWith(name, L"adv:")) {
         // The banner's place: PutBannerIntoPage answers this cookie later.
         if (currentPage_ != nullptr) currentPage_->bannerCookie = cookie;
     } else if (name == L"pgl" || name == L"pgr" || name == L"photo") {
-        const int32_t id = name == L"pgl" ? kPagerLeftBitmap : name == L"pgr" ? kPagerRightBitmap : kGalleryIconBitmap;
-        record.bitmap = GetBitmapCache().GetBitmap(id, 1);
+        if (name == L"photo") {
+            // The camera's white is the page's: the cache's bitmap is lent.
+            bitmap = GetBitmapCache().GetBitmap(kGalleryIconBitmap, 1);
+            own = false;
+        } else {
+            // The arrows' magenta parts are made white for the page.
+            bitmap = MakePictureOnWhite(name == L"pgl" ? kPagerLeftBitmap : kPagerRightBitmap);
+        }
         designScaled = true;
     } else if (StartsWith(name, L"advhtml:")) {
-        record.bitmap = CWebImageMgr::Instance().GetImage(After(name, L"advhtml:"), L"\\stat\\");
-        if (record.bitmap == nullptr) return 0;
-        record.own = 1;
+        bitmap = CWebImageMgr::Instance().GetImage(After(name, L"advhtml:"), L"\\stat\\");
+        if (bitmap == nullptr) return 0;
     } else {
         return 0;  // the viewer's own placeholder
     }
-    if (record.bitmap == nullptr) {
-        record.bitmap = MakePlaceholder();
-        record.own = 1;
+    if (bitmap == nullptr) {
+        bitmap = MakePicturePlaceholder();
+        own = true;
         designScaled = true;
-        if (record.bitmap == nullptr) return 0;
+        if (bitmap == nullptr) return 0;
     }
-    const SIZE size = ViewerSize(record.bitmap, designScaled);
-    record.width = size.cx;
-    record.height = size.cy;
-    SendMessageW(viewer, DTM_SETIMAGE, 0, reinterpret_cast<LPARAM>(&record));
+    SetViewerImage(viewer, cookie, bitmap, own, designScaled);
     return 1;
 }

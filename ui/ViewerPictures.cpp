@@ -18,7 +18,11 @@ SIZE BitmapPixels(HBITMAP bitmap) {
 }  // namespace
 
 HBITMAP MakePicturePlaceholder() {
-    HBITMAP source = GetBitmapCache().GetBitmap(kPlaceholderBitmap, 1);
+    return MakePictureOnWhite(kPlaceholderBitmap);
+}
+
+HBITMAP MakePictureOnWhite(int32_t bitmapId) {
+    HBITMAP source = GetBitmapCache().GetBitmap(bitmapId, 1);
     if (source == nullptr) return nullptr;
     const SIZE size = BitmapPixels(source);
     HDC screen = GetDC(nullptr);

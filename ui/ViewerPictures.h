@@ -7,8 +7,11 @@
 
 #include <cstdint>
 
-// The placeholder of a picture that is not there: bitmap 99 on white; a new
-// bitmap the caller owns, or null.
+// A resource picture with its magenta parts made white, as a page shows it:
+// a new bitmap the caller owns, or null.
+HBITMAP MakePictureOnWhite(int32_t bitmapId);
+
+// The placeholder of a picture that is not there: bitmap 99 on white.
 HBITMAP MakePicturePlaceholder();
 
 // A new screen-compatible bitmap with the same pixels, or null.

@@ -1,6 +1,7 @@
 // The main page's first load against the in-process sample service: the
 // application object initialised on a scratch program folder, the page on
 // a test window.
+#include "ScriptedAdvMgr.h"
 #include "ShellTestSupport.h"
 #include "WindowTestSupport.h"
 #include "core/Globals.h"
@@ -32,7 +33,9 @@ protected:
         application->sectionMode = PS_LIST;
     }
     void TearDown() override {
-        // The news worker that the switch to the news section started.
+        // The advertising threads that the load started, then the news
+        // worker that the switch to the news section started.
+        DestroyAdvMgr();
         StopWorkers();
         AllowWorkers();
         g_RubricList.Clear();
@@ -49,6 +52,7 @@ protected:
 };
 
 TEST_F(FirstLoad, ATapBeforeTheTimerLoadsOnceAndShowsTheNewsSection) {
+    ScriptedAdvMgr& adv = ScriptedAdvMgr::Install();
     TestParentWindow window;
     CMainPage page(window.Get(), application);
     page.Create();
@@ -75,6 +79,24 @@ TEST_F(FirstLoad, ATapBeforeTheTimerLoadsOnceAndShowsTheNewsSection) {
         EXPECT_TRUE(application->serverHashes.HasCounter(HashMap::Themes, id)) << id;
     }
     EXPECT_EQ(GetOptions().forceUpdate.load(), 0);
+    // The advertising manager was started once; the search options were
+    // built from the rubrics and saved.
+    EXPECT_EQ(adv.starts, 1);
+    EXPECT_TRUE(ProgramFileExists(L"\\data\\search.xml"));
+}
+
+TEST_F(FirstLoad, StartsTheAdvertisingManagerAgainstTheService) {
+    TestParentWindow window;
+    CMainPage page(window.Get(), application);
+    page.Create();
+    page.SetSize(480, 640);
+    page.FirstLoad();
+    // The configuration came from the service and was saved with the hashes.
+    EXPECT_EQ(GetAdvMgr()->advUrlsLoaded.load(), 1);
+    EXPECT_TRUE(ProgramFileExists(L"\\stat\\GetAdvUrls.adv"));
+    EXPECT_TRUE(ProgramFileExists(L"\\stat\\hash.xml"));
+    EXPECT_TRUE(ProgramFileExists(L"\\stat\\advdatabase.db"));
+    EXPECT_FALSE(service.RequestsTo("/services/WinMobile.svc/GetAdvUrls").empty());
 }
 
 TEST_F(FirstLoad, ASectionChosenDuringTheLoadIsKept) {

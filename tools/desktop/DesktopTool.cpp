@@ -13,10 +13,10 @@
 //       closes every main window of the program (WM_CLOSE);
 //   norvale_desktop inspect FILE.png
 //       prints "png W H COLOURS" for a saved picture;
-//   norvale_desktop tap X Y [X2]
-//       a pen down at the desktop point (X, Y) and up at (X2, Y) (X2 = X:
-//       a tap; another: a swipe), sent to the program's visible control
-//       there as mouse messages.
+//   norvale_desktop tap X Y [X2 [Y2]]
+//       a pen down at the desktop point (X, Y) and up at (X2, Y2) (the same
+//       point: a tap; another: a swipe or a drag), sent to the program's
+//       innermost visible window there as mouse messages.
 #include "ProgramWindows.h"
 #include "tools/desktop/DesktopCapture.h"
 
@@ -126,20 +126,26 @@ int Close() {
     return windows.empty() ? 1 : 0;
 }
 
-int Tap(int32_t x, int32_t y, int32_t upX) {
+int Tap(int32_t x, int32_t y, int32_t upX, int32_t upY) {
     const std::vector<HWND> windows = ProgramMainWindows(0);
     if (windows.empty()) return 1;
-    POINT point{x, y};
-    ScreenToClient(windows[0], &point);
-    HWND target = ChildWindowFromPointEx(windows[0], point, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED);
-    if (target == nullptr) target = windows[0];
+    // The innermost window under the point: an HTML viewer's display window
+    // lies inside its frame.
+    HWND target = windows[0];
+    for (;;) {
+        POINT point{x, y};
+        ScreenToClient(target, &point);
+        HWND child = ChildWindowFromPointEx(target, point, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED);
+        if (child == nullptr || child == target) break;
+        target = child;
+    }
     POINT down{x, y};
-    POINT up{upX, y};
+    POINT up{upX, upY};
     ScreenToClient(target, &down);
     ScreenToClient(target, &up);
     SendMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(down.x, down.y));
-    if (upX != x) {
-        SendMessageW(target, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((down.x + up.x) / 2, up.y));
+    if (upX != x || upY != y) {
+        SendMessageW(target, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((down.x + up.x) / 2, (down.y + up.y) / 2));
         SendMessageW(target, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(up.x, up.y));
     }
     SendMessageW(target, WM_LBUTTONUP, 0, MAKELPARAM(up.x, up.y));
@@ -163,14 +169,15 @@ int wmain(int argc, wchar_t** argv) {
     if (args.size() == 2 && args[0] == L"shot") return Shot(args[1]);
     if (args.size() == 2 && args[0] == L"inspect") return Inspect(args[1]);
     if (args.size() == 1 && args[0] == L"close") return Close();
-    if ((args.size() == 3 || args.size() == 4) && args[0] == L"tap") {
+    if (args.size() >= 3 && args.size() <= 5 && args[0] == L"tap") {
         const int32_t x = _wtoi(args[1].c_str());
-        return Tap(x, _wtoi(args[2].c_str()), args.size() == 4 ? _wtoi(args[3].c_str()) : x);
+        const int32_t y = _wtoi(args[2].c_str());
+        return Tap(x, y, args.size() >= 4 ? _wtoi(args[3].c_str()) : x, args.size() == 5 ? _wtoi(args[4].c_str()) : y);
     }
     if ((args.size() == 4 || args.size() == 5) && args[0] == L"run") {
         return Run(args[1], args[2], args[3], args.size() == 5 && args[4] == L"--check");
     }
     fwprintf(stderr, L"usage: norvale_desktop shot FILE.png | run FILE.png REPORT.txt PROGRAM.exe [--check] | "
-                     L"close | inspect FILE.png | tap X Y [X2]\n");
+                     L"close | inspect FILE.png | tap X Y [X2 [Y2]]\n");
     return 2;
 }

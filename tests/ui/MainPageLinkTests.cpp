@@ -1,0 +1,377 @@
+// The main page's links, banners and article pictures, headless: a page on a
+// recording window, the dispatcher and the message boxes replaced, a
+// scripted advertising manager in place, the shell's actions recorded by
+// the platform stand-ins.
+#include "DeviceSettingsFile.h"
+#include "DrawingTestSupport.h"
+#include "PictureFiles.h"
+#include "ScriptedAdvMgr.h"
+#include "core/Globals.h"
+#include "core/Options.h"
+#include "platform/htmlview/htmlview.h"
+#include "service/PictureCache.h"
+#include "ui/ContentPage.h"
+#include "ui/MainPage.h"
+#include "ui/MessageBox.h"
+#include "ui/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Request = std::tuple<int32_t, int32_t, int32_t>;  // section, level, id
+
+std::vector<Request> g_Requests;
+
+int32_t RecordRequest(int32_t section, int32_t level, int32_t id) {
+    g_Requests.emplace_back(section, level, id);
+    return -1;
+}
+
+std::vector<std::wstring> g_Boxes;
+int WINAPI RecordBox(HWND, LPCWSTR text, LPCWSTR, UINT) {
+    g_Boxes.push_back(text != nullptr ? text : L"");
+    return IDOK;
+}
+
+ListItem Article(int32_t id) {
+    ListItem item;
+    item.id = id;
+    item.title = L"t" + std::to_wstring(id);
+    item.date = L"17.05.2024 10:00";
+    return item;
+}
+
+// A window standing in for a viewer: keeps every picture record given.
+struct ViewerWindow {
+    ViewerWindow() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = &Procedure;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"TestViewerWindow";
+        RegisterClassW(&wc);
+        window = CreateWindowW(L"TestViewerWindow", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+        Given().clear();
+    }
+    ~ViewerWindow() {
+        for (const HtmlViewImage& image : Given()) {
+            if (image.own != 0) DeleteObject(image.bitmap);
+        }
+        DestroyWindow(window);
+    }
+    static std::vector<HtmlViewImage>& Given() {
+        static std::vector<HtmlViewImage> given;
+        return given;
+    }
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == DTM_SETIMAGE) {
+            Given().push_back(*reinterpret_cast<const HtmlViewImage*>(lParam));
+            return 1;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    HWND window = nullptr;
+};
+
+class MainPageLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_Requests.clear();
+        g_Boxes.clear();
+        keptRequest_ = SetUpdateRequestFunction(&RecordRequest);
+        keptBox_ = SetScreenMessageBoxFunction(&RecordBox);
+        SetWindowPos(parent.Get(), nullptr, 0, 0, 240, 320, SWP_NOZORDER | SWP_NOMOVE);
+        page.Create();
+        page.SetSize(240, 320);
+        parent.Take();
+        g_NewsItems.Replace({Article(11), Article(12), Article(13)});
+        page.SwitchSection(SEC_NEWS, PS_REFRESH, 0);
+        page.Section(SEC_NEWS).Fill(PS_LIST);
+        g_Requests.clear();
+    }
+    void TearDown() override {
+        DestroyAdvMgr();
+        SetUpdateRequestFunction(keptRequest_);
+        SetScreenMessageBoxFunction(keptBox_);
+        g_NewsItems.Clear();
+        g_LinkedThemeTitle.clear();
+        GetOptions().autoimages = 1;
+        GetOptions().forceUpdate = 0;
+    }
+    void SetConnected(bool connected) {
+        device.Rewrite(std::wstring(L"connection = ") + (connected ? L"connected" : L"offline") + L"\n" +
+                       DeviceSettingsFile::Recording());
+    }
+    // The shell actions recorded since the last call, each its kind and target.
+    std::vector<std::wstring> Actions() {
+        std::vector<std::wstring> kinds;
+        const std::vector<std::wstring> lines = device.Recorded();
+        for (size_t i = seenActions_; i < lines.size(); ++i) {
+            const size_t tab = lines[i].find(L'\t', lines[i].find(L'\t') + 1);
+            kinds.push_back(lines[i].substr(0, tab));
+        }
+        seenActions_ = lines.size();
+        return kinds;
+    }
+    size_t seenActions_ = 0;
+
+    DeviceSettingsFile device{L"connection = connected\n" + DeviceSettingsFile::Recording()};
+    ScriptedAdvMgr& adv = ScriptedAdvMgr::Install();
+    BarLanguageTexts texts;
+    RecordingParent parent;
+    CMainPage page{parent.Get(), nullptr};
+    UpdateRequestFunction keptRequest_ = nullptr;
+    ScreenMessageBoxFunction keptBox_ = nullptr;
+};
+
+TEST_F(MainPageLinkTest, LinksOpenGalleriesThemesAndBannersAndLeaveTheProgramOnlyThroughCheckedActions) {
+    struct Case {
+        const wchar_t* link;
+        const wchar_t* action;  // recorded shell action, or null for none
+    };
+    const Case cases[] = {
+        {L"http://example.org/a", L"ShellExecuteEx\thttp://example.org/a"},
+        {L"mailto:desk@example.org", L"ShellExecuteEx\tmailto:desk@example.org"},
+        {L"maps.example.org/x", L"ShellExecuteEx\thttp://maps.example.org/x"},
+        {L"tel:+74951234567", L"PhoneMakeCall\t+74951234567"},
+        // Kinds match at the start only: this is a web address.
+        {L"http://h/?a=doc://5", L"ShellExecuteEx\thttp://h/?a=doc://5"},
+        {L"sms:+79001234567", nullptr},
+        {L"html:http://example.org/form", nullptr},
+        {L"close", nullptr},
+        {L"file:///C:/windows/notepad.exe", nullptr},
+        {L"C:\\Windows\\notepad.exe", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.link);
+        EXPECT_EQ(page.OnHotspot(c.link), 1);
+        const std::vector<std::wstring> actions = Actions();
+        if (c.action == nullptr) {
+            EXPECT_TRUE(actions.empty());
+        } else {
+            EXPECT_EQ(actions, std::vector<std::wstring>{c.action});
+        }
+    }
+    EXPECT_TRUE(adv.actions.empty());
+    EXPECT_EQ(page.CurrentPage()->state, PS_LIST);
+
+    // "doc://" without a number opens nothing.
+    EXPECT_EQ(page.OnHotspot(L"doc://abc"), 1);
+    EXPECT_TRUE(g_Requests.empty());
+
+    // A gallery opens in the current page, forced.
+    EXPECT_EQ(page.OnHotspot(L"gal:7"), 1);
+    EXPECT_EQ(page.CurrentPage()->state, PS_PHOTO);
+    EXPECT_EQ(g_Requests, (std::vector<Request>{{SEC_NEWS, PS_PHOTO, 7}}));
+
+    // The article's banner picture was tapped.
+    page.OnHotspot(L"adv:");
+    ASSERT_EQ(adv.clicks.size(), 1u);
+    EXPECT_EQ(adv.clicks[0].source, 2);
+    EXPECT_EQ(adv.clicks[0].x, 0);
+    EXPECT_EQ(adv.clicks[0].y, 0);
+}
+
+TEST_F(MainPageLinkTest, AThemeLinkOpensTheThemeWithItsTitleAndAnUnknownThemeOfflineSaysNoInet) {
+    const struct {
+        const wchar_t* link;
+        const wchar_t* title;
+    } cases[] = {{L"the:12|Цены", L"Цены"}, {L"the:12", L""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.link);
+        page.SwitchSection(SEC_NEWS, PS_LIST, 0);
+        g_Requests.clear();
+        page.OnHotspot(c.link);
+        EXPECT_EQ(page.CurrentPage()->section, SEC_THEMES);
+        EXPECT_EQ(page.CurrentPage()->state, PS_LIST);
+        EXPECT_EQ(page.CurrentPage()->listId, 12);
+        EXPECT_EQ(g_LinkedThemeTitle, c.title);
+        EXPECT_EQ(g_Requests, (std::vector<Request>{{SEC_THEMES, PS_LIST, 12}}));
+    }
+    // The database knows no theme 13 and there is no connection.
+    page.SwitchSection(SEC_NEWS, PS_LIST, 0);
+    SetConnected(false);
+    g_Requests.clear();
+    page.OnHotspot(L"the:13|X");
+    EXPECT_EQ(page.CurrentPage()->section, SEC_NEWS);
+    EXPECT_TRUE(g_Requests.empty());
+    EXPECT_EQ(g_Boxes.size(), 1u);
+}
+
+TEST_F(MainPageLinkTest, LinksOfTheFullScreenBannerPageAreTheBannersActionsAndCloseHidesIt) {
+    page.BannerViewer().Show();
+    page.OnHotspot(L"tel:+74951234567");
+    EXPECT_TRUE(page.BannerViewer().IsVisible());
+    page.OnHotspot(L"close");
+    EXPECT_FALSE(page.BannerViewer().IsVisible());
+    EXPECT_EQ(adv.actions, (std::vector<std::wstring>{L"tel:+74951234567", L"close"}));
+    // Over a list, the place is the list's.
+    EXPECT_EQ(adv.actionPlaces, (std::vector<int32_t>{1, 1}));
+    EXPECT_TRUE(Actions().empty());
+}
+
+TEST_F(MainPageLinkTest, TheBannerRowTapReportsThePointInsideTheBanner) {
+    adv.bannersReady = 1;
+    adv.place = 2;
+    // With LOGPIXELSY 96 the banner is 77 px high: y 100 lies 23 px into it.
+    page.Section(SEC_NEWS).Fill(PS_LIST);
+    ASSERT_EQ(page.Section(SEC_NEWS).DocumentList()->FindRow(-1), 1);
+    page.OnUserMessage(parent.Get(), WM_CHANGE_PAGE_STATE, static_cast<WPARAM>(-1), MAKELPARAM(30, 100));
+    // A point above the row's band reads as a negative y: the remainder stays in the banner.
+    page.OnUserMessage(parent.Get(), WM_CHANGE_PAGE_STATE, static_cast<WPARAM>(-1), MAKELPARAM(30, -10));
+    ASSERT_EQ(adv.clicks.size(), 2u);
+    EXPECT_EQ(adv.clicks[0].source, 1);
+    EXPECT_EQ(adv.clicks[0].x, 30);
+    EXPECT_EQ(adv.clicks[0].y, 23);
+    EXPECT_EQ(adv.clicks[1].y, 67);
+    EXPECT_EQ(page.CurrentPage()->state, PS_LIST);
+}
+
+TEST_F(MainPageLinkTest, TheBannerRowStandsAtItsPlaceClampedAndGoesWithKindZero) {
+    CContentPage& news = page.Section(SEC_NEWS);
+    CItemListCtrl& list = *news.DocumentList();
+    adv.bannersReady = 1;
+    struct Case {
+        int32_t place;
+        int32_t rows;
+        int32_t position;  // -1: none
+    };
+    const Case cases[] = {{5, 3, 1}, {3, 5, 2}, {1, 3, 0}, {0, 3, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "place " << c.place << " in " << c.rows);
+        std::vector<ListItem> items;
+        for (int32_t i = 0; i < c.rows; ++i) items.push_back(Article(20 + i));
+        g_NewsItems.Replace(std::move(items));
+        news.Fill(PS_LIST);
+        while (list.FindRow(-1) >= 0) list.DeleteRow(list.FindRow(-1));
+        adv.place = c.place;
+        news.UpdateListBanner(1);
+        EXPECT_EQ(list.FindRow(-1), c.position);
+        news.UpdateListBanner(0);
+        EXPECT_EQ(list.FindRow(-1), -1);
+    }
+    // While the schemes are updated, a list is filled without a banner row.
+    adv.bannersReady = 0;
+    adv.place = 2;
+    news.Fill(PS_LIST);
+    EXPECT_EQ(list.FindRow(-1), -1);
+    adv.bannersReady = 1;
+    news.Fill(PS_LIST);
+    EXPECT_EQ(list.FindRow(-1), 1);
+}
+
+TEST_F(MainPageLinkTest, TheSlideTimersRunInHoldOutAndEndWithTheViewHidden) {
+    HWND window = parent.Get();
+    // The slide runs over an article.
+    page.Section(SEC_NEWS).SetState(PS_OPEN, 11, 0);
+    ASSERT_TRUE(page.Section(SEC_NEWS).Viewer().IsVisible());
+    page.StartBannerSlide();
+    // The view slides in: it is shown, and with nothing left to slide the hold begins.
+    page.OnTimer(IDT_BANNER_STEP);
+    EXPECT_TRUE(page.BannerView().IsVisible());
+    EXPECT_EQ(page.SlideDirection(), 0);
+    EXPECT_FALSE(KillTimer(window, IDT_BANNER_STEP));
+    page.OnTimer(IDT_BANNER_HOLD);
+    EXPECT_FALSE(KillTimer(window, IDT_BANNER_HOLD));
+    page.OnTimer(IDT_BANNER_SLIDE);
+    EXPECT_FALSE(KillTimer(window, IDT_BANNER_SLIDE));
+    // The slide out is over: the banner goes into the page.
+    page.OnTimer(IDT_BANNER_STEP);
+    EXPECT_FALSE(page.BannerView().IsVisible());
+    EXPECT_EQ(page.SlideDirection(), 1);
+    EXPECT_FALSE(KillTimer(window, IDT_BANNER_STEP));
+
+    // A user action mid-slide ends it at once, with every timer stopped.
+    page.StartBannerSlide();
+    page.OnTimer(IDT_BANNER_STEP);
+    ASSERT_TRUE(page.BannerView().IsVisible());
+    page.OnUserMessage(window, WM_USER_ACTIVITY, 0, 0);
+    EXPECT_FALSE(page.BannerView().IsVisible());
+    EXPECT_EQ(page.SlideDirection(), 1);
+    EXPECT_FALSE(KillTimer(window, IDT_BANNER_HOLD));
+    // Without a slide, the next article's banner goes straight in.
+    page.OnUserMessage(window, WM_USER_ACTIVITY, 0, 0);
+    EXPECT_EQ(page.SlideDirection(), 0);
+}
+
+TEST_F(MainPageLinkTest, PicturesOfThePageComeFromTheCacheTheResourcesOrThePlaceholder) {
+    ViewerWindow viewer;
+    HWND target = viewer.window;
+    // Switched-off pictures show the placeholder, owned by the viewer.
+    GetOptions().autoimages = 0;
+    EXPECT_EQ(page.OnInlineImage(target, L"img:http://h/p.jpg", 5), 1);
+    // Pager arrows on white, owned; the camera lent.
+    EXPECT_EQ(page.OnInlineImage(target, L"pgl", 6), 1);
+    EXPECT_EQ(page.OnInlineImage(target, L"photo", 7), 1);
+    // The banner's place: a placeholder now, the cookie kept for the banner.
+    EXPECT_EQ(page.OnInlineImage(target, L"adv:", 8), 1);
+    EXPECT_EQ(page.CurrentPage()->bannerCookie, 8u);
+    // An unknown name leaves the viewer its own placeholder.
+    EXPECT_EQ(page.OnInlineImage(target, L"logo.png", 9), 0);
+    const std::vector<HtmlViewImage>& given = ViewerWindow::Given();
+    ASSERT_EQ(given.size(), 4u);
+    EXPECT_EQ(given[0].cookie, 5u);
+    EXPECT_EQ(given[0].own, 1);
+    EXPECT_EQ(given[1].own, 1);
+    EXPECT_EQ(BitmapPixel(given[1].bitmap, 0, 0), 0xFFFFFFu);
+    EXPECT_EQ(given[2].own, 0);
+    EXPECT_EQ(given[3].cookie, 8u);
+    for (const HtmlViewImage& image : given) {
+        EXPECT_EQ(BitmapSize(image.bitmap).cx, image.width);
+        EXPECT_EQ(BitmapSize(image.bitmap).cy, image.height);
+    }
+}
+
+TEST_F(MainPageLinkTest, ArticlePicturesThatAreDueReachTheirOwnCookiesAndNeverAnotherArticle) {
+    CContentPage& news = page.Section(SEC_NEWS);
+    ViewerWindow viewer;
+    // Two pictures not in the cache; a URL with ")" keeps it whole.
+    const std::wstring first = L"http://127.0.0.1:9/none-a.jpg";
+    const std::wstring second = L"http://127.0.0.1:9/none-(b).jpg";
+    EXPECT_EQ(page.OnInlineImage(viewer.window, L"img:" + first, 21), 1);
+    EXPECT_EQ(page.OnInlineImage(viewer.window, L"img:(3)" + second, 22), 1);
+    using Pair = std::pair<uint32_t, uint32_t>;
+    EXPECT_EQ(news.awaitedPictures, (std::vector<Pair>{{21, PictureKey(first)}, {22, PictureKey(second)}}));
+    EXPECT_TRUE(ViewerWindow::Given().empty());
+
+    // Each arrives; the page owns and deletes what the image thread gave.
+    HDC screen = GetDC(nullptr);
+    HBITMAP a = CreateCompatibleBitmap(screen, 8, 6);
+    HBITMAP b = CreateCompatibleBitmap(screen, 8, 6);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(page.OnUserMessage(parent.Get(), WM_IMAGE_READY, PictureKey(second), reinterpret_cast<LPARAM>(b)), 1);
+    EXPECT_EQ(GetObjectType(b), 0u);
+    EXPECT_EQ(news.awaitedPictures, (std::vector<Pair>{{21, PictureKey(first)}}));
+    // A new article page forgets what the old one waited for.
+    news.BuildDocumentHtml(ArticleRecord(), false);
+    EXPECT_TRUE(news.awaitedPictures.empty());
+    EXPECT_EQ(page.OnUserMessage(parent.Get(), WM_IMAGE_READY, PictureKey(first), reinterpret_cast<LPARAM>(a)), 0);
+    EXPECT_NE(GetObjectType(a), 0u);
+    DeleteObject(a);
+}
+
+TEST_F(MainPageLinkTest, FullScreenBannersOpenOnlyWhatCanBeShown) {
+    BannerRecord picture;
+    picture.BannerKind = 1;
+    // The big banner refuses what it cannot play.
+    EXPECT_EQ(page.ShowFullScreenBanner(picture), 0);
+    EXPECT_FALSE(page.BigBanner().IsVisible());
+    BannerRecord html;
+    html.BannerKind = 2;
+    EXPECT_EQ(page.ShowFullScreenBanner(html), 0);
+    EXPECT_FALSE(page.BannerViewer().IsVisible());
+    adv.html = L"<p><a href=\"close\">x</a></p>";
+    EXPECT_EQ(page.ShowFullScreenBanner(html), 1);
+    EXPECT_TRUE(page.BannerViewer().IsVisible());
+    // A rotation closes it.
+    page.SetSize(320, 240);
+    EXPECT_FALSE(page.BannerViewer().IsVisible());
+    EXPECT_EQ(GetAdvMgr()->GetBannerHost(), &page);
+}
+
+}  // namespace

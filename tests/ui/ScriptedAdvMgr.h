@@ -1,0 +1,56 @@
+// A scripted advertising manager for the screens' tests: put in place with
+// InstallAdvMgr, it answers the banner calls as the test sets them and
+// records the calls that act.
+#pragma once
+
+#include "adv/AdvMgr.h"
+
+#include <string>
+#include <vector>
+
+class ScriptedAdvMgr : public CAdvMgr {
+public:
+    struct Click {
+        int32_t source, x, y;
+    };
+
+    // Put in place for the test (GetAdvMgr answers it); the manager before
+    // it is destroyed. Destroyed again by DestroyAdvMgr.
+    static ScriptedAdvMgr& Install() {
+        auto* manager = new ScriptedAdvMgr();
+        InstallAdvMgr(manager);
+        return *manager;
+    }
+
+    void Start() override { ++starts; }
+    int32_t GetInListPlace() const override { return place; }
+    int32_t IsSchemeLoaded(int32_t) const override { return schemesLoaded; }
+    void TrySelectBanner(int32_t, int32_t pixelPlace) override { pixels.push_back(pixelPlace); }
+    int32_t LoadNextBanner(int32_t, int32_t) override { return kind; }
+    int32_t LoadDocBanner(int32_t) override { return kind != 0 ? 1 : 0; }
+    int32_t GetBannerType() const override { return kind; }
+    HBITMAP GetBannerBitmap(int32_t) const override { return bitmap; }
+    HBITMAP GetSchemeBannerBitmap(int32_t, int32_t, int32_t) const override { return bitmap; }
+    bool SetBannerBitmap(HBITMAP, int32_t) override { return false; }
+    std::wstring GetBannerHtml(int32_t, int32_t, int32_t, int32_t) const override { return html; }
+    void SetClickPoint(int32_t, int32_t) override {}
+    void OnBannerClick(int32_t, int32_t source, int32_t x, int32_t y) override { clicks.push_back({source, x, y}); }
+    int32_t RunBannerAction(int32_t, int32_t actionPlace, const std::wstring& link) override {
+        actions.push_back(link);
+        actionPlaces.push_back(actionPlace);
+        return link == L"close" ? 1 : 0;
+    }
+
+    // Set by the test.
+    int32_t place = -1;
+    int32_t schemesLoaded = 1;
+    int32_t kind = 0;
+    HBITMAP bitmap = nullptr;  // lent to the screens; the test frees it
+    std::wstring html;
+    // Recorded.
+    int32_t starts = 0;
+    std::vector<int32_t> pixels;
+    std::vector<Click> clicks;
+    std::vector<std::wstring> actions;
+    std::vector<int32_t> actionPlaces;
+};
