@@ -5,6 +5,7 @@
 #include "ui/ContentPage.h"
 
 #include "adv/AdvMgr.h"
+#include "core/DateTime.h"
 #include "core/FileSystem.h"
 #include "core/Globals.h"
 #include "core/Options.h"
@@ -182,7 +183,7 @@ void CContentPage::FillGalleryRows() {
             ListRow row;
             row.id = record.galleryId;
             row.title = record.name;
-            row.date = record.dateOut;
+            row.date = FormatServerDate(record.dateOut);
             row.number = record.count;
             row.thumbnail = CopyBitmap(record.thumb);
             row.ownsThumbnail = row.thumbnail != nullptr;
@@ -218,7 +219,7 @@ void CContentPage::FillArchivedGalleryRows() {
             ListRow row;
             row.id = record.galleryId;
             row.title = record.name;
-            row.date = record.date;
+            row.date = FormatServerDate(record.date);
             row.number = record.count;
             row.pictureUrl = record.thumbPath;  // only to find the file below; never requested
             made.push_back(std::move(row));
