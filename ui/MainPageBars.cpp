@@ -8,11 +8,15 @@ namespace {
 constexpr const wchar_t* kTabKeys[] = {L"news", L"rubrics", L"issues", L"themes", L"photo"};
 constexpr int32_t kTabBackground = 108;
 constexpr int32_t kButtonImages[2][6] = {{120, 121, 122, 124, 125, 321}, {322, 323, 324, 326, 327, 325}};
+// The photo view lies over both bars: the device clips every child by the
+// siblings above it; desktop windows do so only with WS_CLIPSIBLINGS, and
+// without it a bar repainting beside the photo view draws over it.
+constexpr DWORD kBarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
 
 }  // namespace
 
 void SetUpTabBar(CTabBar& bar, HWND parent, int32_t id, bool highResolution) {
-    bar.Create(L"topbar", parent, GetModuleHandleW(nullptr), id, WS_CHILD | WS_VISIBLE);
+    bar.Create(L"topbar", parent, GetModuleHandleW(nullptr), id, kBarStyle);
     bar.SetNotifyMessage(WM_TAB_SELECTED);
     if (highResolution) {
         bar.SetFont(0, L"Tahoma", 9, RGB(174, 174, 174), RGB(255, 255, 255));
@@ -27,7 +31,7 @@ void SetUpTabBar(CTabBar& bar, HWND parent, int32_t id, bool highResolution) {
 }
 
 void SetUpCommandBar(CToolBarControl& bar, HWND parent, int32_t id, bool highResolution) {
-    bar.Create(L"cmdbar", parent, GetModuleHandleW(nullptr), id, WS_CHILD | WS_VISIBLE);
+    bar.Create(L"cmdbar", parent, GetModuleHandleW(nullptr), id, kBarStyle);
     bar.SetNotifyMessage(WM_COMMAND_BAR);
     if (highResolution) {
         bar.SetFont(0, L"Tahoma", 10, RGB(192, 192, 192), RGB(255, 255, 255));
