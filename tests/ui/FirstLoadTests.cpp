@@ -121,4 +121,26 @@ TEST_F(FirstLoad, ACommandSignalOtherThan0To2ClosesBeforeAnythingLoads) {
     EXPECT_TRUE(service.RequestsTo("/services/WinMobile.svc/GetRubrics").empty());
 }
 
+TEST_F(FirstLoad, AnArticleLinkReadsTheArticleOrFetchesItOnceAndShowsItInThePage) {
+    ScriptedAdvMgr::Install();
+    TestParentWindow window;
+    CMainPage page(window.Get(), application);
+    page.Create();
+    page.SetSize(480, 640);
+    page.FirstLoad();
+    ASSERT_NE(page.CurrentPage(), nullptr);
+    const size_t before = service.RequestsTo("/services/WinMobile.svc/GetDocsByDocIdList/1007").size();
+    // Not stored yet: fetched from the service, stored, shown.
+    EXPECT_EQ(page.OnHotspot(L"doc://1007"), 1);
+    EXPECT_EQ(service.RequestsTo("/services/WinMobile.svc/GetDocsByDocIdList/1007").size(), before + 1);
+    EXPECT_EQ(g_CurrentArticle.Get().id, 1007);
+    // The page's own article now, for archive, refresh and rotation.
+    EXPECT_EQ(page.CurrentPage()->documentId, 1007);
+    EXPECT_EQ(page.CurrentPage()->article.id, 1007);
+    // Stored now: read from the database, no second request.
+    EXPECT_EQ(page.OnHotspot(L"doc://1007"), 1);
+    EXPECT_EQ(service.RequestsTo("/services/WinMobile.svc/GetDocsByDocIdList/1007").size(), before + 1);
+    EXPECT_EQ(g_CurrentArticle.Get().id, 1007);
+}
+
 }  // namespace
