@@ -15,6 +15,20 @@ SIZE BitmapPixels(HBITMAP bitmap) {
     return SIZE{info.bmWidth, info.bmHeight};
 }
 
+// A new screen-compatible bitmap of the size, drawn by draw(its DC, size);
+// null when none could be made.
+template <typename Draw>
+HBITMAP NewScreenBitmap(const SIZE& size, Draw draw) {
+    HDC screen = GetDC(nullptr);
+    HBITMAP made = CreateCompatibleBitmap(screen, size.cx, size.cy);
+    if (made != nullptr) {
+        CMemoryDC target(screen, made);
+        draw(target.dc, size);
+    }
+    ReleaseDC(nullptr, screen);
+    return made;
+}
+
 }  // namespace
 
 HBITMAP MakePicturePlaceholder() {
@@ -24,30 +38,22 @@ HBITMAP MakePicturePlaceholder() {
 HBITMAP MakePictureOnWhite(int32_t bitmapId) {
     HBITMAP source = GetBitmapCache().GetBitmap(bitmapId, 1);
     if (source == nullptr) return nullptr;
-    const SIZE size = BitmapPixels(source);
-    HDC screen = GetDC(nullptr);
-    HBITMAP placeholder = CreateCompatibleBitmap(screen, size.cx, size.cy);
-    if (placeholder != nullptr) {
-        CMemoryDC target(screen, placeholder);
-        FillSolid(target.dc, RECT{0, 0, size.cx, size.cy}, RGB(255, 255, 255));
-        DrawTransparent(target.dc, 0, 0, source, kTransparentKey);
-    }
-    ReleaseDC(nullptr, screen);
-    return placeholder;
+    return NewScreenBitmap(BitmapPixels(source), [source](HDC target, const SIZE& size) {
+        FillSolid(target, RECT{0, 0, size.cx, size.cy}, RGB(255, 255, 255));
+        DrawTransparent(target, 0, 0, source, kTransparentKey);
+    });
 }
 
 HBITMAP CopyScreenBitmap(HBITMAP source) {
     if (source == nullptr) return nullptr;
-    const SIZE size = BitmapPixels(source);
-    HDC screen = GetDC(nullptr);
-    HBITMAP copy = CreateCompatibleBitmap(screen, size.cx, size.cy);
-    if (copy != nullptr) {
-        CMemoryDC from(screen, source);
-        CMemoryDC to(screen, copy);
-        BitBlt(to.dc, 0, 0, size.cx, size.cy, from.dc, 0, 0, SRCCOPY);
-    }
-    ReleaseDC(nullptr, screen);
-    return copy;
+    return NewScreenBitmap(BitmapPixels(source), [source](HDC target, const SIZE& size) {
+        HDC screen = GetDC(nullptr);
+        {
+            CMemoryDC from(screen, source);
+            BitBlt(target, 0, 0, size.cx, size.cy, from.dc, 0, 0, SRCCOPY);
+        }
+        ReleaseDC(nullptr, screen);
+    });
 }
 
 void SetViewerImage(HWND viewer, uint32_t cookie, HBITMAP bitmap, bool own, bool designScaled) {
