@@ -54,10 +54,10 @@ std::wstring CContentPage::PrepareArticleBanner(bool archived) {
         const int32_t portrait = IsPortrait() ? 1 : 0;
         const int32_t page = GetDbManager()->statPage.load();
         if (kind == 1) {
-            // The banner keeps its picture; the view deletes what it holds.
-            bannerView_->SetBitmap(CopyScreenBitmap(adv->GetSchemeBannerBitmap(page, SchemeInDoc, portrait)), 0);
+            // Lent: the banner keeps its picture.
+            bannerView_->SetBitmap(adv->GetSchemeBannerBitmap(page, SchemeInDoc, portrait));
         } else if (kind == 2) {
-            bannerView_->RenderHtml(adv->GetBannerHtml(page, 2, 1, portrait), 0, portrait);
+            bannerView_->RenderHtml(adv->GetBannerHtml(page, 2, 1, portrait), portrait);
         }
     }
     return ArticleBannerFragment(kind);

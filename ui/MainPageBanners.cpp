@@ -22,16 +22,16 @@ int32_t CMainPage::RenderHtmlBanner(int32_t portrait, int32_t drop) {
     CAdvMgr* adv = GetAdvMgr();
     if (adv->GetBannerBitmap(portrait) != nullptr) return 2;
     const std::wstring html = adv->GetBannerHtml(StatPage(), 1, 1, portrait);
-    if (html.empty() || advView_.RenderHtml(html, 1, portrait) == 0) return 0;
-    // A drawing the banner takes is the banner's: the view lets go of it.
-    if (adv->SetBannerBitmap(advView_.GetBitmap(), portrait)) advView_.SetBitmap(nullptr, 1);
+    if (html.empty() || advView_.RenderHtml(html, portrait) == 0) return 0;
+    // The banner keeps a copy of its own; one it does not take goes.
+    HBITMAP copy = advView_.CopyBitmap();
+    if (copy != nullptr && !adv->SetBannerBitmap(copy, portrait)) DeleteObject(copy);
     return 2;
 }
 
 void CMainPage::PutBannerIntoPage() {
-    HBITMAP held = advView_.GetBitmap();
-    if (held == nullptr || currentPage_ == nullptr || !currentPage_->HasViewer()) return;
-    HBITMAP copy = CopyScreenBitmap(held);
+    if (currentPage_ == nullptr || !currentPage_->HasViewer()) return;
+    HBITMAP copy = advView_.CopyBitmap();
     if (copy == nullptr) return;
     CHtmlViewHost& viewer = currentPage_->Viewer();
     SetViewerImage(viewer.GetHwnd(), currentPage_->bannerCookie, copy, true, true);
@@ -130,6 +130,7 @@ int32_t CMainPage::BannerPlace() const {
 int32_t CMainPage::ShowFullScreenBanner(BannerRecord& record) {
     if (record.BannerKind != 2) {
         if (bigBanner_.SetBanner(record) == 0) return 0;
+        GetAdvMgr()->RecordEvent(record.BannerID, EventFullScreen, record.BannerPlatformID);
         bigBanner_.Show();
         // A child window cannot be topmost: on top of its siblings.
         SetWindowPos(bigBanner_.GetHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -141,6 +142,7 @@ int32_t CMainPage::ShowFullScreenBanner(BannerRecord& record) {
     const std::wstring html = GetAdvMgr()->GetBannerHtml(StatPage(), BannerPlace(), 0, IsPortrait() ? 1 : 0);
     if (html.empty()) return 0;
     bannerViewer_.SetHtml(html.c_str(), 1);
+    GetAdvMgr()->RecordEvent(record.BannerID, EventFullScreen, record.BannerPlatformID);
     bannerViewer_.Show();
     bannerViewer_.Resize();
     bannerViewer_.Invalidate(bannerViewer_.GetHwnd());

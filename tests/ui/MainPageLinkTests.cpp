@@ -271,16 +271,22 @@ TEST_F(MainPageLinkTest, TheSlideTimersRunInHoldOutAndEndWithTheViewHidden) {
     page.Section(SEC_NEWS).SetState(PS_OPEN, 11, 0);
     ASSERT_TRUE(page.Section(SEC_NEWS).Viewer().IsVisible());
     page.StartBannerSlide();
-    // The view slides in: it is shown, and with nothing left to slide the hold begins.
-    page.OnTimer(IDT_BANNER_STEP);
+    // The view slides in until it is up, then the hold begins.
+    for (int i = 0; i < 1000 && page.SlideDirection() == 1; ++i) page.OnTimer(IDT_BANNER_STEP);
     EXPECT_TRUE(page.BannerView().IsVisible());
     EXPECT_EQ(page.SlideDirection(), 0);
     EXPECT_FALSE(KillTimer(window, IDT_BANNER_STEP));
     page.OnTimer(IDT_BANNER_HOLD);
     EXPECT_FALSE(KillTimer(window, IDT_BANNER_HOLD));
-    page.OnTimer(IDT_BANNER_SLIDE);
+    // It slides out until the step timer takes over again.
+    bool out = false;
+    for (int i = 0; i < 1000 && !out; ++i) {
+        page.OnTimer(IDT_BANNER_SLIDE);
+        out = KillTimer(window, IDT_BANNER_STEP) != 0;
+    }
+    EXPECT_TRUE(out);
     EXPECT_FALSE(KillTimer(window, IDT_BANNER_SLIDE));
-    // The slide out is over: the banner goes into the page.
+    // The slide is over: the banner goes into the page.
     page.OnTimer(IDT_BANNER_STEP);
     EXPECT_FALSE(page.BannerView().IsVisible());
     EXPECT_EQ(page.SlideDirection(), 1);
