@@ -2,6 +2,7 @@
 // its shared fields.
 #include "adv/AdvMgr.h"
 
+#include "adv/BannerMedia.h"
 #include "core/FirstUse.h"
 #include "core/Options.h"
 #include "platform/coredll/coredll.h"
@@ -92,6 +93,7 @@ CAdvMgr::~CAdvMgr() {
     if (mainWindow != nullptr) KillTimer(mainWindow, IDT_ADV_SHUTDOWN);
     CloseAndClear(statThread);
     CloseAndClear(schemeThread);
+    if (started_) SetBannerMedia(BannerMedia());
     for (HANDLE* event : {&exitEvent, &exitStatEvent, &statWakeEvent1, &statWakeEvent2}) CloseAndClear(*event);
 }
 
@@ -121,6 +123,8 @@ void CAdvMgr::Start() {
     statWakeEvent1 = CreateAdvEvent(L"1");
     statWakeEvent2 = CreateAdvEvent(L"2");
     LoadAdvUrls();
+    // The scheme thread's download pass fetches banner pictures through these.
+    SetBannerMedia(AdvBannerMedia());
     StartSchemeThread();
     StartStatThread();
     if (statThread != nullptr && statWakeEvent2 != nullptr && IsConnected()) SetEvent(statWakeEvent2);

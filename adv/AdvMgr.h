@@ -8,7 +8,11 @@
 // start and shut-down), AdvThreads.cpp (the two threads), AdvConfig.cpp (the
 // configuration, "hash.xml" and the stat folder's files), SchemeUpdate.cpp
 // (the hash check and the scheme update), EventRecording.cpp (the statistics
-// events).
+// events), BannerRotation.cpp (the choice and loading of the current banner)
+// and BannerDisplay.cpp (its bitmaps and what the screens ask of it).
+//
+// The current banner (a CBanner) is the one owner of the banner bitmaps: the
+// screens borrow them and the banner frees them when it is replaced.
 //
 // Threads: the UI thread starts and destroys the manager and reads it; the
 // scheme thread writes the configuration and the hashes; the statistics
@@ -17,6 +21,7 @@
 // no lock is held while a message is sent or a request runs.
 #pragma once
 
+#include "adv/Banner.h"
 #include "adv/BannerHost.h"
 #include "core/BannerRecords.h"
 #include "core/Lock.h"
@@ -26,6 +31,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -142,12 +148,29 @@ public:
     virtual std::wstring GetBannerHtml(int32_t statPage, int32_t place, int32_t smallHtml, int32_t portrait) const;
     // Remembers where an HTML banner was tapped, for its action.
     virtual void SetClickPoint(int32_t x, int32_t y);
+    // The current banner's background colour; black without a banner.
+    virtual COLORREF GetBannerColor() const;
+    // Deletes the current banner with its bitmaps.
+    virtual void ReleaseBanner();
     // A tap on the current banner: source 1 the list banner row, 2 the
     // article banner; the point inside the banner (0, 0 when unknown).
     virtual void OnBannerClick(int32_t statPage, int32_t source, int32_t x, int32_t y);
     // Runs a banner link; 1 when there is no current banner or the link is
     // "close" (the full-screen page then closes), else 0.
     virtual int32_t RunBannerAction(int32_t statPage, int32_t place, const std::wstring& link);
+
+    // --- Rotation (BannerRotation.cpp) ---------------------------------------
+    // Chooses the banner of the place's scheme for the statistics page by
+    // show count, limits, spacing and dates and counts its show; the pixel
+    // places (0, 3) also record it and answer -1, the others remember it as
+    // lastBannerId and answer its kind. -1: none.
+    int32_t SelectBanner(int32_t statPage, int32_t place);
+    // The current banner's drawn banner for the orientation (place 1: the
+    // list row's width and height; 2: the picture's size); a new bitmap that
+    // the caller hands to the banner, or none.
+    HBITMAP MakeBannerBitmap(int32_t statPage, int32_t place, int32_t portrait);
+    // The loaded banner; null without one. UI thread only; lent.
+    CBanner* CurrentBanner() const { return currentBanner_.get(); }
 
     // The main page, which shows banners full screen and finds links in the
     // banner view; null while there is none. UI thread only.
@@ -187,6 +210,12 @@ private:
     friend DWORD WINAPI AdvStatThread(LPVOID manager);
 
     void SetHashes(const SchemeHashes& hashes);
+    // Makes a new banner of the kind current; false (and no current banner)
+    // when it cannot be read.
+    bool LoadCurrentBanner(int32_t schemeKind, int32_t bannerId);
+    // Both orientations' banner bitmaps into the current banner; false when
+    // neither could be drawn.
+    bool MakeBannerBitmaps(int32_t statPage, int32_t place);
     // Waits for the thread while handling sent messages; true when it ended.
     static bool WaitForThread(HANDLE thread, DWORD timeoutMs);
 
@@ -196,6 +225,7 @@ private:
     std::vector<AdvEvent> pendingEvents_;
     bool started_ = false;
     IBannerHost* bannerHost_ = nullptr;
+    std::unique_ptr<CBanner> currentBanner_;
 
     // Each thread's requests, so that shut-down can break them off.
     HttpTransfer schemeTransfer_;

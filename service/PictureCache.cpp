@@ -17,9 +17,13 @@ std::wstring PictureCachePath(uint32_t key) {
     return GetOptions().ProgramFolder() + L"\\data\\i" + HexToWString(key);
 }
 
-std::wstring BannerPicturePath(const std::wstring& url, const std::wstring& folder) {
+std::wstring StatFileName(const std::wstring& url) {
     const std::string digest = Md5HexText(url.data(), url.size() * sizeof(wchar_t));
-    return GetOptions().ProgramFolder() + folder + std::wstring(digest.begin(), digest.end());
+    return std::wstring(digest.begin(), digest.end());
+}
+
+std::wstring BannerPicturePath(const std::wstring& url, const std::wstring& folder) {
+    return GetOptions().ProgramFolder() + folder + StatFileName(url);
 }
 
 bool SplitPictureUrl(const std::wstring& url, std::wstring& host, std::wstring& target) {

@@ -16,8 +16,11 @@
 uint32_t PictureKey(const std::wstring& url);
 // The program folder + "\data\i" + the key's eight hexadecimal digits.
 std::wstring PictureCachePath(uint32_t key);
-// The program folder + folder + the 32 lower-case hexadecimal digits of the
-// MD5 digest of the address's UTF-16 bytes.
+// The banner picture cache's name of the address: the 32 lower-case
+// hexadecimal digits of the MD5 digest of its UTF-16LE code units (no
+// terminator, no byte-order mark), no extension.
+std::wstring StatFileName(const std::wstring& url);
+// The program folder + folder + StatFileName of the address.
 std::wstring BannerPicturePath(const std::wstring& url, const std::wstring& folder);
 
 // The host (with any ":port") and what to ask that host for: the path with

@@ -1,0 +1,83 @@
+#include "BannerTestSupport.h"
+
+#include "core/TextUtils.h"
+#include "store/DbManager.h"
+
+namespace {
+
+SYSTEMTIME g_LocalTime = {};
+LONG g_Bias = 0;
+
+void WINAPI FixedLocalTime(LPSYSTEMTIME time) {
+    *time = g_LocalTime;
+}
+
+DWORD WINAPI FixedZone(LPTIME_ZONE_INFORMATION zone) {
+    *zone = {};
+    zone->Bias = g_Bias;
+    return TIME_ZONE_ID_UNKNOWN;
+}
+
+}  // namespace
+
+FixedClock::FixedClock(const wchar_t* utcText, LONG biasMinutes)
+    : previous_(SetDateTimeSources({&FixedLocalTime, &FixedZone})) {
+    Set(utcText, biasMinutes);
+}
+
+FixedClock::~FixedClock() {
+    SetDateTimeSources(previous_);
+}
+
+void FixedClock::Set(const wchar_t* utcText, LONG biasMinutes) {
+    const int64_t localUnits = UtcTextToUnits(utcText) - int64_t(biasMinutes) * 60 * 10000000;
+    const FILETIME local = UnitsToFileTime(localUnits);
+    FileTimeToSystemTime(&local, &g_LocalTime);
+    g_Bias = biasMinutes;
+}
+
+ShortBannerRecord OpenRotation() {
+    ShortBannerRecord rotation;
+    rotation.nShowForBanner = -1;
+    rotation.nShowPerCompaign = 100;
+    rotation.beginDateText = L"2009-1-1T0:0:0Z";
+    rotation.endDateText = L"2010-1-1T0:0:0Z";
+    rotation.campaignEndDateText = L"2010-1-1T0:0:0Z";
+    return rotation;
+}
+
+BannerTest::BannerTest() {
+    OpenAdvDatabase();
+    GetDbManager()->OpenStatDatabase(StatFile(L"statdatabase.db"));
+    advMgr.bannersReady = 1;
+}
+
+int32_t BannerTest::AddShownBanner(int32_t kind, const BannerRecord& banner, const ShortBannerRecord& rotation,
+                                   int32_t showCount, const wchar_t* lastShow) {
+    DbManager& db = *GetDbManager();
+    db.SetSchemeLoaded(kind, 1);
+    int32_t rowId = 0;
+    if (db.AddBanner(kind, banner, rotation, rowId) != 1) return 0;
+    db.AddBannerStatPage(rowId, 0);
+    db.SetBannerDownloaded(rowId, std::wstring(), std::wstring(), 1, 1);
+    db.UpdateBannerShows(rowId, showCount, 0, lastShow != nullptr ? UtcTextToUnits(lastShow) : 0);
+    return rowId;
+}
+
+std::string BannerTest::ShowState(int32_t bannerRowId) {
+    const std::vector<std::string> rows =
+        AdvColumn("SELECT nShowCount||','||nShowForSession||','||LastTime FROM ShortBanners WHERE ID_B = " +
+                  std::to_string(bannerRowId) + ";");
+    return rows.empty() ? "no row" : rows[0];
+}
+
+std::vector<std::string> BannerTest::Events() {
+    std::vector<AdvEvent> events;
+    GetDbManager()->ReadAdvStatistics(events);
+    std::vector<std::string> rows;
+    for (const AdvEvent& event : events) {
+        rows.push_back(std::to_string(event.BannerID) + "," + std::to_string(event.AdvPlatformID) + "," +
+                       std::to_string(event.EventID) + "," + std::to_string(event.Count));
+    }
+    return rows;
+}
