@@ -2,6 +2,8 @@
 // folder: the first start stores the configuration, the hashes and every
 // scheme's banners; a second start asks only for the configuration and the
 // hashes; after the list scheme changes only that scheme is fetched again.
+// Each pass downloads the banners' pictures, and a list page then shows a
+// picture banner.
 #include "AdvMgrTestSupport.h"
 #include "ImportTestSupport.h"
 #include "SampleTestSupport.h"
@@ -12,9 +14,12 @@
 #include "core/FileSystem.h"
 #include "core/TextUtils.h"
 #include "core/WholeFile.h"
+#include "service/PictureCache.h"
 #include "store/DbManager.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -70,9 +75,21 @@ const char kAdvUrls[] = "/services/WinMobile.svc/GetAdvUrls";
 
 TEST_F(SampleAdvertising, FirstStartLoadsEverySchemeAndLaterStartsOnlyWhatChanged) {
     ASSERT_FALSE(FileExists(folder.Path() + L"\\stat"));
-    EXPECT_EQ(Start(), (std::vector<std::string>{kAdvUrls, kHashRequests[0], "/adv/scheme-pixel.plist",
-                                                 kHashRequests[1], "/adv/scheme-doc.plist", kHashRequests[2],
-                                                 "/adv/scheme-list.plist"}));
+    // Each scheme's banner pictures follow it, those of banners that no page
+    // can show (205 ended, 206 not begun) as well.
+    EXPECT_EQ(Start(),
+              (std::vector<std::string>{kAdvUrls, kHashRequests[0], "/adv/scheme-pixel.plist", kHashRequests[1],
+                                        "/adv/scheme-doc.plist", "/pictures/docbanner-301.png",
+                                        "/pictures/bannerl-301.png", "/pictures/graphic-3011.png",
+                                        "/pictures/graphic-3014.png", "/pictures/graphic-3013.png",
+                                        "/pictures/graphic-3012.png", "/pictures/docbanner-302.png", kHashRequests[2],
+                                        "/adv/scheme-list.plist", "/pictures/banner-201.png",
+                                        "/pictures/bannerl-201.png", "/pictures/banner-202.png",
+                                        "/pictures/bannerl-202.png", "/pictures/full-203.jpg",
+                                        "/pictures/banner-203.png", "/pictures/fulll-203.jpg",
+                                        "/pictures/bannerl-203.png", "/pictures/full-204.jpg",
+                                        "/pictures/banner-204.png", "/pictures/banner-205.png",
+                                        "/pictures/banner-206.png"}));
     for (const wchar_t* name : {L"advdatabase.db", L"statdatabase.db", L"GetAdvUrls.adv", L"hash.xml"}) {
         EXPECT_TRUE(FileExists(Stat(name))) << WideToBytes(name, CP_UTF8);
     }
@@ -101,10 +118,42 @@ TEST_F(SampleAdvertising, FirstStartLoadsEverySchemeAndLaterStartsOnlyWhatChange
     Stop();
 
     ASSERT_TRUE(service.UseVariant(L"adv-changed"));
-    again.push_back("/adv/scheme-list.plist");
+    again.insert(again.end(), {"/adv/scheme-list.plist", "/pictures/banner-207.png", "/pictures/bannerl-207.png"});
     EXPECT_EQ(Start(), again);
     EXPECT_EQ(Banners(SchemeInList), (std::vector<std::string>{"201", "203", "204", "205", "206", "207"}));
     EXPECT_EQ(Banners(SchemeInDoc).size(), 2u);
+    EXPECT_TRUE(reports.Reports().empty());
+}
+
+TEST_F(SampleAdvertising, BannersAreDownloadedIntoTheStatFolderAndTheNewsListGetsAPictureBanner) {
+    Start();
+    SqliteDb db;
+    db.Open(Stat(L"advdatabase.db"));
+    EXPECT_EQ(Column(db, "SELECT BannerID||':'||isDownloaded||isDownloaded_L FROM Banners WHERE nSchemeType > 0 "
+                         "ORDER BY BannerID;"),
+              (std::vector<std::string>{"201:11", "202:11", "203:11", "204:11", "205:11", "206:11", "301:11",
+                                        "302:11"}));
+    // Every picture asked for lies in "\stat" under the name the image table
+    // records, and the table names no other.
+    std::set<std::string> fetched;
+    for (const RecordedRequest& request : service.Requests()) {
+        if (request.Path().rfind("/pictures/", 0) != 0) continue;
+        const std::wstring url = L"http://" + service.Address() + BytesToWide(request.target, CP_UTF8);
+        fetched.insert(WideToBytes(StatFileName(url), CP_UTF8));
+        EXPECT_TRUE(FileExists(Stat(StatFileName(url)))) << request.target;
+    }
+    const std::vector<std::string> recorded = Column(db, "SELECT szSourceURL FROM ImgTable;");
+    db.Close();
+    EXPECT_EQ(std::set<std::string>(recorded.begin(), recorded.end()), fetched);
+
+    // The news list's page shows banner 201, drawn for both orientations.
+    CAdvMgr* manager = GetAdvMgr();
+    EXPECT_EQ(manager->LoadNextBanner(101, SchemeInList), 1);
+    EXPECT_EQ(manager->lastBannerId, 201);
+    EXPECT_NE(manager->GetBannerBitmap(1), nullptr);
+    EXPECT_NE(manager->GetBannerBitmap(0), nullptr);
+    EXPECT_EQ(manager->GetSchemeBannerBitmap(101, SchemeInList, 1), manager->GetBannerBitmap(1));
+    Stop();
     EXPECT_TRUE(reports.Reports().empty());
 }
 
