@@ -87,6 +87,17 @@ std::wstring BannerDict(int32_t bannerId, const std::wstring& entries) {
     return L"<key>BannerID</key><integer>" + std::to_wstring(bannerId) + L"</integer>" + entries;
 }
 
+std::vector<std::string> CountedEvents() {
+    std::vector<AdvEvent> events;
+    GetDbManager()->ReadAdvStatistics(events);
+    std::vector<std::string> rows;
+    for (const AdvEvent& event : events) {
+        rows.push_back(std::to_string(event.BannerID) + "," + std::to_string(event.AdvPlatformID) + "," +
+                       std::to_string(event.EventID) + "," + std::to_string(event.Count));
+    }
+    return rows;
+}
+
 std::string AdvUrlsReply(const std::wstring& bodyElements) {
     return WideToBytes(L"<GetAdvUrlsResult><Technik><Errors/></Technik><Body>" + bodyElements +
                            L"</Body></GetAdvUrlsResult>",

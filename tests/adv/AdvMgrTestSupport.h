@@ -48,6 +48,10 @@ std::wstring PlistString(const std::wstring& name, const std::wstring& value);
 // A banner dict that starts with its BannerID, followed by more entries.
 std::wstring BannerDict(int32_t bannerId, const std::wstring& entries = std::wstring());
 
+// "banner,platform,event,count" of each event counted in the statistics
+// database, in its order.
+std::vector<std::string> CountedEvents();
+
 // A "GetAdvUrls" reply in the service's frame.
 std::string AdvUrlsReply(const std::wstring& bodyElements);
 

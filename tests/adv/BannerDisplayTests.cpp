@@ -98,7 +98,7 @@ TEST_F(BannerDisplayTest, APictureBannerIsDrawnForBothOrientationsOwnedAndLent) 
     ASSERT_EQ(advMgr.LoadNextBanner(5, SchemeInList), 1);
     EXPECT_EQ(advMgr.GetBannerType(), 1);
     EXPECT_EQ(ShowState(row), "1,1,2009-3-5T7:8:9Z");
-    EXPECT_EQ(Events(), std::vector<std::string>{"60,130,0,1"});
+    EXPECT_EQ(CountedEvents(), std::vector<std::string>{"60,130,0,1"});
     EXPECT_EQ(advMgr.GetBannerColor(), RGB(0x10, 0x20, 0x30));
 
     const HBITMAP portrait = advMgr.GetBannerBitmap(1);
@@ -153,7 +153,7 @@ TEST_F(BannerDisplayTest, AShortColourTextGivesBlackAndAnArticleBannerKeepsThePi
     EXPECT_EQ(BitmapPixel(bitmap, 5, 5), 0u);
     EXPECT_EQ(BitmapPixel(bitmap, 6, 5), 0xCC2211u);
     // Without rotation: no show counted or recorded.
-    EXPECT_TRUE(Events().empty());
+    EXPECT_TRUE(CountedEvents().empty());
     EXPECT_EQ(advMgr.LoadDocBanner(999), 0);
     EXPECT_EQ(advMgr.CurrentBanner(), nullptr);
     EXPECT_EQ(GetObjectType(bitmap), 0u);
@@ -166,7 +166,7 @@ TEST_F(BannerDisplayTest, AnHtmlBannerTakesTheMainPagesDrawingOnceAndRemembersIt
     EXPECT_EQ(advMgr.GetBannerBitmap(0), nullptr);
     EXPECT_EQ(advMgr.GetBannerHtml(5, 2, 1, 0), L"<b>s</b>");
     EXPECT_EQ(advMgr.GetBannerHtml(5, 2, 0, 1), L"<p>big</p>");
-    EXPECT_EQ(Events(), std::vector<std::string>{"62,132,0,1"});
+    EXPECT_EQ(CountedEvents(), std::vector<std::string>{"62,132,0,1"});
 
     const HBITMAP drawing = Picture(8, 8, 0x123456, POINT{0, 0});
     const HBITMAP second = Picture(8, 8, 0x123456, POINT{0, 0});
@@ -194,7 +194,7 @@ TEST_F(BannerDisplayTest, BannersThatCannotBeShown) {
     EXPECT_EQ(advMgr.GetBannerType(), 2);
     EXPECT_EQ(ShowState(html), "1,1,2009-3-5T7:8:9Z");
     EXPECT_EQ(reports.Reports(), std::vector<std::wstring>{L"BannerID = 63;Ошибка при анализе схемы рекламы"});
-    EXPECT_TRUE(Events().empty());
+    EXPECT_TRUE(CountedEvents().empty());
 
     // A kind that no screen knows.
     reports.Clear();
@@ -214,7 +214,7 @@ TEST_F(BannerDisplayTest, BannersThatCannotBeShown) {
     EXPECT_EQ(advMgr.LoadNextBanner(5, SchemeInList), 0);
     EXPECT_EQ(advMgr.CurrentBanner(), nullptr);
     EXPECT_EQ(ShowState(pictureless), "1,1,2009-3-5T7:8:9Z");
-    EXPECT_TRUE(Events().empty());
+    EXPECT_TRUE(CountedEvents().empty());
 }
 
 TEST_F(BannerDisplayTest, WhatThePlaceAndTheSchemePassDecide) {

@@ -86,7 +86,7 @@ TEST_F(BannerRotationTest, ChoosesTheFirstEligibleBannerByShowCountAndCountsItsS
         }
     }
     // A place that shows its banner records the show when it is loaded.
-    EXPECT_TRUE(Events().empty());
+    EXPECT_TRUE(CountedEvents().empty());
 }
 
 TEST_F(BannerRotationTest, PixelPlacesCountAndRecordTheShowAndLeaveTheCurrentBanner) {
@@ -104,7 +104,7 @@ TEST_F(BannerRotationTest, PixelPlacesCountAndRecordTheShowAndLeaveTheCurrentBan
     clock.Set(L"2009-3-5T7:8:10Z");
     advMgr.TrySelectBanner(5, 0);
     EXPECT_EQ(ShowState(pixel), "2,2,2009-3-5T7:8:10Z");
-    EXPECT_EQ(Events(), std::vector<std::string>{"30,100,0,2"});
+    EXPECT_EQ(CountedEvents(), std::vector<std::string>{"30,100,0,2"});
     EXPECT_EQ(advMgr.CurrentBanner(), current);
     EXPECT_EQ(advMgr.lastBannerId, 40);
 
@@ -113,7 +113,7 @@ TEST_F(BannerRotationTest, PixelPlacesCountAndRecordTheShowAndLeaveTheCurrentBan
     clock.Set(L"2009-3-5T7:9:0Z");
     advMgr.TrySelectBanner(5, 3);
     EXPECT_EQ(ShowState(pixel), "2,2,2009-3-5T7:8:10Z");
-    EXPECT_EQ(Events(), std::vector<std::string>{"30,100,0,2"});
+    EXPECT_EQ(CountedEvents(), std::vector<std::string>{"30,100,0,2"});
 }
 
 TEST_F(BannerRotationTest, OnlyBannersOfThePageOrOfEveryPageAreCandidates) {

@@ -70,14 +70,3 @@ std::string BannerTest::ShowState(int32_t bannerRowId) {
                   std::to_string(bannerRowId) + ";");
     return rows.empty() ? "no row" : rows[0];
 }
-
-std::vector<std::string> BannerTest::Events() {
-    std::vector<AdvEvent> events;
-    GetDbManager()->ReadAdvStatistics(events);
-    std::vector<std::string> rows;
-    for (const AdvEvent& event : events) {
-        rows.push_back(std::to_string(event.BannerID) + "," + std::to_string(event.AdvPlatformID) + "," +
-                       std::to_string(event.EventID) + "," + std::to_string(event.Count));
-    }
-    return rows;
-}

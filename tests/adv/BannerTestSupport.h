@@ -43,8 +43,6 @@ protected:
                            int32_t showCount = 0, const wchar_t* lastShow = nullptr);
     // "count,session,last show" of the banner row.
     std::string ShowState(int32_t bannerRowId);
-    // "banner,platform,event,count" of each counted event.
-    std::vector<std::string> Events();
 
     FixedClock clock{L"2009-3-5T7:8:9Z"};
     CAdvMgr advMgr;

@@ -120,17 +120,6 @@ protected:
         const RECT& rect = control.ItemRects().at(item);
         return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
     }
-    // "banner,event,count" per recorded event.
-    std::vector<std::string> Events() {
-        std::vector<AdvEvent> events;
-        GetDbManager()->ReadAdvStatistics(events);
-        std::vector<std::string> rows;
-        for (const AdvEvent& event : events) {
-            rows.push_back(std::to_string(event.BannerID) + "," + std::to_string(event.AdvPlatformID) + "," +
-                           std::to_string(event.EventID) + "," + std::to_string(event.Count));
-        }
-        return rows;
-    }
     // The control's own flag: its parent here is never shown.
     bool Shown() const { return (GetWindowLongW(control.GetHwnd(), GWL_STYLE) & WS_VISIBLE) != 0; }
 
@@ -268,7 +257,7 @@ TEST_F(BigBannerTest, ALandscapeLayoutIsTurnedOnAPortraitScreen) {
     // A tap on the screen at (x, y) is tested at (y, width - x).
     EXPECT_EQ(control.OnLButtonUp(kScreenWidth - inside.y, inside.x), 1);
     EXPECT_EQ(settings.Recorded(), (std::vector<std::wstring>{L"ShellExecuteEx\thttp://example.org/offer\t"}));
-    EXPECT_EQ(Events(), (std::vector<std::string>{"77,9,7,1"}));
+    EXPECT_EQ(CountedEvents(), (std::vector<std::string>{"77,9,7,1"}));
     EXPECT_EQ(control.OnLButtonUp(kScreenWidth - (rect.top - 5), inside.x), 0);  // beside it
 }
 
@@ -402,7 +391,7 @@ TEST_F(BigBannerTest, ActionsRunWithTheirEvents) {
             if (line.rfind(L"PhoneMakeCall\t", 0) == 0) line = line.substr(0, line.rfind(L'\t') + 1);
         }
         EXPECT_EQ(recorded, c.recorded);
-        EXPECT_EQ(Events(), c.events);
+        EXPECT_EQ(CountedEvents(), c.events);
         EXPECT_EQ(Shown(), c.staysShown);
         // Leaving the banner always gives the page back its keys.
         EXPECT_EQ(host.closed - closedBefore, c.staysShown ? 0 : 1);
