@@ -19,7 +19,10 @@ public:
     // HTML one in the full-screen viewer. 1 shown, 0 not. The record stays
     // the manager's.
     virtual int32_t ShowFullScreenBanner(BannerRecord& record) = 0;
-    // The big banner was closed: the page shown refreshes its list and takes
-    // the focus back.
+    // The big banner was closed: the page shown refreshes its list (when it
+    // shows one and no banners are ready) and takes the focus back.
     virtual void BannerClosed() = 0;
+    // The big banner hid itself after its full-screen action: the page takes
+    // the focus back without a refresh.
+    virtual void BannerHidden() = 0;
 };

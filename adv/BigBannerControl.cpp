@@ -358,7 +358,7 @@ void CBigBannerControl::RunAction() {
             Hide();
             StopFrames();
             // The hidden control must not keep the keys: the page takes them back.
-            if (IBannerHost* host = GetAdvMgr()->GetBannerHost()) host->BannerClosed();
+            if (IBannerHost* host = GetAdvMgr()->GetBannerHost()) host->BannerHidden();
             return;
         default: Close(); return;
     }

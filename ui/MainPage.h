@@ -91,6 +91,7 @@ public:
     int32_t ShowFullScreenBanner(BannerRecord& record) override;
     int32_t HitTestAdvLink(int32_t x, int32_t y, std::wstring& link) override;
     void BannerClosed() override;
+    void BannerHidden() override;
 
     // --- Links and pictures of the viewers (MainPageLinks.cpp) -----------------
     // 1 when the link was taken.
@@ -123,6 +124,8 @@ private:
     // Ends the slide at once on a user action (the banner goes into the page).
     void EndSlideOnActivity();
     void OnShowListBanner();
+    // A list page refreshed while no banners are ready (its banner row goes).
+    void RefreshListWithoutBanners();
     // The place of the banner for links of the full-screen viewer: 2 over an
     // article, else 1.
     int32_t BannerPlace() const;

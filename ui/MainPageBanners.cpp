@@ -90,9 +90,7 @@ void CMainPage::OnBannerTimer(UINT_PTR timerId) {
             }
             return;
         case IDT_FOCUS:
-            if (currentPage_ != nullptr && currentPage_->state == PS_LIST && GetAdvMgr()->bannersReady.load() == 0) {
-                currentPage_->UpdateView(0);
-            }
+            RefreshListWithoutBanners();
             KillTimer(mainWindow, IDT_FOCUS);
             bannerViewer_.Hide();
             if (currentPage_ != nullptr) currentPage_->FocusView();
@@ -154,8 +152,18 @@ int32_t CMainPage::HitTestAdvLink(int32_t x, int32_t y, std::wstring& link) {
     return advView_.HitTestLink(x, y, link);
 }
 
+void CMainPage::RefreshListWithoutBanners() {
+    // With banners ready a refresh would rotate the list banner.
+    if (currentPage_ != nullptr && currentPage_->state == PS_LIST && GetAdvMgr()->bannersReady.load() == 0) {
+        currentPage_->UpdateView(0);
+    }
+}
+
 void CMainPage::BannerClosed() {
-    if (currentPage_ == nullptr) return;
-    currentPage_->UpdateView(0);
-    currentPage_->FocusView();
+    RefreshListWithoutBanners();
+    BannerHidden();
+}
+
+void CMainPage::BannerHidden() {
+    if (currentPage_ != nullptr) currentPage_->FocusView();
 }

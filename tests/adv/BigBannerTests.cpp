@@ -34,7 +34,9 @@ public:
     }
     int32_t ShowFullScreenBanner(BannerRecord&) override { return 0; }
     void BannerClosed() override { ++closed; }
+    void BannerHidden() override { ++hidden; }
     int closed = 0;
+    int hidden = 0;
 };
 
 ObjectState At(int32_t x, int32_t y, int32_t alpha = 1000, int32_t rotate = 0, int32_t size = 1000) {
@@ -383,6 +385,7 @@ TEST_F(BigBannerTest, ActionsRunWithTheirEvents) {
         control.Show();
         Paint();
         const int closedBefore = host.closed;
+        const int hiddenBefore = host.hidden;
         EXPECT_EQ(control.OnLButtonUp(Centre(0).x, Centre(0).y), 1);
         std::vector<std::wstring> recorded = settings.Recorded();
         recorded.erase(recorded.begin(), recorded.begin() + recordedBefore);
@@ -393,8 +396,11 @@ TEST_F(BigBannerTest, ActionsRunWithTheirEvents) {
         EXPECT_EQ(recorded, c.recorded);
         EXPECT_EQ(CountedEvents(), c.events);
         EXPECT_EQ(Shown(), c.staysShown);
-        // Leaving the banner always gives the page back its keys.
-        EXPECT_EQ(host.closed - closedBefore, c.staysShown ? 0 : 1);
+        // Leaving the banner always gives the page back its keys; only the
+        // full-screen action leaves the page unrefreshed.
+        const bool hides = c.action == 10;
+        EXPECT_EQ(host.hidden - hiddenBefore, hides ? 1 : 0);
+        EXPECT_EQ(host.closed - closedBefore, c.staysShown || hides ? 0 : 1);
         delete static_cast<CArgbSurface*>(banner.portrait.graphics[0].picture);
     }
     const std::vector<RecordedRequest> posts = service.RequestsTo("/form");

@@ -6,6 +6,7 @@
 #include "DrawingTestSupport.h"
 #include "PictureFiles.h"
 #include "ScriptedAdvMgr.h"
+#include "adv/ArgbSurface.h"
 #include "core/Globals.h"
 #include "core/Options.h"
 #include "platform/htmlview/htmlview.h"
@@ -378,6 +379,62 @@ TEST_F(MainPageLinkTest, FullScreenBannersOpenOnlyWhatCanBeShown) {
     page.SetSize(320, 240);
     EXPECT_FALSE(page.BannerViewer().IsVisible());
     EXPECT_EQ(GetAdvMgr()->GetBannerHost(), &page);
+}
+
+// Closing the big banner refreshes a list only while no banners are ready
+// (its banner row goes); the full-screen action only hides it. Both give
+// the list its keys back.
+TEST_F(MainPageLinkTest, TheBigBannersFullScreenActionHidesItWithoutRefreshingThePage) {
+    CContentPage& news = page.Section(SEC_NEWS);
+    CItemListCtrl& list = *news.DocumentList();
+    BannerRecord record;
+    record.BannerKind = 1;
+    for (int i = 0; i < 2; ++i) {
+        GraphicsElement element;
+        element.picture = new CArgbSurface(40, 20, 0xFF0000FF);
+        element.ActionID = 10;
+        record.portrait.graphics.push_back(std::move(element));
+    }
+    AnimationStep still;
+    still.NextAnimation = -1;
+    still.objects.resize(2);
+    record.portrait.animations = {still};
+    HWND banner = page.BigBanner().GetHwnd();
+    const struct {
+        const char* name;
+        int32_t bannersReady;
+        std::vector<std::pair<UINT, WPARAM>> keys;
+        bool rowStays;
+    } cases[] = {
+        {"full-screen action", 0, {{WM_KEYUP, VK_RIGHT}, {WM_KEYUP, VK_RETURN}}, true},
+        {"Back with no banners ready", 0, {{WM_KEYDOWN, VK_BACK}, {WM_KEYUP, VK_BACK}}, false},
+        {"Back with banners ready", 1, {{WM_KEYDOWN, VK_BACK}, {WM_KEYUP, VK_BACK}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        adv.bannersReady = 1;
+        adv.place = 2;
+        news.Fill(PS_LIST);
+        ASSERT_EQ(list.FindRow(-1), 1);
+        adv.bannersReady = c.bannersReady;
+        adv.pixels.clear();
+        ASSERT_EQ(page.ShowFullScreenBanner(record), 1);
+        ASSERT_EQ(GetFocus(), banner);
+        for (const auto& key : c.keys) SendMessageW(banner, key.first, key.second, 0);
+        EXPECT_FALSE(page.BigBanner().IsVisible());
+        EXPECT_EQ(list.FindRow(-1) == 1, c.rowStays);
+        // No refresh ever rotates the list banner.
+        EXPECT_TRUE(adv.pixels.empty());
+        EXPECT_EQ(GetFocus(), list.GetHwnd());
+    }
+    page.BigBanner().Close();
+    for (BannerImageSlot* slot : {&record.portrait, &record.landscape}) {
+        for (GraphicsElement& element : slot->graphics) {
+            CArgbSurface* picture = element.picture;
+            if (picture != nullptr) picture->Free();
+            delete picture;
+        }
+    }
 }
 
 }  // namespace
