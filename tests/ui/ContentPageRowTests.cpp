@@ -1,0 +1,310 @@
+// The content pages' rows against real files: the archive's deletions with
+// its database, the thumbnails from the picture cache and the queue, and the
+// banner row's own copy of the banner.
+#include "ItemListTestSupport.h"
+#include "PictureFiles.h"
+#include "ScratchFolder.h"
+#include "ScriptedAdvMgr.h"
+#include "core/Globals.h"
+#include "core/Hashes.h"
+#include "core/Options.h"
+#include "core/SqlFormat.h"
+#include "core/SqliteDb.h"
+#include "service/PictureCache.h"
+#include "service/WebImageMgr.h"
+#include "store/DbManager.h"
+#include "ui/ContentPage.h"
+#include "ui/MainPage.h"
+#include "ui/MessageBox.h"
+#include "ui/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using Request = std::tuple<int32_t, int32_t, int32_t>;  // section, level, id
+
+std::vector<Request> g_Requests;
+
+int32_t RecordRequest(int32_t section, int32_t level, int32_t id) {
+    g_Requests.emplace_back(section, level, id);
+    return -1;
+}
+
+int g_Boxes = 0;
+int g_BoxAnswer = IDYES;
+int WINAPI AnswerBox(HWND, LPCWSTR, LPCWSTR, UINT) {
+    ++g_Boxes;
+    return g_BoxAnswer;
+}
+
+ListItem Article(int32_t id, const std::wstring& thumbUrl = L"", HBITMAP thumb = nullptr) {
+    ListItem item;
+    item.id = id;
+    item.title = L"t" + std::to_wstring(id);
+    item.date = L"17.05.2024 10:00";
+    item.thumbUrl = thumbUrl;
+    item.thumb = thumb;
+    return item;
+}
+
+HBITMAP Solid(uint32_t colour) {
+    return MakeBitmap(8, 8, [colour](int32_t, int32_t) { return colour; });
+}
+
+std::vector<int32_t> RowIds(const CItemListCtrl& list) {
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < list.RowCount(); ++i) ids.push_back(CContentPage::GetRowId(list, i));
+    return ids;
+}
+
+ListRow RowOf(const CItemListCtrl& list, int32_t id) {
+    ListRow row;
+    list.CopyRow(list.FindRow(id), row);
+    return row;
+}
+
+class ContentPageRowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_Requests.clear();
+        g_Boxes = 0;
+        g_BoxAnswer = IDYES;
+        keptRequest_ = SetUpdateRequestFunction(&RecordRequest);
+        keptBox_ = SetScreenMessageBoxFunction(&AnswerBox);
+        folder.MakeFolder(L"data");
+        folder.MakeFolder(L"docs");
+        GetOptions().SetProgramFolder(folder.Path());
+        GetOptions().SetDocumentsFolder(Documents());
+        GetDbManager()->OpenArchiveDatabase(Documents() + L"\\archive.db");
+        SetWindowPos(parent.Get(), nullptr, 0, 0, 240, 320, SWP_NOZORDER | SWP_NOMOVE);
+        page.Create();
+        page.SetSize(240, 320);
+        parent.Take();
+    }
+    void TearDown() override {
+        DestroyAdvMgr();
+        SetUpdateRequestFunction(keptRequest_);
+        SetScreenMessageBoxFunction(keptBox_);
+        g_NewsItems.Clear();
+        g_ArchivedDocs.Clear();
+        g_ArchivedGalleries.Clear();
+        ReleaseDbManager();
+        GetOptions().SetDocumentsFolder(L"");
+        GetOptions().SetProgramFolder(L"");
+    }
+    std::wstring Documents() const { return folder.Path() + L"\\docs"; }
+    // Archived articles: their rows in the database and their records.
+    void Archive(const std::vector<int32_t>& ids) {
+        SqliteDb db;
+        db.Open(Documents() + L"\\archive.db");
+        std::vector<ListItem> items;
+        for (int32_t id : ids) {
+            db.Execute(FormatSql("INSERT INTO Docs (DocId, Date, Title, SubTitle, Thumb, RubricID) "
+                                 "VALUES (%d, '', 't', '', '', 0);",
+                                 id));
+            items.push_back(Article(id));
+        }
+        g_ArchivedDocs.Replace(std::move(items));
+    }
+    // The archive page showing its saved texts (list 1) or photos (list 2).
+    CContentPage& ArchiveList(int32_t listId) {
+        page.SwitchSection(SEC_ARCHIVE, PS_REFRESH, 0);
+        CContentPage& archive = page.Section(SEC_ARCHIVE);
+        while (archive.state != PS_CATALOGUE) archive.SetState(PS_BACK, 0, 0);
+        archive.SetState(PS_OPEN, listId, 0);
+        archive.Fill(PS_LIST);
+        return archive;
+    }
+
+    ScratchFolder folder;
+    ScriptedAdvMgr& adv = ScriptedAdvMgr::Install();
+    BarLanguageTexts texts;
+    RecordingParent parent;
+    CMainPage page{parent.Get(), nullptr};
+    UpdateRequestFunction keptRequest_ = nullptr;
+    ScreenMessageBoxFunction keptBox_ = nullptr;
+};
+
+// Deleting the archived article shown opens its neighbour: the same index,
+// or the one before at the end; the last one returns to the catalogue.
+TEST_F(ContentPageRowTest, DeletingTheShownArchivedArticleOpensItsNeighbourOrTheCatalogue) {
+    const struct {
+        std::vector<int32_t> ids;
+        int32_t deleted;
+        int32_t opened;  // 0: the catalogue
+    } cases[] = {
+        {{31, 32, 33}, 32, 31}, {{31, 32, 33}, 31, 32}, {{31, 32, 33}, 33, 32}, {{31}, 31, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "delete " << c.deleted << " of " << c.ids.size());
+        Archive(c.ids);
+        CContentPage& archive = ArchiveList(1);
+        ASSERT_EQ(RowIds(*archive.DocumentList()), c.ids);
+        archive.SetState(PS_OPEN, c.deleted, 0);
+        ASSERT_EQ(archive.state, PS_DOCUMENT);
+        GetHashes().archivedDocsDirty = 0;
+        GetHashes().archivedGalleriesDirty = 0;
+        g_Requests.clear();
+        archive.DeleteCurrentItem();
+        EXPECT_FALSE(GetDbManager()->IsDocArchived(c.deleted));
+        for (int32_t id : c.ids) {
+            if (id != c.deleted) {
+                EXPECT_TRUE(GetDbManager()->IsDocArchived(id));
+            }
+        }
+        EXPECT_EQ(GetHashes().archivedDocsDirty.load(), 1);
+        EXPECT_EQ(GetHashes().archivedGalleriesDirty.load(), 1);
+        EXPECT_EQ(archive.DocumentList()->FindRow(c.deleted), -1);
+        if (c.opened != 0) {
+            EXPECT_EQ(archive.state, PS_DOCUMENT);
+            EXPECT_EQ(archive.documentId, c.opened);
+            ASSERT_FALSE(g_Requests.empty());
+            EXPECT_EQ(g_Requests.back(), Request(SEC_ARCHIVE, PS_DOCUMENT, c.opened));
+        } else {
+            EXPECT_EQ(archive.state, PS_CATALOGUE);
+        }
+        for (int32_t id : c.ids) GetDbManager()->DeleteArchivedDoc(id);
+    }
+}
+
+// The row deleted is the one that holds the id (the row index of the tap
+// may be stale), and its record's bitmap goes with the record.
+TEST_F(ContentPageRowTest, DeletingAListRowRemovesTheRowOfItsIdAndItsRecordsBitmap) {
+    Archive({31, 32, 33});
+    std::vector<HBITMAP> thumbs = {Solid(0xFF0000), Solid(0x00FF00), Solid(0x0000FF)};
+    g_ArchivedDocs.Edit([&](std::vector<ListItem>& records) {
+        for (size_t i = 0; i < records.size(); ++i) records[i].thumb = thumbs[i];
+        return 0;
+    });
+    CContentPage& archive = ArchiveList(1);
+    CItemListCtrl& list = *archive.DocumentList();
+
+    // Refused: nothing goes.
+    g_BoxAnswer = IDNO;
+    page.OnUserMessage(parent.Get(), WM_DELETE_ITEM, 32, 0);
+    EXPECT_EQ(RowIds(list), (std::vector<int32_t>{31, 32, 33}));
+    EXPECT_TRUE(BitmapAlive(thumbs[1]));
+
+    g_BoxAnswer = IDYES;
+    page.OnUserMessage(parent.Get(), WM_DELETE_ITEM, 32, 0);
+    EXPECT_EQ(g_Boxes, 2);
+    EXPECT_EQ(RowIds(list), (std::vector<int32_t>{31, 33}));
+    EXPECT_EQ(GetObjectType(thumbs[1]), 0u);
+    EXPECT_TRUE(BitmapAlive(thumbs[0]));
+    EXPECT_TRUE(BitmapAlive(thumbs[2]));
+    EXPECT_EQ(g_ArchivedDocs.Read([](const std::vector<ListItem>& r) { return r.size(); }), 2u);
+    EXPECT_FALSE(GetDbManager()->IsDocArchived(32));
+    EXPECT_TRUE(GetDbManager()->IsDocArchived(31));
+    EXPECT_EQ(archive.state, PS_LIST);
+
+    // A saved gallery's row and bitmap the same way.
+    ArchivedGallery gallery;
+    gallery.galleryId = 70;
+    gallery.name = L"g";
+    gallery.thumb = Solid(0x808080);
+    const HBITMAP galleryThumb = gallery.thumb;
+    std::vector<ArchivedGallery> galleries(1);
+    galleries[0] = gallery;
+    g_ArchivedGalleries.Replace(std::move(galleries));
+    CContentPage& photos = ArchiveList(2);
+    ASSERT_EQ(RowIds(*photos.DocumentList()), (std::vector<int32_t>{70}));
+    page.OnUserMessage(parent.Get(), WM_DELETE_ITEM, 70, 5);
+    EXPECT_TRUE(RowIds(*photos.DocumentList()).empty());
+    EXPECT_EQ(GetObjectType(galleryThumb), 0u);
+}
+
+// A cached thumbnail is decoded into a bitmap its row owns; one not cached
+// is queued for the list under its key; the archive's pictures are its own
+// files and are never requested.
+TEST_F(ContentPageRowTest, ThumbnailsComeFromTheCacheOrTheQueueAndTheArchiveNeverQueues) {
+    struct Imaging {
+        Imaging() { CWebImageMgr::InitImaging(); }
+        ~Imaging() { CWebImageMgr::ReleaseImaging(); }
+    } imaging;
+    HeldPictureQueue queue;
+    const std::wstring cached = L"http://127.0.0.1:9/cached.png";
+    const std::wstring missing = L"http://127.0.0.1:9/missing.png";
+    ASSERT_TRUE(WritePicture(PictureCachePath(PictureKey(cached)), SolidPixels(20, 20, 0xFF00FF00),
+                             PictureFormat::Png));
+    g_NewsItems.Replace({Article(11, cached), Article(12, missing), Article(13)});
+    CContentPage& news = page.Section(SEC_NEWS);
+    page.SwitchSection(SEC_NEWS, PS_REFRESH, 0);
+    const std::vector<ImageRequest> queued = queue.Hold([&] { news.Fill(PS_LIST); });
+    CItemListCtrl& list = *news.DocumentList();
+    const ListRow owned = RowOf(list, 11);
+    EXPECT_EQ(BitmapPixel(owned.thumbnail, 2, 2), 0x00FF00u);
+    const ListRow waiting = RowOf(list, 12);
+    EXPECT_EQ(waiting.thumbnail, nullptr);
+    EXPECT_EQ(waiting.pictureKey, PictureKey(missing));
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].url, missing);
+    EXPECT_EQ(queued[0].key, PictureKey(missing));
+    EXPECT_EQ(queued[0].window, list.GetHwnd());
+    EXPECT_EQ(RowOf(list, 13).thumbnail, nullptr);
+    // The row owns its bitmap: it goes with the row.
+    list.DeleteRow(list.FindRow(11));
+    EXPECT_EQ(GetObjectType(owned.thumbnail), 0u);
+
+    // The archive: a saved picture is read from the documents folder, a
+    // missing one stays missing.
+    wchar_t name[16] = {};
+    swprintf(name, 16, L"\\i%08X.jpg", static_cast<unsigned>(PictureKey(cached)));
+    ASSERT_TRUE(WritePicture(Documents() + name, SolidPixels(20, 20, 0xFF0000FF), PictureFormat::Png));
+    g_ArchivedDocs.Replace({Article(31, cached), Article(32, missing)});
+    ArchivedGallery gallery;
+    gallery.galleryId = 70;
+    gallery.thumbPath = missing;
+    std::vector<ArchivedGallery> galleries(1);
+    galleries[0] = gallery;
+    g_ArchivedGalleries.Replace(std::move(galleries));
+    std::vector<ImageRequest> archiveQueued = queue.Hold([&] { ArchiveList(1); });
+    CItemListCtrl& texts = *page.Section(SEC_ARCHIVE).DocumentList();
+    EXPECT_EQ(BitmapPixel(RowOf(texts, 31).thumbnail, 2, 2), 0x0000FFu);
+    EXPECT_EQ(RowOf(texts, 32).thumbnail, nullptr);
+    EXPECT_TRUE(RowOf(texts, 32).pictureUrl.empty());
+    const std::vector<ImageRequest> galleryQueued = queue.Hold([&] {
+        ArchiveList(2);
+    });
+    EXPECT_TRUE(archiveQueued.empty());
+    EXPECT_TRUE(galleryQueued.empty());
+    EXPECT_EQ(RowIds(*page.Section(SEC_ARCHIVE).DocumentList()), (std::vector<int32_t>{70}));
+}
+
+// The banner row draws a copy of its own: the manager may replace or delete
+// its banner while the row is still drawn, and a new banner gives the row a
+// new copy (the old one deleted).
+TEST_F(ContentPageRowTest, TheBannerRowDrawsItsOwnCopyOfTheBanner) {
+    g_NewsItems.Replace({Article(11), Article(12), Article(13)});
+    page.SwitchSection(SEC_NEWS, PS_REFRESH, 0);
+    CContentPage& news = page.Section(SEC_NEWS);
+    CItemListCtrl& list = *news.DocumentList();
+    adv.bannersReady = 1;
+    adv.place = 2;
+    adv.kind = 1;
+    adv.bitmap = Solid(0xFF0000);
+    news.Fill(PS_LIST);
+    ASSERT_EQ(list.FindRow(-1), 1);
+    const HBITMAP first = RowOf(list, -1).thumbnail;
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, adv.bitmap);
+    DeleteObject(adv.bitmap);
+    EXPECT_TRUE(BitmapAlive(first));
+    EXPECT_EQ(BitmapPixel(first, 1, 1), 0xFF0000u);
+
+    adv.bitmap = Solid(0x0000FF);
+    news.UpdateListBanner(1);
+    const HBITMAP second = RowOf(list, -1).thumbnail;
+    EXPECT_NE(second, adv.bitmap);
+    EXPECT_EQ(BitmapPixel(second, 1, 1), 0x0000FFu);
+    EXPECT_EQ(GetObjectType(first), 0u);
+    news.UpdateListBanner(0);
+    EXPECT_EQ(GetObjectType(second), 0u);
+    EXPECT_TRUE(BitmapAlive(adv.bitmap));
+    DeleteObject(adv.bitmap);
+}
+
+}  // namespace
