@@ -437,4 +437,88 @@ TEST_F(MainPageLinkTest, TheBigBannersFullScreenActionHidesItWithoutRefreshingTh
     }
 }
 
+// Watches the pictures given to a real viewer window: each record's cookie,
+// ownership and top-left pixel, taken as it arrives (the viewer may delete
+// an owned picture later).
+struct ViewerPictureWatch {
+    struct Given {
+        uint32_t cookie;
+        int32_t own;
+        HBITMAP bitmap;
+        uint32_t pixel;
+    };
+    explicit ViewerPictureWatch(HWND viewer) : window(viewer) {
+        Watched() = this;
+        original = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(viewer, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure)));
+    }
+    ~ViewerPictureWatch() {
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+        Watched() = nullptr;
+    }
+    static ViewerPictureWatch*& Watched() {
+        static ViewerPictureWatch* watched = nullptr;
+        return watched;
+    }
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        ViewerPictureWatch* self = Watched();
+        if (message == DTM_SETIMAGE) {
+            const auto* image = reinterpret_cast<const HtmlViewImage*>(lParam);
+            self->given.push_back({image->cookie, image->own, image->bitmap, BitmapPixel(image->bitmap, 0, 0)});
+        }
+        return CallWindowProcW(self->original, window, message, wParam, lParam);
+    }
+    HWND window;
+    WNDPROC original = nullptr;
+    std::vector<Given> given;
+};
+
+// The article's banner reaches the page once, as a copy the viewer owns,
+// under the cookie of the page's banner place: at the end of the slide, and
+// a user action after it sends nothing more.
+TEST_F(MainPageLinkTest, TheArticleBannerGoesIntoThePageOnceAsTheViewersOwnCopy) {
+    CContentPage& news = page.Section(SEC_NEWS);
+    news.SetState(PS_OPEN, 11, 0);
+    ASSERT_TRUE(news.Viewer().IsVisible());
+    HDC screen = GetDC(nullptr);
+    adv.bitmap = CreateCompatibleBitmap(screen, 40, 20);
+    ReleaseDC(nullptr, screen);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, adv.bitmap);
+    const RECT all = {0, 0, 40, 20};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &all, red);
+    DeleteObject(red);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    adv.bannersReady = 1;
+    adv.kind = 1;
+    ArticleRecord article;
+    article.id = 11;
+    news.BuildDocumentHtml(article, false);
+    ASSERT_NE(news.bannerId, -1);
+
+    ViewerPictureWatch watch(news.Viewer().GetHwnd());
+    // The page names the banner's place as the viewer lays it out.
+    page.OnInlineImage(news.Viewer().GetHwnd(), L"adv:", 8);
+    ASSERT_EQ(watch.given.size(), 1u);  // the placeholder
+    page.StartBannerSlide();
+    for (int i = 0; i < 1000 && page.SlideDirection() == 1; ++i) page.OnTimer(IDT_BANNER_STEP);
+    page.OnTimer(IDT_BANNER_HOLD);
+    for (int i = 0; i < 1000 && KillTimer(parent.Get(), IDT_BANNER_STEP) == 0; ++i) page.OnTimer(IDT_BANNER_SLIDE);
+    page.OnTimer(IDT_BANNER_STEP);
+    EXPECT_FALSE(page.BannerView().IsVisible());
+    page.OnUserMessage(parent.Get(), WM_USER_ACTIVITY, 0, 0);
+    page.OnUserMessage(parent.Get(), WM_USER_ACTIVITY, 0, 0);
+    ASSERT_EQ(watch.given.size(), 2u);
+    EXPECT_EQ(watch.given[1].cookie, 8u);
+    EXPECT_EQ(watch.given[1].own, 1);
+    EXPECT_NE(watch.given[1].bitmap, adv.bitmap);
+    EXPECT_EQ(watch.given[1].pixel, 0xFF0000u);
+    // The banner's picture was lent and stays the manager's.
+    EXPECT_NE(GetObjectType(adv.bitmap), 0u);
+    news.BuildDocumentHtml(ArticleRecord(), true);
+    DeleteObject(adv.bitmap);
+}
+
 }  // namespace
