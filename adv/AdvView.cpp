@@ -47,6 +47,12 @@ void CAdvView::DeleteBitmap() {
     ownsBitmap_ = false;
 }
 
+void CAdvView::DropLentBitmap() {
+    if (ownsBitmap_ || bitmap_ == nullptr) return;
+    bitmap_ = nullptr;
+    Invalidate(hwnd);
+}
+
 HBITMAP CAdvView::CopyBitmap() const {
     BITMAP info{};
     if (bitmap_ == nullptr || GetObjectW(bitmap_, sizeof(info), &info) != sizeof(info)) return nullptr;

@@ -35,6 +35,9 @@ public:
     HBITMAP CopyBitmap() const;
     // Deletes a rendered bitmap, drops a lent one; holds none.
     void DeleteBitmap();
+    // Drops a lent bitmap, whose owner is about to free it; a rendered one
+    // stays.
+    void DropLentBitmap();
 
     void SetBannerType(int32_t kind) { bannerKind_ = kind; }
     int32_t GetBannerType() const { return bannerKind_; }

@@ -25,4 +25,8 @@ public:
     // The big banner hid itself after its full-screen action: the page takes
     // the focus back without a refresh.
     virtual void BannerHidden() = 0;
+    // The manager is about to free its current banner: whatever shows it or
+    // holds one of its pictures lets go first, so nothing reads or paints
+    // what is freed.
+    virtual void BannerReleasing() = 0;
 };

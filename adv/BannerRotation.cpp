@@ -116,12 +116,14 @@ int32_t CAdvMgr::LoadDocBanner(int32_t bannerId) {
 }
 
 void CAdvMgr::ReleaseBanner() {
+    if (currentBanner_ == nullptr) return;
+    if (bannerHost_ != nullptr) bannerHost_->BannerReleasing();
     currentBanner_.reset();
 }
 
 bool CAdvMgr::LoadCurrentBanner(int32_t schemeKind, int32_t bannerId) {
     // The old banner's bitmaps go before the new banner's are made.
-    currentBanner_.reset();
+    ReleaseBanner();
     currentBanner_.reset(new CBanner());
     int32_t found = 0;
     GuardStore(L"LoadBanner", [&] { found = currentBanner_->Load(schemeKind, bannerId); });

@@ -367,6 +367,18 @@ void CBigBannerControl::RunAction() {
 void CBigBannerControl::Close() {
     if (hwnd == nullptr) return;
     if (IBannerHost* host = GetAdvMgr()->GetBannerHost()) host->BannerClosed();
+    Drop();
+}
+
+void CBigBannerControl::Release() {
+    if (hwnd == nullptr || banner_ == nullptr) return;
+    const bool shown = IsVisible() != 0;
+    Drop();
+    if (!shown) return;
+    if (IBannerHost* host = GetAdvMgr()->GetBannerHost()) host->BannerHidden();
+}
+
+void CBigBannerControl::Drop() {
     Hide();
     StopFrames();
     banner_ = nullptr;

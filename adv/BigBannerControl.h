@@ -39,6 +39,10 @@ public:
     // Gives the page back (the banner host refreshes and focuses it), hides
     // the control, stops the animation and forgets the banner.
     void Close();
+    // The banner's record is about to be freed: hides the control and
+    // forgets the banner without refreshing the page, which only takes the
+    // keys back when the banner was showing.
+    void Release();
     // The ActionID of an element of the drawn layout, or the default when
     // the index is beyond its elements.
     int32_t GetItemAction(int32_t index, int32_t defaultAction) const;
@@ -92,6 +96,8 @@ private:
     void RunAction();
     void Record(int32_t eventId);
     void StopFrames();
+    // Hides the control, stops the animation and forgets the banner.
+    void Drop();
     void ArmFrameTimer(UINT milliseconds);
 
     const AnimationStep* from_ = nullptr;

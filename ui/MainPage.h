@@ -92,6 +92,7 @@ public:
     int32_t HitTestAdvLink(int32_t x, int32_t y, std::wstring& link) override;
     void BannerClosed() override;
     void BannerHidden() override;
+    void BannerReleasing() override;
 
     // --- Links and pictures of the viewers (MainPageLinks.cpp) -----------------
     // 1 when the link was taken.

@@ -167,3 +167,8 @@ void CMainPage::BannerClosed() {
 void CMainPage::BannerHidden() {
     if (currentPage_ != nullptr) currentPage_->FocusView();
 }
+
+void CMainPage::BannerReleasing() {
+    bigBanner_.Release();
+    advView_.DropLentBitmap();
+}

@@ -302,6 +302,22 @@ TEST_F(AdvViewTest, ATapIsUserActivityAndAnArticleBannerClick) {
 
 // Each bitmap has one owner: the view deletes what it rendered, never what
 // it was lent, and hands out copies.
+TEST_F(AdvViewTest, ALentBitmapIsLetGoWhenItsOwnerReleasesIt) {
+    void* bits = nullptr;
+    const HBITMAP lent = CreateTopDownDib(50, 20, &bits);
+    view.SetBitmap(lent);
+    view.DropLentBitmap();
+    EXPECT_EQ(view.GetBitmap(), nullptr);
+    EXPECT_EQ(GetObjectType(lent), DWORD(OBJ_BITMAP));
+    DeleteObject(lent);
+
+    ASSERT_EQ(view.RenderHtml(L"<div style=\"height:8px\"></div>", 1), 1);
+    const HBITMAP rendered = view.GetBitmap();
+    view.DropLentBitmap();
+    EXPECT_EQ(view.GetBitmap(), rendered);
+    EXPECT_EQ(GetObjectType(rendered), DWORD(OBJ_BITMAP));
+}
+
 TEST_F(AdvViewTest, TheViewDeletesOnlyWhatItRendered) {
     const DWORD objectsBefore = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     HBITMAP rendered[3] = {};

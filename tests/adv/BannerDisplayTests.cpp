@@ -3,6 +3,7 @@
 #include "PictureFiles.h"
 
 #include "adv/BannerBitmap.h"
+#include "adv/BannerHost.h"
 #include "core/ScreenState.h"
 #include "core/TextUtils.h"
 #include "store/DbManager.h"
@@ -185,6 +186,39 @@ TEST_F(BannerDisplayTest, AnHtmlBannerTakesTheMainPagesDrawingOnceAndRemembersIt
     DeleteObject(second);
     advMgr.ReleaseBanner();
     EXPECT_FALSE(advMgr.SetBannerBitmap(second, 1));
+}
+
+// Notes whether the manager still had its banner when it said it would free it.
+class ReleaseWatchingHost : public IBannerHost {
+public:
+    explicit ReleaseWatchingHost(const CAdvMgr& manager) : manager_(manager) {}
+    int32_t HitTestAdvLink(int32_t, int32_t, std::wstring& link) override {
+        link.clear();
+        return 0;
+    }
+    int32_t ShowFullScreenBanner(BannerRecord&) override { return 0; }
+    void BannerClosed() override {}
+    void BannerHidden() override {}
+    void BannerReleasing() override { heldWhenTold.push_back(manager_.CurrentBanner() != nullptr); }
+    std::vector<bool> heldWhenTold;
+
+private:
+    const CAdvMgr& manager_;
+};
+
+TEST_F(BannerDisplayTest, TheHostLetsGoOfTheBannerBeforeItIsFreed) {
+    ReleaseWatchingHost host(advMgr);
+    advMgr.SetBannerHost(&host);
+    AddShownBanner(SchemeInDoc, ListPicture(65, L"#FFF"), OpenRotation());
+    advMgr.ReleaseBanner();  // none current: nothing to say
+    EXPECT_TRUE(host.heldWhenTold.empty());
+    ASSERT_EQ(advMgr.LoadDocBanner(65), 1);
+    EXPECT_TRUE(host.heldWhenTold.empty());
+    ASSERT_EQ(advMgr.LoadDocBanner(65), 1);  // replaced
+    ASSERT_EQ(advMgr.LoadNextBanner(5, SchemeInDoc), 1);  // replaced by the rotation
+    advMgr.ReleaseBanner();
+    EXPECT_EQ(host.heldWhenTold, (std::vector<bool>{true, true, true}));
+    advMgr.SetBannerHost(nullptr);
 }
 
 TEST_F(BannerDisplayTest, BannersThatCannotBeShown) {

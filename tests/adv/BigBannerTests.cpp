@@ -35,8 +35,10 @@ public:
     int32_t ShowFullScreenBanner(BannerRecord&) override { return 0; }
     void BannerClosed() override { ++closed; }
     void BannerHidden() override { ++hidden; }
+    void BannerReleasing() override { ++releasing; }
     int closed = 0;
     int hidden = 0;
+    int releasing = 0;
 };
 
 ObjectState At(int32_t x, int32_t y, int32_t alpha = 1000, int32_t rotate = 0, int32_t size = 1000) {
@@ -302,6 +304,26 @@ TEST_F(BigBannerTest, BackClosesOnlyAfterItsOwnKeyDown) {
     control.Show();
     SendMessageW(control.GetHwnd(), WM_KEYUP, VK_BACK, 0);
     EXPECT_TRUE(Shown());
+}
+
+TEST_F(BigBannerTest, ReleaseForgetsTheBannerWithoutRefreshingThePage) {
+    record.portrait.graphics.push_back(Element(1, L"http://example.org/"));
+    record.portrait.animations = {Step(0, -1, 2, {At(0, 0)})};
+    ASSERT_EQ(control.SetBanner(record), 1);
+    control.Show();
+    control.Release();
+    EXPECT_FALSE(Shown());
+    EXPECT_FALSE(control.HasBanner());
+    EXPECT_EQ(host.closed, 0);
+    EXPECT_EQ(host.hidden, 1);
+    EXPECT_EQ(Paint(), 0);
+    // Held but not shown: the page keeps its keys.
+    ASSERT_EQ(control.SetBanner(record), 1);
+    control.Release();
+    EXPECT_FALSE(control.HasBanner());
+    EXPECT_EQ(host.hidden, 1);
+    control.Release();
+    EXPECT_EQ(host.hidden, 1);
 }
 
 TEST_F(BigBannerTest, ArrowKeysVisitTheTappableElements) {
