@@ -109,7 +109,7 @@ void CAdvMgr::Start() {
         CLockHolder hold(lock_);
         advUrls_.UpdatePeriod = 0;
         advUrls_.AdvInListPlace = 0;
-        pendingEvents_.clear();
+        statData.events.clear();
     }
     advUrlsLoaded = 0;
     bannersReady = 0;
@@ -163,7 +163,12 @@ std::wstring CAdvMgr::StatFolder() {
 
 bool CAdvMgr::HasPendingEvents() const {
     CLockHolder hold(lock_);
-    return !pendingEvents_.empty();
+    return !statData.events.empty();
+}
+
+AdvStatData CAdvMgr::StatData() const {
+    CLockHolder hold(lock_);
+    return statData;
 }
 
 int32_t CAdvMgr::GetInListPlace() const {

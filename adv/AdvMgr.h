@@ -8,7 +8,8 @@
 // start and shut-down), AdvThreads.cpp (the two threads), AdvConfig.cpp (the
 // configuration, "hash.xml" and the stat folder's files), SchemeUpdate.cpp
 // (the hash check and the scheme update), EventRecording.cpp (the statistics
-// events), BannerRotation.cpp (the choice and loading of the current banner)
+// events), StatisticsUpload.cpp (the statistics property list and the upload
+// pass), BannerRotation.cpp (the choice and loading of the current banner)
 // and BannerDisplay.cpp (its bitmaps and what the screens ask of it).
 //
 // The current banner (a CBanner) is the one owner of the banner bitmaps: the
@@ -57,6 +58,16 @@ struct AdvUrls {
     // The addresses of a kind; empty for any other kind.
     std::wstring SchemeUrl(int32_t kind) const;
     std::wstring HashUrl(int32_t kind) const;
+};
+
+// What the statistics upload sends: the device fields and the events read
+// for the next upload. "DeviceLanguge" is the service's own spelling.
+struct AdvStatData {
+    std::wstring DeviceID;
+    std::wstring DeviceLanguge;  // "rus" or "eng"
+    std::wstring DeviceType;
+    std::wstring DeviceOS;       // name, a blank, version
+    std::vector<AdvEvent> events;
 };
 
 // The last seen hash of each scheme kind.
@@ -181,10 +192,28 @@ public:
     // Counts one event (AdvEventCode) of the banner now, with the event hash
     // of its first time; a database failure loses the event. Any thread.
     void RecordEvent(int32_t bannerId, int32_t eventId, int32_t platformId);
+    // The event hash: the MD5 of the code-page-1251 text of the banner id, the
+    // statistics salt and the UTC time without leading zeros.
+    static std::wstring EventHash(int32_t bannerId, int64_t utcTime);
+
+    // --- Statistics upload (StatisticsUpload.cpp) ----------------------------
+    // The device fields from the application object's device description.
+    void CopyDeviceInfo();
+    // Empties the pending events and reads them from the statistics
+    // database; 1 when there were any.
+    int32_t LoadEvents();
+    // The property list of the device fields and the pending events.
+    std::wstring BuildStatPlist() const;
+    // One upload pass (the statistics thread runs one on every wake-up):
+    // offline or without events nothing is sent; after a successful post
+    // exactly what was sent is taken off the database. 1 when events were
+    // uploaded. A database failure ends the pass, not its caller.
+    int32_t UploadStatistics();
 
     // Copies, taken under the manager's lock.
     AdvUrls Urls() const;
     SchemeHashes Hashes() const;
+    AdvStatData StatData() const;
     // The program folder's "\stat".
     static std::wstring StatFolder();
     bool HasPendingEvents() const;
@@ -219,10 +248,10 @@ private:
     // Waits for the thread while handling sent messages; true when it ended.
     static bool WaitForThread(HANDLE thread, DWORD timeoutMs);
 
-    mutable CLock lock_;  // advUrls_, schemeHashes_, pendingEvents_
+    mutable CLock lock_;  // advUrls_, schemeHashes_, statData
     AdvUrls advUrls_;
     SchemeHashes schemeHashes_;
-    std::vector<AdvEvent> pendingEvents_;
+    AdvStatData statData;
     bool started_ = false;
     IBannerHost* bannerHost_ = nullptr;
     std::unique_ptr<CBanner> currentBanner_;

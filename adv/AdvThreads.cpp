@@ -69,6 +69,7 @@ DWORD WINAPI AdvStatThread(LPVOID parameter) {
     CAdvMgr* manager = static_cast<CAdvMgr*>(parameter);
     if (manager == nullptr) return DWORD(-1);
     const ThreadTransferScope bound(manager->statTransfer_);
+    manager->CopyDeviceInfo();
     int32_t periodMinutes = kDefaultStatPeriodMinutes;
     const HANDLE events[] = {manager->exitStatEvent, manager->statWakeEvent1, manager->statWakeEvent2};
     for (;;) {
@@ -76,8 +77,8 @@ DWORD WINAPI AdvStatThread(LPVOID parameter) {
         const DWORD waited = WaitForMultipleObjects(3, events, FALSE, StatWaitMs(periodMinutes, manager->advUrlsLoaded));
         // A wait that fails (an event that could not be created) ends the thread.
         if (waited != WAIT_TIMEOUT && waited > WAIT_OBJECT_0 + 2) break;
-        // Here the upload pass runs, once the statistics events are
-        // recorded; "exit_stat" ends the thread after it.
+        manager->UploadStatistics();
+        // "exit_stat" asked for this last pass.
         if (waited == WAIT_OBJECT_0) break;
     }
     return 0;

@@ -13,7 +13,9 @@ namespace {
 
 const UINT kEventHashCodePage = 1251;
 
-std::wstring EventHash(int32_t bannerId, int64_t utcTime) {
+}  // namespace
+
+std::wstring CAdvMgr::EventHash(int32_t bannerId, int64_t utcTime) {
     // The plain conversion: the hash is of the text's own bytes, not of the
     // database's apostrophe escape.
     const std::string text =
@@ -21,8 +23,6 @@ std::wstring EventHash(int32_t bannerId, int64_t utcTime) {
     const std::string digest = Md5HexText(text.data(), text.size());
     return std::wstring(digest.begin(), digest.end());
 }
-
-}  // namespace
 
 void CAdvMgr::RecordEvent(int32_t bannerId, int32_t eventId, int32_t platformId) {
     SYSTEMTIME utc = {};

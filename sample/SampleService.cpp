@@ -161,11 +161,11 @@ ScriptedReply SampleService::ServiceReply(const std::wstring& name) {
 }
 
 ScriptedReply SampleService::AdvertisingReply(const RecordedRequest& request, const std::string& name) {
-    // The statistics upload and the banners' form posts: recorded like every
-    // request, for the tests to read.
+    // The banners' form posts: recorded like every request, for the tests
+    // to read.
     if (name == "stat" || name == "form") {
         if (request.method != "POST") return TextReply(405, name + " takes a POST");
-        return TextReply(200, "OK");
+        return name == "stat" ? StatisticsReply(request) : TextReply(200, "OK");
     }
     const Settings settings = CurrentSettings();
     const SampleDataSet dataSet({dataFolder_, settings.overlayFolder, Address(), settings.commandSignal});
@@ -173,6 +173,31 @@ ScriptedReply SampleService::AdvertisingReply(const RecordedRequest& request, co
     if (!dataSet.AdvertisingFile(name, bytes)) return TextReply(404, "no such advertising file");
     ScriptedReply reply = ScriptedReply::Ok(std::move(bytes));
     reply.headers.emplace_back("Content-Type", "text/xml; charset=utf-8");
+    return reply;
+}
+
+void SampleService::SetStatisticsAnswer(StatisticsAnswer answer, uint32_t holdMs) {
+    std::lock_guard<std::mutex> hold(lock_);
+    statisticsAnswer_ = answer;
+    statisticsHoldMs_ = holdMs;
+}
+
+ScriptedReply SampleService::StatisticsReply(const RecordedRequest& request) {
+    StatisticsAnswer answer;
+    uint32_t holdMs;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        answer = statisticsAnswer_;
+        holdMs = statisticsHoldMs_;
+    }
+    ScriptedReply reply = TextReply(500, "statistics are not taken now");
+    if (answer != StatisticsAnswer::ServerError) {
+        std::string reason;
+        if (!statistics_.Accept(request.body, reason)) return TextReply(400, "refused: " + reason + "\n");
+        reply = TextReply(200, "OK");
+        reply.dropWithoutReply = answer == StatisticsAnswer::CountAndDrop;
+    }
+    reply.delayBeforeReplyMs = holdMs;
     return reply;
 }
 

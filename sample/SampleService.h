@@ -14,8 +14,10 @@
 //     "GetAdvUrls" (the advertising configuration) and the POST "SendErrors",
 //     whose reports are kept (and logged to a file when one is set);
 //   /adv/scheme-<kind>.plist and /adv/hash-<kind>.xml: the banner schemes of
-//     the kinds pixel, list and doc and their hashes; the POSTs /adv/stat
-//     (statistics) and /adv/form (banner forms), answered "OK";
+//     the kinds pixel, list and doc and their hashes; the POST /adv/stat,
+//     the statistics upload, checked and counted (SampleStatistics.h; a
+//     refused upload gets 400), and the POST /adv/form (banner forms),
+//     answered "OK";
 //   /pictures/<name>: JPEG and PNG pictures drawn on first use;
 //   /sample/variant/<name>, /sample/variant/base, /sample/cmdsignal/<n> and
 //     /sample/stop: control requests for a service running in its own process.
@@ -28,6 +30,7 @@
 #pragma once
 
 #include "LoopbackHttpServer.h"
+#include "sample/SampleStatistics.h"
 
 #include <cstdint>
 #include <functional>
@@ -62,6 +65,19 @@ public:
     // Appends every error report to the file (UTF-8, one line each);
     // empty: reports are only kept in memory.
     void SetErrorLogFile(const std::wstring& path);
+    // How the statistics address answers an upload that passed its checks.
+    enum class StatisticsAnswer {
+        Ok,              // counted, 200 "OK"
+        ServerError,     // not counted, 500
+        CountAndDrop,    // counted, then the connection is dropped unanswered
+    };
+    // holdMs: the answer waits this long after the upload was counted.
+    void SetStatisticsAnswer(StatisticsAnswer answer, uint32_t holdMs = 0);
+    void SetStatisticsSalt(const std::wstring& salt) { statistics_.SetSalt(salt); }
+    void SetStatisticsLogFile(const std::wstring& path) { statistics_.SetLogFile(path); }
+    // The events counted per (BannerID, AdvPlatformID, EventID).
+    StatisticsTotalsMap StatisticsTotals() const { return statistics_.Totals(); }
+    int32_t AcceptedStatistics() const { return statistics_.AcceptedUploads(); }
     // What "/sample/stop" calls; without one that request gets 404.
     void SetStopHandler(std::function<void()> handler);
 
@@ -97,6 +113,7 @@ private:
     ScriptedReply PictureReply(const std::string& name);
     ScriptedReply AdvertisingReply(const RecordedRequest& request, const std::string& name);
     ScriptedReply ControlReply(const std::string& command);
+    ScriptedReply StatisticsReply(const RecordedRequest& request);
     void RecordErrorReport(const RecordedRequest& request);
     // A copy of the settings that one request is answered with.
     struct Settings {
@@ -113,6 +130,9 @@ private:
     std::wstring errorLogFile_;
     std::vector<std::wstring> errorReports_;
     std::function<void()> stopHandler_;
+    StatisticsAnswer statisticsAnswer_ = StatisticsAnswer::Ok;
+    uint32_t statisticsHoldMs_ = 0;
+    SampleStatistics statistics_;
     std::map<std::string, ScriptedReply> pictures_;
     // Last, so that it stops serving before the members above go.
     LoopbackHttpServer server_;

@@ -2,7 +2,7 @@
 // for running the program against it (scripts/sample-service starts it).
 //
 //   norvale_sample_service.exe [--port N] [--data FOLDER] [--variant NAME]
-//                              [--cmdsignal N] [--error-log FILE]
+//                              [--cmdsignal N] [--error-log FILE] [--stat-log FILE]
 //
 // It prints the service host for the program's options and serves until
 // "/sample/stop" is requested or the console is closed.
@@ -26,7 +26,7 @@ BOOL WINAPI OnConsoleEvent(DWORD) {
 int Usage() {
     fwprintf(stderr,
              L"usage: norvale_sample_service [--port N] [--data FOLDER] [--variant NAME] [--cmdsignal N] "
-             L"[--error-log FILE]\n");
+             L"[--error-log FILE] [--stat-log FILE]\n");
     return 2;
 }
 
@@ -37,6 +37,7 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring dataFolder = DefaultSampleDataFolder();
     std::wstring variant;
     std::wstring errorLog;
+    std::wstring statLog;
     long commandSignal = 0;
     for (int i = 1; i < argc; ++i) {
         const std::wstring option = argv[i];
@@ -53,6 +54,8 @@ int wmain(int argc, wchar_t** argv) {
             commandSignal = wcstol(value, nullptr, 10);
         } else if (option == L"--error-log") {
             errorLog = value;
+        } else if (option == L"--stat-log") {
+            statLog = value;
         } else {
             return Usage();
         }
@@ -71,6 +74,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     service.SetCommandSignal(static_cast<int32_t>(commandSignal));
     service.SetErrorLogFile(errorLog);
+    service.SetStatisticsLogFile(statLog);
     service.SetStopHandler([] { SetEvent(g_StopEvent); });
     wprintf(L"servicehost %ls\n", service.Address().c_str());
     fflush(stdout);

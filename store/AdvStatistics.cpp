@@ -77,7 +77,9 @@ int32_t DbManager::ReadAdvStatistics(std::vector<AdvEvent>& events) {
     return 1;
 }
 
-void DbManager::ClearAdvStatistics(const std::vector<AdvEvent>& sent) {
+void DbManager::ClearAdvStatistics(const std::vector<AdvEvent>& sent, int64_t clearTime,
+                                   const std::function<std::wstring(int32_t, int64_t)>& eventHash) {
+    const std::string clearText = WideToAnsi(UtcDateText(clearTime), CP_UTF8);
     LockedTransaction transaction = BeginStatTransaction();
     for (const AdvEvent& event : sent) {
         int32_t count = 0;
@@ -88,10 +90,15 @@ void DbManager::ClearAdvStatistics(const std::vector<AdvEvent>& sent) {
             count = pair.IntFieldByName("Count");
             statRowId = pair.IntFieldByName("ID_Stat");
         }
-        // What was counted after the read stays for the next upload.
+        // What was counted after the read stays for the next upload, under a
+        // key of its own.
         const int32_t left = count - event.Count;
         if (left > 0) {
             statDb.Execute(SetEventCount(left, statRowId));
+            statDb.Execute(FormatSql("UPDATE Stats SET EventBeginDate = '%s', szHash = '%s' WHERE ID_Stat = %i;",
+                                     clearText.c_str(),
+                                     WideToAnsi(eventHash(event.BannerID, clearTime), CP_UTF8).c_str(),
+                                     statRowId));
         } else {
             statDb.Execute(FormatSql("DELETE FROM Events WHERE ID_Stat = %i;", statRowId));
             statDb.Execute(FormatSql("DELETE FROM Stats WHERE ID_Stat = %i;", statRowId));

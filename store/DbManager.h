@@ -40,6 +40,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -277,8 +278,12 @@ public:
     // leaves it and answers 0.
     int32_t ReadAdvStatistics(std::vector<AdvEvent>& events);
     // Takes the sent events off the counts, so that what was counted after
-    // they were read stays for the next upload.
-    void ClearAdvStatistics(const std::vector<AdvEvent>& sent);
+    // they were read stays for the next upload. A pair left with such a
+    // remainder starts anew at clearTime, with eventHash(BannerID, clearTime)
+    // as its hash: the service has counted the old begin time already. One
+    // transaction; the database's exception passes to the caller.
+    void ClearAdvStatistics(const std::vector<AdvEvent>& sent, int64_t clearTime,
+                            const std::function<std::wstring(int32_t bannerId, int64_t fileTime)>& eventHash);
 
     // 1 once the advertising database is open with its tables.
     std::atomic<int32_t> advDbOpen{0};

@@ -65,6 +65,17 @@ void AdvMainWindow::Clear() {
     g_Seen = AdvMessages();
 }
 
+bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    while (!condition()) {
+        if (GetTickCount64() >= deadline) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+    return true;
+}
+
 std::string SchemePlist(const std::vector<std::wstring>& bannerDicts, PlistHead head) {
     std::wstring text;
     if (head == PlistHead::MarkAndDeclaration) text += L"\xFEFF";
@@ -96,6 +107,12 @@ std::vector<std::string> CountedEvents() {
                        std::to_string(event.EventID) + "," + std::to_string(event.Count));
     }
     return rows;
+}
+
+void ClearCountedEvents() {
+    std::vector<AdvEvent> events;
+    GetDbManager()->ReadAdvStatistics(events);
+    GetDbManager()->ClearAdvStatistics(events, 0, &CAdvMgr::EventHash);
 }
 
 std::string AdvUrlsReply(const std::wstring& bodyElements) {

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ private:
     HWND window_ = nullptr;
 };
 
+// Handles this thread's messages (the manager's threads send some to the
+// main window) until the condition holds; false when it did not within the
+// time.
+bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs);
+
 // How a scheme text begins.
 enum class PlistHead { MarkAndDeclaration, Declaration, Bare };
 
@@ -51,6 +57,8 @@ std::wstring BannerDict(int32_t bannerId, const std::wstring& entries = std::wst
 // "banner,platform,event,count" of each event counted in the statistics
 // database, in its order.
 std::vector<std::string> CountedEvents();
+// Takes every counted event off the statistics database.
+void ClearCountedEvents();
 
 // A "GetAdvUrls" reply in the service's frame.
 std::string AdvUrlsReply(const std::wstring& bodyElements);

@@ -3,13 +3,22 @@
 #include "core/TextUtils.h"
 #include "store/DbManager.h"
 
+#include <atomic>
+
 namespace {
 
 SYSTEMTIME g_LocalTime = {};
 LONG g_Bias = 0;
+std::atomic<ULONGLONG> g_RunningSince{0};  // 0: the clock stands
 
 void WINAPI FixedLocalTime(LPSYSTEMTIME time) {
     *time = g_LocalTime;
+    const ULONGLONG since = g_RunningSince;
+    if (since == 0) return;
+    FILETIME start;
+    SystemTimeToFileTime(&g_LocalTime, &start);
+    const FILETIME now = UnitsToFileTime(FileTimeUnits(start) + int64_t(GetTickCount64() - since) * 10000);
+    FileTimeToSystemTime(&now, time);
 }
 
 DWORD WINAPI FixedZone(LPTIME_ZONE_INFORMATION zone) {
@@ -29,7 +38,12 @@ FixedClock::~FixedClock() {
     SetDateTimeSources(previous_);
 }
 
+void FixedClock::Run() {
+    g_RunningSince = GetTickCount64();
+}
+
 void FixedClock::Set(const wchar_t* utcText, LONG biasMinutes) {
+    g_RunningSince = 0;
     const int64_t localUnits = UtcTextToUnits(utcText) - int64_t(biasMinutes) * 60 * 10000000;
     const FILETIME local = UnitsToFileTime(localUnits);
     FileTimeToSystemTime(&local, &g_LocalTime);

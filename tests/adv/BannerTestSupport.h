@@ -24,6 +24,9 @@ public:
     FixedClock& operator=(const FixedClock&) = delete;
 
     void Set(const wchar_t* utcText, LONG biasMinutes = 0);
+    // From now on the clock runs on from the time set, with the real
+    // milliseconds; Set stops it again.
+    void Run();
 
 private:
     DateTimeSources previous_;

@@ -393,11 +393,7 @@ TEST_F(BigBannerTest, ActionsRunWithTheirEvents) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
         const size_t recordedBefore = settings.Recorded().size();
-        GetDbManager()->ClearAdvStatistics([&] {
-            std::vector<AdvEvent> pending;
-            GetDbManager()->ReadAdvStatistics(pending);
-            return pending;
-        }());
+        ClearCountedEvents();
         BannerRecord banner;
         banner.BannerID = 5;
         banner.BannerPlatformID = 6;

@@ -56,9 +56,7 @@ TEST_F(EventRecordingTest, TheHashIsOfIdSaltAndUtcTimeInCodePage1251) {
         advMgr.RecordEvent(12, EventShow, 3);
         EXPECT_EQ(Pending(), std::vector<std::string>{"12,3,0,1,2009-3-5T7:8:9Z," + std::string(c.hash)})
             << c.bias;
-        std::vector<AdvEvent> sent;
-        GetDbManager()->ReadAdvStatistics(sent);
-        GetDbManager()->ClearAdvStatistics(sent);
+        ClearCountedEvents();
     }
 }
 

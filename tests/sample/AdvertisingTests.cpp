@@ -170,7 +170,8 @@ TEST_F(SampleAdvertising, SchemesCarryTheirMarkAndHostAndThePicturesAreServed) {
 }
 
 TEST_F(SampleAdvertising, StatisticsAndFormAddressesKeepTheirPosts) {
-    EXPECT_EQ(HttpExchange(service.Port(), "POST", "/adv/stat", "plist").status, 200);
+    // Not a statistics property list: refused.
+    EXPECT_EQ(HttpExchange(service.Port(), "POST", "/adv/stat", "plist").status, 400);
     EXPECT_EQ(HttpExchange(service.Port(), "POST", "/adv/form?name=reader", "answer=yes").status, 200);
     EXPECT_EQ(HttpExchange(service.Port(), "GET", "/adv/stat").status, 405);
     EXPECT_EQ(HttpExchange(service.Port(), "GET", "/adv/scheme-none.plist").status, 404);

@@ -57,6 +57,12 @@ bool SendAll(SOCKET socket, const char* data, size_t size) {
     return true;
 }
 
+// A zero linger time makes the coming close a reset.
+void ResetOnClose(SOCKET socket) {
+    linger abort{1, 0};
+    setsockopt(socket, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abort), sizeof(abort));
+}
+
 bool SendText(SOCKET socket, const std::string& text) {
     return SendAll(socket, text.data(), text.size());
 }
@@ -340,6 +346,10 @@ bool LoopbackHttpServer::Pause(uint32_t milliseconds) {
 
 void LoopbackHttpServer::SendReply(Socket socket, const ScriptedReply& reply) {
     if (reply.delayBeforeReplyMs > 0 && !Pause(reply.delayBeforeReplyMs)) return;
+    if (reply.dropWithoutReply) {
+        ResetOnClose(socket);
+        return;
+    }
 
     std::string head = std::string(reply.chunkedEncoding ? "HTTP/1.1 " : "HTTP/1.0 ") +
                        std::to_string(reply.status) + " " +
@@ -375,9 +385,7 @@ void LoopbackHttpServer::SendReply(Socket socket, const ScriptedReply& reply) {
     }
     if (reply.cutAfterBytes >= 0) {
         if (reply.resetOnCut) {
-            // A zero linger time makes the close a reset.
-            linger abort{1, 0};
-            setsockopt(socket, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abort), sizeof(abort));
+            ResetOnClose(socket);
         } else {
             shutdown(socket, SD_SEND);
         }

@@ -48,6 +48,8 @@ struct ScriptedReply {
     // graceful close, or a reset when resetOnCut is set.
     int64_t cutAfterBytes = -1;
     bool resetOnCut = false;
+    // Reset the connection instead of sending anything (after the delay).
+    bool dropWithoutReply = false;
     // Keep the connection open this long after the reply before closing it.
     uint32_t holdOpenMs = 0;
 
