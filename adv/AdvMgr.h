@@ -9,8 +9,9 @@
 // configuration, "hash.xml" and the stat folder's files), SchemeUpdate.cpp
 // (the hash check and the scheme update), EventRecording.cpp (the statistics
 // events), StatisticsUpload.cpp (the statistics property list and the upload
-// pass), BannerRotation.cpp (the choice and loading of the current banner)
-// and BannerDisplay.cpp (its bitmaps and what the screens ask of it).
+// pass), BannerRotation.cpp (the choice and loading of the current banner),
+// BannerDisplay.cpp (its bitmaps and what the screens ask of it) and
+// BannerActions.cpp (taps on it and the actions of its links).
 //
 // The current banner (a CBanner) is the one owner of the banner bitmaps: the
 // screens borrow them and the banner frees them when it is replaced.

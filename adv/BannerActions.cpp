@@ -1,0 +1,105 @@
+// A tap on the current banner and the actions of banner links. Links come
+// from downloaded data, so they leave the program only through the shell
+// actions that check their targets (a web or mail address, a phone number,
+// an SMS number) or as a form post through the HTTP client, which sends the
+// identifying header lines only to the service host.
+#include "adv/AdvMgr.h"
+
+#include "adv/Banner.h"
+#include "adv/BannerMedia.h"
+#include "core/ScreenState.h"
+#include "core/ShellActions.h"
+#include "core/TextUtils.h"
+#include "service/HeaderText.h"
+#include "service/HttpClient.h"
+
+namespace {
+
+// The source of a tap on the article banner (the banner view, or an "adv:"
+// picture of an article page).
+constexpr int32_t kDocBannerSource = 2;
+
+bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
+    return text.compare(0, std::char_traits<wchar_t>::length(prefix), prefix) == 0;
+}
+
+// The link of the first "href=" of the HTML: after the opening quote, up to
+// the next double quote; empty without either.
+std::wstring FirstHref(const std::wstring& html) {
+    const size_t href = html.find(L"href=");
+    if (href == std::wstring::npos) return std::wstring();
+    const size_t start = href + 6;  // "href=" and the opening quote
+    const size_t end = start <= html.size() ? html.find(L'"', start) : std::wstring::npos;
+    if (end == std::wstring::npos) return std::wstring();
+    return html.substr(start, end - start);
+}
+
+// Posts the query part of the address (from its "?" on) to its host and
+// path; true when a 2xx reply came whole. Offline nothing is posted.
+bool PostBannerForm(const std::wstring& address) {
+    if (!IsConnected()) return false;
+    std::wstring host;
+    std::wstring path;
+    std::wstring query;
+    SplitUrl(address, host, path, query);
+    std::string reply;
+    return HttpPost(host, path, query, CurrentRequestHeaders(), reply) == 1;
+}
+
+}  // namespace
+
+void CAdvMgr::OnBannerClick(int32_t statPage, int32_t source, int32_t x, int32_t y) {
+    if (currentBanner_ == nullptr) return;
+    BannerRecord& record = currentBanner_->record;
+    if (record.BannerKind != 2) {
+        LoadGraphicsImages(*currentBanner_);
+        if (bannerHost_ != nullptr) bannerHost_->ShowFullScreenBanner(record);
+        return;
+    }
+    if (source == kDocBannerSource && x == 0 && y == 0) {
+        x = record.tapX;
+        y = record.tapY;
+        record.tapX = 0;
+        record.tapY = 0;
+    }
+    std::wstring link;
+    if (source == kDocBannerSource && x == 0 && y == 0) {
+        link = FirstHref(PickBannerHtml(record, 1, IsPortrait() ? 1 : 0));
+    } else if (bannerHost_ != nullptr) {
+        bannerHost_->HitTestAdvLink(x, y, link);
+    }
+    if (!link.empty()) {
+        RunBannerAction(statPage, source, link);
+    } else if (bannerHost_ != nullptr) {
+        bannerHost_->ShowFullScreenBanner(record);
+    }
+}
+
+int32_t CAdvMgr::RunBannerAction(int32_t, int32_t, const std::wstring& link) {
+    if (currentBanner_ == nullptr) return 1;
+    // Taken now: a call's message box lets the banner be replaced meanwhile.
+    const int32_t bannerId = currentBanner_->record.BannerID;
+    const int32_t platformId = currentBanner_->record.BannerPlatformID;
+    int32_t event = -1;
+    if (StartsWith(link, L"tel:")) {
+        MakePhoneCall(link.substr(4));
+        event = EventCall;
+    } else if (StartsWith(link, L"http:")) {
+        OpenUrl(link);
+        event = EventOpenLink;
+    } else if (StartsWith(link, L"maps.")) {
+        OpenUrl(link);
+        event = EventOpenMap;
+    } else if (StartsWith(link, L"mailto:")) {
+        OpenUrl(link);
+        event = EventOpenLink;
+    } else if (StartsWith(link, L"sms:")) {
+        SendSms(link.substr(4));
+        event = EventSms;
+    } else if (StartsWith(link, L"html:")) {
+        if (PostBannerForm(link.substr(5))) event = EventPost;
+    }
+    // Recorded whatever the phone, the messaging program or the shell did.
+    if (event >= 0) RecordEvent(bannerId, event, platformId);
+    return link == L"close" ? 1 : 0;
+}
