@@ -49,6 +49,11 @@ void HideSipButton() {
     if (button != nullptr) ShowWindow(button, SW_HIDE);
 }
 
+INT_PTR AnswerDialog(HWND dialog, LRESULT result) {
+    SetWindowLongPtrW(dialog, DWLP_MSGRESULT, result);
+    return 1;
+}
+
 std::wstring DialogText(const wchar_t* key, const wchar_t* fallback) {
     const std::wstring text = GetStringTable().GetString(key);
     return text == key ? std::wstring(fallback) : text;

@@ -16,5 +16,8 @@ void HideSipButton();
 // WM_PAINT: the title bar of the language text's key (the fallback without
 // a language table), between BeginPaint and EndPaint.
 void PaintDialogTitle(HWND dialog, const wchar_t* key, const wchar_t* fallback);
+// A dialog procedure's answer to a message that wants a result: the result
+// in DWLP_MSGRESULT, and 1 (handled).
+INT_PTR AnswerDialog(HWND dialog, LRESULT result);
 // The language text, or the fallback when the table has none.
 std::wstring DialogText(const wchar_t* key, const wchar_t* fallback);

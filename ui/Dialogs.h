@@ -2,6 +2,8 @@
 // help. Each draws its own title bar and closes with the Back key.
 #pragma once
 
+#include "ui/HtmlViewHost.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -24,6 +26,9 @@ constexpr int32_t IDC_ENGLISH = 1008;
 constexpr int32_t IDC_AUTOIMAGES = 1009;
 // The HTML viewer of the about and help dialogs.
 constexpr int32_t IDC_INFO_VIEW = 123;
+
+// The about and help dialogs' viewer: a window only while one is open.
+extern CHtmlViewHost g_InfoHtmlView;
 
 // The settings dialog ends with 1 after OK (settings saved), 16 after WM_CLOSE.
 INT_PTR ShowSettingsDialog();

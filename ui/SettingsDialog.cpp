@@ -213,11 +213,6 @@ LRESULT OnPaintButton(HWND dialog, WPARAM wParam, LPARAM lParam) {
     return 1;
 }
 
-INT_PTR Answer(HWND dialog, LRESULT result) {
-    SetWindowLongPtrW(dialog, DWLP_MSGRESULT, result);
-    return 1;
-}
-
 }  // namespace
 
 INT_PTR ShowSettingsDialog() {
@@ -233,7 +228,7 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
             return OnCommand(dialog, LOWORD(wParam));
         case WM_DRAWITEM:
             SendMessageW(dialog, WM_PAINT_BUTTON, 0, lParam);
-            return Answer(dialog, 1);
+            return AnswerDialog(dialog, 1);
         case WM_MEASUREITEM: {
             auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
             if (measure->CtlType != ODT_BUTTON || PictureOf(static_cast<int32_t>(measure->CtlID)) == nullptr) return 0;
@@ -241,10 +236,10 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
             GetClientRect(GetDlgItem(dialog, static_cast<int>(measure->CtlID)), &client);
             measure->itemWidth = static_cast<UINT>(client.right);
             measure->itemHeight = static_cast<UINT>(client.bottom);
-            return Answer(dialog, 1);
+            return AnswerDialog(dialog, 1);
         }
         case WM_PAINT_BUTTON:
-            return Answer(dialog, OnPaintButton(dialog, wParam, lParam));
+            return AnswerDialog(dialog, OnPaintButton(dialog, wParam, lParam));
         case WM_CTLCOLORSTATIC: {
             const int32_t id = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
             if (id == IDC_LANGUAGE_LABEL || id == IDC_PERIOD_LABEL) {

@@ -1,14 +1,19 @@
-// Shows the search panel and the settings dialog on the run command's
-// screen and saves the desktop of each as a PNG:
+// Shows the search panel and the settings, about and help dialogs on the run
+// command's screen and saves the desktop of each as a PNG:
 //
 //   norvale_screens.exe <folder> <name>
 //
-// writes <folder>\search-<name>.png and settings-<name>.png. Run from the
-// program folder (scripts/run screens): the options there point at the
-// sample service, whose rubrics and publications the search panel shows.
+// writes <folder>\<screen>-<name>.png for search, settings, about and help.
+// Run from the program folder (scripts/run screens): the options there point
+// at the sample service, whose rubrics and publications the search panel
+// shows and whose help text the help dialog shows; the about dialog shows
+// the installed about page with the device's ID line.
 #include "core/Globals.h"
 #include "core/Options.h"
 #include "core/TextUtils.h"
+#include "core/WholeFile.h"
+#include "platform/support/DeviceSettings.h"
+#include "service/HelpDownload.h"
 #include "service/HttpClient.h"
 #include "service/ServiceAddress.h"
 #include "store/DbManager.h"
@@ -86,6 +91,28 @@ void ShowSearchPanel() {
     DestroyWindow(top);
 }
 
+// A device without a radio: the unique id identifies it, so the about page
+// shows its ID line. Browser and phone requests are only recorded.
+void PoseAsDeviceWithoutRadio() {
+    if (!WriteWholeFile(standin::SettingsFilePath(), "imei = fail\nunique_id = 9f3c2a71d04e5b86a1f7c3e9d2b0486e\n"
+                                                     "record = actions.log\n")) {
+        fwprintf(stderr, L"could not write the device settings\n");
+        ++g_Failures;
+    }
+}
+
+// The sample service's help text into "\user\help.html", as the version
+// check's download does.
+void DownloadSampleHelp() {
+    const std::wstring file = GetOptions().ProgramFolder() + L"\\user\\help.html";
+    DeleteFileW(file.c_str());
+    DownloadHelp(reinterpret_cast<LPVOID>(1));
+    if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        fwprintf(stderr, L"no help text from the service\n");
+        ++g_Failures;
+    }
+}
+
 // Saves the dialog's screen once it is up, then ends it the way a user would.
 std::function<void(HWND)> g_OnDialog;
 bool g_Shown = false;
@@ -133,10 +160,14 @@ int wmain(int argc, wchar_t** argv) {
     }
     g_Folder = argv[1];
     g_Name = argv[2];
+    PoseAsDeviceWithoutRadio();
     CApplication* application = GetApplication();
     application->Init();
     LoadRubrics();
+    DownloadSampleHelp();
     ShowSearchPanel();
     ShowDialog(L"settings", &ShowSettingsDialog);
+    ShowDialog(L"about", &ShowAboutDialog);
+    ShowDialog(L"help", &ShowHelpDialog);
     return g_Failures == 0 ? 0 : 1;
 }
