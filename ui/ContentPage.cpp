@@ -27,10 +27,6 @@ namespace {
 
 std::atomic<UpdateRequestFunction> g_UpdateRequest{&RequestUpdate};
 
-int32_t RequestData(int32_t section, int32_t level, int32_t id) {
-    return g_UpdateRequest.load()(section, level, id);
-}
-
 // Navigation bar pictures: icons 0, 1, 2, 3 and 5, the back button's three
 // parts and its dark form.
 constexpr int32_t kNavIcons[][2] = {{0, 100}, {1, 103}, {2, 101}, {3, 102}, {5, 115}};
@@ -55,6 +51,10 @@ std::wstring KeyWithNumber(const wchar_t* key, int32_t n) {
 }
 
 }  // namespace
+
+int32_t RequestPageData(int32_t section, int32_t level, int32_t id) {
+    return g_UpdateRequest.load()(section, level, id);
+}
 
 UpdateRequestFunction SetUpdateRequestFunction(UpdateRequestFunction function) {
     return g_UpdateRequest.exchange(function != nullptr ? function : &RequestUpdate);
@@ -230,7 +230,7 @@ void CContentPage::SetState(int32_t request, int32_t id, int32_t force) {
         if (!(state == PS_LIST && section == SEC_NEWS)) Clear(-2);
         const int32_t storedId = state == PS_LIST ? listId : state == PS_DOCUMENT ? documentId
                                  : state == PS_PHOTO ? galleryId : id;
-        if (RequestData(section, state, storedId) == 0) {
+        if (RequestPageData(section, state, storedId) == 0) {
             if (state == PS_PHOTO) sameGallery = 1;
             Fill(-2);
         }

@@ -45,6 +45,8 @@ constexpr int32_t ContentControlId(int32_t section, int32_t n) { return 1000 + s
 using UpdateRequestFunction = int32_t (*)(int32_t section, int32_t level, int32_t id);
 // Installs the function (RequestUpdate when null) and returns the one it replaces.
 UpdateRequestFunction SetUpdateRequestFunction(UpdateRequestFunction function);
+// Asks through the installed function.
+int32_t RequestPageData(int32_t section, int32_t level, int32_t id);
 
 class CContentPage {
 public:

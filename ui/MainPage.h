@@ -2,9 +2,10 @@
 // the bottom, one content page per section between them, and the shared
 // progress line, update indicator, search panel, loading view and the banner
 // views. MainPage.cpp holds the creation, layout, section switches and the
-// first load; MainPageMessages.cpp the program's messages and the commands;
-// MainPageLinks.cpp the viewers' links and pictures; MainPageBanners.cpp the
-// sliding, in-page and full-screen banners.
+// first load; MainPageMessages.cpp the program's messages;
+// MainPageCommands.cpp the command bar, the menu, the navigation actions and
+// the archive actions; MainPageLinks.cpp the viewers' links and pictures;
+// MainPageBanners.cpp the sliding, in-page and full-screen banners.
 //
 // The page's own children have the ids 300 + k; the sections' controls
 // 1000 + section * 300 + n (ui/ContentPage.h), so that ShowChildren and
@@ -75,7 +76,15 @@ public:
     // The section after or before the current one (WM_NEXT_SECTION,
     // WM_PREV_SECTION); the archive is reached through the command bar.
     void MoveSection(bool next);
+
+    // --- Commands (MainPageCommands.cpp) ----------------------------------------
     void OnNavigate(int32_t action);
+    // The chosen menu command, 0 when the menu was dismissed, -1 when none was shown.
+    int32_t ShowMenu(int32_t section);
+    void OnDeleteButton();
+    void AddToArchive();
+    // 1 when the article's whole archive page was written to the path.
+    int32_t BuildArchivePage(int32_t articleId, const std::wstring& path);
 
     // --- Banners (MainPageBanners.cpp) ----------------------------------------
     // The current banner's small HTML drawn for the orientation and handed to
@@ -114,6 +123,8 @@ public:
     bool InputLocked() const { return inputLocked_ != 0; }
     // The application's style sheet; empty without the application.
     std::wstring Stylesheet() const;
+    CUpdateIndicator& UpdateIndicator() { return updateIndicator_; }
+    bool UpdateAllRunning() const { return updateAllRunning_ != 0; }
 
 private:
     void OnDataReady(WPARAM wParam, LPARAM lParam);
@@ -130,6 +141,18 @@ private:
     // The place of the banner for links of the full-screen viewer: 2 over an
     // article, else 1.
     int32_t BannerPlace() const;
+    // Commands (MainPageCommands.cpp): the box of the language key, "title"
+    // as caption.
+    int32_t Confirm(const wchar_t* key, UINT flags) const;
+    void Refresh();
+    void OnMenuCommand(int32_t command);
+    void UpdateAll();
+    void ApplySettings();
+    void ClearArchiveList();
+    void ClearWholeArchive();
+    void ArchiveArticle(int32_t articleId, bool fromSearch);
+    // The full-screen banner viewer or the big banner is shown.
+    bool FullScreenViewShown() const;
 
     CApplication* application_;
     std::array<CContentPage, kSectionCount> sections_;

@@ -1,5 +1,4 @@
-// The main page's program messages, the loading view's tap, the command
-// bar and the navigation actions.
+// The main page's program messages.
 #include "adv/AdvMgr.h"
 #include "core/Globals.h"
 #include "core/Options.h"
@@ -205,38 +204,4 @@ void CMainPage::OnDeleteItem(WPARAM wParam, LPARAM) {
     const int32_t row = archive.DocumentList()->FindRow(id);
     if (row >= 0) archive.DocumentList()->DeleteRow(row);
     archive.UpdateView(0);
-}
-
-void CMainPage::OnCommand(HWND, WPARAM wParam, LPARAM) {
-    if (LOWORD(wParam) == ChildId(kLoadingViewChild)) {
-        KillTimer(mainWindow, IDT_FIRST_LOAD);
-        FirstLoad();
-    }
-}
-
-void CMainPage::OnCommandBar(HWND, int32_t, int32_t command) {
-    if (inputLocked_ != 0) return;
-    switch (command) {
-        case CB_ARCHIVE: SwitchSection(SEC_ARCHIVE, PS_CATALOGUE, 0); break;
-        case CB_UPDATE:
-            if (currentPage_ != nullptr) {
-                GetOptions().forceUpdate = 1;
-                const int32_t id = currentPage_->state == PS_LIST ? currentPage_->listId : 0;
-                currentPage_->SetState(currentPage_->state, id, 1);
-                GetOptions().forceUpdate = 0;
-            }
-            break;
-        default: break;
-    }
-}
-
-void CMainPage::OnNavigate(int32_t action) {
-    if (currentPage_ == nullptr) return;
-    switch (action) {
-        case NAV_BACK:
-        case NAV_TITLE: currentPage_->SetState(PS_BACK, 0, 0); break;
-        case NAV_NEXT: currentPage_->ShowNext(); break;
-        case NAV_PREV: currentPage_->ShowPrevious(); break;
-        default: break;
-    }
 }

@@ -1,0 +1,482 @@
+// The main page's commands headless: a page on a window that hands the
+// program's messages to it, the update dispatcher and the popup menu
+// replaced by recorders, boxes answered through the seam, the device
+// described by the stand-ins' settings file, the archive in a scratch
+// folder with the sample data set's articles.
+#include "DeviceSettingsFile.h"
+#include "DrawingTestSupport.h"
+#include "ShellTestSupport.h"
+
+#include "core/Globals.h"
+#include "core/Hashes.h"
+#include "core/Options.h"
+#include "core/StringTable.h"
+#include "core/TextUtils.h"
+#include "sample/SampleDataSet.h"
+#include "sample/SampleService.h"
+#include "service/WorkerThreads.h"
+#include "store/DbManager.h"
+#include "ui/ArticlePageBuilder.h"
+#include "ui/ContentPage.h"
+#include "ui/Dialogs.h"
+#include "ui/MainPage.h"
+#include "ui/MainPageCommands.h"
+#include "ui/MessageBox.h"
+#include "ui/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using Request = std::tuple<int32_t, int32_t, int32_t>;  // section, level, id
+std::vector<Request> g_Requests;
+int32_t g_RequestAnswer = 0;
+
+int32_t RecordRequest(int32_t section, int32_t level, int32_t id) {
+    g_Requests.emplace_back(section, level, id);
+    return g_RequestAnswer;
+}
+
+struct Box {
+    std::wstring text;
+    UINT flags;
+};
+std::vector<Box> g_Boxes;
+int g_BoxAnswer = IDYES;
+
+int WINAPI AnswerBox(HWND, LPCWSTR text, LPCWSTR, UINT flags) {
+    g_Boxes.push_back(Box{text, flags});
+    return g_BoxAnswer;
+}
+
+// The popup menu's items as shown, and the command to choose.
+struct MenuEntry {
+    int32_t command;  // 0 for a separator
+    std::wstring text;
+};
+std::vector<std::vector<MenuEntry>> g_Menus;
+int32_t g_MenuChoice = 0;
+HWND g_DismissTapTarget = nullptr;  // a pen-down posted here while the menu closes
+POINT g_DismissTapPoint{};
+
+int32_t RecordMenu(HMENU menu, UINT flags, int32_t, int32_t, HWND) {
+    EXPECT_EQ(flags, static_cast<UINT>(TPM_RETURNCMD | TPM_BOTTOMALIGN | TPM_RIGHTALIGN));
+    std::vector<MenuEntry> entries;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        wchar_t text[64] = {};
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
+        info.dwTypeData = text;
+        info.cch = 64;
+        GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+        entries.push_back(MenuEntry{(info.fType & MFT_SEPARATOR) != 0 ? 0 : static_cast<int32_t>(info.wID), text});
+    }
+    g_Menus.push_back(entries);
+    if (g_DismissTapTarget != nullptr) {
+        PostMessageW(g_DismissTapTarget, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(g_DismissTapPoint.x, g_DismissTapPoint.y));
+    }
+    return g_MenuChoice;
+}
+
+CMainPage* g_Page = nullptr;
+
+// The main window as the page sees it: the program's messages go to the page.
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (g_Page != nullptr && message >= WM_USER + 80 && message <= WM_USER + 110) {
+        return g_Page->OnUserMessage(window, message, wParam, lParam);
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class MainPageCommands : public ProgramFolderTest {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        WriteOptions(0, "<servicehost>127.0.0.1:9</servicehost>");
+        application.environment = Environment();
+        application.Init();
+        g_Requests.clear();
+        g_RequestAnswer = 0;
+        g_Boxes.clear();
+        g_BoxAnswer = IDYES;
+        g_Menus.clear();
+        g_MenuChoice = 0;
+        g_DismissTapTarget = nullptr;
+        keptRequest_ = SetUpdateRequestFunction(&RecordRequest);
+        keptBox_ = SetScreenMessageBoxFunction(&AnswerBox);
+        keptMenu_ = SetPopupMenuFunction(&RecordMenu);
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = MainWindowProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"MainPageCommandsWindow";
+        RegisterClassW(&windowClass);
+        window = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 480, 640, nullptr, nullptr,
+                                 windowClass.hInstance, nullptr);
+        page = std::make_unique<CMainPage>(window, nullptr);
+        g_Page = page.get();
+        page->Create();
+        page->SetSize(480, 640);
+    }
+    void TearDown() override {
+        g_Page = nullptr;
+        page.reset();
+        DestroyWindow(window);
+        SetUpdateRequestFunction(keptRequest_);
+        SetScreenMessageBoxFunction(keptBox_);
+        SetPopupMenuFunction(keptMenu_);
+        g_ArchivedDocs.Clear();
+        g_ArchivedGalleries.Clear();
+        g_CurrentArticle.Set(ArticleRecord());
+        ProgramFolderTest::TearDown();
+    }
+    std::vector<std::wstring> BoxTexts() const {
+        std::vector<std::wstring> texts;
+        for (const Box& box : g_Boxes) texts.push_back(box.text);
+        return texts;
+    }
+    static std::wstring Text(const wchar_t* key) { return GetStringTable().GetString(key); }
+    // The article in the main database, as the news list and the document
+    // request bring it.
+    static void StoreSampleArticle(int32_t id) {
+        SampleDataSet data({DefaultSampleDataFolder(), L"", L"127.0.0.1:8080"});
+        std::wstring reply;
+        ASSERT_TRUE(data.Reply(L"GetNewsAllShort/1", reply));
+        GetDbManager()->UpdateNews(reply, nullptr);
+        ASSERT_TRUE(data.Reply(L"GetDocsByDocIdList/" + std::to_wstring(id), reply));
+        GetDbManager()->AddFullArticleToDB(reply, nullptr);
+    }
+    std::wstring PageFile(int32_t id) const {
+        return GetOptions().DocumentsFolder() + L"\\d" + std::to_wstring(id) + L".html";
+    }
+    static bool FileExists(const std::wstring& path) {
+        return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+    void ShowArticle(int32_t section, int32_t id) {
+        CContentPage& shown = page->Section(section);
+        page->SwitchSection(section, PS_LIST, 0);
+        shown.state = PS_DOCUMENT;
+        shown.documentId = id;
+        page->CommandBar().SetState(CB_ADD_TO_ARCHIVE);
+    }
+    void Pump() {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+
+    CApplication application;
+    HWND window = nullptr;
+    std::unique_ptr<CMainPage> page;
+    UpdateRequestFunction keptRequest_ = nullptr;
+    ScreenMessageBoxFunction keptBox_ = nullptr;
+    PopupMenuFunction keptMenu_ = nullptr;
+};
+
+TEST_F(MainPageCommands, TheRefreshButtonAsksForTheShownListOnlyWhenItMay) {
+    struct Case {
+        const char* name;
+        bool locked;
+        int32_t command;
+        int32_t section;
+        bool offline;
+        int32_t answer;
+        std::vector<Request> requests;
+        bool noInternetBox;
+        bool progressShown;
+    };
+    const Case cases[] = {
+        {"input locked", true, CB_UPDATE, SEC_RUBRICS, false, -1, {}, false, false},
+        {"command 8", false, 8, SEC_RUBRICS, false, -1, {}, false, false},
+        {"in the archive", false, CB_UPDATE, SEC_ARCHIVE, false, -1, {}, false, false},
+        {"offline", false, CB_UPDATE, SEC_RUBRICS, true, -1, {}, true, false},
+        {"a worker started", false, CB_UPDATE, SEC_RUBRICS, false, -1, {{SEC_RUBRICS, PS_LIST, 12}}, false, true},
+        {"loaded at once", false, CB_UPDATE, SEC_RUBRICS, false, 0, {{SEC_RUBRICS, PS_LIST, 12}}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceSettingsFile device(c.offline ? L"connection = offline" : L"connection = connected");
+        page->SwitchSection(c.section, PS_LIST, 12);
+        page->Section(c.section).state = PS_LIST;
+        page->Section(c.section).listId = 12;
+        page->ProgressLine().Finish(1);
+        GetOptions().forceUpdate = 0;
+        g_Requests.clear();
+        g_Boxes.clear();
+        g_RequestAnswer = c.answer;
+        page->OnUserMessage(window, WM_LOCK_INPUT, c.locked ? 0 : 1, 0);
+        page->OnCommandBar(window, 308, c.command);
+        EXPECT_EQ(g_Requests, c.requests);
+        EXPECT_EQ(GetOptions().forceUpdate.load(), c.requests.empty() ? 0 : 1);
+        EXPECT_EQ(BoxTexts(), c.noInternetBox ? std::vector<std::wstring>{Text(L"noinet")} : std::vector<std::wstring>{});
+        EXPECT_EQ(page->ProgressLine().IsVisible() != 0, c.progressShown);
+        page->OnUserMessage(window, WM_LOCK_INPUT, 1, 0);
+    }
+}
+
+TEST_F(MainPageCommands, TheMenuHoldsTheClearItemsOnlyInTheArchive) {
+    const std::vector<int32_t> archive = {IDM_CLEAR_LIST, IDM_CLEAR_ALL, 0, IDM_UPDATE_ALL, IDM_SETTINGS, 0,
+                                          IDM_HELP,       IDM_ABOUT,     0, IDM_EXIT};
+    const std::vector<int32_t> elsewhere = {IDM_UPDATE_ALL, IDM_SETTINGS, 0, IDM_HELP, IDM_ABOUT, 0, IDM_EXIT};
+    for (int32_t section : {SEC_ARCHIVE, SEC_NEWS, SEC_SEARCH}) {
+        SCOPED_TRACE(section);
+        g_Menus.clear();
+        EXPECT_EQ(page->ShowMenu(section), 0);
+        ASSERT_EQ(g_Menus.size(), 1u);
+        std::vector<int32_t> commands;
+        for (const MenuEntry& entry : g_Menus[0]) {
+            commands.push_back(entry.command);
+            if (entry.command == IDM_EXIT) {
+                EXPECT_EQ(entry.text, Text(L"menu1"));
+            }
+            if (entry.command == IDM_CLEAR_LIST) {
+                EXPECT_EQ(entry.text, Text(L"menu6"));
+            }
+        }
+        EXPECT_EQ(commands, section == SEC_ARCHIVE ? archive : elsewhere);
+    }
+}
+
+TEST_F(MainPageCommands, TheTapThatDismissedTheMenuOnTheMenuButtonDoesNotOpenItAgain) {
+    PaintToPixels(page->CommandBar());  // the bar's hit rectangles
+    const RECT menuButton = page->CommandBar().HitRect(CToolBarControl::kMenuRect);
+    ASSERT_GT(menuButton.right, menuButton.left);
+    struct Case {
+        const char* name;
+        bool tapOnMenuButton;
+        std::vector<int32_t> next;  // the next two ShowMenu answers
+    };
+    const Case cases[] = {
+        {"dismissed by a tap on the menu button", true, {-1, 0}},
+        {"dismissed elsewhere", false, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_DismissTapTarget = c.tapOnMenuButton ? page->CommandBar().GetHwnd() : nullptr;
+        g_DismissTapPoint = {(menuButton.left + menuButton.right) / 2, (menuButton.top + menuButton.bottom) / 2};
+        g_Menus.clear();
+        EXPECT_EQ(page->ShowMenu(SEC_NEWS), 0);
+        g_DismissTapTarget = nullptr;
+        Pump();
+        std::vector<int32_t> next;
+        for (int i = 0; i < 2; ++i) next.push_back(page->ShowMenu(SEC_NEWS));
+        EXPECT_EQ(next, c.next);
+        EXPECT_EQ(g_Menus.size(), c.tapOnMenuButton ? 2u : 3u);
+    }
+    // A chosen command leaves the menu armed.
+    g_MenuChoice = IDM_HELP;
+    EXPECT_EQ(page->ShowMenu(SEC_NEWS), IDM_HELP);
+    g_MenuChoice = 0;
+    EXPECT_EQ(page->ShowMenu(SEC_NEWS), 0);
+}
+
+TEST_F(MainPageCommands, UpdateAllAsksFirstAndRunsTheCountedPass) {
+    g_MenuChoice = IDM_UPDATE_ALL;
+    // Cancel.
+    g_BoxAnswer = IDCANCEL;
+    page->OnCommandBar(window, 308, CB_MENU);
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Text(L"update_all")});
+    EXPECT_EQ(g_Boxes[0].flags, static_cast<UINT>(MB_OKCANCEL | MB_ICONQUESTION));
+    EXPECT_FALSE(page->UpdateIndicator().IsVisible());
+    // OK offline.
+    g_Boxes.clear();
+    g_BoxAnswer = IDOK;
+    {
+        DeviceSettingsFile device(L"connection = offline");
+        page->OnCommandBar(window, 308, CB_MENU);
+    }
+    EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{Text(L"update_all"), Text(L"noinet")}));
+    EXPECT_FALSE(page->UpdateIndicator().IsVisible());
+    EXPECT_FALSE(page->UpdateAllRunning());
+    // OK online: the pass runs as a worker that shut-down waits for.
+    g_Boxes.clear();
+    page->OnCommandBar(window, 308, CB_MENU);
+    EXPECT_TRUE(page->UpdateAllRunning());
+    EXPECT_TRUE(page->InputLocked());
+    EXPECT_GE(RunningWorkerCount(), 1u);
+    StopWorkers();
+    AllowWorkers();
+    Pump();
+    // The pass ended (the service is unreachable) and unlocked the input.
+    EXPECT_EQ(RunningWorkerCount(), 0u);
+    EXPECT_FALSE(page->InputLocked());
+    // Its report to the main window.
+    g_Boxes.clear();
+    page->OnUserMessage(window, WM_UPDATE_ALL_DONE, 1, 0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Text(L"update_completed")});
+    EXPECT_FALSE(page->UpdateAllRunning());
+}
+
+TEST_F(MainPageCommands, APassThatCannotStartLeavesTheInputUnlocked) {
+    g_MenuChoice = IDM_UPDATE_ALL;
+    g_BoxAnswer = IDOK;
+    StopWorkers();
+    page->OnCommandBar(window, 308, CB_MENU);
+    AllowWorkers();
+    EXPECT_FALSE(page->UpdateIndicator().IsVisible());
+    EXPECT_FALSE(page->InputLocked());
+    EXPECT_FALSE(page->UpdateAllRunning());
+    // The page takes commands again.
+    page->OnCommandBar(window, 308, CB_ARCHIVE);
+    EXPECT_EQ(page->CurrentPage(), &page->Section(SEC_ARCHIVE));
+}
+
+TEST_F(MainPageCommands, AddingAnArticleWritesItsPageAndRowOnlyOnYes) {
+    StoreSampleArticle(1001);
+    const std::wstring file = PageFile(1001);
+    // No: nothing.
+    ShowArticle(SEC_NEWS, 1001);
+    g_BoxAnswer = IDNO;
+    page->OnCommandBar(window, 308, CB_ADD_TO_ARCHIVE);
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Text(L"addtoarchive")});
+    EXPECT_FALSE(GetDbManager()->IsDocArchived(1001));
+    EXPECT_FALSE(FileExists(file));
+    // Yes: page file, row, flags, no action button.
+    GetHashes().archivedDocsDirty = 0;
+    GetHashes().archivedGalleriesDirty = 0;
+    g_BoxAnswer = IDYES;
+    page->OnUserMessage(window, WM_NAVIGATE, 0, NAV_ADD_TO_ARCHIVE);
+    EXPECT_TRUE(GetDbManager()->IsDocArchived(1001));
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_NE(ReadArchivedArticlePage(file).find(L"<html>"), std::wstring::npos);
+    EXPECT_EQ(GetHashes().archivedDocsDirty.load(), 1);
+    EXPECT_EQ(GetHashes().archivedGalleriesDirty.load(), 1);
+    EXPECT_EQ(page->CommandBar().State(), CToolBarControl::kNoAction);
+    // Already archived: nothing is written again.
+    ASSERT_TRUE(DeleteFileW(file.c_str()));
+    page->CommandBar().SetState(CB_ADD_TO_ARCHIVE);
+    page->OnCommandBar(window, 308, CB_ADD_TO_ARCHIVE);
+    EXPECT_FALSE(FileExists(file));
+    EXPECT_EQ(page->CommandBar().State(), CB_ADD_TO_ARCHIVE);
+}
+
+TEST_F(MainPageCommands, APageThatCannotBeWrittenLeavesNeitherRowNorFile) {
+    StoreSampleArticle(1001);
+    const std::wstring file = PageFile(1001);
+    // A folder in the page's place: the page cannot be moved there.
+    ASSERT_TRUE(CreateDirectoryW(file.c_str(), nullptr));
+    ShowArticle(SEC_NEWS, 1001);
+    page->OnCommandBar(window, 308, CB_ADD_TO_ARCHIVE);
+    EXPECT_FALSE(GetDbManager()->IsDocArchived(1001));
+    EXPECT_EQ(page->CommandBar().State(), CB_ADD_TO_ARCHIVE);
+    RemoveDirectoryW(file.c_str());
+    // An article that the store does not have: no page either.
+    ShowArticle(SEC_NEWS, 99999);
+    page->OnCommandBar(window, 308, CB_ADD_TO_ARCHIVE);
+    EXPECT_FALSE(GetDbManager()->IsDocArchived(99999));
+    EXPECT_FALSE(FileExists(PageFile(99999)));
+}
+
+TEST_F(MainPageCommands, ClearingTheArchiveFollowsTheShownList) {
+    StoreSampleArticle(1001);
+    ShowArticle(SEC_NEWS, 1001);
+    page->OnCommandBar(window, 308, CB_ADD_TO_ARCHIVE);
+    ASSERT_TRUE(GetDbManager()->IsDocArchived(1001));
+    g_MenuChoice = IDM_CLEAR_LIST;
+    struct Case {
+        const char* name;
+        int32_t listId;
+        int answer;
+        bool stillArchived;
+    };
+    const Case cases[] = {
+        {"no", 1, IDNO, true},
+        {"the catalogue (list 0)", 0, IDYES, true},
+        {"photos", 2, IDYES, true},
+        {"texts", 1, IDYES, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->OnCommandBar(window, 308, CB_ARCHIVE);
+        CContentPage& archive = page->Section(SEC_ARCHIVE);
+        archive.state = PS_LIST;
+        archive.listId = c.listId;
+        g_BoxAnswer = c.answer;
+        g_Boxes.clear();
+        page->OnCommandBar(window, 308, CB_MENU);
+        EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Text(L"clear_list")});
+        EXPECT_EQ(GetDbManager()->IsDocArchived(1001), c.stillArchived);
+        EXPECT_EQ(archive.state, c.answer == IDYES ? PS_CATALOGUE : PS_LIST);
+    }
+    // Clear all, from another section.
+    ShowArticle(SEC_NEWS, 1001);
+    page->OnCommandBar(window, 308, CB_ADD_TO_ARCHIVE);
+    ASSERT_TRUE(GetDbManager()->IsDocArchived(1001));
+    g_MenuChoice = IDM_CLEAR_ALL;
+    g_BoxAnswer = IDYES;
+    g_Boxes.clear();
+    page->OnCommandBar(window, 308, CB_MENU);
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Text(L"clear_all")});
+    EXPECT_FALSE(GetDbManager()->IsDocArchived(1001));
+}
+
+TEST_F(MainPageCommands, TheDeleteButtonTogglesDeleteModeAndDeletingAnArticleAsks) {
+    page->OnCommandBar(window, 308, CB_ARCHIVE);
+    CContentPage& archive = page->Section(SEC_ARCHIVE);
+    archive.state = PS_LIST;
+    ASSERT_NE(archive.DocumentList(), nullptr);
+    page->OnCommandBar(window, 308, CB_DELETE);
+    EXPECT_TRUE(archive.DocumentList()->deleteMode.load());
+    EXPECT_EQ(page->CommandBar().State(), CB_DELETE_DONE);
+    page->OnCommandBar(window, 308, CB_DELETE_DONE);
+    EXPECT_FALSE(archive.DocumentList()->deleteMode.load());
+    EXPECT_EQ(page->CommandBar().State(), CB_DELETE);
+    page->OnUserMessage(window, WM_NAVIGATE, 0, NAV_DELETE);
+    EXPECT_TRUE(archive.DocumentList()->deleteMode.load());
+    page->OnCommandBar(window, 308, CB_DELETE);
+    EXPECT_FALSE(archive.DocumentList()->deleteMode.load());
+    EXPECT_TRUE(g_Boxes.empty());
+    archive.state = PS_DOCUMENT;
+    g_BoxAnswer = IDNO;
+    page->OnCommandBar(window, 308, CB_DELETE);
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Text(L"delitem")});
+    EXPECT_EQ(g_Boxes[0].flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND));
+}
+
+TEST_F(MainPageCommands, EnglishChosenInTheSettingsRenamesTheWindowAndTheTabs) {
+    ASSERT_NE(Text(L"news"), L"News");
+    g_MenuChoice = IDM_SETTINGS;
+    // The settings dialog, driven from a timer of its message loop.
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND dialog = GetActiveWindow();
+        wchar_t name[16] = {};
+        if (dialog == nullptr || GetClassNameW(dialog, name, 16) == 0 || wcscmp(name, L"#32770") != 0) return;
+        KillTimer(nullptr, id);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_ENGLISH, BN_CLICKED), 0);
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    page->OnCommandBar(window, 308, CB_MENU);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(GetOptions().language.load(), 1);
+    wchar_t title[64] = {};
+    GetWindowTextW(window, title, 64);
+    EXPECT_EQ(std::wstring(title), Text(L"title"));
+    EXPECT_EQ(Text(L"news"), L"News");
+}
+
+TEST_F(MainPageCommands, ChildCommandsAndNavigation) {
+    // The search panel's GO: searching in the search section's list.
+    page->OnCommand(window, MAKEWPARAM(312, 0), 0);
+    EXPECT_EQ(page->CurrentPage(), &page->Section(SEC_SEARCH));
+    EXPECT_EQ(page->Section(SEC_SEARCH).state, PS_LIST);
+    // IDM_CLOSE closes the main window.
+    MSG message;
+    while (PeekMessageW(&message, window, WM_CLOSE, WM_CLOSE, PM_REMOVE)) {
+    }
+    page->OnCommand(window, MAKEWPARAM(IDM_CLOSE, 0), 0);
+    EXPECT_TRUE(PeekMessageW(&message, window, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+    // Navigation does nothing while input is locked.
+    page->SwitchSection(SEC_NEWS, PS_LIST, 0);
+    page->Section(SEC_NEWS).state = PS_DOCUMENT;
+    page->OnUserMessage(window, WM_LOCK_INPUT, 0, 0);
+    page->OnUserMessage(window, WM_NAVIGATE, 0, NAV_BACK);
+    EXPECT_EQ(page->Section(SEC_NEWS).state, PS_DOCUMENT);
+    page->OnUserMessage(window, WM_LOCK_INPUT, 1, 0);
+    page->OnUserMessage(window, WM_NAVIGATE, 0, NAV_TITLE);
+    EXPECT_NE(page->Section(SEC_NEWS).state, PS_DOCUMENT);
+}
+
+}  // namespace
