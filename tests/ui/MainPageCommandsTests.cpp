@@ -11,6 +11,7 @@
 #include "core/Hashes.h"
 #include "core/Options.h"
 #include "core/StringTable.h"
+#include "core/SqliteDb.h"
 #include "core/TextUtils.h"
 #include "sample/SampleDataSet.h"
 #include "sample/SampleService.h"
@@ -368,6 +369,22 @@ TEST_F(MainPageCommands, APageThatCannotBeWrittenLeavesNeitherRowNorFile) {
     page->OnCommandBar(window, 308, CB_ADD_TO_ARCHIVE);
     EXPECT_FALSE(GetDbManager()->IsDocArchived(99999));
     EXPECT_FALSE(FileExists(PageFile(99999)));
+}
+
+TEST_F(MainPageCommands, AStoreFailureWhileSavingLeavesNoPageBehindAndCrossesNoWindowProcedure) {
+    StoreSampleArticle(1001);
+    {
+        SqliteDb archive;
+        archive.Open(GetOptions().DocumentsFolder() + L"\\archive.db");
+        archive.Execute("CREATE TRIGGER refuse BEFORE INSERT ON Docs BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    }
+    // The manager's connection meets the new schema once; after that the save fails.
+    ShowArticle(SEC_NEWS, 1001);
+    page->OnCommandBar(window, 308, CB_ADD_TO_ARCHIVE);
+    page->OnCommandBar(window, 308, CB_ADD_TO_ARCHIVE);
+    EXPECT_FALSE(GetDbManager()->IsDocArchived(1001));
+    EXPECT_FALSE(FileExists(PageFile(1001)));
+    EXPECT_EQ(page->CommandBar().State(), CB_ADD_TO_ARCHIVE);
 }
 
 TEST_F(MainPageCommands, ClearingTheArchiveFollowsTheShownList) {
