@@ -158,7 +158,9 @@ int32_t CMainPage::ShowMenu(int32_t section) {
     ClientToScreen(mainWindow, &anchor);
     const int32_t chosen =
         g_PopupMenu.load()(menu, TPM_RETURNCMD | TPM_BOTTOMALIGN | TPM_RIGHTALIGN, anchor.x, anchor.y, mainWindow);
-    g_MenuArmed = (chosen != 0 || !DismissingTapReachesMenuButton(commandBar_)) ? 1 : 0;
+    // The tap that dismissed the menu on the menu button also reaches the
+    // bar (so on the device, and under Wine as checked): that tap opens nothing.
+    g_MenuArmed = (chosen == 0 && DismissingTapReachesMenuButton(commandBar_)) ? 0 : 1;
     DestroyMenu(menu);
     return chosen;
 }

@@ -16,7 +16,10 @@
 //   norvale_desktop tap X Y [X2 [Y2]]
 //       a pen down at the desktop point (X, Y) and up at (X2, Y2) (the same
 //       point: a tap; another: a swipe or a drag), sent to the program's
-//       innermost visible window there as mouse messages.
+//       innermost visible window there as mouse messages;
+//   norvale_desktop press X Y
+//       a tap at the desktop point as the mouse's input, which also reaches
+//       a popup menu's tracking (a modal menu sees no sent messages).
 #include "ProgramWindows.h"
 #include "tools/desktop/DesktopCapture.h"
 
@@ -152,6 +155,16 @@ int Tap(int32_t x, int32_t y, int32_t upX, int32_t upY) {
     return 0;
 }
 
+int Press(int32_t x, int32_t y) {
+    if (!SetCursorPos(x, y)) return 1;
+    INPUT input[2] = {};
+    input[0].type = INPUT_MOUSE;
+    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    input[1].type = INPUT_MOUSE;
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    return SendInput(2, input, sizeof(INPUT)) == 2 ? 0 : 1;
+}
+
 int Inspect(const std::wstring& file) {
     TestPixels pixels;
     if (!ReadPicture(file, pixels)) {
@@ -174,10 +187,11 @@ int wmain(int argc, wchar_t** argv) {
         const int32_t y = _wtoi(args[2].c_str());
         return Tap(x, y, args.size() >= 4 ? _wtoi(args[3].c_str()) : x, args.size() == 5 ? _wtoi(args[4].c_str()) : y);
     }
+    if (args.size() == 3 && args[0] == L"press") return Press(_wtoi(args[1].c_str()), _wtoi(args[2].c_str()));
     if ((args.size() == 4 || args.size() == 5) && args[0] == L"run") {
         return Run(args[1], args[2], args[3], args.size() == 5 && args[4] == L"--check");
     }
     fwprintf(stderr, L"usage: norvale_desktop shot FILE.png | run FILE.png REPORT.txt PROGRAM.exe [--check] | "
-                     L"close | inspect FILE.png | tap X Y [X2 [Y2]]\n");
+                     L"close | inspect FILE.png | tap X Y [X2 [Y2]] | press X Y\n");
     return 2;
 }
