@@ -17,6 +17,9 @@
 //       a pen down at the desktop point (X, Y) and up at (X2, Y2) (the same
 //       point: a tap; another: a swipe or a drag), sent to the program's
 //       innermost visible window there as mouse messages;
+//   norvale_desktop boxes
+//       prints the texts of the program's message boxes on the screen, one
+//       line each ("box TEXT"), and ends with 1 when there is none;
 //   norvale_desktop press X Y
 //       a tap at the desktop point as the mouse's input, which also reaches
 //       a popup menu's tracking (a modal menu sees no sent messages).
@@ -165,6 +168,40 @@ int Press(int32_t x, int32_t y) {
     return SendInput(2, input, sizeof(INPUT)) == 2 ? 0 : 1;
 }
 
+struct BoxSearch {
+    DWORD processId;
+    int found;
+};
+
+BOOL CALLBACK PrintBoxText(HWND window, LPARAM search) {
+    auto* boxes = reinterpret_cast<BoxSearch*>(search);
+    wchar_t name[16] = {};
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    GetClassNameW(window, name, 16);
+    if (processId != boxes->processId || wcscmp(name, L"#32770") != 0 || !IsWindowVisible(window)) return TRUE;
+    // A message box's text is its static control 0xFFFF.
+    HWND text = GetDlgItem(window, 0xFFFF);
+    if (text == nullptr) return TRUE;
+    const int length = GetWindowTextLengthW(text);
+    std::wstring value(static_cast<size_t>(length) + 1, L'\0');
+    value.resize(static_cast<size_t>(GetWindowTextW(text, &value[0], length + 1)));
+    std::string utf8(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, value.c_str(), -1, nullptr, 0, nullptr, nullptr)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, value.c_str(), -1, &utf8[0], static_cast<int>(utf8.size()), nullptr, nullptr);
+    printf("box %s\n", utf8.c_str());
+    ++boxes->found;
+    return TRUE;
+}
+
+int Boxes() {
+    const std::vector<HWND> windows = ProgramMainWindows(0);
+    if (windows.empty()) return 1;
+    BoxSearch search{0, 0};
+    GetWindowThreadProcessId(windows[0], &search.processId);
+    EnumWindows(&PrintBoxText, reinterpret_cast<LPARAM>(&search));
+    return search.found > 0 ? 0 : 1;
+}
+
 int Inspect(const std::wstring& file) {
     TestPixels pixels;
     if (!ReadPicture(file, pixels)) {
@@ -187,11 +224,12 @@ int wmain(int argc, wchar_t** argv) {
         const int32_t y = _wtoi(args[2].c_str());
         return Tap(x, y, args.size() >= 4 ? _wtoi(args[3].c_str()) : x, args.size() == 5 ? _wtoi(args[4].c_str()) : y);
     }
+    if (args.size() == 1 && args[0] == L"boxes") return Boxes();
     if (args.size() == 3 && args[0] == L"press") return Press(_wtoi(args[1].c_str()), _wtoi(args[2].c_str()));
     if ((args.size() == 4 || args.size() == 5) && args[0] == L"run") {
         return Run(args[1], args[2], args[3], args.size() == 5 && args[4] == L"--check");
     }
     fwprintf(stderr, L"usage: norvale_desktop shot FILE.png | run FILE.png REPORT.txt PROGRAM.exe [--check] | "
-                     L"close | inspect FILE.png | tap X Y [X2 [Y2]] | press X Y\n");
+                     L"close | inspect FILE.png | tap X Y [X2 [Y2]] | press X Y | boxes\n");
     return 2;
 }
