@@ -20,6 +20,8 @@
 //   norvale_desktop boxes
 //       prints the texts of the program's message boxes on the screen, one
 //       line each ("box TEXT"), and ends with 1 when there is none;
+//   norvale_desktop type TEXT
+//       the text as the keyboard's input to the focused window;
 //   norvale_desktop press X Y
 //       a tap at the desktop point as the mouse's input, which also reaches
 //       a popup menu's tracking (a modal menu sees no sent messages).
@@ -168,6 +170,21 @@ int Press(int32_t x, int32_t y) {
     return SendInput(2, input, sizeof(INPUT)) == 2 ? 0 : 1;
 }
 
+int Type(const std::wstring& text) {
+    std::vector<INPUT> input;
+    for (wchar_t c : text) {
+        for (DWORD up : {DWORD(0), DWORD(KEYEVENTF_KEYUP)}) {
+            INPUT key{};
+            key.type = INPUT_KEYBOARD;
+            key.ki.wScan = c;
+            key.ki.dwFlags = KEYEVENTF_UNICODE | up;
+            input.push_back(key);
+        }
+    }
+    const UINT count = static_cast<UINT>(input.size());
+    return count == 0 || SendInput(count, input.data(), sizeof(INPUT)) == count ? 0 : 1;
+}
+
 struct BoxSearch {
     DWORD processId;
     int found;
@@ -225,11 +242,12 @@ int wmain(int argc, wchar_t** argv) {
         return Tap(x, y, args.size() >= 4 ? _wtoi(args[3].c_str()) : x, args.size() == 5 ? _wtoi(args[4].c_str()) : y);
     }
     if (args.size() == 1 && args[0] == L"boxes") return Boxes();
+    if (args.size() == 2 && args[0] == L"type") return Type(args[1]);
     if (args.size() == 3 && args[0] == L"press") return Press(_wtoi(args[1].c_str()), _wtoi(args[2].c_str()));
     if ((args.size() == 4 || args.size() == 5) && args[0] == L"run") {
         return Run(args[1], args[2], args[3], args.size() == 5 && args[4] == L"--check");
     }
     fwprintf(stderr, L"usage: norvale_desktop shot FILE.png | run FILE.png REPORT.txt PROGRAM.exe [--check] | "
-                     L"close | inspect FILE.png | tap X Y [X2 [Y2]] | press X Y | boxes\n");
+                     L"close | inspect FILE.png | tap X Y [X2 [Y2]] | press X Y | boxes | type TEXT\n");
     return 2;
 }
