@@ -48,7 +48,9 @@ void CStdListView::DeleteAllItems() {
 }
 
 void CStdListView::SetColumnWidth(int32_t lessScrollBar) {
-    if (hwnd == nullptr || !IsWindowVisible(hwnd)) return;
+    // The list's own visibility: a panel lays its list out while the panel
+    // itself is still hidden, before it shows.
+    if (hwnd == nullptr || (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_VISIBLE) == 0) return;
     RECT client{};
     GetClientRect(hwnd, &client);
     int32_t columnWidth = client.right - client.left;

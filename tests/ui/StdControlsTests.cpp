@@ -110,6 +110,10 @@ TEST(StdListView, ColumnWidthFollowsOnlyAVisibleList) {
     EXPECT_EQ(SendMessageW(list.GetHwnd(), LVM_GETCOLUMNWIDTH, 0, 0), client.right);
     list.SetColumnWidth(1);
     EXPECT_EQ(SendMessageW(list.GetHwnd(), LVM_GETCOLUMNWIDTH, 0, 0), client.right - GetSystemMetrics(SM_CXVSCROLL));
+    // A shown list in a hidden parent (a panel filled before it shows).
+    ShowWindow(top.Get(), SW_HIDE);
+    list.SetColumnWidth(0);
+    EXPECT_EQ(SendMessageW(list.GetHwnd(), LVM_GETCOLUMNWIDTH, 0, 0), client.right);
     const LONG_PTR style = GetWindowLongPtrW(list.GetHwnd(), GWL_STYLE);
     EXPECT_EQ(style & (LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_OWNERDRAWFIXED),
               LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_OWNERDRAWFIXED);
