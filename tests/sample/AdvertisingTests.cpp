@@ -10,10 +10,14 @@
 #include "sample/SampleService.h"
 
 #include "adv/AdvMgr.h"
+#include "adv/BannerHost.h"
+#include "adv/BigBannerControl.h"
 #include "core/Digest.h"
 #include "core/FileSystem.h"
+#include "core/PictureLoading.h"
 #include "core/TextUtils.h"
 #include "core/WholeFile.h"
+#include "platform/imaging/imaging.h"
 #include "service/PictureCache.h"
 #include "store/DbManager.h"
 
@@ -70,6 +74,25 @@ protected:
     AdvWorld world{service.Address()};
 };
 
+// Opens a picture banner as the main page does: in the big banner control.
+class BigBannerHost : public IBannerHost {
+public:
+    int32_t HitTestAdvLink(int32_t, int32_t, std::wstring& link) override {
+        link.clear();
+        return 0;
+    }
+    int32_t ShowFullScreenBanner(BannerRecord& record) override {
+        shown = bigBanner.SetBanner(record);
+        return shown;
+    }
+    void BannerClosed() override {}
+    void BannerHidden() override {}
+    void BannerReleasing() override {}
+
+    CBigBannerControl bigBanner;
+    int32_t shown = -1;
+};
+
 const std::vector<std::string> kHashRequests = {"/adv/hash-pixel.xml", "/adv/hash-doc.xml", "/adv/hash-list.xml"};
 const char kAdvUrls[] = "/services/WinMobile.svc/GetAdvUrls";
 
@@ -84,7 +107,8 @@ TEST_F(SampleAdvertising, FirstStartLoadsEverySchemeAndLaterStartsOnlyWhatChange
                                         "/pictures/graphic-3014.png", "/pictures/graphic-3013.png",
                                         "/pictures/graphic-3012.png", "/pictures/docbanner-302.png", kHashRequests[2],
                                         "/adv/scheme-list.plist", "/pictures/banner-201.png",
-                                        "/pictures/bannerl-201.png", "/pictures/banner-202.png",
+                                        "/pictures/bannerl-201.png", "/pictures/graphic-2011.png",
+                                        "/pictures/graphic-2012.png", "/pictures/banner-202.png",
                                         "/pictures/bannerl-202.png", "/pictures/full-203.jpg",
                                         "/pictures/banner-203.png", "/pictures/fulll-203.jpg",
                                         "/pictures/bannerl-203.png", "/pictures/full-204.jpg",
@@ -155,6 +179,31 @@ TEST_F(SampleAdvertising, BannersAreDownloadedIntoTheStatFolderAndTheNewsListGet
     EXPECT_EQ(manager->GetSchemeBannerBitmap(101, SchemeInList, 1), manager->GetBannerBitmap(1));
     Stop();
     EXPECT_TRUE(reports.Reports().empty());
+}
+
+TEST_F(SampleAdvertising, ATapOnTheNewsListsPictureBannerOpensItFullScreen) {
+    // The elements' pictures are decoded as the program does, by the imaging factory.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    IImagingFactory* factory = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_ImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IImagingFactory,
+                               reinterpret_cast<void**>(&factory)),
+              S_OK);
+    g_ImagingFactory = factory;
+    Start();
+    BigBannerHost host;
+    CAdvMgr* manager = GetAdvMgr();
+    manager->SetBannerHost(&host);
+    ASSERT_EQ(manager->LoadNextBanner(101, SchemeInList), 1);
+    ASSERT_EQ(manager->lastBannerId, 201);
+    // A tap on the banner row: the banner plays full screen, its elements
+    // decoded from the downloaded pictures.
+    manager->OnBannerClick(101, 1, 20, 20);
+    EXPECT_EQ(host.shown, 1);
+    manager->SetBannerHost(nullptr);
+    Stop();
+    g_ImagingFactory = nullptr;
+    factory->Release();
+    if (SUCCEEDED(com)) CoUninitialize();
 }
 
 TEST_F(SampleAdvertising, SchemesCarryTheirMarkAndHostAndThePicturesAreServed) {
