@@ -148,9 +148,9 @@ int32_t CAdvView::HitTestLink(int32_t x, int32_t y, std::wstring& link) {
     link.clear();
     HELEMENT element = nullptr;
     if (HTMLiteFindElement(host_.instance, x, y, &element) != 0) return 0;
-    wchar_t text[260] = {};
-    uint32_t length = 255;
-    if (HTMLayoutGetElementText(element, text, &length) != 0 || length == 0) return 0;
+    // Only whether the element has text matters, so its length is asked alone.
+    uint32_t length = 0;
+    if (HTMLayoutGetElementText(element, nullptr, &length) != 0 || length == 0) return 0;
     // The element under the point is never asked itself.
     for (int ancestor = 0; ancestor < kLinkAncestors; ++ancestor) {
         HELEMENT parentElement = nullptr;
