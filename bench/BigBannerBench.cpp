@@ -36,16 +36,6 @@ CArgbSurface* Picture(uint32_t seed) {
     return picture;
 }
 
-ObjectState State(int32_t x, int32_t y, int32_t alpha, int32_t rotate, int32_t size) {
-    ObjectState state;
-    state.X = x;
-    state.Y = y;
-    state.Alpha = alpha;
-    state.Rotate = rotate;
-    state.Size = size;
-    return state;
-}
-
 // 10 s from the first key frame to the second: exactly 200 frames.
 BannerRecord Banner() {
     BannerRecord banner;
@@ -62,8 +52,9 @@ BannerRecord Banner() {
     to.IDAnimation = 1;
     to.NextAnimation = -1;
     to.AnimationTime = 10;
-    from.objects = {State(-120, -200, 1000, 0, 600), State(0, 0, 900, 300, 1000), State(120, 200, 700, -200, 800)};
-    to.objects = {State(120, -100, 400, 1000, 1400), State(0, 150, 500, 1400, 1500), State(-120, 100, 1000, 800, 1200)};
+    // X, Y, Alpha, Rotate, Size of each element.
+    from.objects = {{-120, -200, 1000, 0, 600}, {0, 0, 900, 300, 1000}, {120, 200, 700, -200, 800}};
+    to.objects = {{120, -100, 400, 1000, 1400}, {0, 150, 500, 1400, 1500}, {-120, 100, 1000, 800, 1200}};
     banner.portrait.animations = {from, to};
     return banner;
 }
