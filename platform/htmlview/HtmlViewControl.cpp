@@ -58,9 +58,8 @@ void HtmlViewControl::Clear() {
     ReleasePictures();
     source_.clear();
     document_.Load(std::wstring(), dpi_);
-    document_.Layout(ClientWidth(), ClientHeight(), zoom_);
     scroll_ = 0;
-    UpdateScrollBar();
+    Relayout();
     InvalidateRect(display_, nullptr, FALSE);
 }
 
@@ -70,9 +69,8 @@ void HtmlViewControl::EndOfSource() {
     source.swap(source_);
     document_.Load(source, dpi_);
     for (size_t i = 0; i < document_.Pictures().size(); ++i) pictures_.push_back({nextCookie_++, nullptr, false});
-    document_.Layout(ClientWidth(), ClientHeight(), zoom_);
     scroll_ = 0;
-    UpdateScrollBar();
+    Relayout();
     // Ask for every picture in order; answers that come inside a request
     // lay the document out once, after the last request.
     std::shared_ptr<bool> alive = alive_;
