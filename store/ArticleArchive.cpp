@@ -16,6 +16,7 @@
 // no thread holds both locks at once.
 #include "store/DbManager.h"
 
+#include "core/ArticleFiles.h"
 #include "core/Digest.h"
 #include "core/Globals.h"
 #include "core/Options.h"
@@ -46,10 +47,6 @@ bool IsPictureKey(const std::wstring& key) {
 
 std::wstring ArchivedPicturePath(const std::wstring& key) {
     return GetOptions().DocumentsFolder() + L"\\i" + key + L".jpg";
-}
-
-std::wstring ArchivedPagePath(int32_t docId) {
-    return GetOptions().DocumentsFolder() + L"\\d" + std::to_wstring(docId) + L".html";
 }
 
 // The archive's files live in the documents folder: without it an

@@ -12,6 +12,7 @@
 // deleted.
 #include "store/DbManager.h"
 
+#include "core/ArticleFiles.h"
 #include "core/Globals.h"
 #include "core/Options.h"
 #include "core/SqlFormat.h"
@@ -36,8 +37,7 @@ const char kUnheldArticles[] =
 void DbManager::PurgeUnlinkedArticles() {
     // Without the folder the texts could not be found: everything waits for
     // the next shut-down.
-    const std::wstring folder = GetOptions().ProgramFolderFor(L"ReleaseDbManager");
-    if (folder.empty()) return;
+    if (GetOptions().ProgramFolderFor(L"ReleaseDbManager").empty()) return;
     std::vector<int32_t> purged;
     {
         LockedTransaction transaction = BeginMainTransaction();
@@ -46,7 +46,7 @@ void DbManager::PurgeUnlinkedArticles() {
         purged.insert(purged.end(), unheld.begin(), unheld.end());
         transaction.Commit();
     }
-    DeleteArticleTexts(folder, purged);
+    DeleteArticleTexts(purged);
 }
 
 std::vector<int32_t> DbManager::DeleteArticlesListedBy(const char* query) {
@@ -75,10 +75,9 @@ void DbManager::DeleteArticleRows(int32_t articleId) {
     mainDb.Execute(FormatSql("DELETE FROM Pagers WHERE Article_ID = %i;", articleId));
 }
 
-void DbManager::DeleteArticleTexts(const std::wstring& programFolder, const std::vector<int32_t>& articleIds) {
-    const std::wstring textFolder = programFolder + L"\\data\\d";
+void DbManager::DeleteArticleTexts(const std::vector<int32_t>& articleIds) {
     for (const int32_t id : articleIds) {
         // A missing file is no error.
-        DeleteFileW((textFolder + std::to_wstring(id)).c_str());
+        DeleteFileW(ArticleTextPath(id).c_str());
     }
 }

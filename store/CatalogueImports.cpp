@@ -114,7 +114,7 @@ int32_t DbManager::UpdateThemeList(const std::wstring& reply) {
     if (!ReadCatalogueReply(reply, L"UpdateThemeList", L"Body/Themes", catalogue)) return 0;
     // Without the folder the texts could not be found: the articles wait
     // for the purge.
-    const std::wstring folder = GetOptions().ProgramFolderFor(L"UpdateThemeList");
+    const bool hasFolder = !GetOptions().ProgramFolderFor(L"UpdateThemeList").empty();
     std::vector<int32_t> deleted;
     {
         // A failure rolls back and goes on to the caller.
@@ -142,11 +142,11 @@ int32_t DbManager::UpdateThemeList(const std::wstring& reply) {
             }
         }
         SweepMarkedLists(kThemeSweep);
-        if (!folder.empty()) deleted = DeleteArticlesListedBy("SELECT Base_Id FROM Article WHERE Links=0;");
+        if (hasFolder) deleted = DeleteArticlesListedBy("SELECT Base_Id FROM Article WHERE Links=0;");
         transaction.Commit();
     }
     // Only now are the rows gone for good; a rollback keeps the texts.
-    DeleteArticleTexts(folder, deleted);
+    DeleteArticleTexts(deleted);
     return 1;
 }
 

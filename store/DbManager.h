@@ -317,9 +317,10 @@ private:
     // Deletes the rows of one article in every table that holds them (its
     // DocThemes rows and its gallery's photos stay); inside a transaction.
     void DeleteArticleRows(int32_t articleId);
-    // Deletes the articles' text files in programFolder's "\data"; to be
-    // called once their rows are gone for good (after the commit).
-    static void DeleteArticleTexts(const std::wstring& programFolder, const std::vector<int32_t>& articleIds);
+    // Deletes the articles' text files (ArticleTextPath); to be called once
+    // their rows are gone for good (after the commit), and only with a
+    // program folder.
+    static void DeleteArticleTexts(const std::vector<int32_t>& articleIds);
 
     int32_t MergeDocumentList(const DocumentListKind& kind, const std::wstring& reply, int32_t listId,
                               int32_t* changeCounter, std::vector<int32_t>* ids);

@@ -12,6 +12,7 @@
 // again rather than shown without its text.
 #include "store/DbManager.h"
 
+#include "core/ArticleFiles.h"
 #include "core/Options.h"
 #include "core/SqlFormat.h"
 #include "core/SqliteException.h"
@@ -90,9 +91,8 @@ FullArticle ReadFullArticle(const XmlNodeHandle& document, int32_t statPage) {
 // The text as UTF-16LE code units, without a byte-order mark or a
 // terminating zero.
 bool WriteArticleText(int32_t id, const std::wstring& text) {
-    const std::wstring folder = GetOptions().ProgramFolderFor(L"AddFullArticleToDB");
-    if (folder.empty()) return false;
-    return WriteWholeFile(folder + L"\\data\\d" + std::to_wstring(id),
+    if (GetOptions().ProgramFolderFor(L"AddFullArticleToDB").empty()) return false;
+    return WriteWholeFile(ArticleTextPath(id),
                           std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)));
 }
 
