@@ -135,6 +135,8 @@ private:
     void OnBannerTimer(UINT_PTR timerId);
     // Ends the slide at once on a user action (the banner goes into the page).
     void EndSlideOnActivity();
+    // The slide ends: its timers stop, the view hides and the banner goes into the page.
+    void FinishBannerSlide();
     void OnShowListBanner();
     // A list page refreshed while no banners are ready (its banner row goes).
     void RefreshListWithoutBanners();

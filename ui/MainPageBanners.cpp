@@ -67,12 +67,8 @@ void CMainPage::OnBannerTimer(UINT_PTR timerId) {
                 }
                 return;
             }
-            // The slide is over (or the article went): the banner goes into the page.
-            advView_.SetSlidingOff(1);
-            KillTimer(mainWindow, IDT_BANNER_STEP);
-            slideDirection_ = 1;
-            advView_.Hide();
-            PutBannerIntoPage();
+            // The slide is over (or the article went).
+            FinishBannerSlide();
             if (currentPage_ != nullptr) currentPage_->FocusView();
             if (bigBanner_.IsVisible() != 0) bigBanner_.SetFocus();
             return;
@@ -104,11 +100,12 @@ void CMainPage::EndSlideOnActivity() {
     // banner goes straight into its page.
     slideDirection_ = 0;
     if (advView_.IsVisible() == 0) return;
+    FinishBannerSlide();
+}
+
+void CMainPage::FinishBannerSlide() {
     advView_.SetSlidingOff(1);
-    KillTimer(mainWindow, IDT_BANNER_SLIDE);
-    KillTimer(mainWindow, IDT_BANNER_STEP);
-    KillTimer(mainWindow, IDT_BANNER_HOLD);
-    slideDirection_ = 1;
+    StopBannerSlide();
     advView_.Hide();
     PutBannerIntoPage();
 }
