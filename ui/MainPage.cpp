@@ -31,8 +31,7 @@ std::wstring CMainPage::Stylesheet() const {
 }
 
 void CMainPage::Create() {
-    CApplication* application = application_;
-    InitListFonts(application != nullptr ? application->Stylesheet() : std::wstring());
+    InitListFonts(Stylesheet());
     inputLocked_ = 0;
     firstLoadDone_ = 0;
     HINSTANCE module = GetModuleHandleW(nullptr);
