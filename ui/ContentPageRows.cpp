@@ -12,6 +12,7 @@
 #include "core/PictureLoading.h"
 #include "core/ScreenState.h"
 #include "core/StringTable.h"
+#include "core/TextUtils.h"
 #include "service/PictureCache.h"
 #include "service/WebImageMgr.h"
 #include "store/DbManager.h"
@@ -29,9 +30,7 @@ namespace {
 
 // The archive's pictures: documents folder + "\i" + the key in hexadecimal + ".jpg".
 std::wstring ArchivedPicturePath(const std::wstring& url) {
-    wchar_t hex[9] = {};
-    swprintf(hex, 9, L"%08X", static_cast<unsigned>(PictureKey(url)));
-    return GetOptions().DocumentsFolder() + L"\\i" + hex + L".jpg";
+    return GetOptions().DocumentsFolder() + L"\\i" + HexToWString(PictureKey(url)) + L".jpg";
 }
 
 // A bitmap of its own for a row: a record's picture belongs to its global
