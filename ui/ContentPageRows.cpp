@@ -23,7 +23,6 @@
 #include "ui/StoreGuard.h"
 
 #include <algorithm>
-#include <cwchar>
 #include <string>
 
 namespace {
@@ -342,10 +341,9 @@ int32_t CContentPage::ShowPhoto(int32_t n) {
                                    true);
         }
     }
-    wchar_t counter[32] = {};
-    swprintf(counter, 32, L"%d/%d", count > 0 ? n + 1 : 0, count);
+    const std::wstring counter = std::to_wstring(count > 0 ? n + 1 : 0) + L"/" + std::to_wstring(count);
     navBar_.SetTitleKey(L"navbar4");
-    navBar_.SetSubtitle(counter);
+    navBar_.SetSubtitle(counter.c_str());
     bool archived = false;
     GuardStore(L"IsGalleryArchived", [&] { archived = GetDbManager()->IsGalleryArchived(galleryId); });
     navBar_.SetElements(!archived && count > 0 ? 0x3F : 0x3B);

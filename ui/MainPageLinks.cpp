@@ -51,10 +51,9 @@ void DrawPictureNumber(HBITMAP bitmap, int32_t number) {
         CMemoryDC target(screen, bitmap);
         SetBkColor(target.dc, RGB(200, 200, 255));
         CScopedFont font(target.dc, L"Tahoma", -MulDivRound(6, ScreenDpiY(), 96), FONT_CLEARTYPE | FONT_BOLD);
-        wchar_t text[24] = {};
-        swprintf(text, 24, L" %d ", number);
+        const std::wstring text = L" " + std::to_wstring(number) + L" ";
         RECT box{0, 0, target.width, target.height};
-        DrawTextW(target.dc, text, -1, &box, 0);
+        DrawTextW(target.dc, text.c_str(), -1, &box, 0);
     }
     ReleaseDC(nullptr, screen);
 }
