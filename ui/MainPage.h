@@ -95,7 +95,7 @@ public:
     void PutBannerIntoPage();
     // Starts the banner view's slide in over the current article.
     void StartBannerSlide();
-    // Stops any slide (the three timers) with the view hidden and sliding off.
+    // Stops any slide: its three timers end and the next slide comes in.
     void StopBannerSlide();
     int32_t ShowFullScreenBanner(BannerRecord& record) override;
     int32_t HitTestAdvLink(int32_t x, int32_t y, std::wstring& link) override;
