@@ -244,9 +244,8 @@ void CMainPage::ClearArchiveList() {
 void CMainPage::ClearWholeArchive() {
     if (Confirm(L"clear_all", MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
     if (!GuardStore(L"IDM_CLEAR_ALL", [] { GetDbManager()->ClearArchive(2); })) return;
-    GetHashes().archivedDocsDirty = 1;
     g_ArchivedGalleries.Clear();
-    GetHashes().archivedGalleriesDirty = 1;
+    SetArchiveDirty();
     if (currentPage_ == &sections_[SEC_ARCHIVE]) currentPage_->SetState(PS_CATALOGUE, 0, 1);
 }
 
