@@ -110,19 +110,16 @@ void OnInitDialog(HWND dialog) {
                                                       : IDC_SEVEN_DAYS;
     SetChecked(dialog, period, 1);
     SetChecked(dialog, options.language == 1 ? IDC_ENGLISH : IDC_RUSSIAN, 1);
-    if (g_LabelFont == nullptr) {
-        LOGFONTW logFont{};
-        HFONT font = reinterpret_cast<HFONT>(SendDlgItemMessageW(dialog, IDC_LANGUAGE_LABEL, WM_GETFONT, 0, 0));
-        GetObjectW(font != nullptr ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT), sizeof(logFont),
-                   &logFont);
-        logFont.lfWeight = FW_BOLD;
-        g_LabelFont = CreateFontIndirectW(&logFont);
-    }
+    // Whatever an earlier dialog left is freed before this one's objects are made.
+    FreeDialogObjects();
+    LOGFONTW logFont{};
+    HFONT font = reinterpret_cast<HFONT>(SendDlgItemMessageW(dialog, IDC_LANGUAGE_LABEL, WM_GETFONT, 0, 0));
+    GetObjectW(font != nullptr ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT), sizeof(logFont),
+               &logFont);
+    logFont.lfWeight = FW_BOLD;
+    g_LabelFont = CreateFontIndirectW(&logFont);
     SendDlgItemMessageW(dialog, IDC_LANGUAGE_LABEL, WM_SETFONT, reinterpret_cast<WPARAM>(g_LabelFont), TRUE);
     SendDlgItemMessageW(dialog, IDC_PERIOD_LABEL, WM_SETFONT, reinterpret_cast<WPARAM>(g_LabelFont), TRUE);
-    for (HBITMAP* picture : {&g_CheckBoxPicture, &g_RadioPicture}) {
-        if (*picture != nullptr) DeleteObject(*picture);
-    }
     g_CheckBoxPicture = GetBitmapCache().GetBitmap(kCheckBoxPicture, 0);
     g_RadioPicture = GetBitmapCache().GetBitmap(kRadioPicture, 0);
     for (int32_t id : kButtons) SubclassButton(GetDlgItem(dialog, id), ButtonSubclassProc);
