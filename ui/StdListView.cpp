@@ -5,10 +5,6 @@
 
 #include <cwchar>
 
-namespace {
-
-}  // namespace
-
 CStdListView::CStdListView() : rowHeight_(StdControlsDpi().PxY(40) + 2 * StdControlsDpi().PxY(2)) {}
 
 CStdListView::~CStdListView() = default;
@@ -110,7 +106,6 @@ LRESULT CStdListView::OnDrawItem(HWND, WPARAM, LPARAM lParam) {
     } else {
         const int stock = draw->itemID % 2 == 0 ? LTGRAY_BRUSH : WHITE_BRUSH;
         FillRect(draw->hDC, &rect, static_cast<HBRUSH>(GetStockObject(stock)));
-        DrawEdge(draw->hDC, &rect, EDGE_RAISED, BF_RECT);
     }
     DrawEdge(draw->hDC, &rect, EDGE_RAISED, BF_RECT);
     const COLORREF previous = SetTextColor(draw->hDC, selected ? RGB(0xFF, 0xFF, 0xC8) : RGB(0, 0, 0));
