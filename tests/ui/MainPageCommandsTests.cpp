@@ -4,6 +4,7 @@
 // described by the stand-ins' settings file, the archive in a scratch
 // folder with the sample data set's articles.
 #include "DeviceSettingsFile.h"
+#include "DialogDriver.h"
 #include "DrawingTestSupport.h"
 #include "ShellTestSupport.h"
 
@@ -456,17 +457,13 @@ TEST_F(MainPageCommands, TheDeleteButtonTogglesDeleteModeAndDeletingAnArticleAsk
 TEST_F(MainPageCommands, EnglishChosenInTheSettingsRenamesTheWindowAndTheTabs) {
     ASSERT_NE(Text(L"news"), L"News");
     g_MenuChoice = IDM_SETTINGS;
-    // The settings dialog, driven from a timer of its message loop.
-    const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
-        HWND dialog = GetActiveWindow();
-        wchar_t name[16] = {};
-        if (dialog == nullptr || GetClassNameW(dialog, name, 16) == 0 || wcscmp(name, L"#32770") != 0) return;
-        KillTimer(nullptr, id);
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_ENGLISH, BN_CLICKED), 0);
-        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-    });
-    page->OnCommandBar(window, 308, CB_MENU);
-    KillTimer(nullptr, timer);
+    {
+        DialogDriver driver([](HWND dialog) {
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_ENGLISH, BN_CLICKED), 0);
+            PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        });
+        page->OnCommandBar(window, 308, CB_MENU);
+    }
     EXPECT_EQ(GetOptions().language.load(), 1);
     wchar_t title[64] = {};
     GetWindowTextW(window, title, 64);
