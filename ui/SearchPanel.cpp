@@ -154,7 +154,7 @@ int32_t CSearchPanel::IsItemChecked(int32_t id) {
 }
 
 void CSearchPanel::StartSearch() {
-    const std::wstring text = edit_.GetText(260);
+    const std::wstring text = edit_.GetText();
     if (TrimmedLength(text) == 0) {
         ShowSearchBox(L"inputsearchstring");
         return;

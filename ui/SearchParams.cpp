@@ -162,7 +162,7 @@ int32_t LoadSearchParams(std::vector<SearchItem>& items) {
 }
 
 void BuildSearchPath(CSearchPanel& panel) {
-    g_SearchText = panel.Edit().GetText(260);
+    g_SearchText = panel.Edit().GetText();
     std::wstring path = L"/";
     static const wchar_t kHex[] = L"0123456789abcdef";
     for (unsigned char byte : WideToAnsi(g_SearchText, 1251)) {

@@ -24,9 +24,10 @@ int32_t CStdEdit::GetText(wchar_t* buffer, int32_t count) const {
     return GetWindowTextW(hwnd, buffer, count);
 }
 
-std::wstring CStdEdit::GetText(int32_t count) const {
-    std::vector<wchar_t> buffer(static_cast<size_t>(count) + 1, L'\0');
-    const int32_t length = GetText(buffer.data(), count + 1);
+std::wstring CStdEdit::GetText() const {
+    const int32_t count = static_cast<int32_t>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
+    std::vector<wchar_t> buffer(static_cast<size_t>(count > 0 ? count : 0) + 1, L'\0');
+    const int32_t length = GetText(buffer.data(), static_cast<int32_t>(buffer.size()));
     return std::wstring(buffer.data(), length > 0 ? static_cast<size_t>(length) : 0);
 }
 

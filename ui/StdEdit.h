@@ -15,8 +15,8 @@ public:
     using CWindowBase::Create;
 
     int32_t GetText(wchar_t* buffer, int32_t count) const;
-    // The text, at most count characters of it.
-    std::wstring GetText(int32_t count) const;
+    // The whole text.
+    std::wstring GetText() const;
     // (-1, -1) puts the caret at the end of the text.
     void SetSel(int32_t start, int32_t end);
     void LimitText(int32_t count);

@@ -84,6 +84,16 @@ TEST(StdEdit, EnterPostsTheGoCommandToThePanel) {
     EXPECT_EQ(TakePosted(box.top.Get(), WM_COMMAND, 2), 0);
 }
 
+TEST(StdEdit, TheTextReadsBackWholeBeyondAnyLimit) {
+    EditInPanel box;
+    box.edit.LimitText(200);
+    const std::wstring longText(300, L'\x0439');  // a text set by the program ignores the limit
+    box.edit.SetText(longText.c_str());
+    EXPECT_EQ(box.edit.GetText(), longText);
+    box.edit.SetText(L"");
+    EXPECT_EQ(box.edit.GetText(), L"");
+}
+
 TEST(StdEdit, SetSelMinusOnePutsTheCaretAfterTheText) {
     EditInPanel box;
     box.edit.SetText(L"abc");
