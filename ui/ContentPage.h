@@ -20,11 +20,21 @@
 
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <vector>
 
 class CAdvView;
 class CMainPage;
+
+// An article picture that the viewer asked for and the image thread is to
+// bring: its viewer cookie, its picture key and the number drawn on it.
+struct AwaitedPicture {
+    uint32_t cookie = 0;
+    uint32_t key = 0;
+    int32_t number = 0;
+    bool operator==(const AwaitedPicture& other) const {
+        return cookie == other.cookie && key == other.key && number == other.number;
+    }
+};
 class CSearchPanel;
 class CToolBarControl;
 class CProgressLine;
@@ -92,8 +102,8 @@ public:
     // article's list and date on the bar.
     void BuildDocumentHtml(const ArticleRecord& shown, bool archived);
     // An article picture that the viewer asked for under the cookie, due
-    // from the image thread under the key.
-    void AwaitPicture(uint32_t cookie, uint32_t key);
+    // from the image thread under the key, with its number (0: none).
+    void AwaitPicture(uint32_t cookie, uint32_t key, int32_t number);
     // Hands an awaited article picture to the viewer; 1 when the key was
     // awaited (the bitmap is then this page's to delete).
     int32_t PutArticlePicture(uint32_t key, HBITMAP bitmap);
@@ -125,8 +135,8 @@ public:
     ArticleRecord article;
     int32_t pickListBanner = 1;
     uint8_t sameGallery = 1;
-    // The article pictures being downloaded, as (cookie, key).
-    std::vector<std::pair<uint32_t, uint32_t>> awaitedPictures;
+    // The article pictures being downloaded.
+    std::vector<AwaitedPicture> awaitedPictures;
     uint8_t photoBarShown = 0;
     uint32_t bannerCookie = 0;  // the viewer's cookie of the "adv:" picture
 

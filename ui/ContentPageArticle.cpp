@@ -90,19 +90,21 @@ void CContentPage::ShowArticleTitle(const ArticleRecord& shown) {
     navBar_.SetSubtitle(FormatServerDate(shown.date).c_str());
 }
 
-void CContentPage::AwaitPicture(uint32_t cookie, uint32_t key) {
-    awaitedPictures.emplace_back(cookie, key);
+void CContentPage::AwaitPicture(uint32_t cookie, uint32_t key, int32_t number) {
+    awaitedPictures.push_back({cookie, key, number});
 }
 
 int32_t CContentPage::PutArticlePicture(uint32_t key, HBITMAP bitmap) {
-    auto awaited = [key](const std::pair<uint32_t, uint32_t>& pair) { return pair.second == key; };
+    auto awaited = [key](const AwaitedPicture& picture) { return picture.key == key; };
     if (key == 0 || std::none_of(awaitedPictures.begin(), awaitedPictures.end(), awaited)) return 0;
-    for (const auto& [cookie, pictureKey] : awaitedPictures) {
-        if (pictureKey != key) continue;
-        // The viewer owns its copy; a failed download shows the placeholder.
+    for (const AwaitedPicture& picture : awaitedPictures) {
+        if (picture.key != key) continue;
+        // The viewer owns its copy, numbered as a cached picture is; a
+        // failed download shows the placeholder.
         HBITMAP given = bitmap != nullptr ? CopyScreenBitmap(bitmap) : MakePicturePlaceholder();
+        if (given != nullptr && bitmap != nullptr && picture.number != 0) DrawPictureNumber(given, picture.number);
         if (given != nullptr && HasViewer()) {
-            SetViewerImage(viewer_.GetHwnd(), cookie, given, true, bitmap == nullptr);
+            SetViewerImage(viewer_.GetHwnd(), picture.cookie, given, true, bitmap == nullptr);
         } else if (given != nullptr) {
             DeleteObject(given);
         }

@@ -18,10 +18,8 @@
 #include "ui/BitmapCache.h"
 #include "ui/InfoPages.h"
 #include "ui/MainPage.h"
-#include "ui/MemoryDC.h"
 #include "ui/MessageBox.h"
 #include "ui/Messages.h"
-#include "ui/ScreenMetrics.h"
 #include "ui/StoreGuard.h"
 #include "ui/ViewerPictures.h"
 
@@ -42,20 +40,6 @@ bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
 
 std::wstring After(const std::wstring& text, const wchar_t* prefix) {
     return text.substr(wcslen(prefix));
-}
-
-// The picture's number, drawn at its top left.
-void DrawPictureNumber(HBITMAP bitmap, int32_t number) {
-    HDC screen = GetDC(nullptr);
-    {
-        CMemoryDC target(screen, bitmap);
-        SetBkColor(target.dc, RGB(200, 200, 255));
-        CScopedFont font(target.dc, L"Tahoma", -MulDivRound(6, ScreenDpiY(), 96), FONT_CLEARTYPE | FONT_BOLD);
-        const std::wstring text = L" " + std::to_wstring(number) + L" ";
-        RECT box{0, 0, target.width, target.height};
-        DrawTextW(target.dc, text.c_str(), -1, &box, 0);
-    }
-    ReleaseDC(nullptr, screen);
 }
 
 // "img:" + one character + digits + ")" + URL: the number and the URL;
@@ -181,7 +165,7 @@ int32_t CMainPage::OnInlineImage(HWND viewer, const std::wstring& name, uint32_t
             }
             const uint32_t key = PictureKey(url);
             if (!FileExists(PictureCachePath(key))) {
-                currentPage_->AwaitPicture(cookie, key);
+                currentPage_->AwaitPicture(cookie, key, number);
                 CWebImageMgr::AddImage(url, mainWindow, width, height, true, true, true, false);
                 return 1;
             }

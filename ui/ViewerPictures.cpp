@@ -4,6 +4,10 @@
 #include "platform/htmlview/htmlview.h"
 #include "ui/BitmapCache.h"
 #include "ui/MemoryDC.h"
+#include "ui/ScopedGdiObject.h"
+#include "ui/ScreenMetrics.h"
+
+#include <string>
 
 namespace {
 
@@ -54,6 +58,19 @@ HBITMAP CopyScreenBitmap(HBITMAP source) {
         }
         ReleaseDC(nullptr, screen);
     });
+}
+
+void DrawPictureNumber(HBITMAP bitmap, int32_t number) {
+    HDC screen = GetDC(nullptr);
+    {
+        CMemoryDC target(screen, bitmap);
+        SetBkColor(target.dc, RGB(200, 200, 255));
+        CScopedFont font(target.dc, L"Tahoma", -MulDivRound(6, ScreenDpiY(), 96), FONT_CLEARTYPE | FONT_BOLD);
+        const std::wstring text = L" " + std::to_wstring(number) + L" ";
+        RECT box{0, 0, target.width, target.height};
+        DrawTextW(target.dc, text.c_str(), -1, &box, 0);
+    }
+    ReleaseDC(nullptr, screen);
 }
 
 void SetViewerImage(HWND viewer, uint32_t cookie, HBITMAP bitmap, bool own, bool designScaled) {

@@ -1,6 +1,6 @@
 // Pictures handed to an HTML viewer (DTM_SETIMAGE): the record in the
-// viewer's 96-dpi units, the placeholder of a missing picture and the copy
-// of a bitmap that the viewer is to own.
+// viewer's 96-dpi units, the placeholder of a missing picture, the copy of
+// a bitmap that the viewer is to own and an article picture's number.
 #pragma once
 
 #include <windows.h>
@@ -16,6 +16,9 @@ HBITMAP MakePicturePlaceholder();
 
 // A new screen-compatible bitmap with the same pixels, or null.
 HBITMAP CopyScreenBitmap(HBITMAP source);
+
+// An article picture's number, drawn on the bitmap at its top left.
+void DrawPictureNumber(HBITMAP bitmap, int32_t number);
 
 // Hands the bitmap to the viewer window under the cookie (own: the viewer
 // deletes it). Its size goes in the viewer's units: halved on a

@@ -1,6 +1,8 @@
 // Sample article 1001 as the reader sees it: imported from the sample
 // service, built into its page and shown by the viewer host at 480 x 640 on
-// a 192-dpi screen, its pictures answered as the main page answers them.
+// a 192-dpi screen, its pictures answered as the main page answers them:
+// the article pictures fetched from the service into the picture cache and
+// decoded into half the viewer, the body's picture with its number drawn.
 // The screen is saved as "article-1001.png" beside the test program.
 #include "SampleTestSupport.h"
 
@@ -9,11 +11,12 @@
 #include "core/PictureLoading.h"
 #include "core/ReplyReading.h"
 #include "platform/htmlview/htmlview.h"
-#include "sample/SamplePictures.h"
+#include "service/WebImageMgr.h"
 #include "ui/Application.h"
 #include "ui/ArticlePageBuilder.h"
 #include "ui/HtmlViewHost.h"
 #include "ui/Page.h"
+#include "ui/ViewerPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -35,15 +38,6 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return 1;
     }
     return DefWindowProcW(window, message, wParam, lParam);
-}
-
-// A picture of the sample service, decoded as the program decodes files.
-HBITMAP SamplePicture(const std::string& name, const TempFolder& folder) {
-    std::string bytes, type;
-    if (!MakeSamplePicture(name, bytes, type)) return nullptr;
-    const std::wstring path = folder.File(std::wstring(name.begin(), name.end()));
-    WriteBytes(path, bytes);
-    return LoadImageFile(path);
 }
 
 // Small drawings in place of the resource library's pager arrows and
@@ -142,7 +136,13 @@ TEST_F(ArticlePageViewTest, SampleArticle1001IsShownWithItsPicturesPagerAndTheme
     const HWND frame = host.GetHwnd();
     const HWND display = host.GetDisplayWindow();
 
-    TempFolder pictures;
+    // The body's picture, named as the service names it: its number, then its address.
+    const std::wstring inlineUrl = L"http://" + service.Address() + L"/pictures/inline-1001.png";
+    const std::wstring inlineName = L"img:(1)" + inlineUrl;
+    struct Imaging {
+        Imaging() { CWebImageMgr::InitImaging(); }
+        ~Imaging() { CWebImageMgr::ReleaseImaging(); }
+    } imaging;
     std::vector<std::wstring> asked;
     std::function<void(const HtmlViewNotify&)> answer = [&](const HtmlViewNotify& n) {
         if (n.hdr.code != NM_INLINE_IMAGE) return;
@@ -150,21 +150,20 @@ TEST_F(ArticlePageViewTest, SampleArticle1001IsShownWithItsPicturesPagerAndTheme
         asked.push_back(target);
         HBITMAP bitmap = nullptr;
         SIZE record = {};
-        if (target.compare(0, 4, L"img:") == 0) {
-            // The gallery picture, fitted into half the viewer (high resolution).
-            bitmap = SamplePicture("inner-1001.jpg", pictures);
+        if (target == L"img:" + article.innerUrl || target == inlineName) {
+            // Fetched and decoded into half the viewer (high resolution) by
+            // the program's image manager; its pixels are the record's.
+            const bool numbered = target == inlineName;
+            bitmap = CWebImageMgr::Instance().GetImageEx(numbered ? inlineUrl : article.innerUrl, kWidth / 2,
+                                                         (kHeight - 20) / 2, 0, true, true);
+            if (bitmap != nullptr && numbered) DrawPictureNumber(bitmap, 1);
             record = SizeOf(bitmap);
-            if (record.cx > kWidth / 2) record = {kWidth / 2, record.cy * (kWidth / 2) / record.cx};
         } else if (target == L"pgl" || target == L"pgr") {
             bitmap = Arrow(target == L"pgr");
             record = {12, 12};
         } else if (target == L"photo") {
             bitmap = Camera();
             record = {14, 10};
-        } else if (target.find(L"/pictures/inline-1001.png") != std::wstring::npos) {
-            bitmap = SamplePicture("inline-1001.png", pictures);
-            record = SizeOf(bitmap);
-            record = {record.cx / 2, record.cy / 2};
         }
         HtmlViewImage image = {n.cookie, record.cy, record.cx, bitmap, 1};
         SendMessageW(n.hdr.hwndFrom, DTM_SETIMAGE, 0, reinterpret_cast<LPARAM>(&image));
@@ -177,6 +176,7 @@ TEST_F(ArticlePageViewTest, SampleArticle1001IsShownWithItsPicturesPagerAndTheme
     ASSERT_EQ(asked.size(), 4u);
     EXPECT_EQ(asked[0], L"img:" + article.innerUrl);
     EXPECT_EQ(asked[1], L"photo");
+    EXPECT_EQ(asked[2], inlineName);
     EXPECT_EQ(asked[3], L"pgr");  // page 1 of 2: the next arrow only
     const int height = static_cast<int>(SendMessageW(frame, DTM_LAYOUTHEIGHT, 0, 0));
     EXPECT_GT(height, kHeight);
@@ -212,6 +212,12 @@ TEST_F(ArticlePageViewTest, SampleArticle1001IsShownWithItsPicturesPagerAndTheme
         DeleteObject(canvas);
     }
     for (size_t i = 3; i < whole.bgra.size(); i += 4) whole.bgra[i] = 0xFF;
+    // The body's picture is on the page with its number's background.
+    bool numberShown = false;
+    for (size_t i = 0; i + 3 < whole.bgra.size() && !numberShown; i += 4) {
+        numberShown = whole.bgra[i] == 255 && whole.bgra[i + 1] == 200 && whole.bgra[i + 2] == 200;
+    }
+    EXPECT_TRUE(numberShown);
     TestPixels first = whole;
     first.height = kHeight;
     first.bgra.resize(size_t(kWidth) * kHeight * 4);

@@ -144,11 +144,13 @@ TEST_F(SampleImportTest, FullArticlesCompleteEveryListedArticle) {
     EXPECT_EQ(502, buses.galleryId);
     EXPECT_EQ(5, buses.photoCount);
 
-    // Several pages of text, with an inline picture served by the service.
+    // Several pages of text, with two numbered pictures served by the service.
     const std::string longRead = folder.scratch.ReadBytes(L"data\\d1034");
     const std::wstring text(reinterpret_cast<const wchar_t*>(longRead.data()), longRead.size() / sizeof(wchar_t));
     EXPECT_GT(text.size(), 1500u);
-    EXPECT_NE(std::wstring::npos, text.find(L"http://" + service.Address() + L"/pictures/inline-1034.png"));
+    const std::wstring pictures = L"http://" + service.Address() + L"/pictures/";
+    EXPECT_NE(std::wstring::npos, text.find(L"\"img:(1)" + pictures + L"inline-1034.png\""));
+    EXPECT_NE(std::wstring::npos, text.find(L"\"img:(2)" + pictures + L"inline-1034-2.png\""));
 
     // Quotes written as an entity and an apostrophe reach the lists as text.
     std::vector<ListItem> economy;

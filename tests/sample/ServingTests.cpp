@@ -84,7 +84,8 @@ TEST(SampleServing, PicturesComeInTheFormatAndSizeOfTheirKind) {
         uint32_t height;
     } kPictures[] = {{"thumb-1001.jpg", "image/jpeg", 80, 60},     {"rubric-3.png", "image/png", 240, 80},
                      {"cover-101.jpg", "image/jpeg", 120, 160},    {"photo-501-2.jpg", "image/jpeg", 640, 480},
-                     {"photothumb-501-2.jpg", "image/jpeg", 100, 75}, {"inline-1034.png", "image/png", 200, 150}};
+                     {"photothumb-501-2.jpg", "image/jpeg", 100, 75}, {"inline-1034.png", "image/png", 200, 150},
+                     {"inline-1034-2.png", "image/png", 200, 150}};
     for (const auto& picture : kPictures) {
         const HttpAnswer answer = HttpExchange(service.Port(), "GET", std::string("/pictures/") + picture.name);
         ASSERT_EQ(200, answer.status) << picture.name;

@@ -11,7 +11,6 @@
 #include "core/SqlFormat.h"
 #include "core/SqliteDb.h"
 #include "service/PictureCache.h"
-#include "service/WebImageMgr.h"
 #include "store/DbManager.h"
 #include "ui/ContentPage.h"
 #include "ui/MainPage.h"
@@ -221,10 +220,7 @@ TEST_F(ContentPageRowTest, DeletingAListRowRemovesTheRowOfItsIdAndItsRecordsBitm
 // is queued for the list under its key; the archive's pictures are its own
 // files and are never requested.
 TEST_F(ContentPageRowTest, ThumbnailsComeFromTheCacheOrTheQueueAndTheArchiveNeverQueues) {
-    struct Imaging {
-        Imaging() { CWebImageMgr::InitImaging(); }
-        ~Imaging() { CWebImageMgr::ReleaseImaging(); }
-    } imaging;
+    ImagingFactory imaging;
     HeldPictureQueue queue;
     const std::wstring cached = L"http://127.0.0.1:9/cached.png";
     const std::wstring missing = L"http://127.0.0.1:9/missing.png";

@@ -56,6 +56,14 @@ bool BitmapAlive(HBITMAP bitmap) {
     return GetObjectW(bitmap, sizeof(info), &info) != 0;
 }
 
+ImagingFactory::ImagingFactory() {
+    CWebImageMgr::InitImaging();
+}
+
+ImagingFactory::~ImagingFactory() {
+    CWebImageMgr::ReleaseImaging();
+}
+
 HeldPictureQueue::HeldPictureQueue() {
     CreateAppEvents();
     CWebImageMgr::StartImagesThread();

@@ -43,6 +43,14 @@ struct ListRig {
 HBITMAP MakeBitmap(int32_t width, int32_t height, const std::function<uint32_t(int32_t, int32_t)>& colour);
 bool BitmapAlive(HBITMAP bitmap);
 
+// The imaging factory for the object's life: pictures in the cache are
+// decoded as the program decodes them.
+class ImagingFactory {
+public:
+    ImagingFactory();
+    ~ImagingFactory();
+};
+
 // Runs the image thread with an empty queue; Hold runs the action while the
 // thread cannot take anything and hands over what was queued meanwhile.
 class HeldPictureQueue {

@@ -4,7 +4,9 @@
 // the platform stand-ins.
 #include "DeviceSettingsFile.h"
 #include "DrawingTestSupport.h"
+#include "ItemListTestSupport.h"
 #include "PictureFiles.h"
+#include "ScratchFolder.h"
 #include "ScriptedAdvMgr.h"
 #include "adv/ArgbSurface.h"
 #include "core/Globals.h"
@@ -103,6 +105,7 @@ protected:
         g_LinkedThemeTitle.clear();
         GetOptions().autoimages = 1;
         GetOptions().forceUpdate = 0;
+        GetOptions().SetProgramFolder(L"");
     }
     void SetConnected(bool connected) {
         device.Rewrite(std::wstring(L"connection = ") + (connected ? L"connected" : L"offline") + L"\n" +
@@ -342,8 +345,8 @@ TEST_F(MainPageLinkTest, ArticlePicturesThatAreDueReachTheirOwnCookiesAndNeverAn
     const std::wstring second = L"http://127.0.0.1:9/none-(b).jpg";
     EXPECT_EQ(page.OnInlineImage(viewer.window, L"img:" + first, 21), 1);
     EXPECT_EQ(page.OnInlineImage(viewer.window, L"img:(3)" + second, 22), 1);
-    using Pair = std::pair<uint32_t, uint32_t>;
-    EXPECT_EQ(news.awaitedPictures, (std::vector<Pair>{{21, PictureKey(first)}, {22, PictureKey(second)}}));
+    EXPECT_EQ(news.awaitedPictures,
+              (std::vector<AwaitedPicture>{{21, PictureKey(first), 0}, {22, PictureKey(second), 3}}));
     EXPECT_TRUE(ViewerWindow::Given().empty());
 
     // Each arrives; the page owns and deletes what the image thread gave.
@@ -353,7 +356,7 @@ TEST_F(MainPageLinkTest, ArticlePicturesThatAreDueReachTheirOwnCookiesAndNeverAn
     ReleaseDC(nullptr, screen);
     EXPECT_EQ(page.OnUserMessage(parent.Get(), WM_IMAGE_READY, PictureKey(second), reinterpret_cast<LPARAM>(b)), 1);
     EXPECT_EQ(GetObjectType(b), 0u);
-    EXPECT_EQ(news.awaitedPictures, (std::vector<Pair>{{21, PictureKey(first)}}));
+    EXPECT_EQ(news.awaitedPictures, (std::vector<AwaitedPicture>{{21, PictureKey(first), 0}}));
     // A new article page forgets what the old one waited for.
     news.BuildDocumentHtml(ArticleRecord(), false);
     EXPECT_TRUE(news.awaitedPictures.empty());
@@ -438,14 +441,15 @@ TEST_F(MainPageLinkTest, TheBigBannersFullScreenActionHidesItWithoutRefreshingTh
 }
 
 // Watches the pictures given to a real viewer window: each record's cookie,
-// ownership and top-left pixel, taken as it arrives (the viewer may delete
+// ownership and corner pixels, taken as it arrives (the viewer may delete
 // an owned picture later).
 struct ViewerPictureWatch {
     struct Given {
         uint32_t cookie;
         int32_t own;
         HBITMAP bitmap;
-        uint32_t pixel;
+        uint32_t pixel;      // top left
+        uint32_t lastPixel;  // bottom right
     };
     explicit ViewerPictureWatch(HWND viewer) : window(viewer) {
         Watched() = this;
@@ -464,7 +468,9 @@ struct ViewerPictureWatch {
         ViewerPictureWatch* self = Watched();
         if (message == DTM_SETIMAGE) {
             const auto* image = reinterpret_cast<const HtmlViewImage*>(lParam);
-            self->given.push_back({image->cookie, image->own, image->bitmap, BitmapPixel(image->bitmap, 0, 0)});
+            const SIZE size = BitmapSize(image->bitmap);
+            self->given.push_back({image->cookie, image->own, image->bitmap, BitmapPixel(image->bitmap, 0, 0),
+                                   BitmapPixel(image->bitmap, size.cx - 1, size.cy - 1)});
         }
         return CallWindowProcW(self->original, window, message, wParam, lParam);
     }
@@ -519,6 +525,62 @@ TEST_F(MainPageLinkTest, TheArticleBannerGoesIntoThePageOnceAsTheViewersOwnCopy)
     EXPECT_NE(GetObjectType(adv.bitmap), 0u);
     news.BuildDocumentHtml(ArticleRecord(), true);
     DeleteObject(adv.bitmap);
+}
+
+// An article picture shows its number at its top left on the number's
+// background, from the cache at once as well as when it arrives from the
+// image thread; one without a number, or a failed download, shows none.
+TEST_F(MainPageLinkTest, ArticlePicturesShowTheirNumberFromTheCacheAndWhenTheyArrive) {
+    ScratchFolder folder;
+    folder.MakeFolder(L"data");
+    GetOptions().SetProgramFolder(folder.Path());
+    ImagingFactory imaging;
+    HeldPictureQueue queue;
+    CContentPage& news = page.Section(SEC_NEWS);
+    ViewerPictureWatch watch(news.Viewer().GetHwnd());
+    constexpr uint32_t kGreen = 0x00FF00u;
+    constexpr uint32_t kNumberBackground = 0xC8C8FFu;  // RGB(200, 200, 255)
+    const struct Case {
+        const wchar_t* kind;
+        bool cached;
+        bool arrives;  // a download's picture (false: the download failed)
+        bool numbered;
+    } cases[] = {
+        {L"img:(4)", true, false, true},  {L"img:", true, false, false},   {L"img:(7)", false, true, true},
+        {L"img:", false, true, false},    {L"img:(2)", false, false, false},
+    };
+    uint32_t cookie = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::wstring(c.kind) + (c.cached ? L" cached" : c.arrives ? L" arrives" : L" fails"));
+        const std::wstring url = L"http://127.0.0.1:9/number-" + std::to_wstring(cookie) + L".png";
+        const uint32_t key = PictureKey(url);
+        if (c.cached) {
+            ASSERT_TRUE(WritePicture(PictureCachePath(key), SolidPixels(60, 40, 0xFF000000u | kGreen),
+                                     PictureFormat::Png));
+        }
+        const size_t given = watch.given.size();
+        const std::vector<ImageRequest> queued =
+            queue.Hold([&] { EXPECT_EQ(page.OnInlineImage(news.Viewer().GetHwnd(), c.kind + url, cookie), 1); });
+        if (!c.cached) {
+            ASSERT_EQ(queued.size(), 1u);
+            EXPECT_EQ(queued[0].url, url);
+            EXPECT_EQ(watch.given.size(), given);
+            HBITMAP arrived = c.arrives ? MakeBitmap(60, 40, [](int32_t, int32_t) { return kGreen; }) : nullptr;
+            EXPECT_EQ(page.OnUserMessage(parent.Get(), WM_IMAGE_READY, key, reinterpret_cast<LPARAM>(arrived)), 1);
+        } else {
+            EXPECT_TRUE(queued.empty());
+        }
+        ASSERT_EQ(watch.given.size(), given + 1);
+        const ViewerPictureWatch::Given& image = watch.given.back();
+        EXPECT_EQ(image.cookie, cookie);
+        if (c.numbered) {
+            EXPECT_EQ(image.pixel, kNumberBackground);
+        } else {
+            EXPECT_NE(image.pixel, kNumberBackground);
+        }
+        if (c.cached || c.arrives) EXPECT_EQ(image.lastPixel, kGreen);
+        ++cookie;
+    }
 }
 
 }  // namespace
