@@ -1,5 +1,6 @@
 // The viewer behind one "DISPLAYCLASS" window: a frame whose first child is
-// the display window, where the document is drawn, scrolled and tapped.
+// the display window, where the document is drawn, scrolled and tapped, and
+// where the focus given to the frame goes.
 // Both windows find the control through their window extra bytes; the
 // user data and the frame's timers belong to whoever hosts the viewer.
 #pragma once

@@ -45,6 +45,10 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             return 0;
         case WM_ERASEBKGND:
             return 1;
+        case WM_SETFOCUS:
+            // The keys belong to the display window, where the document is.
+            if (control && control->Display()) SetFocus(control->Display());
+            return 0;
         case WM_NCDESTROY:
             SetWindowLongPtrW(window, 0, 0);
             delete control;

@@ -249,6 +249,15 @@ TEST_F(HtmlViewTest, ADocumentReplacedOrDestroyedInsideTheTapIsLeftAlone) {
     EXPECT_EQ(Of(NM_INLINE_IMAGE).size(), 1u);
 }
 
+// A page focuses the viewer by its frame; the keys must still reach the
+// display window, where the program listens for them.
+TEST_F(HtmlViewTest, FocusGivenToTheFrameGoesToTheDisplay) {
+    SetFocus(parent_.window);
+    ASSERT_EQ(GetFocus(), parent_.window);
+    SetFocus(frame_);
+    EXPECT_EQ(GetFocus(), display_);
+}
+
 TEST_F(HtmlViewTest, ScrollBarKeysAndPainting) {
     Load(L"<body style=\"margin:0;background-color:#ffffff\"><div style=\"height:2000px\"></div>"
          L"<img src=\"p\" width=\"50\" height=\"50\">");
