@@ -24,7 +24,11 @@
 //       the text as the keyboard's input to the focused window;
 //   norvale_desktop press X Y
 //       a tap at the desktop point as the mouse's input, which also reaches
-//       a popup menu's tracking (a modal menu sees no sent messages).
+//       a popup menu's tracking (a modal menu sees no sent messages);
+//   norvale_desktop key NAME
+//       one of the handheld's hardware keys (back, up, down, left, right,
+//       enter) pressed and let go as the keyboard's input to the focused
+//       window.
 #include "ProgramWindows.h"
 #include "tools/desktop/DesktopCapture.h"
 
@@ -185,6 +189,38 @@ int Type(const std::wstring& text) {
     return count == 0 || SendInput(count, input.data(), sizeof(INPUT)) == count ? 0 : 1;
 }
 
+struct HardwareKey {
+    const wchar_t* name;
+    WORD key;
+    DWORD extended;  // KEYEVENTF_EXTENDEDKEY for the direction keys
+};
+
+// The handheld's keys as the device reports them: Back and the direction pad.
+constexpr HardwareKey kHardwareKeys[] = {
+    {L"back", VK_BACK, 0},
+    {L"up", VK_UP, KEYEVENTF_EXTENDEDKEY},
+    {L"down", VK_DOWN, KEYEVENTF_EXTENDEDKEY},
+    {L"left", VK_LEFT, KEYEVENTF_EXTENDEDKEY},
+    {L"right", VK_RIGHT, KEYEVENTF_EXTENDEDKEY},
+    {L"enter", VK_RETURN, 0},
+};
+
+int Key(const std::wstring& name) {
+    for (const HardwareKey& hardware : kHardwareKeys) {
+        if (name != hardware.name) continue;
+        INPUT input[2] = {};
+        for (DWORD i = 0; i < 2; ++i) {
+            input[i].type = INPUT_KEYBOARD;
+            input[i].ki.wVk = hardware.key;
+            input[i].ki.wScan = static_cast<WORD>(MapVirtualKeyW(hardware.key, MAPVK_VK_TO_VSC));
+            input[i].ki.dwFlags = hardware.extended | (i == 1 ? KEYEVENTF_KEYUP : 0);
+        }
+        return SendInput(2, input, sizeof(INPUT)) == 2 ? 0 : 1;
+    }
+    fwprintf(stderr, L"unknown key %ls\n", name.c_str());
+    return 2;
+}
+
 struct BoxSearch {
     DWORD processId;
     int found;
@@ -243,11 +279,12 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (args.size() == 1 && args[0] == L"boxes") return Boxes();
     if (args.size() == 2 && args[0] == L"type") return Type(args[1]);
+    if (args.size() == 2 && args[0] == L"key") return Key(args[1]);
     if (args.size() == 3 && args[0] == L"press") return Press(_wtoi(args[1].c_str()), _wtoi(args[2].c_str()));
     if ((args.size() == 4 || args.size() == 5) && args[0] == L"run") {
         return Run(args[1], args[2], args[3], args.size() == 5 && args[4] == L"--check");
     }
     fwprintf(stderr, L"usage: norvale_desktop shot FILE.png | run FILE.png REPORT.txt PROGRAM.exe [--check] | "
-                     L"close | inspect FILE.png | tap X Y [X2 [Y2]] | press X Y | boxes | type TEXT\n");
+                     L"close | inspect FILE.png | tap X Y [X2 [Y2]] | press X Y | boxes | type TEXT | key NAME\n");
     return 2;
 }
