@@ -88,7 +88,6 @@ std::wstring CStdListView::ItemText(int32_t index) const {
 }
 
 LRESULT CStdListView::OnMeasureItem(HWND, WPARAM, LPARAM lParam) {
-    OutputDebugStringW(L"CStdListView::OnWmMeasureItem\r\n");
     auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
     if (measure->CtlType == ODT_LISTVIEW) {
         measure->itemHeight = static_cast<UINT>(rowHeight_);
