@@ -45,7 +45,7 @@ bool IsPictureKey(const std::wstring& key) {
     return key.size() == 8 && std::all_of(key.begin(), key.end(), [](wchar_t c) { return iswxdigit(c) != 0; });
 }
 
-std::wstring ArchivedPicturePath(const std::wstring& key) {
+std::wstring ArchivedPictureFile(const std::wstring& key) {
     return GetOptions().DocumentsFolder() + L"\\i" + key + L".jpg";
 }
 
@@ -62,7 +62,7 @@ void CopyCachedPicture(const std::wstring& url) {
     const std::wstring programFolder = GetOptions().ProgramFolderFor(L"CopyCachedPicture");
     std::string bytes;
     if (programFolder.empty() || !ReadWholeFile(programFolder + L"\\data\\i" + key, bytes)) return;
-    WriteWholeFile(ArchivedPicturePath(key), bytes);
+    WriteWholeFile(ArchivedPictureFile(key), bytes);
 }
 
 // The keys of the pictures that remaining rows name: the photos, the
@@ -91,7 +91,7 @@ void DeleteUnusedPictures(SqliteDb& archive, const std::set<std::wstring>& keys)
     const std::set<std::wstring> inUse = PicturesInUse(archive);
     for (const std::wstring& key : keys) {
         if (!IsPictureKey(key) || inUse.count(key) > 0) continue;
-        DeleteFileW(ArchivedPicturePath(key).c_str());
+        DeleteFileW(ArchivedPictureFile(key).c_str());
     }
 }
 
@@ -117,6 +117,10 @@ int32_t StorePhoto(SqliteDb& archive, int32_t galleryId, const std::wstring& url
 }
 
 }  // namespace
+
+std::wstring ArchivedPicturePath(const std::wstring& url) {
+    return ArchivedPictureFile(PictureKey(url));
+}
 
 int32_t DbManager::SaveArticleToArchive(int32_t articleId, int32_t fromSearch) {
     if (!HasArchiveFolder(L"SaveArticleToArchive")) return 0;

@@ -362,5 +362,10 @@ DbManager* GetDbManager();
 // (without it nothing is purged).
 void ReleaseDbManager();
 
+// The archive's copy of the picture at the address (what saving an article
+// or a gallery copies from the picture cache): the documents folder + "\i" +
+// the address's key in hexadecimal + ".jpg".
+std::wstring ArchivedPicturePath(const std::wstring& url);
+
 // Writes a caught SQLite error to the trace output.
 void TraceSqliteException(const CppSQLite3Exception& error);

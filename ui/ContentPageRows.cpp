@@ -8,11 +8,9 @@
 #include "core/DateTime.h"
 #include "core/FileSystem.h"
 #include "core/Globals.h"
-#include "core/Options.h"
 #include "core/PictureLoading.h"
 #include "core/ScreenState.h"
 #include "core/StringTable.h"
-#include "core/TextUtils.h"
 #include "service/PictureCache.h"
 #include "service/WebImageMgr.h"
 #include "store/DbManager.h"
@@ -26,11 +24,6 @@
 #include <string>
 
 namespace {
-
-// The archive's pictures: documents folder + "\i" + the key in hexadecimal + ".jpg".
-std::wstring ArchivedPicturePath(const std::wstring& url) {
-    return GetOptions().DocumentsFolder() + L"\\i" + HexToWString(PictureKey(url)) + L".jpg";
-}
 
 // A bitmap of its own for a row: a record's picture belongs to its global
 // list, which a worker may replace (deleting it) while the row is shown.

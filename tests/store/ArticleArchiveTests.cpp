@@ -8,6 +8,7 @@
 #include "core/SqlFormat.h"
 #include "core/SqliteException.h"
 #include "core/TextUtils.h"
+#include "core/WholeFile.h"
 #include "store/DbManager.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,18 @@ TEST_F(ArticleArchive, SavingAnArticleStoresItWithItsGalleryOnce) {
     // Unlinked, without Content, unknown: nothing to save.
     for (int id : {103, 104, 105, 999}) EXPECT_EQ(manager.SaveArticleToArchive(id, 0), 0) << id;
     EXPECT_EQ(Count("Docs"), 1);
+}
+
+// The screens find the archive's pictures by their addresses: the path that
+// the store answers is the file that saving copied.
+TEST_F(ArticleArchive, ArchivedPicturePathNamesTheCopyThatSavingMade) {
+    ASSERT_EQ(manager.SaveArticleToArchive(101, 0), 1);
+    for (const std::wstring& url : kGallery70Files) {
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile(ArchivedPicturePath(url), bytes)) << url;
+        EXPECT_EQ(bytes, "picture " + WideToAnsi(url, CP_UTF8));
+    }
+    EXPECT_EQ(ArchivedPicturePath(L"http://t/101.jpg"), documents.Path() + L"\\i" + Key(L"http://t/101.jpg") + L".jpg");
 }
 
 TEST_F(ArticleArchive, ReadersGiveBackWhatWasSaved) {
