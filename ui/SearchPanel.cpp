@@ -22,17 +22,6 @@ std::wstring Lang(const wchar_t* key) {
     return GetStringTable().GetString(key);
 }
 
-// Checked publications: those after the publications header up to the next
-// header or period.
-int32_t CountCheckedPublications() {
-    int32_t count = 0;
-    for (size_t i = CSearchPanel::FindItem(SEARCH_PUBLICATIONS_HEADER) + 1; i < g_SearchItems.size(); ++i) {
-        if (g_SearchItems[i].id < 0) break;
-        if (g_SearchItems[i].checked != 0) ++count;
-    }
-    return count;
-}
-
 void ShowSearchBox(const wchar_t* key) {
     ShowScreenMessageBox(nullptr, Lang(key).c_str(), Lang(L"title").c_str(), MB_OK);
 }
@@ -160,7 +149,7 @@ void CSearchPanel::StartSearch() {
         return;
     }
     HideSip();
-    if (FindItem(SEARCH_PUBLICATIONS_HEADER) == g_SearchItems.size() || CountCheckedPublications() == 0) {
+    if (CheckedPublicationIds().empty()) {
         ShowSearchBox(L"search_no_issue");
         return;
     }

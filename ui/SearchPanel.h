@@ -80,6 +80,9 @@ int32_t LoadSearchParams(std::vector<SearchItem>& items);
 // g_SearchText from the panel's edit box, then g_SearchPath from it and the
 // checks.
 void BuildSearchPath(CSearchPanel& panel);
+// The ids of the checked publications (the items after their header up to
+// the next header or period); none without that header.
+std::vector<int32_t> CheckedPublicationIds();
 
 void AddSearchOption(const std::wstring& text, int32_t id, int32_t checked);
 // Replaces the text of the first item with the id; none: nothing.

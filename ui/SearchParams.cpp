@@ -70,15 +70,23 @@ void AddPublications() {
 }
 
 // The ids of the checked items after the item at start, up to the next
-// header or period, separated by ",".
-std::wstring CheckedIds(size_t start) {
-    std::wstring ids;
+// header or period.
+std::vector<int32_t> CheckedIdsAfter(size_t start) {
+    std::vector<int32_t> ids;
     for (size_t i = start + 1; i < g_SearchItems.size() && g_SearchItems[i].id >= 0; ++i) {
-        if (g_SearchItems[i].checked == 0) continue;
-        if (!ids.empty()) ids += L",";
-        ids += std::to_wstring(g_SearchItems[i].id);
+        if (g_SearchItems[i].checked != 0) ids.push_back(g_SearchItems[i].id);
     }
     return ids;
+}
+
+// The ids in decimal, separated by ",".
+std::wstring JoinIds(const std::vector<int32_t>& ids) {
+    std::wstring joined;
+    for (int32_t id : ids) {
+        if (!joined.empty()) joined += L",";
+        joined += std::to_wstring(id);
+    }
+    return joined;
 }
 
 int SearchPeriodDays() {
@@ -89,6 +97,11 @@ int SearchPeriodDays() {
 }
 
 }  // namespace
+
+std::vector<int32_t> CheckedPublicationIds() {
+    const size_t header = CSearchPanel::FindItem(SEARCH_PUBLICATIONS_HEADER);
+    return header < g_SearchItems.size() ? CheckedIdsAfter(header) : std::vector<int32_t>();
+}
 
 void AddSearchOption(const std::wstring& text, int32_t id, int32_t checked) {
     g_SearchItems.push_back(SearchItem{id, text, checked});
@@ -171,9 +184,9 @@ void BuildSearchPath(CSearchPanel& panel) {
         path += kHex[byte & 15];
     }
     path += L"/" + SearchDateRange(SearchPeriodDays());
-    const size_t publications = CSearchPanel::FindItem(SEARCH_PUBLICATIONS_HEADER);
-    const std::wstring publicationIds = publications < g_SearchItems.size() ? CheckedIds(publications) : L"";
+    const std::wstring publicationIds = JoinIds(CheckedPublicationIds());
     path += L"/" + (publicationIds.empty() ? std::wstring(L"0") : publicationIds);
-    path += L"/" + (g_SearchItems.empty() ? std::wstring() : CheckedIds(0));
+    // The rubrics follow the list's first item, their header.
+    path += L"/" + JoinIds(CheckedIdsAfter(0));
     g_SearchPath = path;
 }
