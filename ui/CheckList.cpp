@@ -1,15 +1,12 @@
 #include "ui/CheckList.h"
 
 #include "core/Globals.h"
-#include "ui/BitmapCache.h"
 #include "ui/MemoryDC.h"
 #include "ui/ScopedGdiObject.h"
 #include "ui/ControlDpi.h"
 
 namespace {
 
-constexpr int32_t kCheckBoxPicture = 117;
-constexpr int32_t kRadioPicture = 118;
 constexpr COLORREF kHeaderColour = RGB(0x51, 0x51, 0x51);
 
 bool IsHeader(int32_t id) {
@@ -22,20 +19,10 @@ CCheckList::CCheckList() {
     rowHeight_ = StdControlsDpi().PxY(18);
 }
 
-CCheckList::~CCheckList() {
-    DeleteBitmaps();
-}
-
-void CCheckList::DeleteBitmaps() {
-    if (checkBox_ != nullptr) DeleteObject(checkBox_);
-    if (radio_ != nullptr) DeleteObject(radio_);
-    checkBox_ = radio_ = nullptr;
-}
+CCheckList::~CCheckList() = default;
 
 void CCheckList::LoadBitmaps() {
-    DeleteBitmaps();
-    checkBox_ = GetBitmapCache().GetBitmap(kCheckBoxPicture, 0);
-    radio_ = GetBitmapCache().GetBitmap(kRadioPicture, 0);
+    pictures_.Load();
 }
 
 void CCheckList::InsertRow(int32_t row, const wchar_t* text, int32_t id) {
@@ -75,7 +62,7 @@ LRESULT CCheckList::OnDrawItem(HWND, WPARAM, LPARAM lParam) {
                   DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
         return 1;
     }
-    HBITMAP picture = id < 0 ? radio_ : checkBox_;
+    HBITMAP picture = id < 0 ? pictures_.Radio() : pictures_.CheckBox();
     RECT textRect = rect;
     if (picture != nullptr) {
         DrawPictureHalf(dc, picture, checked != 0 ? 1 : 0, rect.left + StdControlsDpi().PxX(10), (rect.top + rect.bottom) / 2);

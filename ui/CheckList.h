@@ -4,6 +4,7 @@
 // g_SearchItems, row for row.
 #pragma once
 
+#include "ui/CheckPictures.h"
 #include "ui/StdListView.h"
 
 class CCheckList : public CStdListView {
@@ -18,8 +19,5 @@ public:
     void InsertRow(int32_t row, const wchar_t* text, int32_t id);
 
 private:
-    void DeleteBitmaps();
-
-    HBITMAP checkBox_ = nullptr;
-    HBITMAP radio_ = nullptr;
+    CCheckPictures pictures_;
 };

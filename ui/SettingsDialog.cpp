@@ -3,7 +3,7 @@
 // so they survive the relayout when the screen turns.
 #include "core/Options.h"
 #include "core/ScreenState.h"
-#include "ui/BitmapCache.h"
+#include "ui/CheckPictures.h"
 #include "ui/DialogSupport.h"
 #include "ui/Dialogs.h"
 #include "ui/MemoryDC.h"
@@ -13,8 +13,6 @@
 namespace {
 
 const wchar_t kCheckedProperty[] = L"{2409D058-BBF2-4788-A7C3-8C6F62AA8E0F}";
-constexpr int32_t kCheckBoxPicture = 117;
-constexpr int32_t kRadioPicture = 118;
 
 struct SettingsControl {
     int32_t id;
@@ -31,15 +29,12 @@ const int32_t kButtons[] = {IDC_AUTOUPDATE, IDC_ONE_DAY, IDC_THREE_DAYS, IDC_SEV
 
 // Owned by the open dialog, deleted on its WM_DESTROY.
 HFONT g_LabelFont = nullptr;
-HBITMAP g_CheckBoxPicture = nullptr;
-HBITMAP g_RadioPicture = nullptr;
+CCheckPictures g_Pictures;
 
 void FreeDialogObjects() {
-    for (HGDIOBJ* object : {reinterpret_cast<HGDIOBJ*>(&g_LabelFont), reinterpret_cast<HGDIOBJ*>(&g_CheckBoxPicture),
-                            reinterpret_cast<HGDIOBJ*>(&g_RadioPicture)}) {
-        if (*object != nullptr) DeleteObject(*object);
-        *object = nullptr;
-    }
+    if (g_LabelFont != nullptr) DeleteObject(g_LabelFont);
+    g_LabelFont = nullptr;
+    g_Pictures.Free();
 }
 
 int32_t IsChecked(HWND dialog, int32_t id) {
@@ -120,8 +115,7 @@ void OnInitDialog(HWND dialog) {
     g_LabelFont = CreateFontIndirectW(&logFont);
     SendDlgItemMessageW(dialog, IDC_LANGUAGE_LABEL, WM_SETFONT, reinterpret_cast<WPARAM>(g_LabelFont), TRUE);
     SendDlgItemMessageW(dialog, IDC_PERIOD_LABEL, WM_SETFONT, reinterpret_cast<WPARAM>(g_LabelFont), TRUE);
-    g_CheckBoxPicture = GetBitmapCache().GetBitmap(kCheckBoxPicture, 0);
-    g_RadioPicture = GetBitmapCache().GetBitmap(kRadioPicture, 0);
+    g_Pictures.Load();
     for (int32_t id : kButtons) SubclassButton(GetDlgItem(dialog, id), ButtonSubclassProc);
 }
 
@@ -162,8 +156,8 @@ INT_PTR OnCommand(HWND dialog, int32_t id) {
 }
 
 HBITMAP PictureOf(int32_t id) {
-    if (id == IDC_AUTOUPDATE || id == IDC_AUTOIMAGES) return g_CheckBoxPicture;
-    if ((id >= IDC_ONE_DAY && id <= IDC_SEVEN_DAYS) || id == IDC_RUSSIAN || id == IDC_ENGLISH) return g_RadioPicture;
+    if (id == IDC_AUTOUPDATE || id == IDC_AUTOIMAGES) return g_Pictures.CheckBox();
+    if ((id >= IDC_ONE_DAY && id <= IDC_SEVEN_DAYS) || id == IDC_RUSSIAN || id == IDC_ENGLISH) return g_Pictures.Radio();
     return nullptr;
 }
 
