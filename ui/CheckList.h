@@ -16,6 +16,7 @@ public:
 
     // (Re)loads both pictures, which the list owns.
     void LoadBitmaps();
+    const CCheckPictures& Pictures() const { return pictures_; }
     void InsertRow(int32_t row, const wchar_t* text, int32_t id);
 
 private:

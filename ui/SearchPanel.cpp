@@ -78,6 +78,8 @@ void CSearchPanel::CreateChildren() {
     label_.Create(hwnd, SEARCH_LABEL_ID, L"Tahoma", -SearchPanelDpi().PxY(12), WS_CHILD | WS_VISIBLE | SS_CENTER);
     label_.SetText(Lang(L"searchparams").c_str());
     list_.Create(hwnd, SEARCH_LIST_ID, 1, WS_CHILD | WS_VISIBLE | WS_TABSTOP);
+    // Once: the pictures are the same for every size of the panel.
+    list_.LoadBitmaps();
 }
 
 void CSearchPanel::Layout(const RECT& rect) {
@@ -89,7 +91,6 @@ void CSearchPanel::Layout(const RECT& rect) {
     const int32_t labelTop = SearchPanelDpi().PxY(25) + SearchPanelDpi().PxY(15) + SearchPanelDpi().PxY(10);
     label_.SetRect(RECT{SearchPanelDpi().PxX(5), labelTop, w - SearchPanelDpi().PxX(5), labelTop + SearchPanelDpi().PxY(15)});
     list_.SetRect(RECT{SearchPanelDpi().PxX(5), labelTop + SearchPanelDpi().PxY(15) + SearchPanelDpi().PxY(5), w, h});
-    list_.LoadBitmaps();
     list_.SetColumnWidth(0);
     list_.HideScrollBar();
     InvalidateRect(hwnd, nullptr, TRUE);

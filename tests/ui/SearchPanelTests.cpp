@@ -295,3 +295,24 @@ TEST_F(SearchPanelTest, PaintingLeavesNothingToRepaint) {
 }
 
 }  // namespace
+
+namespace {
+
+// The main page lays the panel out at every size change: the list keeps the
+// pictures it loaded when it was made, none loaded again and none lost.
+TEST_F(SearchPanelTest, LayingOutAgainKeepsTheListsPictures) {
+    CSearchPanel& panel = Panel();
+    const HBITMAP checkBox = panel.List().Pictures().CheckBox();
+    const HBITMAP radio = panel.List().Pictures().Radio();
+    ASSERT_NE(checkBox, nullptr);
+    ASSERT_NE(radio, nullptr);
+    for (const RECT& rect : {RECT{0, 0, 240, 320}, RECT{0, 0, 320, 240}}) {
+        panel.Layout(rect);
+        EXPECT_EQ(panel.List().Pictures().CheckBox(), checkBox);
+        EXPECT_EQ(panel.List().Pictures().Radio(), radio);
+    }
+    EXPECT_EQ(GetObjectType(checkBox), static_cast<DWORD>(OBJ_BITMAP));
+    EXPECT_EQ(GetObjectType(radio), static_cast<DWORD>(OBJ_BITMAP));
+}
+
+}  // namespace
