@@ -23,17 +23,26 @@ void HorizontalLine(HDC dc, int32_t y, int32_t width, int32_t penWidth, COLORREF
 
 }  // namespace
 
-INT_PTR ShowDialogTemplate(int32_t templateId, DLGPROC procedure) {
+const DLGTEMPLATE* LoadDialogTemplate(int32_t templateId, DWORD& size) {
+    size = 0;
     HMODULE module = GetModuleHandleW(nullptr);
     HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(templateId), reinterpret_cast<LPCWSTR>(RT_DIALOG));
-    if (resource == nullptr) return -1;
+    if (resource == nullptr) return nullptr;
     HGLOBAL loaded = LoadResource(module, resource);
-    if (loaded == nullptr) return -1;
+    if (loaded == nullptr) return nullptr;
     const auto* dialogTemplate = static_cast<const DLGTEMPLATE*>(LockResource(loaded));
+    if (dialogTemplate != nullptr) size = SizeofResource(module, resource);
+    return dialogTemplate;
+}
+
+INT_PTR ShowDialogTemplate(int32_t templateId, DLGPROC procedure) {
+    DWORD size = 0;
+    const DLGTEMPLATE* dialogTemplate = LoadDialogTemplate(templateId, size);
+    if (dialogTemplate == nullptr) return -1;
     // None after the program's shut-down.
     const CApplication* application = GetApplication();
     HWND owner = application != nullptr ? application->mainWnd : nullptr;
-    return DialogBoxIndirectParamW(module, dialogTemplate, owner, procedure, 0);
+    return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialogTemplate, owner, procedure, 0);
 }
 
 void InitFullScreenDialog(HWND dialog) {

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+// The program's dialog template as its resource holds it, and its size in
+// bytes; null when there is none.
+const DLGTEMPLATE* LoadDialogTemplate(int32_t templateId, DWORD& size);
 // DialogBoxIndirectParamW of the program's template, owned by the main window.
 INT_PTR ShowDialogTemplate(int32_t templateId, DLGPROC procedure);
 // The shell's dialog initialisation: full screen, a Done button, the input

@@ -63,13 +63,10 @@ void SetLanguageTexts(HWND dialog) {
 
 // Moves the controls to the places of the template (in dialog units).
 void LayOutFromTemplate(HWND dialog, int32_t templateId) {
-    HMODULE module = GetModuleHandleW(nullptr);
-    HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(templateId), reinterpret_cast<LPCWSTR>(RT_DIALOG));
-    if (resource == nullptr) return;
-    const auto* base = static_cast<const BYTE*>(LockResource(LoadResource(module, resource)));
-    const DWORD size = SizeofResource(module, resource);
-    if (base == nullptr || size < sizeof(DLGTEMPLATE)) return;
-    const auto* header = reinterpret_cast<const DLGTEMPLATE*>(base);
+    DWORD size = 0;
+    const DLGTEMPLATE* header = LoadDialogTemplate(templateId, size);
+    if (header == nullptr || size < sizeof(DLGTEMPLATE)) return;
+    const auto* base = reinterpret_cast<const BYTE*>(header);
     const auto* words = reinterpret_cast<const WORD*>(header + 1);
     // Menu, class and title: each 0, 0xFFFF and an ordinal, or a string.
     auto skipNameOrOrdinal = [](const WORD* at) {
