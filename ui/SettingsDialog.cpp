@@ -31,6 +31,11 @@ const int32_t kButtons[] = {IDC_AUTOUPDATE, IDC_ONE_DAY, IDC_THREE_DAYS, IDC_SEV
 HFONT g_LabelFont = nullptr;
 CCheckPictures g_Pictures;
 
+// A window's properties must be gone before the window is.
+void RemoveCheckedProperties(HWND dialog) {
+    for (int32_t id : kButtons) RemovePropW(GetDlgItem(dialog, id), kCheckedProperty);
+}
+
 void FreeDialogObjects() {
     if (g_LabelFont != nullptr) DeleteObject(g_LabelFont);
     g_LabelFont = nullptr;
@@ -253,6 +258,7 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
             EndDialog(dialog, 16);
             return 1;
         case WM_DESTROY:
+            RemoveCheckedProperties(dialog);
             FreeDialogObjects();
             return 0;
         default:

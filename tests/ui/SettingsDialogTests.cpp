@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
 namespace {
 
 void Click(HWND dialog, int32_t id) {
@@ -148,6 +153,54 @@ TEST_F(SettingsDialog, PaintingLeavesNothingToRepaint) {
         PostMessageW(dialog, WM_CLOSE, 0, 0);
     });
     EXPECT_EQ(ShowSettingsDialog(), 16);
+}
+
+}  // namespace
+
+namespace {
+
+// The window properties that a button still holds when its last message
+// (WM_NCDESTROY) arrives, by name.
+std::map<HWND, std::vector<std::wstring>> g_PropertiesAtEnd;
+
+BOOL CALLBACK NoteProperty(HWND window, LPWSTR name, HANDLE, ULONG_PTR) {
+    if (!IS_INTRESOURCE(name)) g_PropertiesAtEnd[window].push_back(name);
+    return TRUE;
+}
+
+LRESULT CALLBACK WatchEnds(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && message->message == WM_NCDESTROY) {
+        g_PropertiesAtEnd[message->hwnd];
+        EnumPropsExW(message->hwnd, NoteProperty, 0);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The checks live in the buttons' properties while the dialog is open; a
+// window must lose its properties before it is gone.
+TEST_F(SettingsDialog, TheButtonsLoseTheirCheckedPropertyWithTheDialog) {
+    const std::wstring checked = L"{2409D058-BBF2-4788-A7C3-8C6F62AA8E0F}";
+    std::vector<HWND> buttons;
+    g_PropertiesAtEnd.clear();
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, WatchEnds, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    DialogDriver driver([&](HWND dialog) {
+        Click(dialog, IDC_ENGLISH);
+        for (int32_t id : {IDC_AUTOUPDATE, IDC_ONE_DAY, IDC_THREE_DAYS, IDC_SEVEN_DAYS, IDC_RUSSIAN, IDC_ENGLISH,
+                           IDC_AUTOIMAGES}) {
+            buttons.push_back(GetDlgItem(dialog, id));
+        }
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(ShowSettingsDialog(), 1);
+    UnhookWindowsHookEx(hook);
+    ASSERT_EQ(buttons.size(), 7u);
+    for (HWND button : buttons) {
+        ASSERT_EQ(g_PropertiesAtEnd.count(button), 1u);
+        const std::vector<std::wstring>& left = g_PropertiesAtEnd[button];
+        EXPECT_EQ(std::count(left.begin(), left.end(), checked), 0) << GetDlgCtrlID(button);
+    }
 }
 
 }  // namespace
