@@ -354,10 +354,7 @@ void CContentPage::UpdateView(int32_t rebuild) {
             }
             navBar_.SetSubtitle(FormatServerDate(article.date).c_str());
         } else if (state == PS_PHOTO) {
-            const bool archived = AskArchive(L"IsGalleryArchived", [&](DbManager& db) {
-                return db.IsGalleryArchived(galleryId);
-            });
-            navBar_.SetElements(!archived && !photos.empty() ? kElementsPhoto : kElementsDocument);
+            navBar_.SetElements(PhotoBarElements());
             ShowPhotoToolBar(1);
         } else {
             navBar_.SetTitleKey(KeyWithNumber(L"navbar", section).c_str());
@@ -437,6 +434,13 @@ void CContentPage::UpdateView(int32_t rebuild) {
         CountPixel(0);
         ShowWaitCursor(false);
     }
+}
+
+int32_t CContentPage::PhotoBarElements() const {
+    const bool archived = AskArchive(L"IsGalleryArchived", [&](DbManager& db) {
+        return db.IsGalleryArchived(galleryId);
+    });
+    return !archived && !photos.empty() ? kElementsPhoto : kElementsDocument;
 }
 
 bool CContentPage::ListBannerWanted() const {

@@ -156,6 +156,9 @@ private:
     std::wstring PrepareArticleBanner(bool archived);
     // Slides the banner in, or puts it straight into the page.
     void PlaceArticleBanner();
+    // The navigation bar's elements over a gallery's photos: saving to the
+    // archive only for a gallery that has photos and is not saved yet.
+    int32_t PhotoBarElements() const;
     // A banner row's own copy of the banner's bitmap for the orientation.
     HBITMAP CopyOfListBanner() const;
     // The banners are ready, the list scheme is loaded and has a place.

@@ -18,7 +18,6 @@
 #include "ui/MainPageLayout.h"
 #include "ui/ProgressLine.h"
 #include "ui/ScreenMetrics.h"
-#include "ui/StoreGuard.h"
 
 #include <algorithm>
 #include <string>
@@ -337,9 +336,7 @@ int32_t CContentPage::ShowPhoto(int32_t n) {
     const std::wstring counter = std::to_wstring(count > 0 ? n + 1 : 0) + L"/" + std::to_wstring(count);
     navBar_.SetTitleKey(L"navbar4");
     navBar_.SetSubtitle(counter.c_str());
-    bool archived = false;
-    GuardStore(L"IsGalleryArchived", [&] { archived = GetDbManager()->IsGalleryArchived(galleryId); });
-    navBar_.SetElements(!archived && count > 0 ? 0x3F : 0x3B);
+    navBar_.SetElements(PhotoBarElements());
     navBar_.Invalidate(navBar_.GetHwnd());
     photoView_.SetFocus();
     photoView_.Invalidate(photoView_.GetHwnd());

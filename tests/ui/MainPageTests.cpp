@@ -356,9 +356,12 @@ TEST_F(MainPageTest, APhotoGalleryMovesOnTheDarkBarAndOnePhotoStays) {
     MapWindowPoints(nullptr, parent.Get(), reinterpret_cast<POINT*>(&bar), 2);
     EXPECT_EQ(bar.top, 0);  // over the tab bar
     EXPECT_EQ(photo.PhotoView().caption, L"Снимок 1");
+    // Photos of a gallery not saved yet: the bar offers saving.
+    EXPECT_EQ(photo.NavBar().Elements(), 0x3F);
 
     page.OnUserMessage(parent.Get(), WM_NAVIGATE, 0, NAV_NEXT);
     EXPECT_EQ(photo.PhotoView().photoIndex, 1);
+    EXPECT_EQ(photo.NavBar().Elements(), 0x3F);
     page.OnUserMessage(parent.Get(), WM_NAVIGATE, 0, NAV_PREV);
     page.OnUserMessage(parent.Get(), WM_NAVIGATE, 0, NAV_PREV);
     EXPECT_EQ(photo.PhotoView().photoIndex, 2);  // wrapped to the last
@@ -367,6 +370,14 @@ TEST_F(MainPageTest, APhotoGalleryMovesOnTheDarkBarAndOnePhotoStays) {
     photo.ShowPhoto(0);
     EXPECT_EQ(photo.ShowNext(), 0);
     EXPECT_EQ(photo.ShowPrevious(), 0);
+
+    // Nothing to save without photos, whether a photo is shown or the view redrawn.
+    photo.photos.clear();
+    photo.ShowPhoto(0);
+    EXPECT_EQ(photo.NavBar().Elements(), 0x3B);
+    photo.NavBar().SetElements(0x3F);
+    photo.UpdateView(0);
+    EXPECT_EQ(photo.NavBar().Elements(), 0x3B);
 
     page.OnUserMessage(parent.Get(), WM_NAVIGATE, 0, NAV_BACK);
     EXPECT_EQ(photo.state, PS_LIST);
