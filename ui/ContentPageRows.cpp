@@ -74,6 +74,13 @@ ListRow CatalogueRow(int32_t id, const std::wstring& title, int32_t number) {
     return row;
 }
 
+// A gallery's row: its name, its date as stored and its number of photos.
+ListRow GalleryRow(int32_t id, const std::wstring& name, const std::wstring& storedDate, int32_t count) {
+    ListRow row = CatalogueRow(id, name, count);
+    row.date = FormatServerDate(storedDate);
+    return row;
+}
+
 }  // namespace
 
 void CContentPage::FillCatalogue() {
@@ -116,11 +123,23 @@ void CContentPage::FillSavedKinds() {
     FillList(*contentList_, rows);
 }
 
+void CContentPage::LoadOrQueueThumbnail(ListRow& row, const std::wstring& url, bool archived) {
+    if (url.empty()) return;
+    const int32_t w = ThumbWidth();
+    const int32_t h = ThumbHeight();
+    const std::wstring file = archived ? ArchivedPicturePath(url) : PictureCachePath(PictureKey(url));
+    if (FileExists(file)) {
+        row.thumbnail = LoadImageAsDib(file, w, h);
+        row.ownsThumbnail = row.thumbnail != nullptr;
+    } else if (!archived) {
+        row.pictureUrl = url;
+        row.pictureKey = CWebImageMgr::AddImage(url, documentList_->GetHwnd(), w, h, false, false, false, false);
+    }
+}
+
 void CContentPage::FillDocumentRows(const std::vector<ListItem>& items, bool archived) {
     if (!documentList_) return;
     ShowWaitCursor(true);
-    const int32_t w = ThumbWidth();
-    const int32_t h = ThumbHeight();
     std::vector<ListRow> rows;
     rows.reserve(items.size());
     for (const ListItem& item : items) {
@@ -130,18 +149,7 @@ void CContentPage::FillDocumentRows(const std::vector<ListItem>& items, bool arc
         row.subtitle = item.subtitle;
         row.date = item.date;
         row.number = item.rubricId;
-        if (!item.thumbUrl.empty()) {
-            const std::wstring file = archived ? ArchivedPicturePath(item.thumbUrl)
-                                               : PictureCachePath(PictureKey(item.thumbUrl));
-            if (FileExists(file)) {
-                row.thumbnail = LoadImageAsDib(file, w, h);
-                row.ownsThumbnail = row.thumbnail != nullptr;
-            } else if (!archived) {
-                row.pictureUrl = item.thumbUrl;
-                row.pictureKey = CWebImageMgr::AddImage(item.thumbUrl, documentList_->GetHwnd(), w, h, false,
-                                                        false, false, false);
-            }
-        }
+        LoadOrQueueThumbnail(row, item.thumbUrl, archived);
         rows.push_back(std::move(row));
     }
     FillList(*documentList_, rows);
@@ -165,67 +173,36 @@ void CContentPage::FillDocumentRows(const std::vector<ListItem>& items, bool arc
 void CContentPage::FillGalleryRows() {
     if (!documentList_) return;
     ShowWaitCursor(true);
-    const int32_t w = ThumbWidth();
-    const int32_t h = ThumbHeight();
+    std::vector<std::wstring> missingThumbs;  // row for row: the address of a picture the record lacks
     std::vector<ListRow> rows = g_GalleryList.Read([&](const std::vector<GalleryListRecord>& records) {
         std::vector<ListRow> made;
         for (const GalleryListRecord& record : records) {
-            ListRow row;
-            row.id = record.galleryId;
-            row.title = record.name;
-            row.date = FormatServerDate(record.dateOut);
-            row.number = record.count;
+            ListRow row = GalleryRow(record.galleryId, record.name, record.dateOut, record.count);
             row.thumbnail = CopyBitmap(record.thumb);
             row.ownsThumbnail = row.thumbnail != nullptr;
-            if (row.thumbnail == nullptr) row.pictureUrl = record.thumbUrl;
+            missingThumbs.push_back(row.thumbnail == nullptr ? record.thumbUrl : std::wstring());
             made.push_back(std::move(row));
         }
         return made;
     });
     // Files and the picture queue outside the list's lock.
-    for (ListRow& row : rows) {
-        if (row.pictureUrl.empty()) continue;
-        const std::wstring file = PictureCachePath(PictureKey(row.pictureUrl));
-        if (FileExists(file)) {
-            row.thumbnail = LoadImageAsDib(file, w, h);
-            row.ownsThumbnail = row.thumbnail != nullptr;
-            row.pictureUrl.clear();
-        } else {
-            row.pictureKey = CWebImageMgr::AddImage(row.pictureUrl, documentList_->GetHwnd(), w, h, false, false,
-                                                    false, false);
-        }
-    }
+    for (size_t i = 0; i < rows.size(); ++i) LoadOrQueueThumbnail(rows[i], missingThumbs[i], false);
     FillList(*documentList_, rows);
     ShowWaitCursor(false);
 }
 
 void CContentPage::FillArchivedGalleryRows() {
     if (!documentList_) return;
-    const int32_t w = ThumbWidth();
-    const int32_t h = ThumbHeight();
-    std::vector<ListRow> rows = g_ArchivedGalleries.Read([](const std::vector<ArchivedGallery>& records) {
+    std::vector<std::wstring> thumbs;  // row for row
+    std::vector<ListRow> rows = g_ArchivedGalleries.Read([&](const std::vector<ArchivedGallery>& records) {
         std::vector<ListRow> made;
         for (const ArchivedGallery& record : records) {
-            ListRow row;
-            row.id = record.galleryId;
-            row.title = record.name;
-            row.date = FormatServerDate(record.date);
-            row.number = record.count;
-            row.pictureUrl = record.thumbPath;  // only to find the file below; never requested
-            made.push_back(std::move(row));
+            made.push_back(GalleryRow(record.galleryId, record.name, record.date, record.count));
+            thumbs.push_back(record.thumbPath);
         }
         return made;
     });
-    for (ListRow& row : rows) {
-        if (!row.pictureUrl.empty()) {
-            const std::wstring file = ArchivedPicturePath(row.pictureUrl);
-            if (FileExists(file)) {
-                row.thumbnail = LoadImageAsDib(file, w, h);
-                row.ownsThumbnail = row.thumbnail != nullptr;
-            }
-        }
-        row.pictureUrl.clear();
-    }
+    for (size_t i = 0; i < rows.size(); ++i) LoadOrQueueThumbnail(rows[i], thumbs[i], true);
     FillList(*documentList_, rows);
 }
 

@@ -89,6 +89,7 @@ protected:
         SetUpdateRequestFunction(keptRequest_);
         SetScreenMessageBoxFunction(keptBox_);
         g_NewsItems.Clear();
+        g_GalleryList.Clear();
         g_ArchivedDocs.Clear();
         g_ArchivedGalleries.Clear();
         ReleaseDbManager();
@@ -268,6 +269,60 @@ TEST_F(ContentPageRowTest, ThumbnailsComeFromTheCacheOrTheQueueAndTheArchiveNeve
     EXPECT_TRUE(archiveQueued.empty());
     EXPECT_TRUE(galleryQueued.empty());
     EXPECT_EQ(RowIds(*page.Section(SEC_ARCHIVE).DocumentList()), (std::vector<int32_t>{70}));
+}
+
+// A gallery's row copies the picture that its record holds (the list keeps
+// its own), else decodes the cached file, else queues the picture; a saved
+// gallery's row reads the archive's copy and never queues.
+TEST_F(ContentPageRowTest, GalleryRowsCopyLoadOrQueueTheirThumbnails) {
+    struct Imaging {
+        Imaging() { CWebImageMgr::InitImaging(); }
+        ~Imaging() { CWebImageMgr::ReleaseImaging(); }
+    } imaging;
+    HeldPictureQueue queue;
+    const std::wstring held = L"http://127.0.0.1:9/held.png";
+    const std::wstring cached = L"http://127.0.0.1:9/cached.png";
+    const std::wstring missing = L"http://127.0.0.1:9/missing.png";
+    ASSERT_TRUE(WritePicture(PictureCachePath(PictureKey(cached)), SolidPixels(20, 20, 0xFF00FF00),
+                             PictureFormat::Png));
+    std::vector<GalleryListRecord> records(3);
+    const std::wstring urls[] = {held, cached, missing};
+    for (size_t i = 0; i < records.size(); ++i) {
+        records[i].galleryId = static_cast<int32_t>(i) + 1;
+        records[i].thumbUrl = urls[i];
+    }
+    records[0].thumb = Solid(0x808080);
+    const HBITMAP listsOwn = records[0].thumb;
+    g_GalleryList.Replace(std::move(records));
+    CContentPage& photo = page.Section(SEC_PHOTO);
+    page.SwitchSection(SEC_PHOTO, PS_REFRESH, 0);
+    const std::vector<ImageRequest> queued = queue.Hold([&] { photo.Fill(PS_LIST); });
+    CItemListCtrl& list = *photo.DocumentList();
+    ASSERT_EQ(RowIds(list), (std::vector<int32_t>{1, 2, 3}));
+    const ListRow copied = RowOf(list, 1);
+    EXPECT_NE(copied.thumbnail, listsOwn);
+    EXPECT_EQ(BitmapPixel(copied.thumbnail, 2, 2), 0x808080u);
+    EXPECT_EQ(BitmapPixel(RowOf(list, 2).thumbnail, 2, 2), 0x00FF00u);
+    EXPECT_TRUE(RowOf(list, 2).pictureUrl.empty());
+    EXPECT_EQ(RowOf(list, 3).thumbnail, nullptr);
+    EXPECT_EQ(RowOf(list, 3).pictureKey, PictureKey(missing));
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].url, missing);
+    EXPECT_EQ(queued[0].window, list.GetHwnd());
+
+    ASSERT_TRUE(WritePicture(ArchivedPicturePath(cached), SolidPixels(20, 20, 0xFF0000FF), PictureFormat::Png));
+    std::vector<ArchivedGallery> saved(2);
+    saved[0].galleryId = 70;
+    saved[0].thumbPath = cached;
+    saved[1].galleryId = 71;
+    saved[1].thumbPath = missing;
+    g_ArchivedGalleries.Replace(std::move(saved));
+    const std::vector<ImageRequest> archiveQueued = queue.Hold([&] { ArchiveList(2); });
+    CItemListCtrl& savedList = *page.Section(SEC_ARCHIVE).DocumentList();
+    EXPECT_EQ(BitmapPixel(RowOf(savedList, 70).thumbnail, 2, 2), 0x0000FFu);
+    EXPECT_EQ(RowOf(savedList, 71).thumbnail, nullptr);
+    EXPECT_TRUE(RowOf(savedList, 71).pictureUrl.empty());
+    EXPECT_TRUE(archiveQueued.empty());
 }
 
 // The banner row draws a copy of its own: the manager may replace or delete
