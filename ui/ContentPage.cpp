@@ -7,6 +7,7 @@
 #include "core/Hashes.h"
 #include "core/Options.h"
 #include "core/ScreenState.h"
+#include "core/SharedRecords.h"
 #include "core/StringTable.h"
 #include "service/UpdateDispatcher.h"
 #include "store/DbManager.h"
@@ -44,6 +45,17 @@ bool AskArchive(const wchar_t* what, Question question) {
     bool archived = false;
     GuardStore(what, [&] { archived = question(*GetDbManager()); });
     return archived;
+}
+
+// The articles of a shared list, copied under its lock for the rows. The
+// copies carry no picture handle: the list's bitmaps die with its next
+// replacement.
+std::vector<ListItem> CopyOfArticles(const SharedRecordList<ListItem>& list) {
+    return list.Read([](const std::vector<ListItem>& records) {
+        std::vector<ListItem> copies = records;
+        for (ListItem& copy : copies) copy.thumb = nullptr;
+        return copies;
+    });
 }
 
 std::wstring KeyWithNumber(const wchar_t* key, int32_t n) {
@@ -281,12 +293,12 @@ void CContentPage::Fill(int32_t level) {
         case PS_CATALOGUE: FillCatalogue(); break;
         case PS_LIST:
             switch (section) {
-                case SEC_NEWS: FillDocumentRows(g_NewsItems.Read([](const auto& r) { return r; }), false); break;
-                case SEC_RUBRICS: FillDocumentRows(g_RubricDocs.Read([](const auto& r) { return r; }), false); break;
-                case SEC_ISSUES: FillDocumentRows(g_IssueDocs.Read([](const auto& r) { return r; }), false); break;
-                case SEC_THEMES: FillDocumentRows(g_ThemeDocs.Read([](const auto& r) { return r; }), false); break;
+                case SEC_NEWS: FillDocumentRows(CopyOfArticles(g_NewsItems), false); break;
+                case SEC_RUBRICS: FillDocumentRows(CopyOfArticles(g_RubricDocs), false); break;
+                case SEC_ISSUES: FillDocumentRows(CopyOfArticles(g_IssueDocs), false); break;
+                case SEC_THEMES: FillDocumentRows(CopyOfArticles(g_ThemeDocs), false); break;
                 case SEC_SEARCH: {
-                    std::vector<ListItem> found = g_SearchResults.Read([](const auto& r) { return r; });
+                    std::vector<ListItem> found = CopyOfArticles(g_SearchResults);
                     searchCount = static_cast<int32_t>(found.size());
                     FillDocumentRows(found, false);
                     break;
@@ -294,7 +306,7 @@ void CContentPage::Fill(int32_t level) {
                 case SEC_PHOTO: FillGalleryRows(); break;
                 case SEC_ARCHIVE:
                     if (listId == 1) {
-                        FillDocumentRows(g_ArchivedDocs.Read([](const auto& r) { return r; }), true);
+                        FillDocumentRows(CopyOfArticles(g_ArchivedDocs), true);
                     } else {
                         FillArchivedGalleryRows();
                     }
