@@ -66,6 +66,14 @@ ListRow RowOf(const CItemListCtrl& list, int32_t id) {
     return row;
 }
 
+const std::wstring kCachedUrl = L"http://127.0.0.1:9/cached.png";
+const std::wstring kMissingUrl = L"http://127.0.0.1:9/missing.png";
+
+// A green picture in the picture cache for the address.
+bool CacheGreenPicture(const std::wstring& url) {
+    return WritePicture(PictureCachePath(PictureKey(url)), SolidPixels(20, 20, 0xFF00FF00), PictureFormat::Png);
+}
+
 class ContentPageRowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -223,10 +231,9 @@ TEST_F(ContentPageRowTest, DeletingAListRowRemovesTheRowOfItsIdAndItsRecordsBitm
 TEST_F(ContentPageRowTest, ThumbnailsComeFromTheCacheOrTheQueueAndTheArchiveNeverQueues) {
     ImagingFactory imaging;
     HeldPictureQueue queue;
-    const std::wstring cached = L"http://127.0.0.1:9/cached.png";
-    const std::wstring missing = L"http://127.0.0.1:9/missing.png";
-    ASSERT_TRUE(WritePicture(PictureCachePath(PictureKey(cached)), SolidPixels(20, 20, 0xFF00FF00),
-                             PictureFormat::Png));
+    const std::wstring& cached = kCachedUrl;
+    const std::wstring& missing = kMissingUrl;
+    ASSERT_TRUE(CacheGreenPicture(cached));
     g_NewsItems.Replace({Article(11, cached), Article(12, missing), Article(13)});
     CContentPage& news = page.Section(SEC_NEWS);
     page.SwitchSection(SEC_NEWS, PS_REFRESH, 0);
@@ -275,16 +282,12 @@ TEST_F(ContentPageRowTest, ThumbnailsComeFromTheCacheOrTheQueueAndTheArchiveNeve
 // its own), else decodes the cached file, else queues the picture; a saved
 // gallery's row reads the archive's copy and never queues.
 TEST_F(ContentPageRowTest, GalleryRowsCopyLoadOrQueueTheirThumbnails) {
-    struct Imaging {
-        Imaging() { CWebImageMgr::InitImaging(); }
-        ~Imaging() { CWebImageMgr::ReleaseImaging(); }
-    } imaging;
+    ImagingFactory imaging;
     HeldPictureQueue queue;
     const std::wstring held = L"http://127.0.0.1:9/held.png";
-    const std::wstring cached = L"http://127.0.0.1:9/cached.png";
-    const std::wstring missing = L"http://127.0.0.1:9/missing.png";
-    ASSERT_TRUE(WritePicture(PictureCachePath(PictureKey(cached)), SolidPixels(20, 20, 0xFF00FF00),
-                             PictureFormat::Png));
+    const std::wstring& cached = kCachedUrl;
+    const std::wstring& missing = kMissingUrl;
+    ASSERT_TRUE(CacheGreenPicture(cached));
     std::vector<GalleryListRecord> records(3);
     const std::wstring urls[] = {held, cached, missing};
     for (size_t i = 0; i < records.size(); ++i) {
