@@ -578,7 +578,9 @@ TEST_F(MainPageLinkTest, ArticlePicturesShowTheirNumberFromTheCacheAndWhenTheyAr
         } else {
             EXPECT_NE(image.pixel, kNumberBackground);
         }
-        if (c.cached || c.arrives) EXPECT_EQ(image.lastPixel, kGreen);
+        if (c.cached || c.arrives) {
+            EXPECT_EQ(image.lastPixel, kGreen);
+        }
         ++cookie;
     }
 }
