@@ -8,6 +8,7 @@
 #include "ui/Messages.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -54,19 +55,27 @@ CNavBar::~CNavBar() {
 }
 
 void CNavBar::SetTitle(const wchar_t* text) {
-    title_ = Text{text != nullptr ? text : L"", false};
+    Replace(title_, Text{text != nullptr ? text : L"", false});
 }
 
 void CNavBar::SetSubtitle(const wchar_t* text) {
-    subtitle_ = Text{text != nullptr ? text : L"", false};
+    Replace(subtitle_, Text{text != nullptr ? text : L"", false});
 }
 
 void CNavBar::SetTitleKey(const wchar_t* key) {
-    title_ = Text{key != nullptr ? key : L"", true};
+    Replace(title_, Text{key != nullptr ? key : L"", true});
 }
 
 void CNavBar::SetSubtitleKey(const wchar_t* key) {
-    subtitle_ = Text{key != nullptr ? key : L"", true};
+    Replace(subtitle_, Text{key != nullptr ? key : L"", true});
+}
+
+void CNavBar::Replace(Text& shown, Text text) {
+    if (shown.value == text.value && shown.isKey == text.isKey) return;
+    shown = std::move(text);
+    // A page that only renames the bar (an article opened by a link) would
+    // otherwise keep the old texts on the screen.
+    if (hwnd != nullptr) InvalidateRect(hwnd, nullptr, FALSE);
 }
 
 void CNavBar::SetElements(int32_t flags) {

@@ -69,6 +69,8 @@ private:
         std::wstring Shown() const;
     };
 
+    // Stores a new text; a changed one repaints the bar.
+    void Replace(Text& shown, Text text);
     // Draws the title and the back button; returns where the second text
     // starts.
     int32_t PaintTitle(HDC dc, int32_t rightLimit, bool highResolution);

@@ -175,6 +175,36 @@ TEST_F(NormalNavBarTest, KeysResolveAndLiteralTextsShowAsWritten) {
     EXPECT_TRUE(PaintToPixels(bar).rgb != subtitleByKey.rgb);
 }
 
+// An article opened by a link renames the bar without changing its elements:
+// the new texts must reach the screen, and an unchanged one costs no paint.
+TEST_F(NormalNavBarTest, ANewTextRepaintsTheShownBar) {
+    CNavBar bar;
+    Configure(bar, parent_.Get(), false);
+    bar.SetTitle(L"Политика");
+    bar.SetSubtitle(L"17.05.2024 06:30");
+    bar.Show();
+    UpdateWindow(bar.GetHwnd());
+    const struct {
+        void (CNavBar::*set)(const wchar_t*);
+        const wchar_t* text;
+        bool repaints;
+    } cases[] = {
+        {&CNavBar::SetSubtitle, L"17.05.2024 06:30", false},
+        {&CNavBar::SetSubtitle, L"16.05.2024 15:10", true},
+        {&CNavBar::SetTitle, L"Политика", false},
+        {&CNavBar::SetTitle, L"Экономика", true},
+        {&CNavBar::SetTitleKey, L"photo", true},
+        {&CNavBar::SetSubtitleKey, L"photo", true},
+        {&CNavBar::SetSubtitleKey, L"photo", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text);
+        (bar.*c.set)(c.text);
+        EXPECT_EQ(GetUpdateRect(bar.GetHwnd(), nullptr, FALSE) != FALSE, c.repaints);
+        UpdateWindow(bar.GetHwnd());
+    }
+}
+
 TEST_F(NormalNavBarTest, LongTitleIsKeptWhole) {
     // Wide enough that half the bar holds the whole title.
     CNavBar bar;
