@@ -1,5 +1,6 @@
 #include "adv/HtmlLiteHost.h"
 
+#include "core/FileSystem.h"
 #include "core/WholeFile.h"
 #include "platform/aygshell/aygshell.h"
 #include "service/PictureCache.h"
@@ -35,7 +36,11 @@ uint32_t CALLBACK CHtmlLiteHost::Callback(HTMLITE instance, NotificationHeader* 
 
 uint32_t CAdvViewLiteHost::LoadImageForHtml(LoadDataNotification* record) {
     if (record->dataType != HTMLITE_DATA_IMAGE) return 0;
-    const std::wstring path = BannerPicturePath(record->url != nullptr ? record->url : L"", L"\\stat\\");
+    const std::wstring url = record->url != nullptr ? record->url : L"";
+    // A "background:url('" picture is cached under its quoted text, a
+    // "background-image:url('" one under the address inside the quotes.
+    std::wstring path = BannerPicturePath(url, L"\\stat\\");
+    if (!FileExists(path)) path = BannerPicturePath(WithoutCssQuotes(url), L"\\stat\\");
     // The shell's loader only tells whether the file is a picture.
     const HBITMAP test = SHLoadImageFile(path.c_str());
     if (test == nullptr) return 1;

@@ -26,6 +26,11 @@ std::wstring BannerPicturePath(const std::wstring& url, const std::wstring& fold
     return GetOptions().ProgramFolder() + folder + StatFileName(url);
 }
 
+std::wstring WithoutCssQuotes(const std::wstring& url) {
+    const bool quoted = url.size() >= 2 && (url.front() == L'\'' || url.front() == L'"') && url.back() == url.front();
+    return quoted ? url.substr(1, url.size() - 2) : url;
+}
+
 bool SplitPictureUrl(const std::wstring& url, std::wstring& host, std::wstring& target) {
     host.clear();
     target.clear();

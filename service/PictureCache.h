@@ -22,6 +22,10 @@ std::wstring PictureCachePath(uint32_t key);
 std::wstring StatFileName(const std::wstring& url);
 // The program folder + folder + StatFileName of the address.
 std::wstring BannerPicturePath(const std::wstring& url, const std::wstring& folder);
+// A style sheet's url('...') reaches the viewers with its quotes; the banner
+// media caches a "background-image:url('" picture under the address inside
+// them: the address without one pair of enclosing quotes.
+std::wstring WithoutCssQuotes(const std::wstring& url);
 
 // The host (with any ":port") and what to ask that host for: the path with
 // its query, since pictures behind one script differ only by their query.

@@ -185,8 +185,9 @@ int32_t CMainPage::OnInlineImage(HWND viewer, const std::wstring& name, uint32_t
             bitmap = MakePictureOnWhite(name == L"pgl" ? kPagerLeftBitmap : kPagerRightBitmap);
         }
         designScaled = true;
-    } else if (StartsWith(name, L"advhtml:")) {
-        bitmap = CWebImageMgr::Instance().GetImage(After(name, L"advhtml:"), L"\\stat\\");
+    } else if (StartsWith(WithoutCssQuotes(name), L"advhtml:")) {
+        // Quoted when a style sheet wrote url('advhtml:...').
+        bitmap = CWebImageMgr::Instance().GetImage(After(WithoutCssQuotes(name), L"advhtml:"), L"\\stat\\");
         if (bitmap == nullptr) return 0;
     } else {
         return 0;  // the viewer's own placeholder

@@ -162,6 +162,25 @@ TEST_F(AdvViewTest, RenderedBannersShowTheirPicturesAndCyrillicText) {
     EXPECT_GT(dark, 10u);  // glyphs, not question marks on nothing
 }
 
+// Each CSS form of a quoted picture finds the file its prefetch cached: the
+// quoted text for "background:url('", the address inside the quotes for
+// "background-image:url('" (the sample list banner 204 showed only its link).
+TEST_F(AdvViewTest, QuotedStyleSheetPicturesShowWhicheverNameTheirPrefetchCachedThemUnder) {
+    CachePicture(L"'http://ads.example/b.png'", 8, 8, kRed);
+    CachePicture(L"http://ads.example/c.png", 8, 8, kRed);
+    const wchar_t* pages[] = {
+        L"<div style=\"background:url('http://ads.example/b.png'); height:16px\"></div>",
+        L"<div style=\"background-image:url('http://ads.example/c.png'); height:16px\"></div>",
+        L"<div style='background-image:url(\"http://ads.example/c.png\"); height:16px'></div>",
+    };
+    for (const wchar_t* page : pages) {
+        SCOPED_TRACE(testing::Message() << page);
+        ASSERT_EQ(view.RenderHtml(page, 1), 1);
+        ASSERT_NE(view.GetBitmap(), nullptr);
+        EXPECT_EQ(BitmapPixel(view.GetBitmap(), 3, 3), 0xFF0000u);
+    }
+}
+
 TEST_F(AdvViewTest, TheLayoutWidthAndTheBannerHeightFollowTheOrientationAsked) {
     // A box as high as the first layout's view: (60 x dpi + 48) / 96.
     const std::wstring fragment = L"<div style=\"height:100%; background:#0000FF\"></div>";

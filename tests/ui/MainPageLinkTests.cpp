@@ -337,6 +337,35 @@ TEST_F(MainPageLinkTest, PicturesOfThePageComeFromTheCacheTheResourcesOrThePlace
     }
 }
 
+// A banner page's "background-image:url('" picture is rewritten inside the
+// quotes, so the viewer names it "'advhtml:...'"; "background:url(" puts the
+// quotes after "advhtml:", and the cache holds that quoted text's file.
+TEST_F(MainPageLinkTest, BannerPagePicturesNamedInQuotesComeFromTheBannerCache) {
+    ScratchFolder program;
+    program.MakeFolder(L"stat");
+    const std::wstring keptFolder = GetOptions().ProgramFolder();
+    GetOptions().SetProgramFolder(program.Path());
+    ASSERT_TRUE(WritePicture(BannerPicturePath(L"http://h/full.png", L"\\stat\\"), SolidPixels(6, 4, 0xFFFF0000),
+                             PictureFormat::Png));
+    ASSERT_TRUE(WritePicture(BannerPicturePath(L"'http://h/back.png'", L"\\stat\\"),
+                             SolidPixels(6, 4, 0xFFFF0000), PictureFormat::Png));
+    ViewerWindow viewer;
+    const wchar_t* names[] = {L"'advhtml:http://h/full.png'", L"\"advhtml:http://h/full.png\"",
+                              L"advhtml:'http://h/back.png'"};
+    for (const wchar_t* name : names) {
+        SCOPED_TRACE(testing::Message() << name);
+        ViewerWindow::Given().clear();
+        EXPECT_EQ(page.OnInlineImage(viewer.window, name, 30), 1);
+        ASSERT_EQ(ViewerWindow::Given().size(), 1u);
+        const HtmlViewImage image = ViewerWindow::Given()[0];
+        EXPECT_EQ(image.own, 1);
+        EXPECT_EQ(BitmapPixel(image.bitmap, 1, 1), 0xFF0000u);
+        DeleteObject(image.bitmap);
+    }
+    ViewerWindow::Given().clear();
+    GetOptions().SetProgramFolder(keptFolder);
+}
+
 TEST_F(MainPageLinkTest, ArticlePicturesThatAreDueReachTheirOwnCookiesAndNeverAnotherArticle) {
     CContentPage& news = page.Section(SEC_NEWS);
     ViewerWindow viewer;
