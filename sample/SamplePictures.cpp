@@ -14,7 +14,7 @@ const struct {
     int width;
     int height;
 } kKinds[] = {
-    {"thumb", 80, 60},     {"rubric", 240, 80},     {"cover", 120, 160},  {"galthumb", 100, 75}, {"galbig", 320, 240},
+    {"thumb", 80, 60},     {"rubric", 240, 80},     {"cover", 120, 100},  {"galthumb", 100, 75}, {"galbig", 320, 240},
     {"photothumb", 100, 75}, {"photo", 640, 480},   {"inner", 320, 240},  {"inline", 200, 150},
     {"banner", 240, 48},   {"bannerl", 320, 48},    {"docbanner", 240, 80}, {"full", 240, 320},
     {"fulll", 320, 240},   {"graphic", 64, 64},
@@ -125,6 +125,33 @@ TestPixels DrawPicture(int width, int height, const std::wstring& label, uint32_
     return pixels;
 }
 
+// An issue cover holds the issue row's two looks side by side, the selected
+// one on the left: a small cover at the bottom of each half (so that a row
+// of 50 pixels shows it whole) on the key colour of the top-left pixel,
+// which the row leaves out; the selected cover is framed in white.
+TestPixels DrawCover(const std::wstring& label, uint32_t seed) {
+    const uint32_t half = 60;
+    const uint32_t height = 100;
+    const uint32_t coverWidth = 36;
+    const uint32_t coverHeight = 44;
+    const uint32_t frame = 2;
+    TestPixels pixels = SolidPixels(2 * half, height, 0xFFFF00FFu);
+    const TestPixels cover = DrawPicture(int(coverWidth), int(coverHeight), label, seed);
+    for (uint32_t look = 0; look < 2; ++look) {
+        const uint32_t left = look * half + (half - coverWidth) / 2;
+        const uint32_t top = height - frame - coverHeight;
+        if (look == 0) {
+            for (uint32_t y = top - frame; y < height; ++y) {
+                for (uint32_t x = left - frame; x < left + coverWidth + frame; ++x) pixels.Set(x, y, 0xFFFFFFFFu);
+            }
+        }
+        for (uint32_t y = 0; y < coverHeight; ++y) {
+            for (uint32_t x = 0; x < coverWidth; ++x) pixels.Set(left + x, top + y, cover.At(x, y));
+        }
+    }
+    return pixels;
+}
+
 }  // namespace
 
 bool MakeSamplePicture(const std::string& name, std::string& bytes, std::string& contentType) {
@@ -148,7 +175,8 @@ bool MakeSamplePicture(const std::string& name, std::string& bytes, std::string&
     for (const auto& known : kKinds) {
         if (kind != known.kind) continue;
         const std::wstring label(key.begin(), key.end());
-        TestPixels pixels = DrawPicture(known.width, known.height, label, Crc32(std::wstring(name.begin(), name.end())));
+        const uint32_t seed = Crc32(std::wstring(name.begin(), name.end()));
+        TestPixels pixels = kind == "cover" ? DrawCover(label, seed) : DrawPicture(known.width, known.height, label, seed);
         if (kind == "graphic") CutOutDisc(pixels);
         if (kind == "banner" || kind == "bannerl") KeyColourCorners(pixels);
         bytes = EncodePicture(pixels, format);

@@ -5,7 +5,8 @@
 //
 //   thumb       80 x 60    list thumbnails
 //   rubric     240 x 80    rubric pictures
-//   cover      120 x 160   issue covers
+//   cover      120 x 100   issue covers: the row's two looks side by side,
+//                          a small cover on magenta, the key colour
 //   galthumb   100 x 75    event gallery thumbnails
 //   galbig     320 x 240   event gallery pictures
 //   photothumb 100 x 75    photo thumbnails

@@ -83,7 +83,7 @@ TEST(SampleServing, PicturesComeInTheFormatAndSizeOfTheirKind) {
         uint32_t width;
         uint32_t height;
     } kPictures[] = {{"thumb-1001.jpg", "image/jpeg", 80, 60},     {"rubric-3.png", "image/png", 240, 80},
-                     {"cover-101.jpg", "image/jpeg", 120, 160},    {"photo-501-2.jpg", "image/jpeg", 640, 480},
+                     {"cover-101.png", "image/png", 120, 100},    {"photo-501-2.jpg", "image/jpeg", 640, 480},
                      {"photothumb-501-2.jpg", "image/jpeg", 100, 75}, {"inline-1034.png", "image/png", 200, 150},
                      {"inline-1034-2.png", "image/png", 200, 150}};
     for (const auto& picture : kPictures) {
@@ -95,6 +95,44 @@ TEST(SampleServing, PicturesComeInTheFormatAndSizeOfTheirKind) {
     // Drawn once: the same picture comes back byte for byte.
     EXPECT_EQ(HttpExchange(service.Port(), "GET", "/pictures/thumb-1001.jpg").body,
               HttpExchange(service.Port(), "GET", "/pictures/thumb-1001.jpg").body);
+}
+
+// The issue row draws the left half of a cover when selected and the right
+// half otherwise, the bottom rows that fit (50 at 96 dpi), keyed by the
+// top-left pixel: a whole picture there showed two cut halves of one cover.
+TEST(SampleServing, IssueCoversHoldTheRowsTwoLooksOnTheKeyColour) {
+    SampleService service;
+    const HttpAnswer answer = HttpExchange(service.Port(), "GET", "/pictures/cover-101.png");
+    ASSERT_EQ(200, answer.status);
+    TempFolder folder;
+    ASSERT_TRUE(WriteBytes(folder.File(L"cover.png"), answer.body));
+    TestPixels cover;
+    ASSERT_TRUE(ReadPicture(folder.File(L"cover.png"), cover));
+    ASSERT_EQ(cover.width, 120u);
+    const uint32_t key = cover.At(0, 0);
+    EXPECT_EQ(key, 0xFFFF00FFu);
+    const uint32_t half = cover.width / 2;
+    bool looksDiffer = false;
+    for (uint32_t look = 0; look < 2; ++look) {
+        SCOPED_TRACE(look == 0 ? "selected" : "normal");
+        size_t above = 0;
+        size_t below = 0;
+        for (uint32_t y = 0; y < cover.height; ++y) {
+            for (uint32_t x = look * half; x < (look + 1) * half; ++x) {
+                if (cover.At(x, y) == key) continue;
+                (y < cover.height - 50 ? above : below) += 1;
+            }
+        }
+        EXPECT_EQ(above, 0u);  // nothing the rows of a small screen would cut
+        EXPECT_GT(below, half * 20);  // a cover, not a few stray pixels
+        // Each look keeps key colour on both sides of its cover.
+        EXPECT_EQ(cover.At(look * half + 1, cover.height - 10), key);
+        EXPECT_EQ(cover.At((look + 1) * half - 2, cover.height - 10), key);
+    }
+    for (uint32_t y = cover.height - 50; y < cover.height; ++y) {
+        for (uint32_t x = 0; x < half; ++x) looksDiffer |= cover.At(x, y) != cover.At(x + half, y);
+    }
+    EXPECT_TRUE(looksDiffer);
 }
 
 TEST(SampleServing, PictureAddressesInTheDataPointAtTheServiceItself) {
