@@ -1,3 +1,4 @@
+#include "AdvTestSupport.h"
 #include "BannerTestSupport.h"
 
 #include "adv/AdvMgr.h"
@@ -17,20 +18,6 @@ protected:
         GetDbManager()->OpenStatDatabase(StatFile(L"statdatabase.db"));
     }
     ~EventRecordingTest() override { GetOptions().SetStatSalt(kDefaultStatSalt); }
-
-    // "banner,platform,event,count,date,hash" per pending event.
-    std::vector<std::string> Pending() {
-        std::vector<AdvEvent> events;
-        GetDbManager()->ReadAdvStatistics(events);
-        std::vector<std::string> rows;
-        for (const AdvEvent& event : events) {
-            rows.push_back(std::to_string(event.BannerID) + "," + std::to_string(event.AdvPlatformID) + "," +
-                           std::to_string(event.EventID) + "," + std::to_string(event.Count) + "," +
-                           WideToBytes(UtcDateText(event.EventBeginDate), CP_UTF8) + "," +
-                           WideToBytes(event.Hash, CP_UTF8));
-        }
-        return rows;
-    }
 
     FixedClock clock{L"2009-3-5T7:8:9Z"};
     CAdvMgr advMgr;
@@ -54,7 +41,8 @@ TEST_F(EventRecordingTest, TheHashIsOfIdSaltAndUtcTimeInCodePage1251) {
         GetOptions().SetStatSalt(c.salt != nullptr ? c.salt : kDefaultStatSalt);
         clock.Set(L"2009-3-5T7:8:9Z", c.bias);
         advMgr.RecordEvent(12, EventShow, 3);
-        EXPECT_EQ(Pending(), std::vector<std::string>{"12,3,0,1,2009-3-5T7:8:9Z," + std::string(c.hash)})
+        EXPECT_EQ(PendingEvents(*GetDbManager()),
+                  std::vector<std::string>{"12,3,0,1,2009-3-5T7:8:9Z," + std::string(c.hash)})
             << c.bias;
         ClearCountedEvents();
     }
@@ -68,7 +56,7 @@ TEST_F(EventRecordingTest, RepeatsCountOnTheFirstTimeAndHashApartByCodeAndPlatfo
     advMgr.RecordEvent(12, EventFullScreen, 3);
     advMgr.RecordEvent(12, EventShow, 4);
     const std::string later = WideToBytes(UtcDateText(UtcTextToUnits(L"2009-3-6T0:0:1Z")), CP_UTF8);
-    const std::vector<std::string> pending = Pending();
+    const std::vector<std::string> pending = PendingEvents(*GetDbManager());
     ASSERT_EQ(pending.size(), 3u);
     EXPECT_EQ(pending[0], "12,3,0,3,2009-3-5T7:8:9Z,7b2d51dedd0eb213eba5b98c49b085c7");
     EXPECT_EQ(pending[1].substr(0, pending[1].rfind(',')), "12,3,10,1," + later);

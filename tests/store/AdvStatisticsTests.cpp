@@ -19,20 +19,6 @@ AdvEvent Event(int32_t bannerId, int32_t eventId, int32_t platformId, const wcha
     return event;
 }
 
-// "banner,platform,event,count,date,hash" per pending event, in read order.
-std::vector<std::string> Pending(DbManager& manager) {
-    std::vector<AdvEvent> events;
-    manager.ReadAdvStatistics(events);
-    std::vector<std::string> rows;
-    for (const AdvEvent& event : events) {
-        rows.push_back(std::to_string(event.BannerID) + "," + std::to_string(event.AdvPlatformID) + "," +
-                       std::to_string(event.EventID) + "," + std::to_string(event.Count) + "," +
-                       WideToBytes(UtcDateText(event.EventBeginDate), CP_UTF8) + "," +
-                       WideToBytes(event.Hash, CP_UTF8));
-    }
-    return rows;
-}
-
 const std::wstring kHashA(32, L'a');
 const std::wstring kHashB(32, L'b');
 
@@ -47,9 +33,9 @@ TEST_F(AdvTest, RepeatedEventsCountInOnePairWithTheFirstTimeAndHash) {
     manager.CountStatEvent(&tap);
     const AdvEvent otherPlatform = Event(5, 0, 8, L"2010-1-1T0:0:0Z", kHashB);
     manager.CountStatEvent(&otherPlatform);
-    EXPECT_EQ(Pending(manager), (std::vector<std::string>{"5,7,0,3,2009-3-5T7:8:9Z," + std::string(32, 'a'),
-                                                          "5,7,3,1,2010-1-1T0:0:0Z," + std::string(32, 'b'),
-                                                          "5,8,0,1,2010-1-1T0:0:0Z," + std::string(32, 'b')}));
+    EXPECT_EQ(PendingEvents(manager), (std::vector<std::string>{"5,7,0,3,2009-3-5T7:8:9Z," + std::string(32, 'a'),
+                                                                "5,7,3,1,2010-1-1T0:0:0Z," + std::string(32, 'b'),
+                                                                "5,8,0,1,2010-1-1T0:0:0Z," + std::string(32, 'b')}));
     EXPECT_EQ(Column(stat, "SELECT count(*) FROM Stats;"), std::vector<std::string>{"3"});
     EXPECT_EQ(Column(stat, "SELECT count(*) FROM Events;"), std::vector<std::string>{"3"});
 }
@@ -83,8 +69,8 @@ TEST_F(AdvTest, EventsCountedBetweenReadAndClearReachTheNextUploadUnderANewKey) 
     manager.ClearAdvStatistics(sent, UtcTextToUnits(L"2009-3-5T7:8:11Z"), &TaggedHash);
     // The remainder starts at the clearing with that time's hash; the pair
     // that was never sent keeps its own.
-    EXPECT_EQ(Pending(manager), (std::vector<std::string>{"5,7,0,1,2009-3-5T7:8:11Z,h5@2009-3-5T7:8:11Z",
-                                                          "6,7,0,1,2009-3-5T9:0:0Z," + std::string(32, 'b')}));
+    EXPECT_EQ(PendingEvents(manager), (std::vector<std::string>{"5,7,0,1,2009-3-5T7:8:11Z,h5@2009-3-5T7:8:11Z",
+                                                                "6,7,0,1,2009-3-5T9:0:0Z," + std::string(32, 'b')}));
     EXPECT_EQ(Column(stat, "SELECT count(*) FROM Stats;"), std::vector<std::string>{"2"});
 
     ASSERT_EQ(manager.ReadAdvStatistics(sent), 1);
@@ -92,7 +78,7 @@ TEST_F(AdvTest, EventsCountedBetweenReadAndClearReachTheNextUploadUnderANewKey) 
     EXPECT_EQ(Column(stat, "SELECT count(*) FROM Stats;"), std::vector<std::string>{"0"});
     EXPECT_EQ(Column(stat, "SELECT count(*) FROM Events;"), std::vector<std::string>{"0"});
     manager.CountStatEvent(&show);
-    EXPECT_EQ(Pending(manager), std::vector<std::string>{"5,7,0,1,2009-3-5T7:8:9Z," + std::string(32, 'a')});
+    EXPECT_EQ(PendingEvents(manager), std::vector<std::string>{"5,7,0,1,2009-3-5T7:8:9Z," + std::string(32, 'a')});
 }
 
 TEST_F(AdvTest, NullEventReturnsWhileAnotherThreadHoldsTheLock) {
@@ -132,7 +118,7 @@ TEST_F(AdvTest, ARemainderThatCannotTakeItsNewKeyKeepsItsWholeCount) {
     EXPECT_THROW(manager.ClearAdvStatistics(sent, UtcTextToUnits(L"2009-3-5T7:8:11Z"), &TaggedHash),
                  CppSQLite3Exception);
     // The subtraction went back with it: both events are still to be sent.
-    EXPECT_EQ(Pending(manager), std::vector<std::string>{"5,7,0,2,2009-3-5T7:8:9Z," + std::string(32, 'a')});
+    EXPECT_EQ(PendingEvents(manager), std::vector<std::string>{"5,7,0,2,2009-3-5T7:8:9Z," + std::string(32, 'a')});
 }
 
 TEST_F(AdvTest, FailuresLeaveTheStatisticsLockFree) {
@@ -150,7 +136,7 @@ TEST_F(AdvTest, FailuresLeaveTheStatisticsLockFree) {
     manager.CountStatEvent(&other);
     EXPECT_TRUE(LockIsFree(g_StatDbLock));
     EXPECT_EQ(Column(stat, "SELECT BannerID FROM Stats;"), std::vector<std::string>{"5"});
-    EXPECT_EQ(Pending(manager), std::vector<std::string>{"5,7,0,1,2009-3-5T7:8:9Z," + std::string(32, 'a')});
+    EXPECT_EQ(PendingEvents(manager), std::vector<std::string>{"5,7,0,1,2009-3-5T7:8:9Z," + std::string(32, 'a')});
 }
 
 }  // namespace

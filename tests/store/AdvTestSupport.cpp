@@ -1,5 +1,8 @@
 #include "AdvTestSupport.h"
 
+#include "core/DateTime.h"
+#include "core/TextUtils.h"
+
 AdvTest::AdvTest() {
     folder.scratch.MakeFolder(L"stat");
     manager.OpenStatDatabase(StatDatabase());
@@ -75,3 +78,16 @@ BackgroundCall::~BackgroundCall() {
 }
 
 bool BackgroundCall::EndsWithin(DWORD milliseconds) { return WaitForSingleObject(ended, milliseconds) == WAIT_OBJECT_0; }
+
+std::vector<std::string> PendingEvents(DbManager& manager) {
+    std::vector<AdvEvent> events;
+    manager.ReadAdvStatistics(events);
+    std::vector<std::string> rows;
+    for (const AdvEvent& event : events) {
+        rows.push_back(std::to_string(event.BannerID) + "," + std::to_string(event.AdvPlatformID) + "," +
+                       std::to_string(event.EventID) + "," + std::to_string(event.Count) + "," +
+                       WideToBytes(UtcDateText(event.EventBeginDate), CP_UTF8) + "," +
+                       WideToBytes(event.Hash, CP_UTF8));
+    }
+    return rows;
+}

@@ -41,6 +41,10 @@ protected:
 BannerRecord PictureBanner(int32_t bannerId, const std::wstring& portraitUrl, const std::wstring& landscapeUrl);
 BannerRecord HtmlBanner(int32_t bannerId, const std::wstring& small, const std::wstring& big,
                         const std::wstring& smallLandscape, const std::wstring& bigLandscape);
+// "banner,platform,event,count,date,hash" per pending statistics event, in
+// read order.
+std::vector<std::string> PendingEvents(DbManager& manager);
+
 AnimationStep Step(int32_t id, int32_t next, int32_t time, const std::vector<ObjectState>& objects);
 GraphicsElement Graphic(const std::wstring& url, int32_t action, const std::wstring& actionUrl);
 
