@@ -1,5 +1,7 @@
 #include "AdvMgrTestSupport.h"
 
+#include "MessageWindow.h"
+
 #include "adv/AdvMgr.h"
 #include "core/Options.h"
 #include "core/TextUtils.h"
@@ -36,13 +38,7 @@ int WINAPI NoBox(HWND, LPCWSTR, LPCWSTR, UINT) {
 }  // namespace
 
 AdvMainWindow::AdvMainWindow() {
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = &RecordingProcedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"NorvaleAdvMain";
-    RegisterClassW(&windowClass);
-    window_ = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              windowClass.hInstance, nullptr);
+    window_ = CreateMessageWindow(L"NorvaleAdvMain", &RecordingProcedure);
     Clear();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/cellcore/cellcore.h"
 
 #include "DeviceSettingsFile.h"
+#include "MessageWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -85,8 +86,7 @@ TEST(ConnectionManager, RecordOfTheWrongSizeIsRefused) {
 
 TEST(ConnectionManager, RegisteredWindowHearsOfEveryChange) {
     DeviceSettingsFile settings(L"connection = connected");
-    const HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr,
-                                        nullptr, nullptr);
+    const HWND window = CreateMessageWindow();
     ASSERT_NE(window, nullptr);
     const UINT notice = RegisterWindowMessageW(CONNMGR_STATUS_CHANGE_NOTIFICATION_MSG);
     ASSERT_EQ(ConnMgrRegisterForStatusChangeNotification(TRUE, window), S_OK);

@@ -3,6 +3,7 @@
 // nothing to do, and after the data set changes the next pass fetches only
 // what changed.
 #include "ImportTestSupport.h"
+#include "MessageWindow.h"
 #include "sample/SampleService.h"
 
 #include "core/Globals.h"
@@ -75,13 +76,7 @@ protected:
         ResetCounters(GetHashes());
         ResetCounters(GetApplication()->serverHashes);
 
-        WNDCLASSW windowClass = {};
-        windowClass.lpfnWndProc = &MainWindowProcedure;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"NorvaleEndToEndMain";
-        RegisterClassW(&windowClass);
-        mainWindow_ = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                      windowClass.hInstance, nullptr);
+        mainWindow_ = CreateMessageWindow(L"NorvaleEndToEndMain", &MainWindowProcedure);
         SetRequestNotifyWindow(mainWindow_);
 
         GetDbManager()->OpenMainDatabase(folder.MainDatabase());

@@ -1,5 +1,7 @@
 #include "ServiceTestSupport.h"
 
+#include "MessageWindow.h"
+
 #include "core/Globals.h"
 #include "core/Options.h"
 #include "core/SqliteDb.h"
@@ -229,7 +231,7 @@ int WINAPI BoxThatWaitsForTheOwner(HWND, LPCWSTR, LPCWSTR, UINT) {
 TEST_F(DocumentQueueTest, StopHandlesWhatTheThreadSendsMeanwhile) {
     service.Script("/services/WinMobile.svc/GetDocsByDocIdList/1", ScriptedReply::Status(502));
     g_BoxEntered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    g_BoxOwner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    g_BoxOwner = CreateMessageWindow();
     SetServiceMessageBoxFunction(&BoxThatWaitsForTheOwner);
     ASSERT_TRUE(StartDocMgr());
     QueueDocuments({1});

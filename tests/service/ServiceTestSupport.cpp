@@ -1,5 +1,7 @@
 #include "ServiceTestSupport.h"
 
+#include "MessageWindow.h"
+
 #include "core/ErrorReport.h"
 #include "core/Options.h"
 #include "core/TextUtils.h"
@@ -71,7 +73,7 @@ void ServiceTest::SetUp() {
     SetServiceMessageBoxFunction(&RecordBox);
     savedSender_ = SetErrorReportSender(&PostErrorReport);
     g_LastRequestOk = true;
-    notifyWindow_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    notifyWindow_ = CreateMessageWindow();
     ASSERT_NE(notifyWindow_, nullptr);
     SetRequestNotifyWindow(notifyWindow_);
 }

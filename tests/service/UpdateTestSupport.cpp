@@ -1,5 +1,7 @@
 #include "UpdateTestSupport.h"
 
+#include "MessageWindow.h"
+
 #include "core/Globals.h"
 #include "core/Options.h"
 #include "core/StringTable.h"
@@ -149,13 +151,7 @@ std::string FullArticlesReply(const std::vector<int32_t>& ids) {
 }
 
 MessageRecorder::MessageRecorder() {
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = &MessageRecorder::Procedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kRecorderClass;
-    RegisterClassW(&windowClass);  // already registered by an earlier recorder: fine
-    window_ = CreateWindowExW(0, kRecorderClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
+    window_ = CreateMessageWindow(kRecorderClass, &MessageRecorder::Procedure);
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 

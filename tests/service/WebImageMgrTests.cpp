@@ -1,5 +1,7 @@
 #include "ServiceTestSupport.h"
 
+#include "MessageWindow.h"
+
 #include "core/Digest.h"
 #include "core/Globals.h"
 #include "core/Options.h"
@@ -28,16 +30,7 @@ struct ImageAnswer {
 class ImageReceiver {
 public:
     explicit ImageReceiver(bool keep) : keep_(keep) {
-        static const ATOM windowClass = [] {
-            WNDCLASSW info{};
-            info.lpfnWndProc = &ImageReceiver::Procedure;
-            info.hInstance = GetModuleHandleW(nullptr);
-            info.lpszClassName = L"ImageReceiverTest";
-            return RegisterClassW(&info);
-        }();
-        (void)windowClass;
-        window = CreateWindowExW(0, L"ImageReceiverTest", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
+        window = CreateMessageWindow(L"ImageReceiverTest", &ImageReceiver::Procedure);
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
     ~ImageReceiver() {
