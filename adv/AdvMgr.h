@@ -193,9 +193,6 @@ public:
     // Counts one event (AdvEventCode) of the banner now, with the event hash
     // of its first time; a database failure loses the event. Any thread.
     void RecordEvent(int32_t bannerId, int32_t eventId, int32_t platformId);
-    // The event hash: the MD5 of the code-page-1251 text of the banner id, the
-    // statistics salt and the UTC time without leading zeros.
-    static std::wstring EventHash(int32_t bannerId, int64_t utcTime);
 
     // --- Statistics upload (StatisticsUpload.cpp) ----------------------------
     // The device fields from the application object's device description.

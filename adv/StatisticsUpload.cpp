@@ -124,7 +124,7 @@ int32_t CAdvMgr::UploadStatistics() {
         // post broken off at shut-down leaves every event for the next pass.
         if (HttpPost(host, path, L"p=" + text, CurrentRequestHeaders(), reply) != 1) return 0;
         const std::vector<AdvEvent> sent = StatData().events;
-        GetDbManager()->ClearAdvStatistics(sent, ClearingTimeAfter(sent), &CAdvMgr::EventHash);
+        GetDbManager()->ClearAdvStatistics(sent, ClearingTimeAfter(sent));
         CLockHolder hold(lock_);
         statData.events.clear();
         return 1;

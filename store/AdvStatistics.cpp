@@ -2,6 +2,7 @@
 // upload and taken off once the upload succeeded.
 #include "store/DbManager.h"
 
+#include "core/AdvEventHash.h"
 #include "core/DateTime.h"
 #include "core/Globals.h"
 #include "core/SqlFormat.h"
@@ -77,8 +78,7 @@ int32_t DbManager::ReadAdvStatistics(std::vector<AdvEvent>& events) {
     return 1;
 }
 
-void DbManager::ClearAdvStatistics(const std::vector<AdvEvent>& sent, int64_t clearTime,
-                                   const std::function<std::wstring(int32_t, int64_t)>& eventHash) {
+void DbManager::ClearAdvStatistics(const std::vector<AdvEvent>& sent, int64_t clearTime) {
     const std::string clearText = WideToAnsi(UtcDateText(clearTime), CP_UTF8);
     LockedTransaction transaction = BeginStatTransaction();
     for (const AdvEvent& event : sent) {
@@ -97,7 +97,7 @@ void DbManager::ClearAdvStatistics(const std::vector<AdvEvent>& sent, int64_t cl
             statDb.Execute(SetEventCount(left, statRowId));
             statDb.Execute(FormatSql("UPDATE Stats SET EventBeginDate = '%s', szHash = '%s' WHERE ID_Stat = %i;",
                                      clearText.c_str(),
-                                     WideToAnsi(eventHash(event.BannerID, clearTime), CP_UTF8).c_str(),
+                                     WideToAnsi(AdvEventHash(event.BannerID, clearTime), CP_UTF8).c_str(),
                                      statRowId));
         } else {
             statDb.Execute(FormatSql("DELETE FROM Events WHERE ID_Stat = %i;", statRowId));

@@ -40,7 +40,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -279,11 +278,10 @@ public:
     int32_t ReadAdvStatistics(std::vector<AdvEvent>& events);
     // Takes the sent events off the counts, so that what was counted after
     // they were read stays for the next upload. A pair left with such a
-    // remainder starts anew at clearTime, with eventHash(BannerID, clearTime)
-    // as its hash: the service has counted the old begin time already. One
+    // remainder starts anew at clearTime, with the event hash of its banner
+    // and clearTime: the service has counted the old begin time already. One
     // transaction; the database's exception passes to the caller.
-    void ClearAdvStatistics(const std::vector<AdvEvent>& sent, int64_t clearTime,
-                            const std::function<std::wstring(int32_t bannerId, int64_t fileTime)>& eventHash);
+    void ClearAdvStatistics(const std::vector<AdvEvent>& sent, int64_t clearTime);
 
     // 1 once the advertising database is open with its tables.
     std::atomic<int32_t> advDbOpen{0};

@@ -108,7 +108,7 @@ std::vector<std::string> CountedEvents() {
 void ClearCountedEvents() {
     std::vector<AdvEvent> events;
     GetDbManager()->ReadAdvStatistics(events);
-    GetDbManager()->ClearAdvStatistics(events, 0, &CAdvMgr::EventHash);
+    GetDbManager()->ClearAdvStatistics(events, 0);
 }
 
 std::string AdvUrlsReply(const std::wstring& bodyElements) {

@@ -4,6 +4,7 @@
 
 #include "DeviceSettingsFile.h"
 #include "adv/AdvMgr.h"
+#include "core/AdvEventHash.h"
 #include "core/Options.h"
 #include "core/TextUtils.h"
 #include "core/WholeFile.h"
@@ -146,7 +147,7 @@ TEST_F(StatisticsUploadTest, RecordingsBecomeOneDictPerBannerPlatformAndCode) {
                                             fields[L"EventID"] + L"/" + fields[L"Count"] + L"/" + second,
                                         CP_UTF8));
             // The hash is the first event's, of the very time text sent.
-            EXPECT_EQ(fields[L"Hash"], CAdvMgr::EventHash(std::stoi(fields[L"BannerID"]), UtcTextToUnits(date)));
+            EXPECT_EQ(fields[L"Hash"], AdvEventHash(std::stoi(fields[L"BannerID"]), UtcTextToUnits(date)));
         }
         EXPECT_EQ(dicts, c.dicts);
         ClearCountedEvents();

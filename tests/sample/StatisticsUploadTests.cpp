@@ -8,6 +8,7 @@
 #include "sample/SampleService.h"
 
 #include "adv/AdvMgr.h"
+#include "core/AdvEventHash.h"
 #include "core/Options.h"
 #include "core/TextUtils.h"
 #include "store/DbManager.h"
@@ -105,7 +106,7 @@ TEST_F(SampleStatisticsPass, EventsRecordedWhileThePostRunsArriveNextTimeUnderAN
     EXPECT_EQ(left[0].BannerID, 101);
     EXPECT_EQ(left[0].Count, 2);
     EXPECT_GT(left[0].EventBeginDate, firstTime);
-    EXPECT_EQ(left[0].Hash, CAdvMgr::EventHash(101, left[0].EventBeginDate));
+    EXPECT_EQ(left[0].Hash, AdvEventHash(101, left[0].EventBeginDate));
 
     service.SetStatisticsAnswer(SampleService::StatisticsAnswer::Ok);
     EXPECT_EQ(manager.UploadStatistics(), 1);

@@ -1,5 +1,6 @@
 #include "AdvTestSupport.h"
 
+#include "core/AdvEventHash.h"
 #include "core/DateTime.h"
 #include "core/Globals.h"
 #include "core/SqliteException.h"
@@ -48,12 +49,6 @@ TEST_F(AdvTest, ReadingWithoutEventsLeavesTheListAlone) {
     EXPECT_EQ(events[0].BannerID, 42);
 }
 
-// Stands in for the event hash: the banner and the time, so that a test sees
-// which of them the clearing passed.
-std::wstring TaggedHash(int32_t bannerId, int64_t fileTime) {
-    return L"h" + std::to_wstring(bannerId) + L"@" + UtcDateText(fileTime);
-}
-
 TEST_F(AdvTest, EventsCountedBetweenReadAndClearReachTheNextUploadUnderANewKey) {
     const AdvEvent show = Event(5, 0, 7, L"2009-3-5T7:8:9Z", kHashA);
     const AdvEvent tap = Event(5, 3, 7, L"2009-3-5T7:8:9Z", kHashA);
@@ -66,15 +61,17 @@ TEST_F(AdvTest, EventsCountedBetweenReadAndClearReachTheNextUploadUnderANewKey) 
     manager.CountStatEvent(&show);
     const AdvEvent newBanner = Event(6, 0, 7, L"2009-3-5T9:0:0Z", kHashB);
     manager.CountStatEvent(&newBanner);
-    manager.ClearAdvStatistics(sent, UtcTextToUnits(L"2009-3-5T7:8:11Z"), &TaggedHash);
+    const int64_t cleared = UtcTextToUnits(L"2009-3-5T7:8:11Z");
+    manager.ClearAdvStatistics(sent, cleared);
     // The remainder starts at the clearing with that time's hash; the pair
     // that was never sent keeps its own.
-    EXPECT_EQ(PendingEvents(manager), (std::vector<std::string>{"5,7,0,1,2009-3-5T7:8:11Z,h5@2009-3-5T7:8:11Z",
+    EXPECT_EQ(PendingEvents(manager), (std::vector<std::string>{"5,7,0,1,2009-3-5T7:8:11Z," +
+                                                                    WideToBytes(AdvEventHash(5, cleared), CP_UTF8),
                                                                 "6,7,0,1,2009-3-5T9:0:0Z," + std::string(32, 'b')}));
     EXPECT_EQ(Column(stat, "SELECT count(*) FROM Stats;"), std::vector<std::string>{"2"});
 
     ASSERT_EQ(manager.ReadAdvStatistics(sent), 1);
-    manager.ClearAdvStatistics(sent, UtcTextToUnits(L"2009-3-5T9:0:5Z"), &TaggedHash);
+    manager.ClearAdvStatistics(sent, UtcTextToUnits(L"2009-3-5T9:0:5Z"));
     EXPECT_EQ(Column(stat, "SELECT count(*) FROM Stats;"), std::vector<std::string>{"0"});
     EXPECT_EQ(Column(stat, "SELECT count(*) FROM Events;"), std::vector<std::string>{"0"});
     manager.CountStatEvent(&show);
@@ -115,8 +112,7 @@ TEST_F(AdvTest, ARemainderThatCannotTakeItsNewKeyKeepsItsWholeCount) {
     manager.ReadAdvStatistics(sent);
     manager.CountStatEvent(&show);
     stat.Execute("CREATE TRIGGER NoRekey BEFORE UPDATE OF EventBeginDate ON Stats BEGIN SELECT RAISE(ABORT, 'x'); END;");
-    EXPECT_THROW(manager.ClearAdvStatistics(sent, UtcTextToUnits(L"2009-3-5T7:8:11Z"), &TaggedHash),
-                 CppSQLite3Exception);
+    EXPECT_THROW(manager.ClearAdvStatistics(sent, UtcTextToUnits(L"2009-3-5T7:8:11Z")), CppSQLite3Exception);
     // The subtraction went back with it: both events are still to be sent.
     EXPECT_EQ(PendingEvents(manager), std::vector<std::string>{"5,7,0,2,2009-3-5T7:8:9Z," + std::string(32, 'a')});
 }
@@ -128,7 +124,7 @@ TEST_F(AdvTest, FailuresLeaveTheStatisticsLockFree) {
     manager.ReadAdvStatistics(sent);
     stat.Execute("CREATE TRIGGER NoDelete BEFORE DELETE ON Events BEGIN SELECT RAISE(ABORT, 'refused'); END;"
                  "CREATE TRIGGER NoInsert BEFORE INSERT ON Events BEGIN SELECT RAISE(ABORT, 'refused'); END;");
-    EXPECT_THROW(manager.ClearAdvStatistics(sent, 0, &TaggedHash), CppSQLite3Exception);
+    EXPECT_THROW(manager.ClearAdvStatistics(sent, 0), CppSQLite3Exception);
     EXPECT_TRUE(LockIsFree(g_StatDbLock));
     EXPECT_EQ(manager.StatTransDepth(), 0);
     // A count that fails is lost whole, without an exception.
