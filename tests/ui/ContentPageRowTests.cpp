@@ -1,6 +1,7 @@
 // The content pages' rows against real files: the archive's deletions with
 // its database, the thumbnails from the picture cache and the queue, and the
 // banner row's own copy of the banner.
+#include "HeadlessMainPage.h"
 #include "ItemListTestSupport.h"
 #include "PictureFiles.h"
 #include "ScratchFolder.h"
@@ -12,26 +13,16 @@
 #include "core/SqliteDb.h"
 #include "service/PictureCache.h"
 #include "store/DbManager.h"
-#include "ui/ContentPage.h"
-#include "ui/MainPage.h"
-#include "ui/MessageBox.h"
 #include "ui/Messages.h"
 
 #include <gtest/gtest.h>
 
-#include <tuple>
 #include <vector>
 
 namespace {
 
-using Request = std::tuple<int32_t, int32_t, int32_t>;  // section, level, id
-
-std::vector<Request> g_Requests;
-
-int32_t RecordRequest(int32_t section, int32_t level, int32_t id) {
-    g_Requests.emplace_back(section, level, id);
-    return -1;
-}
+using Request = HeadlessMainPage::Request;
+std::vector<Request>& g_Requests = HeadlessMainPage::requests;
 
 int g_Boxes = 0;
 int g_BoxAnswer = IDYES;
@@ -77,25 +68,17 @@ bool CacheGreenPicture(const std::wstring& url) {
 class ContentPageRowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_Requests.clear();
         g_Boxes = 0;
         g_BoxAnswer = IDYES;
-        keptRequest_ = SetUpdateRequestFunction(&RecordRequest);
-        keptBox_ = SetScreenMessageBoxFunction(&AnswerBox);
         folder.MakeFolder(L"data");
         folder.MakeFolder(L"docs");
         GetOptions().SetProgramFolder(folder.Path());
         GetOptions().SetDocumentsFolder(Documents());
         GetDbManager()->OpenArchiveDatabase(Documents() + L"\\archive.db");
-        SetWindowPos(parent.Get(), nullptr, 0, 0, 240, 320, SWP_NOZORDER | SWP_NOMOVE);
-        page.Create();
-        page.SetSize(240, 320);
-        parent.Take();
+        shell.Create();
     }
     void TearDown() override {
         DestroyAdvMgr();
-        SetUpdateRequestFunction(keptRequest_);
-        SetScreenMessageBoxFunction(keptBox_);
         g_NewsItems.Clear();
         g_GalleryList.Clear();
         g_ArchivedDocs.Clear();
@@ -130,11 +113,9 @@ protected:
 
     ScratchFolder folder;
     ScriptedAdvMgr& adv = ScriptedAdvMgr::Install();
-    BarLanguageTexts texts;
-    RecordingParent parent;
-    CMainPage page{parent.Get(), nullptr};
-    UpdateRequestFunction keptRequest_ = nullptr;
-    ScreenMessageBoxFunction keptBox_ = nullptr;
+    HeadlessMainPage shell{&AnswerBox};
+    RecordingParent& parent = shell.parent;
+    CMainPage& page = shell.page;
 };
 
 // Deleting the archived article shown opens its neighbour: the same index,

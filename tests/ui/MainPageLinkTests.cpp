@@ -3,7 +3,7 @@
 // scripted advertising manager in place, the shell's actions recorded by
 // the platform stand-ins.
 #include "DeviceSettingsFile.h"
-#include "DrawingTestSupport.h"
+#include "HeadlessMainPage.h"
 #include "ItemListTestSupport.h"
 #include "PictureFiles.h"
 #include "ScratchFolder.h"
@@ -13,27 +13,17 @@
 #include "core/Options.h"
 #include "platform/htmlview/htmlview.h"
 #include "service/PictureCache.h"
-#include "ui/ContentPage.h"
-#include "ui/MainPage.h"
-#include "ui/MessageBox.h"
 #include "ui/Messages.h"
 
 #include <gtest/gtest.h>
 
-#include <tuple>
 #include <utility>
 #include <vector>
 
 namespace {
 
-using Request = std::tuple<int32_t, int32_t, int32_t>;  // section, level, id
-
-std::vector<Request> g_Requests;
-
-int32_t RecordRequest(int32_t section, int32_t level, int32_t id) {
-    g_Requests.emplace_back(section, level, id);
-    return -1;
-}
+using Request = HeadlessMainPage::Request;
+std::vector<Request>& g_Requests = HeadlessMainPage::requests;
 
 std::vector<std::wstring> g_Boxes;
 int WINAPI RecordBox(HWND, LPCWSTR text, LPCWSTR, UINT) {
@@ -84,14 +74,8 @@ struct ViewerWindow {
 class MainPageLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_Requests.clear();
         g_Boxes.clear();
-        keptRequest_ = SetUpdateRequestFunction(&RecordRequest);
-        keptBox_ = SetScreenMessageBoxFunction(&RecordBox);
-        SetWindowPos(parent.Get(), nullptr, 0, 0, 240, 320, SWP_NOZORDER | SWP_NOMOVE);
-        page.Create();
-        page.SetSize(240, 320);
-        parent.Take();
+        shell.Create();
         g_NewsItems.Replace({Article(11), Article(12), Article(13)});
         page.SwitchSection(SEC_NEWS, PS_REFRESH, 0);
         page.Section(SEC_NEWS).Fill(PS_LIST);
@@ -99,8 +83,6 @@ protected:
     }
     void TearDown() override {
         DestroyAdvMgr();
-        SetUpdateRequestFunction(keptRequest_);
-        SetScreenMessageBoxFunction(keptBox_);
         g_NewsItems.Clear();
         g_LinkedThemeTitle.clear();
         GetOptions().autoimages = 1;
@@ -126,11 +108,9 @@ protected:
 
     DeviceSettingsFile device{L"connection = connected\n" + DeviceSettingsFile::Recording()};
     ScriptedAdvMgr& adv = ScriptedAdvMgr::Install();
-    BarLanguageTexts texts;
-    RecordingParent parent;
-    CMainPage page{parent.Get(), nullptr};
-    UpdateRequestFunction keptRequest_ = nullptr;
-    ScreenMessageBoxFunction keptBox_ = nullptr;
+    HeadlessMainPage shell{&RecordBox};
+    RecordingParent& parent = shell.parent;
+    CMainPage& page = shell.page;
 };
 
 TEST_F(MainPageLinkTest, LinksOpenGalleriesThemesAndBannersAndLeaveTheProgramOnlyThroughCheckedActions) {

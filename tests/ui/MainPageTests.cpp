@@ -1,30 +1,20 @@
 // The main page and its content pages headless: a page on a recording
 // window, the update dispatcher replaced by a recorder, the global record
 // lists filled by the tests, the program's messages sent directly.
-#include "DrawingTestSupport.h"
+#include "HeadlessMainPage.h"
 #include "core/Globals.h"
 #include "core/Options.h"
-#include "ui/ContentPage.h"
-#include "ui/MainPage.h"
-#include "ui/MessageBox.h"
 #include "ui/Messages.h"
 
 #include <gtest/gtest.h>
 
-#include <tuple>
 #include <vector>
 
 namespace {
 
-using Request = std::tuple<int32_t, int32_t, int32_t>;  // section, level, id
-
-std::vector<Request> g_Requests;
-int32_t g_Answer = -1;
-
-int32_t RecordRequest(int32_t section, int32_t level, int32_t id) {
-    g_Requests.emplace_back(section, level, id);
-    return g_Answer;
-}
+using Request = HeadlessMainPage::Request;
+std::vector<Request>& g_Requests = HeadlessMainPage::requests;
+int32_t& g_Answer = HeadlessMainPage::answer;
 
 int g_Boxes = 0;
 int WINAPI CountBox(HWND, LPCWSTR, LPCWSTR, UINT) {
@@ -43,19 +33,10 @@ ListItem Article(int32_t id, const wchar_t* title) {
 class MainPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_Requests.clear();
-        g_Answer = -1;
         g_Boxes = 0;
-        kept_ = SetUpdateRequestFunction(&RecordRequest);
-        keptBox_ = SetScreenMessageBoxFunction(&CountBox);
-        SetWindowPos(parent.Get(), nullptr, 0, 0, 240, 320, SWP_NOZORDER | SWP_NOMOVE);
-        page.Create();
-        page.SetSize(240, 320);
-        parent.Take();
+        shell.Create();
     }
     void TearDown() override {
-        SetUpdateRequestFunction(kept_);
-        SetScreenMessageBoxFunction(keptBox_);
         g_NewsItems.Clear();
         g_RubricDocs.Clear();
         g_GalleryPhotos.Clear();
@@ -73,11 +54,9 @@ protected:
         return page.CurrentPage() == nullptr ? -1 : page.CurrentPage()->section;
     }
 
-    BarLanguageTexts texts;
-    RecordingParent parent;
-    CMainPage page{parent.Get(), nullptr};
-    UpdateRequestFunction kept_ = nullptr;
-    ScreenMessageBoxFunction keptBox_ = nullptr;
+    HeadlessMainPage shell{&CountBox};
+    RecordingParent& parent = shell.parent;
+    CMainPage& page = shell.page;
 };
 
 TEST_F(MainPageTest, TheSectionsControlsStayOutOfThePagesOwnIdRange) {
