@@ -14,11 +14,10 @@
 #include "adv/BigBannerControl.h"
 #include "core/Digest.h"
 #include "core/FileSystem.h"
-#include "core/PictureLoading.h"
 #include "core/TextUtils.h"
 #include "core/WholeFile.h"
-#include "platform/imaging/imaging.h"
 #include "service/PictureCache.h"
+#include "service/WebImageMgr.h"
 #include "store/DbManager.h"
 
 #include <gtest/gtest.h>
@@ -183,12 +182,7 @@ TEST_F(SampleAdvertising, BannersAreDownloadedIntoTheStatFolderAndTheNewsListGet
 
 TEST_F(SampleAdvertising, ATapOnTheNewsListsPictureBannerOpensItFullScreen) {
     // The elements' pictures are decoded as the program does, by the imaging factory.
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    IImagingFactory* factory = nullptr;
-    ASSERT_EQ(CoCreateInstance(CLSID_ImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IImagingFactory,
-                               reinterpret_cast<void**>(&factory)),
-              S_OK);
-    g_ImagingFactory = factory;
+    ASSERT_TRUE(CWebImageMgr::InitImaging());
     Start();
     BigBannerHost host;
     CAdvMgr* manager = GetAdvMgr();
@@ -201,9 +195,7 @@ TEST_F(SampleAdvertising, ATapOnTheNewsListsPictureBannerOpensItFullScreen) {
     EXPECT_EQ(host.shown, 1);
     manager->SetBannerHost(nullptr);
     Stop();
-    g_ImagingFactory = nullptr;
-    factory->Release();
-    if (SUCCEEDED(com)) CoUninitialize();
+    CWebImageMgr::ReleaseImaging();
 }
 
 TEST_F(SampleAdvertising, SchemesCarryTheirMarkAndHostAndThePicturesAreServed) {
