@@ -3,6 +3,7 @@
 #include "core/PictureLoading.h"
 #include "platform/imaging/imaging.h"
 
+#include "ComImagingFactory.h"
 #include "PictureFiles.h"
 
 #include <gtest/gtest.h>
@@ -286,17 +287,10 @@ TEST(ArgbSurface, ToBitmapKeepsColoursAndDropsAlpha) {
 class ArgbSurfacePicture : public testing::Test {
 protected:
     void SetUp() override {
-        com_ = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        ASSERT_EQ(CoCreateInstance(CLSID_ImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IImagingFactory,
-                                   reinterpret_cast<void**>(&factory_)),
-                  S_OK);
+        ASSERT_NE(factory_, nullptr);
         g_ImagingFactory = factory_;
     }
-    void TearDown() override {
-        g_ImagingFactory = nullptr;
-        if (factory_ != nullptr) factory_->Release();
-        if (SUCCEEDED(com_)) CoUninitialize();
-    }
+    void TearDown() override { g_ImagingFactory = nullptr; }
     IImage* Image(const TestPixels& pixels) {
         const std::wstring path = folder_.File(L"picture" + std::to_wstring(++files_) + L".png");
         EXPECT_TRUE(WritePicture(path, pixels, PictureFormat::Png));
@@ -305,8 +299,8 @@ protected:
         return image;
     }
 
-    HRESULT com_ = E_FAIL;
-    IImagingFactory* factory_ = nullptr;
+    ComImagingFactory imaging_;
+    IImagingFactory* factory_ = imaging_.Get();
     TempFolder folder_;
     int files_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/imaging/imaging.h"
 
+#include "ComImagingFactory.h"
 #include "PictureFiles.h"
 
 #include <gtest/gtest.h>
@@ -13,19 +14,10 @@ namespace {
 class PictureLoadingTest : public testing::Test {
 protected:
     void SetUp() override {
-        com_ = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        IImagingFactory* factory = nullptr;
-        ASSERT_EQ(CoCreateInstance(CLSID_ImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                   IID_IImagingFactory, reinterpret_cast<void**>(&factory)),
-                  S_OK);
-        factory_ = factory;
-        g_ImagingFactory = factory;
+        ASSERT_NE(factory_, nullptr);
+        g_ImagingFactory = factory_;
     }
-    void TearDown() override {
-        g_ImagingFactory = nullptr;
-        if (factory_ != nullptr) factory_->Release();
-        if (SUCCEEDED(com_)) CoUninitialize();
-    }
+    void TearDown() override { g_ImagingFactory = nullptr; }
 
     std::wstring Picture(const TestPixels& pixels, const wchar_t* name,
                          PictureFormat format = PictureFormat::Png) {
@@ -48,8 +40,8 @@ protected:
         return {folder_.File(L"empty"), folder_.File(L"page"), folder_.File(L"cut"), folder_.File(L"missing")};
     }
 
-    HRESULT com_ = E_FAIL;
-    IImagingFactory* factory_ = nullptr;
+    ComImagingFactory imaging_;
+    IImagingFactory* factory_ = imaging_.Get();
     TempFolder folder_;
 };
 

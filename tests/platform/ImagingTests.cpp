@@ -1,5 +1,6 @@
 #include "platform/imaging/imaging.h"
 
+#include "ComImagingFactory.h"
 #include "PictureFiles.h"
 
 #include <gtest/gtest.h>
@@ -8,20 +9,10 @@
 
 namespace {
 
-// COM and the factory as the program gets them: CoCreateInstance of the
-// registered class in the multithreaded apartment.
+// The factory as the program gets it.
 class ImagingTest : public testing::Test {
 protected:
-    void SetUp() override {
-        com_ = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        ASSERT_EQ(CoCreateInstance(CLSID_ImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                   IID_IImagingFactory, reinterpret_cast<void**>(&factory_)),
-                  S_OK);
-    }
-    void TearDown() override {
-        if (factory_ != nullptr) factory_->Release();
-        if (SUCCEEDED(com_)) CoUninitialize();
-    }
+    void SetUp() override { ASSERT_NE(factory_, nullptr); }
 
     IImage* Load(const TestPixels& pixels, PictureFormat format, const wchar_t* name) {
         const std::wstring path = folder_.File(name);
@@ -31,8 +22,8 @@ protected:
         return image;
     }
 
-    HRESULT com_ = E_FAIL;
-    IImagingFactory* factory_ = nullptr;
+    ComImagingFactory imaging_;
+    IImagingFactory* factory_ = imaging_.Get();
     TempFolder folder_;
 };
 
