@@ -514,9 +514,11 @@ void CContentPage::DeleteCurrentItem() {
         GetDbManager()->DeleteArchivedDoc(documentId);
         GetDbManager()->DeleteArchivedGalleriesOfDoc(documentId);
     });
-    if (!deleted) return;
+    // A delete that failed half way may already have removed the document's
+    // row: the lists are read again either way.
     GetHashes().archivedDocsDirty = 1;
     GetHashes().archivedGalleriesDirty = 1;
+    if (!deleted) return;
     const int32_t count = documentList_->DeleteRow(row);
     if (count == 0) {
         SetState(PS_CATALOGUE, 0, 0);

@@ -160,6 +160,34 @@ TEST_F(ContentPageRowTest, DeletingTheShownArchivedArticleOpensItsNeighbourOrThe
     }
 }
 
+// A delete that the store breaks off after the document's row went (its
+// gallery row refused) still has both archive lists read again, so the
+// article gone from the database does not stay listed.
+TEST_F(ContentPageRowTest, ADeleteBrokenOffHalfWayStillHasTheArchiveListsReadAgain) {
+    Archive({31, 32});
+    {
+        SqliteDb db;
+        db.Open(Documents() + L"\\archive.db");
+        db.Execute("INSERT INTO Galery (GalId, Name, Comment, Date, Count, Saved, ThumbPath, DocId) "
+                   "VALUES (7, 'g', '', '', 1, 1, '', 32);");
+        db.Execute("CREATE TRIGGER refuse BEFORE DELETE ON Galery BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    }
+    // The manager's connection meets the new schema once, and fails that once.
+    try {
+        GetDbManager()->IsDocArchived(31);
+    } catch (...) {
+    }
+    CContentPage& archive = ArchiveList(1);
+    archive.SetState(PS_OPEN, 32, 0);
+    ASSERT_EQ(archive.state, PS_DOCUMENT);
+    GetHashes().archivedDocsDirty = 0;
+    GetHashes().archivedGalleriesDirty = 0;
+    archive.DeleteCurrentItem();
+    EXPECT_FALSE(GetDbManager()->IsDocArchived(32));
+    EXPECT_EQ(GetHashes().archivedDocsDirty.load(), 1);
+    EXPECT_EQ(GetHashes().archivedGalleriesDirty.load(), 1);
+}
+
 // The row deleted is the one that holds the id (the row index of the tap
 // may be stale), and its record's bitmap goes with the record.
 TEST_F(ContentPageRowTest, DeletingAListRowRemovesTheRowOfItsIdAndItsRecordsBitmap) {
