@@ -1,5 +1,7 @@
 #include "core/ShellActions.h"
 
+#include "core/FittedMessageBox.h"
+
 #include "core/StringTable.h"
 #include "platform/coredll/coredll.h"
 #include "platform/phone/phone.h"
@@ -77,7 +79,7 @@ bool ShellOpen(const wchar_t* file, const wchar_t* parameters) {
 
 void ShowCallFailed() {
     const std::wstring title = GetAppTitle();
-    MessageBoxW(GetForegroundWindow(), kCallFailed, title.c_str(), MB_ICONINFORMATION);
+    FittedMessageBox(GetForegroundWindow(), kCallFailed, title.c_str(), MB_ICONINFORMATION);
 }
 
 }  // namespace

@@ -5,17 +5,16 @@
 #include "service/ServiceWindow.h"
 #include "service/WorkerThreads.h"
 
-#include <atomic>
 #include <string>
 
 namespace {
 
-std::atomic<ServiceMessageBoxFunction> g_ServiceMessageBox{&MessageBoxW};
+MessageBoxSeam g_ServiceMessageBox;
 
 }  // namespace
 
 ServiceMessageBoxFunction SetServiceMessageBoxFunction(ServiceMessageBoxFunction function) {
-    return g_ServiceMessageBox.exchange(function != nullptr ? function : &MessageBoxW);
+    return g_ServiceMessageBox.Replace(function);
 }
 
 int ShowServiceMessageBox(const wchar_t* textKey, UINT flags) {
@@ -24,5 +23,5 @@ int ShowServiceMessageBox(const wchar_t* textKey, UINT flags) {
     if (IsEventSet(g_AppEvents[StopThreadsEvent]) || WorkersStopping()) return 0;
     const std::wstring text = GetStringTable().GetString(textKey);
     const std::wstring caption = GetStringTable().GetString(L"title");
-    return g_ServiceMessageBox.load()(RequestNotifyWindow(), text.c_str(), caption.c_str(), flags);
+    return g_ServiceMessageBox.Show(RequestNotifyWindow(), text.c_str(), caption.c_str(), flags);
 }

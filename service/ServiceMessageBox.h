@@ -5,12 +5,12 @@
 // no lock meanwhile.
 #pragma once
 
-#include <windows.h>
+#include "core/FittedMessageBox.h"
 
-// The shape of MessageBoxW, which is the function used unless replaced.
-using ServiceMessageBoxFunction = int(WINAPI*)(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags);
+// The shape of MessageBoxW; FittedMessageBox is the function used unless replaced.
+using ServiceMessageBoxFunction = MessageBoxFunction;
 
-// Installs the function (MessageBoxW when null) and returns the one it replaces.
+// Installs the function (FittedMessageBox when null) and returns the one it replaces.
 ServiceMessageBoxFunction SetServiceMessageBoxFunction(ServiceMessageBoxFunction function);
 
 // Shows the language text of the key with the language text "title" as the

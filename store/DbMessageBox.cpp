@@ -1,17 +1,15 @@
 #include "store/DbMessageBox.h"
 
-#include <atomic>
-
 namespace {
 
-std::atomic<MessageBoxFunction> g_DbMessageBox{&MessageBoxW};
+MessageBoxSeam g_DbMessageBox;
 
 }  // namespace
 
 MessageBoxFunction SetDbMessageBoxFunction(MessageBoxFunction function) {
-    return g_DbMessageBox.exchange(function != nullptr ? function : &MessageBoxW);
+    return g_DbMessageBox.Replace(function);
 }
 
 void ShowDbMessageBox(const wchar_t* text, const wchar_t* caption) {
-    g_DbMessageBox.load()(nullptr, text, caption, MB_OK);
+    g_DbMessageBox.Show(nullptr, text, caption, MB_OK);
 }

@@ -3,15 +3,12 @@
 // record them instead of waiting for a user.
 #pragma once
 
-#include <windows.h>
+#include "core/FittedMessageBox.h"
 
 // The caption of the boxes that name the program.
 inline constexpr wchar_t kProgramCaption[] = L"Квиллмарч";
 
-// The shape of MessageBoxW, which is the function used unless replaced.
-using MessageBoxFunction = int(WINAPI*)(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags);
-
-// Installs the function (MessageBoxW when null) and returns the one it replaces.
+// Installs the function (FittedMessageBox when null) and returns the one it replaces.
 MessageBoxFunction SetDbMessageBoxFunction(MessageBoxFunction function);
 
 // Shows the text with only an OK button and no owner window. Callers hold no

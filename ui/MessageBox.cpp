@@ -1,17 +1,15 @@
 #include "ui/MessageBox.h"
 
-#include <atomic>
-
 namespace {
 
-std::atomic<ScreenMessageBoxFunction> g_ScreenMessageBox{&MessageBoxW};
+MessageBoxSeam g_ScreenMessageBox;
 
 }  // namespace
 
 ScreenMessageBoxFunction SetScreenMessageBoxFunction(ScreenMessageBoxFunction function) {
-    return g_ScreenMessageBox.exchange(function != nullptr ? function : &MessageBoxW);
+    return g_ScreenMessageBox.Replace(function);
 }
 
 int ShowScreenMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags) {
-    return g_ScreenMessageBox.load()(owner, text, caption, flags);
+    return g_ScreenMessageBox.Show(owner, text, caption, flags);
 }

@@ -3,12 +3,12 @@
 // answer and count them instead of waiting for a user.
 #pragma once
 
-#include <windows.h>
+#include "core/FittedMessageBox.h"
 
-// The shape of MessageBoxW, which is the function used unless replaced.
-using ScreenMessageBoxFunction = int(WINAPI*)(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags);
+// The shape of MessageBoxW; FittedMessageBox is the function used unless replaced.
+using ScreenMessageBoxFunction = MessageBoxFunction;
 
-// Installs the function (MessageBoxW when null) and returns the one it replaces.
+// Installs the function (FittedMessageBox when null) and returns the one it replaces.
 ScreenMessageBoxFunction SetScreenMessageBoxFunction(ScreenMessageBoxFunction function);
 
 // Shows the box through the installed function; returns the button pressed.

@@ -15,6 +15,37 @@ std::wstring WindowText(HWND window) {
     return text;
 }
 
+// The height the control's text needs at the control's width, in its font.
+int NeededTextHeight(HWND control, const std::wstring& text) {
+    RECT rect{};
+    GetClientRect(control, &rect);
+    rect.bottom = 0;
+    const HDC dc = GetDC(control);
+    const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0));
+    const HGDIOBJ previous = font != nullptr ? SelectObject(dc, font) : nullptr;
+    DrawTextW(dc, text.c_str(), int(text.size()), &rect,
+              DT_LEFT | DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    if (previous != nullptr) SelectObject(dc, previous);
+    ReleaseDC(control, dc);
+    return rect.bottom - rect.top;
+}
+
+SeenMessageBox Look(HWND dialog, HWND text) {
+    // A message the box's thread answers only from its modal loop: the box
+    // is then laid out, shown and activated.
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(dialog, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &ignored);
+    SeenMessageBox seen{WindowText(dialog), WindowText(text)};
+    GetWindowRect(dialog, &seen.window);
+    GetWindowRect(text, &seen.textControl);
+    seen.textHeight = NeededTextHeight(text, seen.text);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor);
+    seen.workArea = monitor.rcWork;
+    return seen;
+}
+
 BOOL CALLBACK CollectDialogs(HWND window, LPARAM found) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
@@ -52,7 +83,11 @@ void MessageBoxWatcher::Watch() {
                 std::lock_guard<std::mutex> hold(lock_);
                 if (std::find(answered_.begin(), answered_.end(), dialog) != answered_.end()) continue;
                 answered_.push_back(dialog);
-                seen_.push_back({WindowText(dialog), WindowText(text)});
+            }
+            const SeenMessageBox seen = Look(dialog, text);
+            {
+                std::lock_guard<std::mutex> hold(lock_);
+                seen_.push_back(seen);
             }
             PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button_, BN_CLICKED), 0);
         }

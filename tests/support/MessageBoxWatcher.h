@@ -13,11 +13,16 @@
 struct SeenMessageBox {
     std::wstring caption;
     std::wstring text;
+    RECT window{};        // the box, on the screen
+    RECT textControl{};   // its text's control, on the screen
+    int textHeight = 0;   // the height the text needs at the control's width
+    RECT workArea{};      // of the monitor the box shows on
 };
 
 class MessageBoxWatcher {
 public:
-    // Every box of this process is answered with the button.
+    // Every box of this process is answered with the button, once the box's
+    // thread has shown it and waits for input.
     explicit MessageBoxWatcher(int button = IDOK);
     ~MessageBoxWatcher();
     MessageBoxWatcher(const MessageBoxWatcher&) = delete;
