@@ -11,7 +11,7 @@ namespace {
 const int kMessageTextId = 0xFFFF;
 const UINT kMeasureFlags = DT_LEFT | DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS;
 
-// The box of one FittedMessageBox call on this thread, once it is activated.
+// The box of one FittedMessageBox call on this thread, once it is laid out.
 // A box shown while another waits (from its message loop) is a call of its
 // own; the outer call's state comes back when it returns.
 struct BoxCall {
@@ -37,8 +37,8 @@ bool IsButton(HWND child) {
 }
 
 bool IsIcon(HWND child) {
-    return (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON && IsWindowVisible(child) &&
-           SendMessageW(child, STM_GETICON, 0, 0) != 0;
+    const LONG style = GetWindowLongW(child, GWL_STYLE);
+    return (style & SS_TYPEMASK) == SS_ICON && (style & WS_VISIBLE) != 0 && SendMessageW(child, STM_GETICON, 0, 0) != 0;
 }
 
 struct BoxParts {
@@ -112,14 +112,15 @@ void FitToWorkArea(HWND box) {
     for (size_t i = 0; i < parts.buttons.size(); ++i) MoveChild(parts.buttons[i], fitted.buttons[i]);
 }
 
-// Sees the box activated once the system has laid it out, before it shows.
-LRESULT CALLBACK WatchBoxActivation(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_ACTIVATE && t_boxCall != nullptr && t_boxCall->box == nullptr) {
-        const HWND window = reinterpret_cast<HWND>(wParam);
-        if (IsMessageBox(window)) {
-            t_boxCall->box = window;
-            FitToWorkArea(window);
-        }
+// Sees the box once WM_INITDIALOG has laid it out, before it shows. (Wine
+// activates the box from inside WM_INITDIALOG, before it places the buttons:
+// HCBT_ACTIVATE is too early.)
+LRESULT CALLBACK WatchBoxLayout(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && message->message == WM_INITDIALOG && t_boxCall != nullptr &&
+        t_boxCall->box == nullptr && IsMessageBox(message->hwnd)) {
+        t_boxCall->box = message->hwnd;
+        FitToWorkArea(message->hwnd);
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -130,7 +131,7 @@ int WINAPI FittedMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flag
     BoxCall call;
     BoxCall* const outer = t_boxCall;
     t_boxCall = &call;
-    const HHOOK hook = SetWindowsHookExW(WH_CBT, WatchBoxActivation, nullptr, GetCurrentThreadId());
+    const HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROCRET, WatchBoxLayout, nullptr, GetCurrentThreadId());
     const int answer = MessageBoxW(owner, text, caption, flags);
     if (hook != nullptr) UnhookWindowsHookEx(hook);
     t_boxCall = outer;

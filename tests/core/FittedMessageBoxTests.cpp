@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -57,6 +58,15 @@ TEST_F(FittedMessageBoxTest, TheBoxAndItsWrappedTextLieInsideTheWorkArea) {
     EXPECT_EQ(Width(fitted.window), Width(fitted.workArea));
     EXPECT_TRUE(Inside(fitted.textControl, fitted.window));
     EXPECT_LE(fitted.textHeight, fitted.textControl.bottom - fitted.textControl.top);
+    // OK and Cancel below the text, their row centred in the box.
+    ASSERT_EQ(fitted.buttons.size(), 2u);
+    for (const RECT& button : fitted.buttons) {
+        EXPECT_TRUE(Inside(button, fitted.window));
+        EXPECT_GE(button.top, fitted.textControl.bottom);
+    }
+    const RECT& first = fitted.buttons[0].left < fitted.buttons[1].left ? fitted.buttons[0] : fitted.buttons[1];
+    const RECT& last = fitted.buttons[0].left < fitted.buttons[1].left ? fitted.buttons[1] : fitted.buttons[0];
+    EXPECT_LE(std::abs((first.left - fitted.window.left) - (fitted.window.right - last.right)), 2);
     // Wrapped to the narrower width: more lines than the system's box had.
     EXPECT_GT(fitted.textControl.bottom - fitted.textControl.top, plain.textControl.bottom - plain.textControl.top);
 }

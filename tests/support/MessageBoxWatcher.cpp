@@ -35,10 +35,18 @@ SeenMessageBox Look(HWND dialog, HWND text) {
     // is then laid out, shown and activated.
     DWORD_PTR ignored = 0;
     SendMessageTimeoutW(dialog, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &ignored);
-    SeenMessageBox seen{WindowText(dialog), WindowText(text)};
+    SeenMessageBox seen;
+    seen.caption = WindowText(dialog);
+    seen.text = WindowText(text);
     GetWindowRect(dialog, &seen.window);
     GetWindowRect(text, &seen.textControl);
     seen.textHeight = NeededTextHeight(text, seen.text);
+    for (int id = IDOK; id <= IDCONTINUE; ++id) {
+        const HWND button = GetDlgItem(dialog, id);
+        if (button == nullptr || !IsWindowVisible(button)) continue;
+        seen.buttons.emplace_back();
+        GetWindowRect(button, &seen.buttons.back());
+    }
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
     GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor);

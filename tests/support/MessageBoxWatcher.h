@@ -16,6 +16,7 @@ struct SeenMessageBox {
     RECT window{};        // the box, on the screen
     RECT textControl{};   // its text's control, on the screen
     int textHeight = 0;   // the height the text needs at the control's width
+    std::vector<RECT> buttons;  // the shown ones, on the screen
     RECT workArea{};      // of the monitor the box shows on
 };
 
