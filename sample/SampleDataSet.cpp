@@ -159,7 +159,8 @@ bool SampleDataSet::TemplateFile(const std::wstring& request, std::wstring& file
         if (name == list.request) {
             if (!ParseId(argument, id)) return false;
             file = list.filePrefix + std::to_wstring(id) + L".xml";
-            return true;
+            std::string stored;
+            return name != L"GetPhotoGallery" || ReadRawFile(file, stored) || ArticleGalleryFile(id, file, context);
         }
     }
     if (name == L"GetDocsByDocIdList") {
@@ -291,6 +292,10 @@ std::wstring SampleDataSet::Placeholder(const std::wstring& name, const std::wst
                             L"GetPhotoGallery/");
     }
     if (name == L"articles") return FullArticles(context);
+    if (name == L"article-photos" && ParseId(context, id)) return ArticlePhotos(id);
+    if (name == L"article-statpage" && ParseId(context, id)) {
+        return std::to_wstring(ElementNumber(Article(id).ChildByName(L"StatPage")));
+    }
     if (name == L"search-results") return SearchResults(context);
     known = false;
     return std::wstring();
@@ -323,6 +328,44 @@ std::wstring SampleDataSet::FullArticles(const std::wstring& idList) {
         begin = end + 1;
     }
     return articles;
+}
+
+bool SampleDataSet::ArticleGalleryFile(int32_t galleryId, std::wstring& file, std::wstring& context) {
+    for (const int32_t id : ArticleIds()) {
+        if (ElementNumber(Article(id).ChildByPath(L"PhotoGalery/GalID")) == galleryId) {
+            file = L"article-gallery.xml";
+            context = std::to_wstring(id);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::wstring SampleDataSet::ArticlePhotos(int32_t id) {
+    const XmlNodeHandle article = Article(id);
+    const XmlNodeHandle gallery = article.ChildByName(L"PhotoGalery");
+    const std::wstring galleryId = ElementText(gallery.ChildByName(L"GalID"));
+    const std::wstring owner = ElementText(gallery.ChildByName(L"Owner"));
+    const std::wstring caption = ElementText(article.ChildByName(L"Title"));
+    const std::wstring pictures = L"http://" + config_.host + L"/pictures/";
+    const int32_t count = ElementNumber(gallery.ChildByName(L"Count"));
+    std::wstring photos;
+    for (int32_t order = 1; order <= count; ++order) {
+        // The article's own picture and its thumbnail open the gallery.
+        const std::wstring key = galleryId + L"-" + std::to_wstring(order);
+        const std::wstring big = order == 1 ? ElementText(gallery.ChildByName(L"PicInner"))
+                                            : pictures + L"photo-" + key + L".jpg";
+        const std::wstring thumbnail = order == 1 ? ElementText(article.ChildByPath(L"Photo/PicThumbnail"))
+                                                  : pictures + L"photothumb-" + key + L".jpg";
+        XmlNodeHandle photo = XmlNodeHandle::CreateRoot(L"Photo");
+        photo.AddChild(L"Order").AddText(std::to_wstring(order).c_str());
+        photo.AddChild(L"Owner").AddText(owner.c_str());
+        photo.AddChild(L"Comments").AddText(caption.c_str());
+        photo.AddChild(L"PicBig").AddText(big.c_str());
+        photo.AddChild(L"PicThumbnail").AddText(thumbnail.c_str());
+        photos += L"\t\t\t\t" + photo.ToString(false) + L"\n";
+    }
+    return photos;
 }
 
 std::wstring SampleDataSet::SearchResults(const std::wstring& searchPath) {

@@ -14,6 +14,13 @@
 //                       entry per rubric, issue and gallery that the current
 //                       catalogues list
 //   {articles}          the full articles of a "GetDocsByDocIdList/" reply
+//   {article-photos}, {article-statpage}
+//                       the photos and the statistics page of an article's
+//                       own gallery (article-gallery.xml): a "GetPhotoGallery/"
+//                       request for a gallery without a file of its own is
+//                       answered from the article that names it (its
+//                       PhotoGalery's GalID): the article's picture and
+//                       thumbnail as the first of its Count photos
 //   {search-results}    the documents found by a "SearchDocs" request
 // A change counter is the CRC-32 of the reply it covers (with its own
 // {counter} left unfilled), made positive and nonzero: it moves whenever
@@ -73,6 +80,10 @@ private:
                              bool& known);
     std::wstring ListElement(int32_t id);
     std::wstring FullArticles(const std::wstring& idList);
+    // The reply template and context of the gallery that an article names;
+    // false when no article names it.
+    bool ArticleGalleryFile(int32_t galleryId, std::wstring& file, std::wstring& context);
+    std::wstring ArticlePhotos(int32_t id);
     std::wstring SearchResults(const std::wstring& searchPath);
     std::wstring ListCounters(const std::wstring& catalogue, const wchar_t* listPath, const wchar_t* idName,
                               const wchar_t* entryName, const wchar_t* entryIdName,

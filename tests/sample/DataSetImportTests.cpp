@@ -1,11 +1,12 @@
 // The sample data set as the program's own importers take it: every list
 // reply merges, the databases then hold what the replies list, every listed
-// article has its full article, and the changed data set releases the
-// dropped rubric's articles.
+// article has its full article, every article picture opens its gallery,
+// and the changed data set releases the dropped rubric's articles.
 #include "SampleTestSupport.h"
 
 #include "core/ListRecords.h"
 #include "core/ReplyReading.h"
+#include "core/TextUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,59 @@ TEST_F(SampleImportTest, GalleryRepliesMergeWithTheirCounters) {
     EXPECT_TRUE(reports.Reports().empty());
 }
 
+TEST_F(SampleImportTest, EveryArticlePictureOpensAGalleryOfCountPhotos) {
+    // An article's picture is the first photo of a gallery: the article page
+    // writes the gallery's id into the picture's link and its count under it.
+    manager.OpenArchiveDatabase(folder.ArchiveDatabase());
+    for (const wchar_t* variant : {L"", L"changed"}) {
+        ASSERT_TRUE(service.UseVariant(variant));
+        const std::vector<int32_t> events = service.CatalogueIds(L"GetEventGallery");
+        std::set<int32_t> articleGalleries;
+        for (const int32_t id : service.ArticleIds()) {
+            const std::string reply = service.Reply(L"GetDocsByDocIdList/" + std::to_wstring(id));
+            const XmlNodeHandle article = ParseCleanReplyBytes(reply).ChildByPath(L"Body/Document/Doc");
+            const XmlNodeHandle gallery = article.ChildByName(L"PhotoGalery");
+            const std::wstring picture = ElementText(gallery.ChildByName(L"PicInner"));
+            if (picture.empty()) continue;
+            const int32_t galleryId = ElementNumber(gallery.ChildByName(L"GalID"));
+            const int32_t count = ElementNumber(gallery.ChildByName(L"Count"));
+            const std::wstring owner = ElementText(gallery.ChildByName(L"Owner"));
+            ASSERT_GT(galleryId, 0) << id;
+            ASSERT_GT(count, 0) << id;
+            EXPECT_FALSE(owner.empty()) << id;
+            // Galleries that the photo section lists are shared; any other is
+            // the article's own.
+            const bool listed = std::count(events.begin(), events.end(), galleryId) != 0;
+            if (!listed) {
+                EXPECT_TRUE(articleGalleries.insert(galleryId).second) << id << " shares " << galleryId;
+            }
+
+            const std::wstring request = L"GetPhotoGallery/" + std::to_wstring(galleryId);
+            int32_t counter = 0;
+            ASSERT_EQ(1, manager.UpdateGallery(WideReply(request), galleryId, counter)) << id;
+            EXPECT_EQ(service.Counter(request), counter) << id;
+            std::vector<PhotoRecord> photos;
+            manager.ReadGalleryPhotos(galleryId, photos);
+            ASSERT_EQ(size_t(count), photos.size()) << id;
+            if (!listed) {
+                EXPECT_EQ(picture, photos[0].bigPicUrl) << id;
+                EXPECT_EQ(ElementText(article.ChildByPath(L"Photo/PicThumbnail")), photos[0].thumbUrl) << id;
+                for (const PhotoRecord& photo : photos) EXPECT_EQ(owner, photo.owner) << id;
+            }
+            for (const PhotoRecord& photo : photos) {
+                for (const std::wstring& address : {photo.bigPicUrl, photo.thumbUrl}) {
+                    const std::string target = WideToBytes(address.substr(address.find(L'/', 7)), CP_UTF8);
+                    EXPECT_EQ(200, HttpExchange(service.Port(), "GET", target).status) << target;
+                }
+            }
+        }
+        // 31 articles with a picture of their own, and the changed data
+        // set's new article.
+        EXPECT_EQ(variant[0] == 0 ? 31u : 32u, articleGalleries.size());
+    }
+    EXPECT_TRUE(reports.Reports().empty());
+}
+
 TEST_F(SampleImportTest, FullArticlesCompleteEveryListedArticle) {
     const std::vector<int32_t> due = ImportAllLists();
     ImportArticles(due);
@@ -143,6 +197,10 @@ TEST_F(SampleImportTest, FullArticlesCompleteEveryListedArticle) {
     ASSERT_EQ(1, manager.ReadArticle(1013, buses));
     EXPECT_EQ(502, buses.galleryId);
     EXPECT_EQ(5, buses.photoCount);
+    // An article's own gallery.
+    EXPECT_EQ(2001, election.galleryId);
+    EXPECT_EQ(1, election.photoCount);
+    EXPECT_EQ(L"Виктор Степанов", election.photoOwner);
 
     // Several pages of text, with two numbered pictures served by the service.
     const std::string longRead = folder.scratch.ReadBytes(L"data\\d1034");

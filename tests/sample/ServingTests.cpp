@@ -45,7 +45,8 @@ TEST(SampleServing, EveryServiceReplyCarriesACleanFrame) {
     const std::vector<std::wstring> requests = {
         L"GetNewsAllShort/1", L"GetNewsAllShort/3", L"GetNewsAllShort/7", L"GetNewsAllShort/5", L"GetRubrics",
         L"GetDocsByRubric/1", L"GetActiveTemes", L"GetDocsForTheme/14", L"GetCurrentIssues", L"GetDocsByIssue/103",
-        L"GetEventGallery", L"GetPhotoGallery/503", L"GetDocsByDocIdList/1001;1002;1003;1004;1005",
+        L"GetEventGallery", L"GetPhotoGallery/503", L"GetPhotoGallery/2034",
+        L"GetDocsByDocIdList/1001;1002;1003;1004;1005",
         L"SearchDocs/%e2/20240517/20240517/1/", L"GetPublishingListForSearch", L"GetCurrentHashes", L"version",
         L"Getcss", L"GetHelp", L"GetAdvUrls"};
     for (const std::wstring& request : requests) {
@@ -57,7 +58,7 @@ TEST(SampleServing, EveryServiceReplyCarriesACleanFrame) {
         EXPECT_FALSE(reply.IsEmpty()) << Narrow(request);
         EXPECT_FALSE(ReplyFrameHasErrors(reply)) << Narrow(request);
         for (const char* placeholder : {"{host}", "{counter", "{document:", "-counters}", "{articles}",
-                                        "{search-results}", "{cmdsignal}"}) {
+                                        "{search-results}", "{cmdsignal}", "{article-"}) {
             EXPECT_EQ(std::string::npos, answer.body.find(placeholder)) << Narrow(request) << ": " << placeholder;
         }
     }
@@ -66,8 +67,10 @@ TEST(SampleServing, EveryServiceReplyCarriesACleanFrame) {
 
 TEST(SampleServing, UnknownRequestsGetNotFound) {
     SampleService service;
+    // Article 1006 has no picture and no gallery of its own.
     for (const std::string& target : {kService + "GetDocsByRubric/abc", kService + "GetDocsByRubric/99",
-                                     kService + "GetWeather", std::string("/pictures/../data/rubrics.xml"),
+                                     kService + "GetPhotoGallery/2006", kService + "GetWeather",
+                                     std::string("/pictures/../data/rubrics.xml"),
                                      std::string("/adv/../advurls.xml"), std::string("/adv/scheme-doc.xml"),
                                      std::string("/pictures/monster-1.jpg"), std::string("/pictures/thumb-1.gif"),
                                      std::string("/elsewhere")}) {
