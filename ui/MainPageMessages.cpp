@@ -1,6 +1,7 @@
 // The main page's program messages.
 #include "adv/AdvMgr.h"
 #include "core/Globals.h"
+#include "core/Hashes.h"
 #include "core/Options.h"
 #include "core/Trace.h"
 #include "store/DbManager.h"
@@ -175,7 +176,7 @@ void CMainPage::OnDeleteItem(WPARAM wParam, LPARAM) {
     CContentPage& archive = sections_[SEC_ARCHIVE];
     if (currentPage_ != &archive || archive.state != PS_LIST || archive.DocumentList() == nullptr) return;
     const int32_t id = static_cast<int32_t>(wParam);
-    GuardStore(L"WM_DELETE_ITEM", [&] {
+    const bool deleted = GuardStore(L"WM_DELETE_ITEM", [&] {
         if (archive.listId == 1) {
             g_ArchivedDocs.Edit([&](std::vector<ListItem>& records) {
                 auto found = std::find_if(records.begin(), records.end(), [&](const ListItem& r) { return r.id == id; });
@@ -200,6 +201,12 @@ void CMainPage::OnDeleteItem(WPARAM wParam, LPARAM) {
             GetDbManager()->DeleteArchivedGallery(id, 0, 0);
         }
     });
+    // A delete broken off may have left the record in the database: the list
+    // is read from it again when it is next shown.
+    if (!deleted) {
+        GetHashes().archivedDocsDirty = 1;
+        GetHashes().archivedGalleriesDirty = 1;
+    }
     // The row that holds the id: the list may have moved since the tap.
     const int32_t row = archive.DocumentList()->FindRow(id);
     if (row >= 0) archive.DocumentList()->DeleteRow(row);

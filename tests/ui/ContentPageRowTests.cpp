@@ -101,6 +101,23 @@ protected:
         }
         g_ArchivedDocs.Replace(std::move(items));
     }
+    // The document gets a gallery row that the archive refuses to delete, so
+    // a delete of the document breaks off after its own row went.
+    void RefuseGalleryDeletesOf(int32_t docId) {
+        {
+            SqliteDb db;
+            db.Open(Documents() + L"\\archive.db");
+            db.Execute(FormatSql("INSERT INTO Galery (GalId, Name, Comment, Date, Count, Saved, ThumbPath, DocId) "
+                                 "VALUES (7, 'g', '', '', 1, 1, '', %d);",
+                                 docId));
+            db.Execute("CREATE TRIGGER refuse BEFORE DELETE ON Galery BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+        }
+        // The manager's connection meets the new schema once, and fails that once.
+        try {
+            GetDbManager()->IsDocArchived(docId);
+        } catch (...) {
+        }
+    }
     // The archive page showing its saved texts (list 1) or photos (list 2).
     CContentPage& ArchiveList(int32_t listId) {
         page.SwitchSection(SEC_ARCHIVE, PS_REFRESH, 0);
@@ -165,18 +182,7 @@ TEST_F(ContentPageRowTest, DeletingTheShownArchivedArticleOpensItsNeighbourOrThe
 // article gone from the database does not stay listed.
 TEST_F(ContentPageRowTest, ADeleteBrokenOffHalfWayStillHasTheArchiveListsReadAgain) {
     Archive({31, 32});
-    {
-        SqliteDb db;
-        db.Open(Documents() + L"\\archive.db");
-        db.Execute("INSERT INTO Galery (GalId, Name, Comment, Date, Count, Saved, ThumbPath, DocId) "
-                   "VALUES (7, 'g', '', '', 1, 1, '', 32);");
-        db.Execute("CREATE TRIGGER refuse BEFORE DELETE ON Galery BEGIN SELECT RAISE(ABORT, 'refused'); END;");
-    }
-    // The manager's connection meets the new schema once, and fails that once.
-    try {
-        GetDbManager()->IsDocArchived(31);
-    } catch (...) {
-    }
+    RefuseGalleryDeletesOf(32);
     CContentPage& archive = ArchiveList(1);
     archive.SetState(PS_OPEN, 32, 0);
     ASSERT_EQ(archive.state, PS_DOCUMENT);
@@ -184,6 +190,20 @@ TEST_F(ContentPageRowTest, ADeleteBrokenOffHalfWayStillHasTheArchiveListsReadAga
     GetHashes().archivedGalleriesDirty = 0;
     archive.DeleteCurrentItem();
     EXPECT_FALSE(GetDbManager()->IsDocArchived(32));
+    EXPECT_EQ(GetHashes().archivedDocsDirty.load(), 1);
+    EXPECT_EQ(GetHashes().archivedGalleriesDirty.load(), 1);
+}
+
+// The same in the list's delete mode: a delete the store breaks off has the
+// archive lists read again, so an article it left in the database comes back.
+TEST_F(ContentPageRowTest, AListRowDeleteBrokenOffHalfWayHasTheArchiveListsReadAgain) {
+    Archive({31, 32});
+    RefuseGalleryDeletesOf(32);
+    ArchiveList(1);
+    GetHashes().archivedDocsDirty = 0;
+    GetHashes().archivedGalleriesDirty = 0;
+    g_BoxAnswer = IDYES;
+    page.OnUserMessage(parent.Get(), WM_DELETE_ITEM, 32, 0);
     EXPECT_EQ(GetHashes().archivedDocsDirty.load(), 1);
     EXPECT_EQ(GetHashes().archivedGalleriesDirty.load(), 1);
 }
