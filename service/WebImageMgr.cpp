@@ -154,8 +154,9 @@ HBITMAP CWebImageMgr::GetImage(const std::wstring& url, const std::wstring& fold
         std::wstring host;
         std::wstring target;
         if (!SplitPictureUrl(url, host, target)) return nullptr;
-        std::string unused;
-        if (HttpGet(host, target, path, unused, CurrentRequestHeaders()) != 1) return nullptr;
+        // The caller is the UI thread, asked by a viewer: a host that the
+        // banner names must not hold it for longer than the time-out.
+        if (GetSingleFile(host, target, path, kTimedDownloadMs) != 1) return nullptr;
         downloaded = true;
     }
     HBITMAP bitmap = LoadImageFile(path);

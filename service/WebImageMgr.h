@@ -60,8 +60,8 @@ public:
     HBITMAP GetImageEx(const std::wstring& url, int32_t width, int32_t height, int32_t percent,
                        bool useImagingFactory, bool withTimeout);
     // The picture at its own size from program folder + folder + the MD5 name
-    // of the address, downloaded first when missing; a bitmap that the
-    // caller owns, or 0.
+    // of the address, downloaded first when missing (given up after 30 s,
+    // or when the program stops); a bitmap that the caller owns, or 0.
     HBITMAP GetImage(const std::wstring& url, const std::wstring& folder);
 
     // The image thread's procedure (no parameter; exit code 0).

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -362,6 +363,29 @@ TEST_F(WebImageMgrTest, GetImageKeepsBannerPicturesUnderTheirDigest) {
     EXPECT_NE(bitmap, nullptr);
     DeleteObject(bitmap);
     EXPECT_EQ(service.RequestsTo("/banner.png").size(), 1u);
+}
+
+// A banner page's picture is fetched on the UI thread: a host that lets it
+// come slowly must not hold the thread, so the download is one that is given
+// up (after its time-out, or at once when the program stops).
+TEST_F(WebImageMgrTest, GetImageGivesUpASlowBannerPictureWhenTheProgramStops) {
+    ScriptedReply slow = ScriptedReply::Ok(std::string(1000, 'x'));
+    slow.pieceSize = 20;
+    slow.pieceDelayMs = 300;  // 15 s in all
+    service.Script("/slowbanner.png", slow);
+    const std::wstring url = Url(L"/slowbanner.png");
+    std::thread stopper([&] {
+        if (service.WaitForRequests(1, 10000)) Sleep(300);
+        SetEvent(g_AppEvents[StopThreadsEvent]);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    HBITMAP bitmap = CWebImageMgr::Instance().GetImage(url, L"\\stat\\");
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    stopper.join();
+    ResetEvent(g_AppEvents[StopThreadsEvent]);
+    EXPECT_EQ(bitmap, nullptr);
+    EXPECT_LT(took.count(), 5000) << "the download was waited out instead of given up";
+    EXPECT_FALSE(Exists(BannerPicturePath(url, L"\\stat\\")));
 }
 
 TEST_F(WebImageMgrTest, StopBreaksOffASlowDownload) {
