@@ -235,9 +235,13 @@ void CMainPage::FirstLoad() {
     PostMessageW(mainWindow, WM_SET_PROGRESS, 0, 0);
     sections_[SEC_ISSUES].Fill(PS_CATALOGUE);
     GetOptions().forceUpdate = 0;
-    int32_t newList = 0;
-    BuildSearchItems(newList);
-    if (newList != 0) SaveSearchParams();
+    // The search options read the rubrics from the store, which may fail
+    // as the steps above may (a full disk at first start).
+    GuardStore(L"BuildSearchItems", [] {
+        int32_t newList = 0;
+        BuildSearchItems(newList);
+        if (newList != 0) SaveSearchParams();
+    });
     ShowChildren(0, 17);
     loadingView_.Hide();
     advView_.Hide();

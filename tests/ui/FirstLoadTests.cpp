@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "core/Hashes.h"
 #include "core/Options.h"
+#include "core/SqliteDb.h"
 #include "sample/SampleService.h"
 #include "service/WorkerThreads.h"
 #include "ui/MainPage.h"
@@ -108,6 +109,25 @@ TEST_F(FirstLoad, ASectionChosenDuringTheLoadIsKept) {
     page.FirstLoad();
     EXPECT_EQ(application->currentSection.load(), SEC_PHOTO);
     EXPECT_EQ(page.CurrentPage(), nullptr);
+}
+
+// The store refuses the rubric list (as a full disk at first start leaves
+// it): every step that reads it is guarded, and the load ends on the news.
+TEST_F(FirstLoad, AStoreThatRefusesTheRubricsLeavesTheProgramRunning) {
+    {
+        SqliteDb db;
+        db.Open(ProgramFolder() + L"\\data\\database.db");
+        db.Execute("ALTER TABLE RubricList RENAME TO RubricListGone;");
+    }
+    TestParentWindow window;
+    CMainPage page(window.Get(), application);
+    page.Create();
+    page.SetSize(480, 640);
+    EXPECT_NO_THROW(page.FirstLoad());
+    EXPECT_TRUE(IsWindow(window.Get()));
+    EXPECT_FALSE(IsWindowVisible(page.LoadingView().GetHwnd()));
+    EXPECT_TRUE(IsWindowVisible(page.TabBar().GetHwnd()));
+    EXPECT_EQ(application->currentSection.load(), SEC_NEWS);
 }
 
 TEST_F(FirstLoad, ACommandSignalOtherThan0To2ClosesBeforeAnythingLoads) {
