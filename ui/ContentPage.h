@@ -109,6 +109,7 @@ public:
     int32_t PutArticlePicture(uint32_t key, HBITMAP bitmap);
     bool HasViewer() const { return viewer_.GetHwnd() != nullptr; }
     CHtmlViewHost& Viewer() { return viewer_; }
+    const CHtmlViewHost& Viewer() const { return viewer_; }
 
     // The start state of the section: PS_LIST for news and photo, else PS_CATALOGUE.
     int32_t StartState() const;

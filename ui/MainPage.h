@@ -104,8 +104,8 @@ public:
     void BannerReleasing() override;
 
     // --- Links and pictures of the viewers (MainPageLinks.cpp) -----------------
-    // 1 when the link was taken.
-    int32_t OnHotspot(const std::wstring& target);
+    // 1 when the link was taken; viewer is the viewer that was tapped.
+    int32_t OnHotspot(HWND viewer, const std::wstring& target);
     // 1 when a picture was given or will come.
     int32_t OnInlineImage(HWND viewer, const std::wstring& name, uint32_t cookie);
     CContentPage& Section(int32_t section) { return sections_[section]; }
@@ -153,6 +153,8 @@ private:
     void ClearArchiveList();
     void ClearWholeArchive();
     void ArchiveArticle(int32_t articleId, bool fromSearch);
+    // The full-screen banner viewer or the frame of an article viewer.
+    bool IsViewerWindow(HWND window) const;
     // The full-screen banner viewer or the big banner is shown.
     bool FullScreenViewShown() const;
 

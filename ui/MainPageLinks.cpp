@@ -23,6 +23,7 @@
 #include "ui/StoreGuard.h"
 #include "ui/ViewerPictures.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <cwctype>
 
@@ -57,17 +58,27 @@ void SplitPictureName(const std::wstring& rest, int32_t& number, std::wstring& u
 }  // namespace
 
 LRESULT CMainPage::OnNotify(HWND, WPARAM, LPARAM lParam) {
-    const auto* notify = reinterpret_cast<const HtmlViewNotify*>(lParam);
-    if (notify == nullptr) return 0;
-    const std::wstring target = notify->target != nullptr ? notify->target : L"";
-    switch (notify->hdr.code) {
-        case NM_HOTSPOT: return OnHotspot(target);
-        case NM_INLINE_IMAGE: return OnInlineImage(notify->hdr.hwndFrom, target, notify->cookie);
-        default: return 0;
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    // Only a viewer's own notifications carry a link or a picture name;
+    // any other is a bare header that must not be read further.
+    if (header == nullptr || (header->code != NM_HOTSPOT && header->code != NM_INLINE_IMAGE) ||
+        !IsViewerWindow(header->hwndFrom)) {
+        return 0;
     }
+    const auto* notify = reinterpret_cast<const HtmlViewNotify*>(lParam);
+    const std::wstring target = notify->target != nullptr ? notify->target : L"";
+    if (header->code == NM_HOTSPOT) return OnHotspot(header->hwndFrom, target);
+    return OnInlineImage(header->hwndFrom, target, notify->cookie);
 }
 
-int32_t CMainPage::OnHotspot(const std::wstring& target) {
+bool CMainPage::IsViewerWindow(HWND window) const {
+    if (window == nullptr) return false;
+    if (window == bannerViewer_.GetHwnd()) return true;
+    return std::any_of(sections_.begin(), sections_.end(),
+                       [window](const CContentPage& page) { return page.Viewer().GetHwnd() == window; });
+}
+
+int32_t CMainPage::OnHotspot(HWND viewer, const std::wstring& target) {
     if (StartsWith(target, L"doc://")) {
         const int32_t id = static_cast<int32_t>(_wtol(After(target, L"doc://").c_str()));
         if (id == 0) return 1;
@@ -136,7 +147,9 @@ int32_t CMainPage::OnHotspot(const std::wstring& target) {
         SwitchSection(SEC_THEMES, PS_LIST, id);
         return 1;
     }
-    if (!bannerViewer_.IsVisible()) {
+    // The viewer that was tapped tells a banner page's link from an
+    // article's, whatever is shown over the article.
+    if (viewer != bannerViewer_.GetHwnd()) {
         OpenInfoLink(target);
         return 1;
     }

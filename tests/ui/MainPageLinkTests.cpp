@@ -105,6 +105,8 @@ protected:
         return kinds;
     }
     size_t seenActions_ = 0;
+    // The news article's viewer, whose links are the article's.
+    HWND ArticleViewer() { return page.Section(SEC_NEWS).Viewer().GetHwnd(); }
 
     DeviceSettingsFile device{L"connection = connected\n" + DeviceSettingsFile::Recording()};
     ScriptedAdvMgr& adv = ScriptedAdvMgr::Install();
@@ -133,7 +135,7 @@ TEST_F(MainPageLinkTest, LinksOpenGalleriesThemesAndBannersAndLeaveTheProgramOnl
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.link);
-        EXPECT_EQ(page.OnHotspot(c.link), 1);
+        EXPECT_EQ(page.OnHotspot(ArticleViewer(), c.link), 1);
         const std::vector<std::wstring> actions = Actions();
         if (c.action == nullptr) {
             EXPECT_TRUE(actions.empty());
@@ -145,16 +147,16 @@ TEST_F(MainPageLinkTest, LinksOpenGalleriesThemesAndBannersAndLeaveTheProgramOnl
     EXPECT_EQ(page.CurrentPage()->state, PS_LIST);
 
     // "doc://" without a number opens nothing.
-    EXPECT_EQ(page.OnHotspot(L"doc://abc"), 1);
+    EXPECT_EQ(page.OnHotspot(ArticleViewer(), L"doc://abc"), 1);
     EXPECT_TRUE(g_Requests.empty());
 
     // A gallery opens in the current page, forced.
-    EXPECT_EQ(page.OnHotspot(L"gal:7"), 1);
+    EXPECT_EQ(page.OnHotspot(ArticleViewer(), L"gal:7"), 1);
     EXPECT_EQ(page.CurrentPage()->state, PS_PHOTO);
     EXPECT_EQ(g_Requests, (std::vector<Request>{{SEC_NEWS, PS_PHOTO, 7}}));
 
     // The article's banner picture was tapped.
-    page.OnHotspot(L"adv:");
+    page.OnHotspot(ArticleViewer(), L"adv:");
     ASSERT_EQ(adv.clicks.size(), 1u);
     EXPECT_EQ(adv.clicks[0].source, 2);
     EXPECT_EQ(adv.clicks[0].x, 0);
@@ -170,7 +172,7 @@ TEST_F(MainPageLinkTest, AThemeLinkOpensTheThemeWithItsTitleAndAnUnknownThemeOff
         SCOPED_TRACE(testing::Message() << c.link);
         page.SwitchSection(SEC_NEWS, PS_LIST, 0);
         g_Requests.clear();
-        page.OnHotspot(c.link);
+        page.OnHotspot(ArticleViewer(), c.link);
         EXPECT_EQ(page.CurrentPage()->section, SEC_THEMES);
         EXPECT_EQ(page.CurrentPage()->state, PS_LIST);
         EXPECT_EQ(page.CurrentPage()->listId, 12);
@@ -181,17 +183,49 @@ TEST_F(MainPageLinkTest, AThemeLinkOpensTheThemeWithItsTitleAndAnUnknownThemeOff
     page.SwitchSection(SEC_NEWS, PS_LIST, 0);
     SetConnected(false);
     g_Requests.clear();
-    page.OnHotspot(L"the:13|X");
+    page.OnHotspot(ArticleViewer(), L"the:13|X");
     EXPECT_EQ(page.CurrentPage()->section, SEC_NEWS);
     EXPECT_TRUE(g_Requests.empty());
     EXPECT_EQ(g_Boxes.size(), 1u);
 }
 
+// Only a viewer's own notifications are read as links; a link is the
+// banner's action only when the banner page's viewer was tapped, whatever is
+// shown over the article.
+TEST_F(MainPageLinkTest, LinksAreTakenOnlyFromTheViewersAndFollowTheViewerTapped) {
+    const auto notify = [&](HWND from, const wchar_t* link) {
+        HtmlViewNotify tap{};
+        tap.hdr.hwndFrom = from;
+        tap.hdr.code = NM_HOTSPOT;
+        tap.target = link;
+        return page.OnNotify(parent.Get(), 0, reinterpret_cast<LPARAM>(&tap));
+    };
+    // Another control's notification of the same code is no link.
+    EXPECT_EQ(notify(page.TabBar().GetHwnd(), L"gal:7"), 0);
+    EXPECT_EQ(page.CurrentPage()->state, PS_LIST);
+    EXPECT_TRUE(g_Requests.empty());
+
+    // An article's web link while a banner page is shown goes to the browser.
+    page.BannerViewer().Show();
+    EXPECT_EQ(notify(ArticleViewer(), L"http://example.org/a"), 1);
+    EXPECT_EQ(Actions(), std::vector<std::wstring>{L"ShellExecuteEx\thttp://example.org/a"});
+    EXPECT_TRUE(adv.actions.empty());
+    EXPECT_TRUE(page.BannerViewer().IsVisible());
+    // The banner page's own link is the banner's action.
+    EXPECT_EQ(notify(page.BannerViewer().GetHwnd(), L"http://example.org/a"), 1);
+    EXPECT_EQ(adv.actions, std::vector<std::wstring>{L"http://example.org/a"});
+    EXPECT_TRUE(Actions().empty());
+
+    // The article viewer's gallery link opens the gallery.
+    EXPECT_EQ(notify(ArticleViewer(), L"gal:7"), 1);
+    EXPECT_EQ(page.CurrentPage()->state, PS_PHOTO);
+}
+
 TEST_F(MainPageLinkTest, LinksOfTheFullScreenBannerPageAreTheBannersActionsAndCloseHidesIt) {
     page.BannerViewer().Show();
-    page.OnHotspot(L"tel:+74951234567");
+    page.OnHotspot(page.BannerViewer().GetHwnd(), L"tel:+74951234567");
     EXPECT_TRUE(page.BannerViewer().IsVisible());
-    page.OnHotspot(L"close");
+    page.OnHotspot(page.BannerViewer().GetHwnd(), L"close");
     EXPECT_FALSE(page.BannerViewer().IsVisible());
     EXPECT_EQ(adv.actions, (std::vector<std::wstring>{L"tel:+74951234567", L"close"}));
     // Over a list, the place is the list's.
