@@ -39,7 +39,7 @@ public:
     void Run() {
         DbManager* db = GetDbManager();
         const int32_t statPage = db->statPage;
-        SendMessageW(mainWindow_, WM_LOCK_INPUT, 0, 0);
+        SendMessageW(mainWindow_, WM_LOCK_INPUT, 0, kLockByUpdateAll);
         bool success = false;
         try {
             if (IsConnected()) success = UpdateEverything();
@@ -47,7 +47,7 @@ public:
         } catch (...) {
             Trace(L"[UpdateAll] Exception!\r");
         }
-        SendMessageW(mainWindow_, WM_LOCK_INPUT, 1, 1);
+        SendMessageW(mainWindow_, WM_LOCK_INPUT, 1, kLockByUpdateAll);
         SendMessageW(indicator_, WM_UPDATE_STATUS, 0, 0);
         SendMessageW(mainWindow_, WM_UPDATE_ALL_DONE, success ? 1 : 0, 0);
         db->statPage = statPage;

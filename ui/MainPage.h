@@ -127,6 +127,8 @@ public:
     bool UpdateAllRunning() const { return updateAllRunning_ != 0; }
 
 private:
+    // Hides a shown progress line at once, with its lock and its pen.
+    void HideProgressLineNow();
     void OnDataReady(WPARAM wParam, LPARAM lParam);
     void OnChangePageState(WPARAM wParam, LPARAM lParam);
     void OnDeleteItem(WPARAM wParam, LPARAM lParam);
@@ -170,7 +172,7 @@ private:
     CLoadingView loadingView_;
     CSearchPanel searchPanel_;
     CAdvView advView_;  // the banner that slides over an article
-    int32_t inputLocked_ = 0;
+    int32_t inputLocked_ = 0;  // one bit per holder (WM_LOCK_INPUT's lParam)
     uint8_t firstLoadDone_ = 0;
     uint8_t updateAllRunning_ = 0;
     int32_t slideDirection_ = 1;  // the next slide: 1 in, 0 out

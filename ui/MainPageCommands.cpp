@@ -187,6 +187,8 @@ void CMainPage::OnMenuCommand(int32_t command) {
 }
 
 void CMainPage::UpdateAll() {
+    // One pass at a time: until the running one has reported, another is refused.
+    if (updateAllRunning_ != 0) return;
     if (Confirm(L"update_all", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
     HideSip();
     HideSipButton();
@@ -268,7 +270,7 @@ void CMainPage::OnNavigate(int32_t action) {
     switch (action) {
         case NAV_BACK:
         case NAV_TITLE:
-            if (progressLine_.IsVisible() != 0) progressLine_.Finish(1);
+            HideProgressLineNow();
             if (currentPage_ != nullptr) currentPage_->SetState(PS_BACK, 0, 0);
             break;
         case NAV_ADD_TO_ARCHIVE: AddToArchive(); break;

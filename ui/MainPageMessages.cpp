@@ -28,7 +28,7 @@ int32_t CMainPage::OnUserMessage(HWND, UINT message, WPARAM wParam, LPARAM lPara
     switch (message) {
         case WM_SEARCH_DONE:
             GetOptions().forceUpdate = 0;
-            progressLine_.Finish(1);
+            HideProgressLineNow();
             return 1;
         case WM_NAVIGATE: OnNavigate(static_cast<int32_t>(lParam)); return 1;
         case WM_TAB_SELECTED: {
@@ -51,7 +51,12 @@ int32_t CMainPage::OnUserMessage(HWND, UINT message, WPARAM wParam, LPARAM lPara
                 if (wParam != 2) progressLine_.SetTarget(static_cast<int32_t>(lParam));
             }
             return 1;
-        case WM_LOCK_INPUT: inputLocked_ = wParam == 0 ? 1 : 0; return 1;
+        case WM_LOCK_INPUT: {
+            const LPARAM holder = lParam >= 0 && lParam <= kLockByUpdateIndicator ? lParam : kLockByProgressLine;
+            const int32_t hold = 1 << static_cast<int32_t>(holder);
+            inputLocked_ = wParam == 0 ? inputLocked_ | hold : inputLocked_ & ~hold;
+            return 1;
+        }
         case WM_USER_ACTIVITY:
             if (lParam == 1) return 1;
             EndSlideOnActivity();
@@ -119,8 +124,14 @@ int32_t CMainPage::OnUserMessage(HWND, UINT message, WPARAM wParam, LPARAM lPara
     }
 }
 
+void CMainPage::HideProgressLineNow() {
+    // A hidden line holds neither the lock nor the pen: finishing it would
+    // only let go of another holder's pen.
+    if (progressLine_.IsVisible() != 0) progressLine_.Finish(1);
+}
+
 void CMainPage::OnDataReady(WPARAM wParam, LPARAM lParam) {
-    progressLine_.Finish(1);
+    HideProgressLineNow();
     int32_t section = static_cast<int32_t>(HIWORD(wParam));
     const int32_t level = static_cast<int16_t>(LOWORD(wParam));
     if (section == SEC_CURRENT) {
@@ -141,7 +152,7 @@ void CMainPage::OnDataReady(WPARAM wParam, LPARAM lParam) {
     if (stale) return;
     page.Fill(level);
     if (&page == currentPage_ && page.state == level) {
-        progressLine_.Finish(1);
+        HideProgressLineNow();
         page.UpdateView(0);
     }
 }

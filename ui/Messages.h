@@ -21,9 +21,15 @@ constexpr UINT WM_REQUEST_DONE = WM_USER + 83;
 // To the main window: wParam 0 hide (lParam nonzero: at once), 1 show, lock
 // input and move to lParam per cent, 2 show without locking.
 constexpr UINT WM_SET_PROGRESS = WM_USER + 84;
-// Sent by the update-all pass and the progress controls: (0, 0) locks the
-// main page's input, (1, 1) unlocks it.
+// Sent by the update-all pass and the progress controls: wParam 0 locks the
+// main page's input, 1 unlocks it; lParam names the holder. Each holder
+// locks and unlocks only its own hold, and the input stays locked while any
+// holds it, so that a download ending during an update-all pass does not
+// open the page.
 constexpr UINT WM_LOCK_INPUT = WM_USER + 85;
+constexpr LPARAM kLockByProgressLine = 0;
+constexpr LPARAM kLockByUpdateAll = 1;
+constexpr LPARAM kLockByUpdateIndicator = 2;
 // Any user activity on the bars, the viewer host or the banner view;
 // lParam 1 keeps the sliding banner.
 constexpr UINT WM_USER_ACTIVITY = WM_USER + 86;

@@ -21,7 +21,7 @@ void CProgressLine::Start(int32_t mode) {
     CancelPendingHide();
     target_ = 100;
     shown_ = 0;
-    if (mode != kNoLockMode) SendMessageW(parent, WM_LOCK_INPUT, 0, 0);
+    if (mode != kNoLockMode) SendMessageW(parent, WM_LOCK_INPUT, 0, kLockByProgressLine);
     Show();
     SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     if (mode != kNoLockMode) SetCapture(hwnd);
@@ -48,7 +48,7 @@ void CProgressLine::CancelPendingHide() {
 void CProgressLine::Finish(int32_t atOnce) {
     KillTimer(hwnd, IDT_PROGRESS_STEP);
     if (atOnce != 0) {
-        SendMessageW(parent, WM_LOCK_INPUT, 1, 0);
+        SendMessageW(parent, WM_LOCK_INPUT, 1, kLockByProgressLine);
         ReleaseCapture();
         Hide();
         return;
@@ -73,7 +73,7 @@ void CProgressLine::OnTimer(UINT_PTR id) {
     if (id == IDT_PROGRESS_STEP) {
         Step();
     } else if (id == IDT_PROGRESS_HIDE) {
-        SendMessageW(parent, WM_LOCK_INPUT, 1, 0);
+        SendMessageW(parent, WM_LOCK_INPUT, 1, kLockByProgressLine);
         KillTimer(hwnd, IDT_PROGRESS_HIDE);
         hidePending_ = false;
         ReleaseCapture();

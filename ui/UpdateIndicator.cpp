@@ -66,7 +66,7 @@ void CUpdateIndicator::Layout(const RECT& page) {
 
 void CUpdateIndicator::Start() {
     frame_ = 0;
-    SendMessageW(parent, WM_LOCK_INPUT, 0, 0);
+    SendMessageW(parent, WM_LOCK_INPUT, 0, kLockByUpdateIndicator);
     cancelPressed_ = false;
     status_ = GetStringTable().GetString(L"update_init");
     Show();
@@ -78,8 +78,9 @@ void CUpdateIndicator::Start() {
 }
 
 void CUpdateIndicator::Hide() {
-    SendMessageW(parent, WM_LOCK_INPUT, 1, 0);
-    ReleaseCapture();
+    SendMessageW(parent, WM_LOCK_INPUT, 1, kLockByUpdateIndicator);
+    // Only its own pen: a hidden panel (a layout hides it again) holds none.
+    if (GetCapture() == hwnd) ReleaseCapture();
     // The spinner timer ends at its next tick.
     CCustomControl::Hide();
 }

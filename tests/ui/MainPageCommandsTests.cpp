@@ -6,6 +6,7 @@
 #include "DeviceSettingsFile.h"
 #include "DialogDriver.h"
 #include "DrawingTestSupport.h"
+#include "LoopbackHttpServer.h"
 #include "ShellTestSupport.h"
 
 #include "core/Globals.h"
@@ -16,6 +17,7 @@
 #include "core/TextUtils.h"
 #include "sample/SampleDataSet.h"
 #include "sample/SampleService.h"
+#include "service/ServiceWindow.h"
 #include "service/WorkerThreads.h"
 #include "store/DbManager.h"
 #include "ui/ArticlePageBuilder.h"
@@ -28,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -125,6 +128,7 @@ protected:
         page->SetSize(480, 640);
     }
     void TearDown() override {
+        SetRequestNotifyWindow(nullptr);
         g_Page = nullptr;
         page.reset();
         DestroyWindow(window);
@@ -168,6 +172,35 @@ protected:
     void Pump() {
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+    // An update-all pass started from the menu against a service that holds
+    // every reply: once its first request has arrived, the pass runs and
+    // holds the input until EndPass.
+    void StartHeldPass(LoopbackHttpServer& service) {
+        ScriptedReply held = ScriptedReply::Status(503);
+        held.delayBeforeReplyMs = 60000;
+        service.SetHandler([held](const RecordedRequest&) { return held; });
+        GetOptions().SetServiceHost(service.Address());
+        // The pass reports to the page's window, as to the main window.
+        SetRequestNotifyWindow(window);
+        g_MenuChoice = IDM_UPDATE_ALL;
+        g_BoxAnswer = IDOK;
+        page->OnCommandBar(window, 308, CB_MENU);
+        ASSERT_TRUE(page->UpdateAllRunning());
+        // The pass locks through the window before its first request.
+        const DWORD start = GetTickCount();
+        while (service.Requests().empty() && GetTickCount() - start < 10000) {
+            Pump();
+            Sleep(10);
+        }
+        ASSERT_FALSE(service.Requests().empty());
+        Pump();
+    }
+    void EndPass() {
+        StopWorkers();
+        AllowWorkers();
+        Pump();
+        SetRequestNotifyWindow(nullptr);
     }
 
     CApplication application;
@@ -324,6 +357,85 @@ TEST_F(MainPageCommands, APassThatCannotStartLeavesTheInputUnlocked) {
     // The page takes commands again.
     page->OnCommandBar(window, 308, CB_ARCHIVE);
     EXPECT_EQ(page->CurrentPage(), &page->Section(SEC_ARCHIVE));
+}
+
+// What ends a download's line or lays the page out again, run while an
+// update-all pass holds the input: the pass keeps its lock (and its panel the
+// pen), and the menu's update all starts no second pass.
+TEST_F(MainPageCommands, WhileAPassRunsNothingElseOpensTheInputOrStartsASecondPass) {
+    LoopbackHttpServer service;
+    const std::wstring keptHost = GetOptions().ServiceHost();
+    StoreSampleArticle(1001);
+    const auto articleArrives = [&] {
+        page->OnUserMessage(window, WM_DATA_READY, DataReadyParam(SEC_NEWS, PS_DOCUMENT), 1001);
+    };
+    struct Case {
+        const char* name;
+        bool lineShown;  // the article's download shows its line
+        std::function<void()> unlocker;
+    };
+    const Case cases[] = {
+        {"the article arrives", false, articleArrives},
+        {"the article arrives under its line", true, articleArrives},
+        {"the size changes", false, [&] { page->SetSize(640, 480); }},
+        {"a search ends", false, [&] { page->OnUserMessage(window, WM_SEARCH_DONE, 0, 0); }},
+        {"a search ends under its line", true, [&] { page->OnUserMessage(window, WM_SEARCH_DONE, 0, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowArticle(SEC_NEWS, 1001);
+        StartHeldPass(service);
+        if (c.lineShown) page->OnUserMessage(window, WM_SET_PROGRESS, 1, 50);
+        ASSERT_TRUE(page->InputLocked());
+        c.unlocker();
+        EXPECT_TRUE(page->InputLocked());
+        if (!c.lineShown) {
+            EXPECT_EQ(GetCapture(), page->UpdateIndicator().GetHwnd());
+        }
+        g_Boxes.clear();
+        page->OnCommandBar(window, 308, CB_MENU);
+        EXPECT_TRUE(g_Boxes.empty());
+        EXPECT_EQ(RunningWorkerCount(), 1u);
+        EndPass();
+        if (page->ProgressLine().IsVisible() != 0) page->ProgressLine().Finish(1);
+        EXPECT_FALSE(page->InputLocked());
+        EXPECT_FALSE(page->UpdateAllRunning());
+        page->SetSize(480, 640);
+    }
+    GetOptions().SetServiceHost(keptHost);
+}
+
+// Between the pass's unlock and its report the input is open again, but the
+// pass has not ended: update all is still refused.
+TEST_F(MainPageCommands, UpdateAllIsRefusedUntilTheRunningPassHasReported) {
+    LoopbackHttpServer service;
+    const std::wstring keptHost = GetOptions().ServiceHost();
+    StartHeldPass(service);
+    // The first two of the pass's last three messages.
+    page->OnUserMessage(window, WM_LOCK_INPUT, 1, kLockByUpdateAll);
+    SendMessageW(page->UpdateIndicator().GetHwnd(), WM_UPDATE_STATUS, 0, 0);
+    ASSERT_FALSE(page->InputLocked());
+    g_Boxes.clear();
+    page->OnCommandBar(window, 308, CB_MENU);
+    EXPECT_TRUE(g_Boxes.empty());
+    EXPECT_FALSE(page->UpdateIndicator().IsVisible());
+    EXPECT_EQ(RunningWorkerCount(), 1u);
+    EndPass();
+    EXPECT_FALSE(page->UpdateAllRunning());
+    GetOptions().SetServiceHost(keptHost);
+}
+
+// A rotation while a download's line runs: the line keeps its lock and the pen.
+TEST_F(MainPageCommands, ARotationDuringADownloadKeepsTheLinesLockAndPen) {
+    page->OnUserMessage(window, WM_SET_PROGRESS, 1, 50);
+    ASSERT_TRUE(page->InputLocked());
+    ASSERT_EQ(GetCapture(), page->ProgressLine().GetHwnd());
+    page->SetSize(640, 480);
+    EXPECT_TRUE(page->InputLocked());
+    EXPECT_EQ(GetCapture(), page->ProgressLine().GetHwnd());
+    page->OnUserMessage(window, WM_DATA_READY, DataReadyParam(SEC_NEWS, PS_LIST), 0);
+    EXPECT_FALSE(page->InputLocked());
+    EXPECT_EQ(GetCapture(), nullptr);
 }
 
 TEST_F(MainPageCommands, AddingAnArticleWritesItsPageAndRowOnlyOnYes) {
