@@ -315,12 +315,19 @@ void CContentPage::Fill(int32_t level) {
             }
             break;
         case PS_DOCUMENT:
+            // An article or gallery that arrives after the reader left its
+            // level stays out of the page: nothing is built or counted unseen.
+            if (state != PS_DOCUMENT) break;
             ShowWaitCursor(true);
             article = g_CurrentArticle.Get();
+            // The slot is shared with the document downloads: another
+            // article may have taken it since this one was asked for.
+            if (article.id != documentId) article = ReadShownArticle();
             BuildDocumentHtml(article, section == SEC_ARCHIVE);
             ShowWaitCursor(false);
             break;
         case PS_PHOTO: {
+            if (state != PS_PHOTO) break;
             std::vector<PhotoRecord> arrived = g_GalleryPhotos.Edit([](std::vector<PhotoRecord>& records) {
                 std::vector<PhotoRecord> taken;
                 taken.swap(records);
@@ -333,6 +340,18 @@ void CContentPage::Fill(int32_t level) {
         }
         default: break;
     }
+}
+
+ArticleRecord CContentPage::ReadShownArticle() const {
+    ArticleRecord shown;
+    GuardStore(L"ReadShownArticle", [&] {
+        if (section == SEC_ARCHIVE) {
+            GetDbManager()->ReadArchivedDoc(documentId, shown);
+        } else {
+            GetDbManager()->ReadArticle(documentId, shown);
+        }
+    });
+    return shown;
 }
 
 std::wstring CContentPage::ListName() const {
@@ -527,5 +546,5 @@ void CContentPage::DeleteCurrentItem() {
     int32_t next = row;
     if (row >= count - 1) next = row - 1;
     if (next < 0) next = 0;
-    ShowPhoto(next);
+    OpenRowArticle(next);
 }

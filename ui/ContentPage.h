@@ -87,8 +87,12 @@ public:
 
     // --- Rows, photos and pictures (ContentPageRows.cpp) ---------------------------
     void ShowPhotoToolBar(int32_t show);
-    // n, or -1 when nothing was shown.
+    // Photo n of the open gallery; n, or -1 when nothing was shown (also
+    // outside the photo state).
     int32_t ShowPhoto(int32_t n);
+    // In the article state, the article of row n of the document list; n,
+    // or -1 when the row is missing or the banner row.
+    int32_t OpenRowArticle(int32_t n);
     int32_t ShowNext();
     int32_t ShowPrevious();
     // 1 when the picture was taken (and is then this page's to delete).
@@ -142,6 +146,9 @@ public:
     uint32_t bannerCookie = 0;  // the viewer's cookie of the "adv:" picture
 
 private:
+    // The page's document read from the store (the archive's in the
+    // archive); an empty record when the store fails.
+    ArticleRecord ReadShownArticle() const;
     // The list's name for the navigation bar.
     std::wstring ListName() const;
     void UpdateCommandBar();

@@ -273,17 +273,16 @@ void CContentPage::ShowPhotoToolBar(int32_t show) {
     photoBarShown = static_cast<uint8_t>(show);
 }
 
+int32_t CContentPage::OpenRowArticle(int32_t n) {
+    if (state != PS_DOCUMENT || !documentList_ || n < 0 || n >= documentList_->RowCount()) return -1;
+    const int32_t id = GetRowId(*documentList_, n);
+    if (id == -1) return -1;
+    SetState(PS_DOCUMENT, id, 1);
+    return n;
+}
+
 int32_t CContentPage::ShowPhoto(int32_t n) {
-    if (state != PS_PHOTO) {
-        if (state == PS_DOCUMENT && documentList_ && n >= 0 && n < documentList_->RowCount()) {
-            const int32_t id = GetRowId(*documentList_, n);
-            if (id != -1) {
-                SetState(PS_DOCUMENT, id, 1);
-                return n;
-            }
-        }
-        return -1;
-    }
+    if (state != PS_PHOTO) return -1;
     photoView_.Clear();
     const int32_t count = static_cast<int32_t>(photos.size());
     if (n < 0 || n >= count) {
@@ -335,7 +334,7 @@ int32_t CContentPage::ShowNext() {
         int32_t j = i == last ? 0 : i + 1;
         if (GetRowId(*documentList_, j) == -1) ++j;
         if (j == i) return -1;
-        return ShowPhoto(j);
+        return OpenRowArticle(j);
     }
     return -1;
 }
@@ -354,7 +353,7 @@ int32_t CContentPage::ShowPrevious() {
         int32_t j = i == 0 ? documentList_->RowCount() - 1 : i - 1;
         if (GetRowId(*documentList_, j) == -1) --j;
         if (j == i) return -1;
-        return ShowPhoto(j);
+        return OpenRowArticle(j);
     }
     return -1;
 }

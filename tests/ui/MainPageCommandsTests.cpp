@@ -438,6 +438,31 @@ TEST_F(MainPageCommands, ARotationDuringADownloadKeepsTheLinesLockAndPen) {
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
+// The article slot is shared with the document downloads: an article that
+// arrives while another download has put its own there shows the page's
+// article, read from the store (the archive's in the archive).
+TEST_F(MainPageCommands, AnArrivingArticleIsThePagesEvenWhenTheSharedSlotHoldsAnother) {
+    StoreSampleArticle(1001);
+    ShowArticle(SEC_NEWS, 1001);
+    g_BoxAnswer = IDYES;
+    page->OnCommandBar(window, 308, CB_ADD_TO_ARCHIVE);
+    ASSERT_TRUE(GetDbManager()->IsDocArchived(1001));
+    ArticleRecord stored;
+    ASSERT_EQ(GetDbManager()->ReadArticle(1001, stored), 1);
+    ArticleRecord other;
+    other.id = 1002;
+    other.title = L"Чужая статья";
+    for (int32_t section : {SEC_NEWS, SEC_ARCHIVE}) {
+        SCOPED_TRACE(section);
+        ShowArticle(section, 1001);
+        page->Section(section).article = ArticleRecord();
+        g_CurrentArticle.Set(other);
+        page->OnUserMessage(window, WM_DATA_READY, DataReadyParam(section, PS_DOCUMENT), 1001);
+        EXPECT_EQ(page->Section(section).article.id, 1001);
+        EXPECT_EQ(page->Section(section).article.title, stored.title);
+    }
+}
+
 TEST_F(MainPageCommands, AddingAnArticleWritesItsPageAndRowOnlyOnYes) {
     StoreSampleArticle(1001);
     const std::wstring file = PageFile(1001);

@@ -317,6 +317,46 @@ TEST_F(MainPageTest, NextAndPreviousArticleSkipOneBannerRowAndWrapOnce) {
     }
 }
 
+// The reader asked for an article or a gallery, then went Back before it
+// came: its late arrival leaves the page as the reader left it.
+TEST_F(MainPageTest, AnArticleOrAGalleryThatArrivesAfterBackFillsNothing) {
+    struct Case {
+        const char* name;
+        int32_t level;         // what is asked for and arrives
+        int32_t stateAfterBack;
+    };
+    const Case cases[] = {
+        {"an article, back in its list", PS_DOCUMENT, PS_LIST},
+        {"a gallery of an article, back in the article", PS_PHOTO, PS_DOCUMENT},
+    };
+    page.SwitchSection(SEC_NEWS, PS_REFRESH, 0);
+    CContentPage& news = page.Section(SEC_NEWS);
+    ArticleRecord arrived;
+    arrived.id = 12;
+    arrived.title = L"Пришла поздно";
+    arrived.date = L"01.01.2020 10:00";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The article of row 1 open; rows 0 and 1 in the list.
+        OpenArticleIn(news, {11, 12}, 12);
+        news.article = ArticleRecord();
+        if (c.level == PS_PHOTO) news.SetState(PS_PHOTO, 7, 1);  // a worker fetches the gallery
+        news.SetState(PS_BACK, 0, 0);
+        ASSERT_EQ(news.state, c.stateAfterBack);
+        g_Requests.clear();
+        g_CurrentArticle.Set(arrived);
+        g_GalleryPhotos.Replace(std::vector<PhotoRecord>(2));
+        page.OnUserMessage(parent.Get(), WM_DATA_READY, DataReadyParam(SEC_NEWS, c.level),
+                           c.level == PS_PHOTO ? 7 : 12);
+        EXPECT_EQ(news.state, c.stateAfterBack);
+        // Nothing built unseen, no row's article opened, no photos taken.
+        EXPECT_EQ(news.article.id, 0);
+        EXPECT_EQ(news.documentId, 12);
+        EXPECT_TRUE(g_Requests.empty());
+        EXPECT_TRUE(news.photos.empty());
+    }
+}
+
 TEST_F(MainPageTest, APhotoGalleryMovesOnTheDarkBarAndOnePhotoStays) {
     g_Answer = 0;  // the photos are in the global list already
     page.SwitchSection(SEC_PHOTO, PS_REFRESH, 0);
