@@ -347,7 +347,7 @@ TEST(ItemListDrawnTest, TheSampleNewsListAt192Dpi) {
     std::vector<ListRow> rows = SampleNewsRows();
     ASSERT_GE(rows.size(), 8u);
     for (size_t i = 0; i < rows.size(); ++i) {
-        // Half at the drawn size, half stretched from the service's 80 x 60.
+        // Half at the drawn size, half stretched from pictures of another shape.
         rows[i].thumbnail = i % 2 == 0 ? SamplePicture(112, 112, rows[i].id) : SamplePicture(80, 60, rows[i].id);
         rows[i].ownsThumbnail = 1;
     }
