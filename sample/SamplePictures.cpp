@@ -5,30 +5,37 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
 const struct {
     const char* kind;
-    int width;
-    int height;
+    uint32_t width;
+    uint32_t height;
+    bool scaled;  // drawn at its own size: comes at the screen's scale
 } kKinds[] = {
-    {"thumb", 80, 60},     {"rubric", 240, 80},     {"cover", 120, 100},  {"galthumb", 100, 75}, {"galbig", 320, 240},
-    {"photothumb", 100, 75}, {"photo", 640, 480},   {"inner", 320, 240},  {"inline", 200, 150},
-    {"banner", 240, 48},   {"bannerl", 320, 48},    {"docbanner", 240, 80}, {"full", 240, 320},
-    {"fulll", 320, 240},   {"graphic", 64, 64},
+    {"thumb", 112, 112, false},      {"rubric", 112, 112, false},     {"cover", 80, 50, true},
+    {"galthumb", 112, 112, false},   {"galbig", 320, 240, false},     {"photothumb", 112, 112, false},
+    {"photo", 640, 480, false},      {"inner", 320, 240, false},      {"inline", 200, 150, false},
+    {"banner", 240, 60, true},       {"bannerl", 320, 60, true},      {"htmlbanner", 240, 60, false},
+    {"htmlbannerl", 320, 60, false}, {"docbanner", 240, 80, false},   {"full", 240, 320, false},
+    {"fulll", 320, 240, false},      {"graphic", 64, 64, false},
 };
 
 // Picture banners have parts in the key colour (magenta), which the program
 // leaves out when it draws them: here the rounded-off corners.
 void KeyColourCorners(TestPixels& pixels) {
-    const uint32_t corner = pixels.height / 4;
-    for (uint32_t y = 0; y < corner; ++y) {
-        for (uint32_t x = 0; x + y < corner; ++x) {
-            for (const uint32_t px : {x, pixels.width - 1 - x}) {
-                pixels.Set(px, y, 0xFFFF00FFu);
-                pixels.Set(px, pixels.height - 1 - y, 0xFFFF00FFu);
+    const int radius = int(pixels.height / 4);
+    for (int y = 0; y < radius; ++y) {
+        for (int x = 0; x < radius; ++x) {
+            const int dx = radius - x;
+            const int dy = radius - y;
+            if (dx * dx + dy * dy <= radius * radius) continue;
+            for (const uint32_t px : {uint32_t(x), pixels.width - 1 - uint32_t(x)}) {
+                pixels.Set(px, uint32_t(y), 0xFFFF00FFu);
+                pixels.Set(px, pixels.height - 1 - uint32_t(y), 0xFFFF00FFu);
             }
         }
     }
@@ -126,27 +133,26 @@ TestPixels DrawPicture(int width, int height, const std::wstring& label, uint32_
 }
 
 // An issue cover holds the issue row's two looks side by side, the selected
-// one on the left: a small cover at the bottom of each half (so that a row
-// of 50 pixels shows it whole) on the key colour of the top-left pixel,
-// which the row leaves out; the selected cover is framed in white.
-TestPixels DrawCover(const std::wstring& label, uint32_t seed) {
-    const uint32_t half = 60;
-    const uint32_t height = 100;
-    const uint32_t coverWidth = 36;
-    const uint32_t coverHeight = 44;
-    const uint32_t frame = 2;
-    TestPixels pixels = SolidPixels(2 * half, height, 0xFFFF00FFu);
+// one on the left, each a cover as high as the row (the picture's height) on
+// the key colour of the top-left pixel, which the row leaves out; the
+// selected cover is framed in white.
+TestPixels DrawCover(const std::wstring& label, uint32_t seed, uint32_t width, uint32_t height) {
+    const uint32_t half = width / 2;
+    const uint32_t frame = height / 25;
+    const uint32_t margin = 2 * frame;
+    const uint32_t coverHeight = height - 2 * margin;
+    const uint32_t coverWidth = coverHeight * 3 / 4;
+    TestPixels pixels = SolidPixels(width, height, 0xFFFF00FFu);
     const TestPixels cover = DrawPicture(int(coverWidth), int(coverHeight), label, seed);
     for (uint32_t look = 0; look < 2; ++look) {
         const uint32_t left = look * half + (half - coverWidth) / 2;
-        const uint32_t top = height - frame - coverHeight;
         if (look == 0) {
-            for (uint32_t y = top - frame; y < height; ++y) {
+            for (uint32_t y = margin - frame; y < margin + coverHeight + frame; ++y) {
                 for (uint32_t x = left - frame; x < left + coverWidth + frame; ++x) pixels.Set(x, y, 0xFFFFFFFFu);
             }
         }
         for (uint32_t y = 0; y < coverHeight; ++y) {
-            for (uint32_t x = 0; x < coverWidth; ++x) pixels.Set(left + x, top + y, cover.At(x, y));
+            for (uint32_t x = 0; x < coverWidth; ++x) pixels.Set(left + x, margin + y, cover.At(x, y));
         }
     }
     return pixels;
@@ -154,7 +160,15 @@ TestPixels DrawCover(const std::wstring& label, uint32_t seed) {
 
 }  // namespace
 
-bool MakeSamplePicture(const std::string& name, std::string& bytes, std::string& contentType) {
+int SamplePictureScale(const std::string& screenHeader) {
+    const size_t x = screenHeader.find('x');
+    if (x == std::string::npos) return 1;
+    const long width = std::strtol(screenHeader.c_str(), nullptr, 10);
+    const long height = std::strtol(screenHeader.c_str() + x + 1, nullptr, 10);
+    return width >= 480 && height >= 480 ? 2 : 1;
+}
+
+bool MakeSamplePicture(const std::string& name, int scale, std::string& bytes, std::string& contentType) {
     const size_t dash = name.find('-');
     const size_t dot = name.rfind('.');
     if (dash == std::string::npos || dot == std::string::npos || dot < dash + 2 || dot - dash > 20) return false;
@@ -176,7 +190,11 @@ bool MakeSamplePicture(const std::string& name, std::string& bytes, std::string&
         if (kind != known.kind) continue;
         const std::wstring label(key.begin(), key.end());
         const uint32_t seed = Crc32(std::wstring(name.begin(), name.end()));
-        TestPixels pixels = kind == "cover" ? DrawCover(label, seed) : DrawPicture(known.width, known.height, label, seed);
+        const uint32_t factor = known.scaled && scale == 2 ? 2 : 1;
+        const uint32_t width = known.width * factor;
+        const uint32_t height = known.height * factor;
+        TestPixels pixels =
+            kind == "cover" ? DrawCover(label, seed, width, height) : DrawPicture(int(width), int(height), label, seed);
         if (kind == "graphic") CutOutDisc(pixels);
         if (kind == "banner" || kind == "bannerl") KeyColourCorners(pixels);
         bytes = EncodePicture(pixels, format);

@@ -146,7 +146,7 @@ ScriptedReply SampleService::Answer(const RecordedRequest& request) {
         }
         return ServiceReply(BytesToWide(rest, CP_UTF8));
     }
-    if (StartsWith(path, kPictureFolder, rest)) return PictureReply(rest);
+    if (StartsWith(path, kPictureFolder, rest)) return PictureReply(rest, SamplePictureScale(request.Header("screen")));
     if (StartsWith(path, kAdvertisingFolder, rest)) return AdvertisingReply(request, rest);
     if (StartsWith(path, kControlFolder, rest)) return ControlReply(rest);
     return TextReply(404, "not found");
@@ -201,19 +201,20 @@ ScriptedReply SampleService::StatisticsReply(const RecordedRequest& request) {
     return reply;
 }
 
-ScriptedReply SampleService::PictureReply(const std::string& name) {
+ScriptedReply SampleService::PictureReply(const std::string& name, int scale) {
+    const std::string cacheName = std::to_string(scale) + "/" + name;
     {
         std::lock_guard<std::mutex> hold(lock_);
-        const auto cached = pictures_.find(name);
+        const auto cached = pictures_.find(cacheName);
         if (cached != pictures_.end()) return cached->second;
     }
     std::string bytes;
     std::string contentType;
-    if (!MakeSamplePicture(name, bytes, contentType)) return TextReply(404, "no such picture");
+    if (!MakeSamplePicture(name, scale, bytes, contentType)) return TextReply(404, "no such picture");
     ScriptedReply reply = ScriptedReply::Ok(std::move(bytes));
     reply.headers.emplace_back("Content-Type", contentType);
     std::lock_guard<std::mutex> hold(lock_);
-    return pictures_.emplace(name, std::move(reply)).first->second;
+    return pictures_.emplace(cacheName, std::move(reply)).first->second;
 }
 
 ScriptedReply SampleService::ControlReply(const std::string& command) {

@@ -110,7 +110,7 @@ public:
 private:
     ScriptedReply Answer(const RecordedRequest& request);
     ScriptedReply ServiceReply(const std::wstring& name);
-    ScriptedReply PictureReply(const std::string& name);
+    ScriptedReply PictureReply(const std::string& name, int scale);
     ScriptedReply AdvertisingReply(const RecordedRequest& request, const std::string& name);
     ScriptedReply ControlReply(const std::string& command);
     ScriptedReply StatisticsReply(const RecordedRequest& request);

@@ -126,12 +126,16 @@ void DrawPicture(HDC dc, int32_t x, int32_t y, HBITMAP picture, int32_t boxWidth
     StretchBlt(dc, x, y, boxWidth, boxHeight, source.dc, 0, 0, source.width, source.height, SRCCOPY);
 }
 
-// The picture copied unscaled at (x, y), at most height rows of it.
-void CopyPicture(HDC dc, int32_t x, int32_t y, HBITMAP picture, int32_t height) {
+// The banner unscaled at (x, y), at most height rows of it. Its parts in the
+// key colour (a picture banner's background or corners, an HTML banner's
+// keyed pictures) show the band, as every keyed picture does.
+void DrawBannerPicture(HDC dc, int32_t x, int32_t y, HBITMAP picture, int32_t height) {
     if (picture == nullptr) return;
     CMemoryDC source(dc, picture);
-    if (source.dc == nullptr) return;
-    BitBlt(dc, x, y, source.width, std::min(source.height, height), source.dc, 0, 0, SRCCOPY);
+    if (source.dc == nullptr || source.width <= 0) return;
+    const int32_t rows = std::min(source.height, height);
+    if (rows <= 0) return;
+    TransparentBlt(dc, x, y, source.width, rows, source.dc, 0, 0, source.width, rows, kTransparentKey);
 }
 
 // The row's thumbnail, else the picture of its rubric (drawn while the rubric
@@ -207,7 +211,7 @@ void CItemListCtrl::DrawArticleRows(HDC dc, const RECT& band, int32_t first, int
             // lists; its picture is the list's own copy.
             FillBand(dc, rowBand, gallery && selected ? kSelectedBand : kWhite);
             if (!selected) DrawSeparator(dc, rowBand);
-            CopyPicture(dc, rowBand.left, rowBand.top, row.thumbnail, gallery ? INT32_MAX : height - rowBand.top);
+            DrawBannerPicture(dc, rowBand.left, rowBand.top, row.thumbnail, gallery ? INT32_MAX : height - rowBand.top);
             return;
         }
         DrawBand(dc, rowBand, selected);

@@ -1,6 +1,7 @@
 #include "platform/htmlayout/LiteInstance.h"
 
 #include "platform/htmlayout/LiteHandles.h"
+#include "platform/support/DeviceSettings.h"
 #include "platform/support/Picture.h"
 
 #include <algorithm>
@@ -8,9 +9,6 @@
 namespace htmlite {
 
 namespace {
-
-// CSS pixels are the screen's pixels: banners are made for the device.
-const int kDocumentDpi = 96;
 
 std::wstring FromCodePage1251(const std::string& bytes) {
     if (bytes.empty()) return std::wstring();
@@ -25,7 +23,7 @@ std::wstring FromCodePage1251(const std::string& bytes) {
 }  // namespace
 
 LiteInstance::LiteInstance() {
-    document_.Load(std::wstring(), kDocumentDpi);
+    document_.Load(std::wstring(), dpi_);
 }
 
 LiteInstance::~LiteInstance() {
@@ -44,7 +42,11 @@ int LiteInstance::Load(const std::string& bytes) {
     ForgetElements(this);
     DropPictures();
     viewWidth_ = viewHeight_ = 0;
-    document_.Load(FromCodePage1251(bytes), kDocumentDpi);
+    // A CSS pixel is dpi / 96 screen pixels, as in the page viewer, so a
+    // banner covers the same share of every screen.
+    dpi_ = standin::ScreenDpi();
+    if (dpi_ <= 0) dpi_ = 96;
+    document_.Load(FromCodePage1251(bytes), dpi_);
     bitmaps_.assign(document_.Pictures().size(), nullptr);
     // Copies: a host may answer a later picture while these are asked.
     const std::vector<std::wstring> sheets = document_.StyleSheetLinks();
@@ -139,7 +141,9 @@ void LiteInstance::AnswerPicture(size_t picture, const void* data, uint32_t coun
     if (bitmap == nullptr) return;  // no data: the picture stays as the document had it
     if (bitmaps_[picture] != nullptr) DeleteObject(bitmaps_[picture]);
     bitmaps_[picture] = bitmap;
-    document_.SetPicture(picture, bitmap, static_cast<int>(decoded.width), static_cast<int>(decoded.height));
+    // A picture's own size counts in CSS pixels too.
+    document_.SetPicture(picture, bitmap, static_cast<int>(int64_t(decoded.width) * dpi_ / 96),
+                         static_cast<int>(int64_t(decoded.height) * dpi_ / 96));
 }
 
 }  // namespace htmlite

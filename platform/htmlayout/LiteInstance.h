@@ -52,6 +52,7 @@ private:
     bool inNotification_ = false;
     int viewWidth_ = 0;
     int viewHeight_ = 0;
+    int dpi_ = 96;  // of the document loaded last
 };
 
 }  // namespace htmlite

@@ -13,22 +13,11 @@ HtmlViewControl* ControlOf(HWND window) {
     return reinterpret_cast<HtmlViewControl*>(GetWindowLongPtrW(window, 0));
 }
 
-// The screen's dpi, or the one the device settings name (tests steer
-// high-resolution screens that way).
-int ScreenDpi() {
-    int dpi = 96;
-    if (HDC screen = GetDC(nullptr)) {
-        dpi = GetDeviceCaps(screen, LOGPIXELSY);
-        ReleaseDC(nullptr, screen);
-    }
-    return static_cast<int>(standin::NumberSetting(L"dpi", static_cast<uint32_t>(dpi)));
-}
-
 LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     HtmlViewControl* control = ControlOf(window);
     switch (message) {
         case WM_NCCREATE:
-            SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(new HtmlViewControl(window, ScreenDpi())));
+            SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(new HtmlViewControl(window, standin::ScreenDpi())));
             break;
         case WM_CREATE: {
             const CREATESTRUCTW* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);

@@ -117,6 +117,15 @@ uint32_t NumberSetting(const std::wstring& key, uint32_t fallback) {
     return static_cast<uint32_t>(value);
 }
 
+int ScreenDpi() {
+    int dpi = 96;
+    if (HDC screen = GetDC(nullptr)) {
+        dpi = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+    }
+    return static_cast<int>(NumberSetting(L"dpi", static_cast<uint32_t>(dpi)));
+}
+
 bool ParseHexBytes(const std::wstring& text, std::vector<uint8_t>& bytes) {
     bytes.clear();
     size_t i = 0;

@@ -15,8 +15,9 @@
 //   imei              the serial number the radio reports, or "fail"
 //   platform_type     the platform-type text (default "PocketPC")
 //   phone             present | absent (absent: phone.dll refuses to load)
-//   dpi               the screen density htmlview.dll lays out for (its
-//                     windows read it when they are created)
+//   dpi               the screen density htmlview.dll and htmlayout.dll lay
+//                     out for (the viewer's windows read it when they are
+//                     created, the banner kit at every document it loads)
 //   record            a file name: browser, messaging, shell and phone
 //                     requests are written to it instead of being carried
 //                     out (relative names are beside the program)
@@ -45,6 +46,10 @@ bool SameText(const std::wstring& a, const std::wstring& b);
 
 // Decimal or "0x" hexadecimal; the fallback when missing or malformed.
 uint32_t NumberSetting(const std::wstring& key, uint32_t fallback);
+
+// The screen's LOGPIXELSY, or the "dpi" setting when there is one (tests
+// steer high-resolution screens that way).
+int ScreenDpi();
 
 // Hexadecimal digits in pairs (blanks allowed between pairs) to bytes.
 bool ParseHexBytes(const std::wstring& text, std::vector<uint8_t>& bytes);

@@ -2,6 +2,7 @@
 // host that answers pictures from files and records every request.
 #include "platform/htmlayout/htmlayout.h"
 
+#include "DeviceSettingsFile.h"
 #include "PictureFiles.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,37 @@ TEST_F(HtmlLiteTest, AnsweredPicturesAreDrawnAtTheirSize) {
     EXPECT_EQ(BitmapPixel(again, 5, 5), 0x0000FFu);
     DeleteObject(again);
     EXPECT_NE(HTMLiteSetDataReady(instance_, L"elsewhere.png", blue.data(), static_cast<uint32_t>(blue.size())), 0);
+}
+
+// A banner covers the same share of every screen: lengths, attribute sizes
+// and pictures' own sizes are CSS pixels, dpi / 96 screen pixels each.
+TEST_F(HtmlLiteTest, CssPixelsAndPicturesScaleWithTheScreensDpi) {
+    host_.pictures[L"red.png"] = EncodePicture(SolidPixels(20, 10, 0xFFFF0000), PictureFormat::Png);
+    host_.pictures[L"blue.png"] = EncodePicture(SolidPixels(24, 6, 0xFF0000FF), PictureFormat::Png);
+    const std::string page = "<body style=\"margin:0\"><div style=\"height:8px; background:#00FF00\"></div>"
+                             "<img src=\"blue.png\" width=\"240\" height=\"60\"><br><img src=\"red.png\"></body>";
+    for (const int dpi : {96, 192}) {
+        SCOPED_TRACE(dpi);
+        DeviceSettingsFile settings(L"dpi = " + std::to_wstring(dpi));
+        const int scale = dpi / 96;
+        const HBITMAP dib = Render(page, 240 * scale);
+        ASSERT_NE(dib, nullptr);
+        EXPECT_EQ(BitmapSize(dib).cx, 240 * scale);
+        EXPECT_EQ(BitmapPixel(dib, 0, 8 * scale - 1), 0x00FF00u);
+        // The sized picture spans the whole width and its 60 CSS pixels.
+        const int top = 8 * scale;
+        EXPECT_EQ(BitmapPixel(dib, 0, top), 0x0000FFu);
+        EXPECT_EQ(BitmapPixel(dib, 240 * scale - 1, top + 60 * scale - 1), 0x0000FFu);
+        // The unsized one at its own size in CSS pixels, below it.
+        int redRows = 0, redColumns = 0;
+        for (int y = top + 60 * scale; y < BitmapSize(dib).cy; ++y) redRows += BitmapPixel(dib, 1, y) == 0xFF0000u;
+        for (int x = 0; x < BitmapSize(dib).cx; ++x) {
+            redColumns += BitmapPixel(dib, x, BitmapSize(dib).cy - 2) == 0xFF0000u;
+        }
+        EXPECT_EQ(redRows, 10 * scale);
+        EXPECT_EQ(redColumns, 20 * scale);
+        DeleteObject(dib);
+    }
 }
 
 // The host answers style sheets with 0: the kit loads nothing itself, so

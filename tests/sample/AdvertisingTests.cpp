@@ -109,9 +109,9 @@ TEST_F(SampleAdvertising, FirstStartLoadsEverySchemeAndLaterStartsOnlyWhatChange
                                         "/pictures/bannerl-201.png", "/pictures/graphic-2011.png",
                                         "/pictures/graphic-2012.png", "/pictures/banner-202.png",
                                         "/pictures/bannerl-202.png", "/pictures/full-203.jpg",
-                                        "/pictures/banner-203.png", "/pictures/fulll-203.jpg",
-                                        "/pictures/bannerl-203.png", "/pictures/full-204.jpg",
-                                        "/pictures/banner-204.png", "/pictures/banner-205.png",
+                                        "/pictures/htmlbanner-203.png", "/pictures/fulll-203.jpg",
+                                        "/pictures/htmlbannerl-203.png", "/pictures/full-204.jpg",
+                                        "/pictures/htmlbanner-204.png", "/pictures/banner-205.png",
                                         "/pictures/banner-206.png"}));
     for (const wchar_t* name : {L"advdatabase.db", L"statdatabase.db", L"GetAdvUrls.adv", L"hash.xml"}) {
         EXPECT_TRUE(FileExists(Stat(name))) << WideToBytes(name, CP_UTF8);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -78,64 +79,123 @@ TEST(SampleServing, UnknownRequestsGetNotFound) {
     }
 }
 
-TEST(SampleServing, PicturesComeInTheFormatAndSizeOfTheirKind) {
+// Each picture has the shape of the place the reader draws it in: list
+// thumbnails and rubric pictures square, banners as the banner row; those
+// drawn at their own size come at the scale of the screen the request's
+// "screen" header names.
+TEST(SampleServing, PicturesComeInTheFormatAndSizeOfTheirKindAndTheScreensScale) {
     SampleService service;
     const struct {
         const char* name;
         const char* type;
         uint32_t width;
         uint32_t height;
-    } kPictures[] = {{"thumb-1001.jpg", "image/jpeg", 80, 60},     {"rubric-3.png", "image/png", 240, 80},
-                     {"cover-101.png", "image/png", 120, 100},    {"photo-501-2.jpg", "image/jpeg", 640, 480},
-                     {"photothumb-501-2.jpg", "image/jpeg", 100, 75}, {"inline-1034.png", "image/png", 200, 150},
-                     {"inline-1034-2.png", "image/png", 200, 150}};
-    for (const auto& picture : kPictures) {
-        const HttpAnswer answer = HttpExchange(service.Port(), "GET", std::string("/pictures/") + picture.name);
-        ASSERT_EQ(200, answer.status) << picture.name;
-        EXPECT_NE(std::string::npos, answer.headers.find(std::string("Content-Type: ") + picture.type));
-        EXPECT_EQ(std::make_pair(picture.width, picture.height), PictureSize(answer.body)) << picture.name;
+        bool scaled;
+    } kPictures[] = {{"thumb-1001.jpg", "image/jpeg", 112, 112, false},
+                     {"rubric-3.png", "image/png", 112, 112, false},
+                     {"galthumb-501.jpg", "image/jpeg", 112, 112, false},
+                     {"photothumb-501-2.jpg", "image/jpeg", 112, 112, false},
+                     {"cover-101.png", "image/png", 80, 50, true},
+                     {"banner-201.png", "image/png", 240, 60, true},
+                     {"bannerl-201.png", "image/png", 320, 60, true},
+                     {"htmlbanner-203.png", "image/png", 240, 60, false},
+                     {"photo-501-2.jpg", "image/jpeg", 640, 480, false},
+                     {"inline-1034.png", "image/png", 200, 150, false},
+                     {"inline-1034-2.png", "image/png", 200, 150, false}};
+    const struct {
+        const char* header;
+        uint32_t scale;
+    } kScreens[] = {{"", 1}, {"screen:240x320\r\n", 1}, {"screen:480x640\r\n", 2}, {"screen:640x480\r\n", 2}};
+    for (const auto& screen : kScreens) {
+        for (const auto& picture : kPictures) {
+            SCOPED_TRACE(std::string(picture.name) + " " + screen.header);
+            const HttpAnswer answer =
+                HttpExchange(service.Port(), "GET", std::string("/pictures/") + picture.name, "", screen.header);
+            ASSERT_EQ(200, answer.status);
+            EXPECT_NE(std::string::npos, answer.headers.find(std::string("Content-Type: ") + picture.type));
+            const uint32_t scale = picture.scaled ? screen.scale : 1;
+            EXPECT_EQ(std::make_pair(picture.width * scale, picture.height * scale), PictureSize(answer.body));
+        }
     }
     // Drawn once: the same picture comes back byte for byte.
     EXPECT_EQ(HttpExchange(service.Port(), "GET", "/pictures/thumb-1001.jpg").body,
               HttpExchange(service.Port(), "GET", "/pictures/thumb-1001.jpg").body);
 }
 
-// The issue row draws the left half of a cover when selected and the right
-// half otherwise, the bottom rows that fit (50 at 96 dpi), keyed by the
-// top-left pixel: a whole picture there showed two cut halves of one cover.
-TEST(SampleServing, IssueCoversHoldTheRowsTwoLooksOnTheKeyColour) {
-    SampleService service;
-    const HttpAnswer answer = HttpExchange(service.Port(), "GET", "/pictures/cover-101.png");
-    ASSERT_EQ(200, answer.status);
+// Decoded pixels of a picture the service serves for that screen header.
+TestPixels ServedPicture(SampleService& service, const std::string& name, const std::string& header) {
+    TestPixels pixels;
+    const HttpAnswer answer = HttpExchange(service.Port(), "GET", "/pictures/" + name, "", header);
+    EXPECT_EQ(200, answer.status) << name;
     TempFolder folder;
-    ASSERT_TRUE(WriteBytes(folder.File(L"cover.png"), answer.body));
-    TestPixels cover;
-    ASSERT_TRUE(ReadPicture(folder.File(L"cover.png"), cover));
-    ASSERT_EQ(cover.width, 120u);
-    const uint32_t key = cover.At(0, 0);
-    EXPECT_EQ(key, 0xFFFF00FFu);
-    const uint32_t half = cover.width / 2;
-    bool looksDiffer = false;
-    for (uint32_t look = 0; look < 2; ++look) {
-        SCOPED_TRACE(look == 0 ? "selected" : "normal");
-        size_t above = 0;
-        size_t below = 0;
-        for (uint32_t y = 0; y < cover.height; ++y) {
-            for (uint32_t x = look * half; x < (look + 1) * half; ++x) {
-                if (cover.At(x, y) == key) continue;
-                (y < cover.height - 50 ? above : below) += 1;
+    EXPECT_TRUE(WriteBytes(folder.File(L"picture"), answer.body));
+    EXPECT_TRUE(ReadPicture(folder.File(L"picture"), pixels)) << name;
+    return pixels;
+}
+
+// The issue row draws the left half of a cover when selected and the right
+// half otherwise, unscaled and as high as the row (50 px(y)), keyed by the
+// top-left pixel: each half holds a whole cover from the top to the bottom
+// of the row at the screen's scale.
+TEST(SampleServing, IssueCoversHoldTheRowsTwoLooksAsHighAsTheRowOnTheKeyColour) {
+    SampleService service;
+    for (const auto& screen : {std::make_pair("screen:240x320\r\n", 1u), std::make_pair("screen:480x640\r\n", 2u)}) {
+        SCOPED_TRACE(screen.first);
+        const TestPixels cover = ServedPicture(service, "cover-101.png", screen.first);
+        ASSERT_EQ(cover.height, 50u * screen.second);
+        const uint32_t key = cover.At(0, 0);
+        EXPECT_EQ(key, 0xFFFF00FFu);
+        const uint32_t half = cover.width / 2;
+        bool looksDiffer = false;
+        for (uint32_t look = 0; look < 2; ++look) {
+            SCOPED_TRACE(look == 0 ? "selected" : "normal");
+            uint32_t top = cover.height;
+            uint32_t bottom = 0;
+            uint32_t left = cover.width;
+            uint32_t right = 0;
+            for (uint32_t y = 0; y < cover.height; ++y) {
+                for (uint32_t x = look * half; x < (look + 1) * half; ++x) {
+                    if (cover.At(x, y) == key) continue;
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
             }
+            // Most of the row's height, a cover's upright shape, key colour
+            // all round.
+            EXPECT_GT(bottom - top + 1, cover.height * 4 / 5);
+            EXPECT_GT(top, 0u);
+            EXPECT_LT(bottom, cover.height - 1);
+            EXPECT_GT(bottom - top, right - left);
+            EXPECT_GT(left, look * half);
+            EXPECT_LT(right, (look + 1) * half - 1);
         }
-        EXPECT_EQ(above, 0u);  // nothing the rows of a small screen would cut
-        EXPECT_GT(below, half * 20);  // a cover, not a few stray pixels
-        // Each look keeps key colour on both sides of its cover.
-        EXPECT_EQ(cover.At(look * half + 1, cover.height - 10), key);
-        EXPECT_EQ(cover.At((look + 1) * half - 2, cover.height - 10), key);
+        for (uint32_t y = 0; y < cover.height; ++y) {
+            for (uint32_t x = 0; x < half; ++x) looksDiffer |= cover.At(x, y) != cover.At(x + half, y);
+        }
+        EXPECT_TRUE(looksDiffer);
     }
-    for (uint32_t y = cover.height - 50; y < cover.height; ++y) {
-        for (uint32_t x = 0; x < half; ++x) looksDiffer |= cover.At(x, y) != cover.At(x + half, y);
+}
+
+// The kit that draws HTML banners knows no key colour: their pictures have
+// none; picture banners keep theirs in the corners, which the reader keys.
+TEST(SampleServing, OnlyPictureBannersCarryTheKeyColour) {
+    SampleService service;
+    const auto keyed = [](const TestPixels& pixels) {
+        size_t count = 0;
+        for (uint32_t y = 0; y < pixels.height; ++y) {
+            for (uint32_t x = 0; x < pixels.width; ++x) count += pixels.At(x, y) == 0xFFFF00FFu;
+        }
+        return count;
+    };
+    for (const char* name : {"htmlbanner-203.png", "htmlbannerl-203.png", "htmlbanner-204.png"}) {
+        EXPECT_EQ(keyed(ServedPicture(service, name, "screen:480x640\r\n")), 0u) << name;
     }
-    EXPECT_TRUE(looksDiffer);
+    const TestPixels banner = ServedPicture(service, "banner-201.png", "screen:480x640\r\n");
+    EXPECT_GT(keyed(banner), 0u);
+    EXPECT_EQ(banner.At(0, 0), 0xFFFF00FFu);
+    EXPECT_NE(banner.At(banner.width / 2, banner.height / 2), 0xFFFF00FFu);
 }
 
 TEST(SampleServing, PictureAddressesInTheDataPointAtTheServiceItself) {

@@ -1,5 +1,9 @@
 #include "ui/CssFonts.h"
 
+#include "core/ReplyReading.h"
+#include "core/TextUtils.h"
+#include "sample/SampleService.h"
+#include "service/TextModeFile.h"
 #include "ui/BarPainting.h"
 #include "ui/ScreenMetrics.h"
 
@@ -118,6 +122,19 @@ TEST(CssFontsTest, ListFontsHaveCyrillicGlyphsAndLineHeights) {
         EXPECT_EQ(entry.font, nullptr);
         EXPECT_EQ(entry.lineHeight, 0);
     }
+}
+
+// The lists look the same before and after the first download: the style
+// sheet that comes installed is the one the service hands out, as the
+// program reads it (up to its last ">", code page 1251, text mode).
+TEST(CssFontsTest, TheInstalledStyleSheetIsTheOneTheServiceServes) {
+    std::string bytes;
+    ASSERT_TRUE(ReadTextModeFile(NORVALE_SOURCE_DIR L"\\res\\install\\user\\styles.css", bytes));
+    bytes.resize(bytes.rfind('>') + 1);
+    SampleService service;
+    const std::wstring served = ElementText(ParseCleanReplyBytes(service.Reply(L"Getcss")).ChildByName(L"Body"));
+    ASSERT_NE(served.find(L".lsttitle"), std::wstring::npos);
+    EXPECT_EQ(AnsiToWide(bytes, 1251), served);
 }
 
 }  // namespace

@@ -5,7 +5,14 @@
 #include "ui/ControlDpi.h"
 #include "ui/ItemList.h"
 
+#include "DeviceSettingsFile.h"
 #include "ItemListTestSupport.h"
+#include "PictureFiles.h"
+#include "ScratchFolder.h"
+#include "adv/AdvView.h"
+#include "adv/BannerScreen.h"
+#include "core/Options.h"
+#include "service/PictureCache.h"
 #include "sample/SampleDataSet.h"
 #include "sample/SampleService.h"
 #include "core/DateTime.h"
@@ -340,7 +347,7 @@ TEST(ItemListDrawnTest, TheSampleNewsListAt192Dpi) {
     std::vector<ListRow> rows = SampleNewsRows();
     ASSERT_GE(rows.size(), 8u);
     for (size_t i = 0; i < rows.size(); ++i) {
-        // Half at the drawn size, half stretched from the service's 80 x 60.
+        // Half at the drawn size, half stretched from pictures of another shape.
         rows[i].thumbnail = i % 2 == 0 ? SamplePicture(112, 112, rows[i].id) : SamplePicture(80, 60, rows[i].id);
         rows[i].ownsThumbnail = 1;
     }
@@ -400,6 +407,57 @@ TEST(ItemListDrawnTest, TheOtherRowStylesAt192Dpi) {
         issues.push_back(row);
     }
     EXPECT_TRUE(SaveDrawnPng(DrawHighResolution(ROW_STYLE_ISSUE, issues, 50, 1), L"list_issues_192dpi"));
+}
+
+// An HTML list banner on a 480 x 640 screen at 192 dpi, as the main page
+// renders it and the news list draws it: its picture (corners in the key
+// colour, as picture banners have them) sized in CSS pixels for the slot.
+TEST(ItemListDrawnTest, AnHtmlListBannerAt192DpiSpansItsSlotWithoutTheKeyColour) {
+    ScratchFolder program;
+    program.MakeFolder(L"stat");
+    const std::wstring keptFolder = GetOptions().ProgramFolder();
+    GetOptions().SetProgramFolder(program.Path());
+    const wchar_t kUrl[] = L"http://ads.example/banner.png";
+    TestPixels picture = SolidPixels(240, 60, 0xFF2040C0);
+    for (uint32_t y = 0; y < 6; ++y) {
+        for (uint32_t x = 0; x + y < 6; ++x) {
+            picture.Set(x, y, 0xFFFF00FF);
+            picture.Set(239 - x, 59 - y, 0xFFFF00FF);
+        }
+    }
+    ASSERT_TRUE(WritePicture(BannerPicturePath(kUrl, L"\\stat\\"), picture, PictureFormat::Png));
+
+    DeviceSettingsFile device(L"dpi = 192");
+    BannerScreen().SetSize(480, 640);
+    BannerScreen().Dpi().Set(192, 192);
+    PaintRig rig(192);
+    CAdvView view;
+    view.Create(L"advview", rig.parent.Get(), GetModuleHandleW(nullptr), 314, WS_CHILD);
+    ASSERT_EQ(view.RenderHtml(std::wstring(L"<a href=\"tel:+74951234567\"><img src=\"") + kUrl +
+                                  L"\" width=\"240\" height=\"60\"></a>",
+                              1),
+              1);
+    rig.Build(0, 480, 640, ItemListDpi().PxY(60), ROW_STYLE_DOCUMENT);
+    ListRow banner = Row(-1, L"", view.CopyBitmap());
+    rig.list.AddRow(-1, Row(11, L"before"));
+    rig.list.AddRow(-1, banner);
+    rig.list.SelectRow(0);
+    const BitmapPixels pixels = rig.Paint();
+    EXPECT_TRUE(SaveDrawnPng(pixels, L"list_html_banner_192dpi"));
+    BannerScreen().SetSize(0, 0);
+    BannerScreen().Dpi().Set(0, 0);
+    GetOptions().SetProgramFolder(keptFolder);
+
+    const int32_t top = ItemListDpi().PxY(60);
+    const int32_t barLeft = 480 - ItemListDpi().PxX(4);
+    for (const int32_t y : {top + 20, top + 60, top + 100}) {
+        for (const int32_t x : {0, 240, barLeft - 1}) {
+            EXPECT_EQ(pixels.At(x, y), 0x2040C0u) << x << ", " << y;
+        }
+    }
+    size_t keyed = 0;
+    for (const uint32_t rgb : pixels.rgb) keyed += rgb == 0xFF00FFu;
+    EXPECT_EQ(keyed, 0u);
 }
 
 }  // namespace
