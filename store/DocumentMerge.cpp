@@ -208,6 +208,12 @@ bool DbManager::JoinList(const DocumentListKind& kind, const DocumentRecord& doc
     case JoinPath::kKnownUnchanged:
         mainDb.Execute(kind.joiningMember(document, listId, path));
         mainDb.Execute(FormatSql("UPDATE or REPLACE Article SET Links=Links+1 WHERE Base_Id=%i;", document.id));
+        // An article stored from its full text alone (a linked article) has
+        // no thumbnail: the list's document brings it.
+        if (!document.thumbUrl.empty()) {
+            mainDb.Execute(FormatSql("UPDATE Content SET URL_Thumb='%s' WHERE Base_Id=%i AND URL_Thumb IS NULL;",
+                                     document.thumbUrl.c_str(), document.id));
+        }
         return false;
     case JoinPath::kKnownChanged:
         mainDb.Execute(FormatSql("UPDATE or REPLACE Article SET TimeSt='%s', Links=Links+1, NeedUpdate=1 WHERE "

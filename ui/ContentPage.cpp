@@ -9,6 +9,7 @@
 #include "core/ScreenState.h"
 #include "core/SharedRecords.h"
 #include "core/StringTable.h"
+#include "service/HttpClient.h"
 #include "service/UpdateDispatcher.h"
 #include "store/DbManager.h"
 #include "ui/BitmapCache.h"
@@ -336,6 +337,12 @@ void CContentPage::Fill(int32_t level) {
             if (!arrived.empty()) photos = std::move(arrived);
             photoView_.Clear();
             ShowPhoto(0);
+            // A gallery that is not stored cannot come offline: the reader
+            // is told so and is back where the gallery was opened.
+            if (photos.empty() && state == PS_PHOTO && mainPage_ != nullptr && !IsConnected()) {
+                mainPage_->ShowNoConnection();
+                SetState(PS_BACK, 0, 0);
+            }
             break;
         }
         default: break;

@@ -83,6 +83,8 @@ public:
     int32_t ShowMenu(int32_t section);
     void OnDeleteButton();
     void AddToArchive();
+    // The no-connection box, as the refresh command gives it.
+    void ShowNoConnection() const;
     // 1 when the article's whole archive page was written to the path.
     int32_t BuildArchivePage(int32_t articleId, const std::wstring& path);
 

@@ -126,7 +126,7 @@ void CMainPage::OnCommandBar(HWND, int32_t, int32_t command) {
 void CMainPage::Refresh() {
     if (currentPage_ == nullptr || currentPage_->section == SEC_ARCHIVE) return;
     if (!IsConnected()) {
-        Confirm(L"noinet", MB_ICONEXCLAMATION);
+        ShowNoConnection();
         return;
     }
     progressLine_.Start(1);
@@ -141,6 +141,10 @@ void CMainPage::Refresh() {
                                                    : 0;
     // -1: a worker started, and its WM_DATA_READY ends the progress.
     if (RequestPageData(page.section, page.state, id) != -1) progressLine_.Finish(1);
+}
+
+void CMainPage::ShowNoConnection() const {
+    Confirm(L"noinet", MB_ICONEXCLAMATION);
 }
 
 int32_t CMainPage::ShowMenu(int32_t section) {

@@ -214,7 +214,9 @@ HWND CApplication::CreateMainWindow() {
     RegisterClassW(&windowClass);  // registered already by an earlier window of this process: fine
 
     const std::wstring title = GetStringTable().GetString(L"title");
-    HWND window = CreateWindowExW(0, kMainWindowClass, title.c_str(), WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+    // The handheld's windows always clip their children; a desktop window
+    // must be told, or its black fill covers the article after a box.
+    HWND window = CreateWindowExW(0, kMainWindowClass, title.c_str(), WS_VISIBLE | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                                   CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, module, this);
     RethrowFailure();
     if (window == nullptr) return nullptr;

@@ -118,7 +118,13 @@ LRESULT CNavBar::OnPaint(HDC dc, PAINTSTRUCT* paint) {
     SetBkMode(canvas.dc, TRANSPARENT);
     const int32_t rightLimit = PaintIcons(canvas.dc);
     int32_t secondStart = 0;
-    if ((elements_ & kTitle) != 0) secondStart = PaintTitle(canvas.dc, rightLimit, highResolution);
+    if ((elements_ & kTitle) != 0) {
+        // The second text (an article's date) is kept whole: the title
+        // gives way to it, ending with an ellipsis sooner.
+        const int32_t titleLimit =
+            (elements_ & kSecondText) != 0 ? rightLimit - PxX(4) - PxX(4) - SecondTextWidth(canvas.dc) : width;
+        secondStart = PaintTitle(canvas.dc, rightLimit, std::clamp(titleLimit, 0, width / 2), highResolution);
+    }
     if ((elements_ & kSecondText) != 0) PaintSecondText(canvas.dc, secondStart, rightLimit);
     BitBlt(dc, 0, 0, width, height, canvas.dc, 0, 0, SRCCOPY);
     return 0;
@@ -158,12 +164,19 @@ int32_t CNavBar::PaintIcons(HDC dc) {
     return x;
 }
 
-int32_t CNavBar::PaintTitle(HDC dc, int32_t rightLimit, bool highResolution) {
+int32_t CNavBar::SecondTextWidth(HDC dc) const {
+    HGDIOBJ previousFont = fonts_[1] != nullptr ? SelectObject(dc, fonts_[1]) : nullptr;
+    const int32_t textWidth = BarTextWidth(dc, subtitle_.Shown());
+    if (previousFont != nullptr) SelectObject(dc, previousFont);
+    return textWidth;
+}
+
+int32_t CNavBar::PaintTitle(HDC dc, int32_t rightLimit, int32_t titleLimit, bool highResolution) {
     HGDIOBJ previousFont = fonts_[0] != nullptr ? SelectObject(dc, fonts_[0]) : nullptr;
     const std::wstring text = title_.Shown();
     RECT measured{0, 0, rightLimit, height};
     DrawTextW(dc, text.c_str(), int(text.size()), &measured, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-    int32_t right = std::min<int32_t>(measured.right, width / 2);
+    int32_t right = std::min<int32_t>(measured.right, titleLimit);
     int32_t start = 0;
     UINT format = DT_VCENTER | DT_END_ELLIPSIS;
     if (dark) {
@@ -178,7 +191,8 @@ int32_t CNavBar::PaintTitle(HDC dc, int32_t rightLimit, bool highResolution) {
         const int32_t y = PxY(highResolution ? 2 : 1);
         DrawTransparent(dc, 0, y, backLeft_, kTransparentKey);
         start = BitmapSize(backLeft_).cx;
-        right = std::min<int32_t>(right + start, width / 2);
+        // Never narrower than the button's ends.
+        right = std::max(std::min<int32_t>(right + start, titleLimit), start);
         const int32_t buttonEnd = right + PxX(2);
         if (backMiddle_ != nullptr) {
             CMemoryDC middle(dc, backMiddle_);

@@ -73,7 +73,9 @@ private:
     void Replace(Text& shown, Text text);
     // Draws the title and the back button; returns where the second text
     // starts.
-    int32_t PaintTitle(HDC dc, int32_t rightLimit, bool highResolution);
+    // titleLimit: where the title must end at the latest.
+    int32_t PaintTitle(HDC dc, int32_t rightLimit, int32_t titleLimit, bool highResolution);
+    int32_t SecondTextWidth(HDC dc) const;
     void PaintSecondText(HDC dc, int32_t start, int32_t rightLimit);
     void PaintRules(HDC dc, bool highResolution);
     // Draws icons 3, 2 and 1 from the right edge; returns the texts' right

@@ -14,8 +14,6 @@ namespace {
 const COLORREF kBlack = 0x000000;
 const COLORREF kWhite = 0xFFFFFF;
 const BYTE kHalfTransparent = 0x7F;
-// Not a language key: shown before the gallery knows its photos.
-const wchar_t kNoPhotoText[] = L"loading...";
 
 int32_t PxY(int32_t n) { return MulDivRound(n, ViewsDpiY(), 96); }
 
@@ -142,8 +140,9 @@ LRESULT CPhotoView::OnPaint(HDC dc, PAINTSTRUCT* paint) {
     SetBkMode(canvas.dc, TRANSPARENT);
     SetTextColor(canvas.dc, kWhite);
     if (photoIndex == -1) {
-        ViewFont font(canvas.dc, 11);
-        DrawTextIn(canvas.dc, kNoPhotoText, RECT{0, 0, width, height}, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        // No photo to show: in the reader's language, a gallery that could
+        // not come says why.
+        PaintStateText(canvas.dc);
     } else {
         PaintPictureOrState(canvas.dc);
         if (!captionsHidden_ && !caption.empty()) PaintCaption(canvas.dc);
@@ -161,6 +160,10 @@ void CPhotoView::PaintPictureOrState(HDC dc) const {
                source.dc, 0, 0, SRCCOPY);
         return;
     }
+    PaintStateText(dc);
+}
+
+void CPhotoView::PaintStateText(HDC dc) const {
     const wchar_t* key = !failed_ ? L"loading" : (noPicture_ ? L"noimage" : L"noinet");
     ViewFont font(dc, 12);
     DrawTextIn(dc, GetStringTable().GetString(key), RECT{0, height / 2, width, height}, DT_CENTER | DT_WORDBREAK);

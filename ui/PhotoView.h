@@ -41,7 +41,7 @@ public:
     // Written by the content page.
     std::wstring caption;
     std::wstring description;
-    int32_t photoIndex = 0;  // -1: no photo to show, only "loading..."
+    int32_t photoIndex = 0;  // -1: no photo to show, only the state text
     uint32_t awaitedKey = 0;  // 0: none
 
 private:
@@ -49,6 +49,8 @@ private:
     bool OnKeyUp(WPARAM key);
     void ToggleCaptions();
     void PaintPictureOrState(HDC dc) const;
+    // "loading", or why the picture or gallery did not come, in the reader's language.
+    void PaintStateText(HDC dc) const;
     void PaintCaption(HDC dc) const;
     void PaintDescription(HDC dc) const;
 

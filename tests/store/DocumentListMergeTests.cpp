@@ -383,6 +383,25 @@ TEST_P(DocumentListMerge, DueIdsComeLeftMembersFirstThenInReplyOrder) {
     EXPECT_EQ(ids, (std::vector<int32_t>{77, 1, 5, 3, 4}));
 }
 
+TEST_P(DocumentListMerge, ArticleStoredFromItsFullTextAloneGetsTheListsThumbnail) {
+    // A linked article comes in whole before any list names it: no thumbnail.
+    ASSERT_EQ(manager.AddFullArticleToDB(
+                  FramedReply(L"<Document><Doc><ID>1</ID><Title>t</Title><TimeStamp>1</TimeStamp></Doc></Document>",
+                              -1),
+                  nullptr),
+              1);
+    ASSERT_EQ(ContentText(1, "ifnull(URL_Thumb, 'NULL')"), "NULL");
+    ReplyDocument same;
+    same.id = 1;
+    same.thumbUrl = L"http://img.example.invalid/t1.jpg";
+    ASSERT_EQ(Merge({same}), 1);
+    EXPECT_EQ(ContentText(1, "URL_Thumb"), "http://img.example.invalid/t1.jpg");
+    // A thumbnail the article has is kept by an unchanged member.
+    same.thumbUrl = L"http://img.example.invalid/other.jpg";
+    ASSERT_EQ(Merge({same}), 1);
+    EXPECT_EQ(ContentText(1, "URL_Thumb"), "http://img.example.invalid/t1.jpg");
+}
+
 INSTANTIATE_TEST_SUITE_P(Lists, DocumentListMerge, ::testing::ValuesIn(kListKinds), KindName);
 
 // The rubric, theme and issue lists keep each document's position.

@@ -345,6 +345,24 @@ TEST_F(MainPageCommands, UpdateAllAsksFirstAndRunsTheCountedPass) {
     EXPECT_FALSE(page->UpdateAllRunning());
 }
 
+TEST_F(MainPageCommands, APassEndsWithABoxThatSaysWhetherItUpdated) {
+    const struct {
+        WPARAM success;
+        const wchar_t* key;
+        UINT icon;
+    } cases[] = {{1, L"update_completed", MB_ICONINFORMATION}, {0, L"update_failed", MB_ICONEXCLAMATION}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.success);
+        g_Boxes.clear();
+        page->OnUserMessage(window, WM_UPDATE_ALL_DONE, c.success, 0);
+        ASSERT_EQ(g_Boxes.size(), 1u);
+        EXPECT_EQ(g_Boxes[0].text, Text(c.key));
+        EXPECT_NE(g_Boxes[0].text, std::wstring(c.key)) << "a text of the language table";
+        EXPECT_EQ(g_Boxes[0].flags & MB_ICONMASK, c.icon);
+        EXPECT_FALSE(page->UpdateAllRunning());
+    }
+}
+
 TEST_F(MainPageCommands, APassThatCannotStartLeavesTheInputUnlocked) {
     g_MenuChoice = IDM_UPDATE_ALL;
     g_BoxAnswer = IDOK;

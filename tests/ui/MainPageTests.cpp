@@ -1,13 +1,16 @@
 // The main page and its content pages headless: a page on a recording
 // window, the update dispatcher replaced by a recorder, the global record
 // lists filled by the tests, the program's messages sent directly.
+#include "DeviceSettingsFile.h"
 #include "HeadlessMainPage.h"
 #include "core/Globals.h"
 #include "core/Options.h"
+#include "core/StringTable.h"
 #include "ui/Messages.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -17,8 +20,10 @@ std::vector<Request>& g_Requests = HeadlessMainPage::requests;
 int32_t& g_Answer = HeadlessMainPage::answer;
 
 int g_Boxes = 0;
-int WINAPI CountBox(HWND, LPCWSTR, LPCWSTR, UINT) {
+std::wstring g_LastBoxText;
+int WINAPI CountBox(HWND, LPCWSTR text, LPCWSTR, UINT) {
     ++g_Boxes;
+    g_LastBoxText = text;
     return IDNO;
 }
 
@@ -354,6 +359,44 @@ TEST_F(MainPageTest, AnArticleOrAGalleryThatArrivesAfterBackFillsNothing) {
         EXPECT_EQ(news.documentId, 12);
         EXPECT_TRUE(g_Requests.empty());
         EXPECT_TRUE(news.photos.empty());
+    }
+}
+
+TEST_F(MainPageTest, OfflineAGalleryThatCouldNotComeGivesTheNoticeAndGoesBack) {
+    const struct {
+        const char* name;
+        const wchar_t* connection;
+        bool photosCame;
+        int boxes;
+        int32_t state;
+    } cases[] = {
+        {"offline, nothing came", L"connection = offline", false, 1, PS_LIST},
+        {"offline, the stored photos came", L"connection = offline", true, 0, PS_PHOTO},
+        {"online, an empty gallery", L"connection = connected", false, 0, PS_PHOTO},
+    };
+    page.SwitchSection(SEC_PHOTO, PS_REFRESH, 0);
+    CContentPage& photo = page.Section(SEC_PHOTO);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceSettingsFile device(c.connection);
+        if (photo.state == PS_PHOTO) photo.SetState(PS_BACK, 0, 0);
+        ASSERT_EQ(photo.state, PS_LIST);
+        g_Answer = -1;  // a worker was started for the gallery
+        photo.SetState(PS_OPEN, 7, 0);
+        ASSERT_EQ(photo.state, PS_PHOTO);
+        if (c.photosCame) g_GalleryPhotos.Replace(std::vector<PhotoRecord>(2));
+        g_Boxes = 0;
+        g_LastBoxText.clear();
+        page.OnUserMessage(parent.Get(), WM_DATA_READY, MAKEWPARAM(PS_PHOTO, SEC_PHOTO), 7);
+        EXPECT_EQ(g_Boxes, c.boxes);
+        if (c.boxes != 0) {
+            EXPECT_EQ(g_LastBoxText, GetStringTable().GetString(L"noinet"));
+        }
+        EXPECT_EQ(photo.state, c.state);
+        // Back where the gallery was opened, the list shown and usable.
+        if (c.state == PS_LIST) {
+            EXPECT_TRUE(IsWindowVisible(photo.DocumentList()->GetHwnd()));
+        }
     }
 }
 

@@ -1,3 +1,4 @@
+#include "MessageBoxWatcher.h"
 #include "RecordingPage.h"
 #include "WindowTestSupport.h"
 
@@ -5,13 +6,16 @@
 #include "service/HttpSession.h"
 #include "service/ServiceWindow.h"
 #include "ui/Application.h"
+#include "ui/HtmlViewHost.h"
 #include "ui/MainWindow.h"
+#include "ui/MessageBox.h"
 #include "ui/SplashPage.h"
 #include "ui/WindowBase.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -129,6 +133,81 @@ TEST_F(MainWindow, PaintReachesTheViewAndWithoutOneIsOnlyValidated) {
     RECT stillInvalid{};
     EXPECT_FALSE(GetUpdateRect(window, &stillInvalid, FALSE));
     EXPECT_EQ(page->calls, (std::vector<PageCall>{{"OnPaint"}}));
+}
+
+// Who last painted over an article's place: "main" when the main window's
+// paint reached it (its black fill covers the article), "viewer" when the
+// viewer drew it.
+struct PaintWatch {
+    std::vector<std::string> painters;
+    RECT viewerPlace{};  // in the main window's client coordinates
+    WNDPROC mainProc = nullptr;
+    WNDPROC displayProc = nullptr;
+};
+PaintWatch* g_PaintWatch = nullptr;
+
+LRESULT CALLBACK WatchMainPaint(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        RECT update{};
+        RECT over{};
+        if (GetUpdateRect(window, &update, FALSE) && IntersectRect(&over, &update, &g_PaintWatch->viewerPlace)) {
+            // Clipped as the window's own paint is.
+            HDC dc = GetDC(window);
+            if (RectVisible(dc, &over)) g_PaintWatch->painters.push_back("main");
+            ReleaseDC(window, dc);
+        }
+    }
+    return CallWindowProcW(g_PaintWatch->mainProc, window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK WatchViewerPaint(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT && GetUpdateRect(window, nullptr, FALSE)) g_PaintWatch->painters.push_back("viewer");
+    return CallWindowProcW(g_PaintWatch->displayProc, window, message, wParam, lParam);
+}
+
+TEST_F(MainWindow, AnswersToABoxOverAnArticleLeaveTheArticleDrawn) {
+    // The viewer draws only while the application has an active view.
+    CApplication* shared = GetApplication();
+    ASSERT_NE(shared, nullptr);
+    CPage* keptView = shared->activeView;
+    shared->activeView = page;
+    const ScreenMessageBoxFunction keptBox = SetScreenMessageBoxFunction(nullptr);
+    RECT client{};
+    GetClientRect(window, &client);
+    PaintWatch watch;
+    watch.viewerPlace = RECT{0, 60, client.right, client.bottom - 60};
+    g_PaintWatch = &watch;
+    for (const int answer : {IDYES, IDNO}) {
+        SCOPED_TRACE(answer);
+        CHtmlViewHost viewer;
+        viewer.Create(window, 0, 903, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS);
+        viewer.SetRect(watch.viewerPlace);
+        viewer.Resize();
+        viewer.SetHtml(L"<body><p>Хоккеисты выиграли седьмой матч серии.</p></body>", 1);
+        watch.displayProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+            viewer.GetDisplayWindow(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WatchViewerPaint)));
+        watch.mainProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WatchMainPaint)));
+        SetForegroundWindow(window);
+        SetActiveWindow(window);
+        PumpMessages();
+        watch.painters.clear();
+        {
+            MessageBoxWatcher boxes(answer);
+            EXPECT_EQ(ShowScreenMessageBox(window, L"Сохранить в архив?", L"Квиллмарч",
+                                           MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND),
+                      answer);
+            ASSERT_EQ(boxes.Seen().size(), 1u) << "a real box was shown";
+        }
+        PumpMessages();
+        const std::string last = watch.painters.empty() ? "nothing" : watch.painters.back();
+        EXPECT_TRUE(last == "nothing" || last == "viewer") << "the article's place was last painted by " << last;
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watch.mainProc));
+        SetWindowLongPtrW(viewer.GetDisplayWindow(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watch.displayProc));
+    }
+    g_PaintWatch = nullptr;
+    SetScreenMessageBoxFunction(keptBox);
+    shared->activeView = keptView;
 }
 
 TEST_F(MainWindow, TheExitCommandEndsTheLoopWithZero) {

@@ -233,6 +233,23 @@ TEST_F(NormalNavBarTest, LongTitleEndsAtHalfTheBar) {
     EXPECT_NE(pixels.At(119, 4), kBackground);
 }
 
+TEST_P(NavBarTest, AnArticlesDateIsKeptWholeBesideALongTitle) {
+    // An article's bar: back button, title, the two paging icons and the date.
+    CNavBar bar;
+    Configure(bar, parent_.Get(), HighResolution());
+    bar.SetElements(0x3B);
+    bar.SetTitle(L"Вестник Квиллмарча для читателей");
+    bar.SetSubtitle(L"17.05.2024 18:40");
+    const BitmapPixels date = PaintToPixels(bar);
+    bar.SetSubtitle(L"17.05.2024 18:47");
+    EXPECT_TRUE(PaintToPixels(bar).rgb != date.rgb) << "the date's last digit is drawn";
+    bar.SetSubtitle(L"07.05.2024 18:40");
+    EXPECT_TRUE(PaintToPixels(bar).rgb != date.rgb) << "the date's first digit is drawn";
+    // The title gave way but still shows as a button.
+    EXPECT_GT(bar.HitRect(4).right - bar.HitRect(4).left, 0);
+    EXPECT_LE(bar.HitRect(4).right, (HighResolution() ? 480 : 240) / 2);
+}
+
 TEST_F(NormalNavBarTest, PressedBackButtonDrawsItsTitleDark) {
     CNavBar bar;
     Configure(bar, parent_.Get(), false);

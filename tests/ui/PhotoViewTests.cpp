@@ -220,7 +220,27 @@ TEST_F(PhotoViewTest, FailedPictureTextFollowsTheConnection) {
     EXPECT_GT(online, offline + offline / 2);
 }
 
-TEST_F(PhotoViewTest, NoPhotoShowsOnlyTheFixedText) {
+TEST_F(PhotoViewTest, AGalleryWithoutPhotosSaysWhyInTheReadersLanguage) {
+    SetUpView(false, 240, 240);
+    view_.photoIndex = -1;
+    const BitmapPixels waiting = PaintToPixels(view_);
+    {
+        // The gallery could not come (the content page marks it failed): no
+        // "loading" for ever, but the no-connection text.
+        DeviceSettingsFile device(L"connection = offline");
+        view_.SetBitmap(nullptr);
+        const BitmapPixels failed = PaintToPixels(view_);
+        EXPECT_TRUE(failed.rgb != waiting.rgb);
+        EXPECT_GT(LightPixels(failed), 20u);
+        view_.Clear();
+        view_.photoIndex = -1;
+    }
+    // Another language's "loading" is what shows, not a fixed text.
+    BarLanguageTexts english{L"<loading>Loading, please wait</loading>"};
+    EXPECT_TRUE(PaintToPixels(view_).rgb != waiting.rgb);
+}
+
+TEST_F(PhotoViewTest, NoPhotoShowsOnlyTheStateText) {
     SetUpView(false, 240, 240);
     view_.photoIndex = -1;
     view_.caption = L"Подпись";
