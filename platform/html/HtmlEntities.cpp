@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <iterator>
+#include <string>
 
 namespace html {
 namespace {
@@ -10,13 +11,13 @@ namespace {
 struct NamedEntity {
     const wchar_t* name;
     unsigned code;
-    bool legacy = false;  // also recognised without its semicolon, as in HTML 3.2
+    bool legacy = false;  // also read without its semicolon, as old pages write it
 };
 
 // The entities of HTML 4 and those of today's HTML that news texts use
 // (punctuation, spaces, dashes and quotes, fractions, signs and the Cyrillic
 // letters), sorted by name as wcscmp orders them.
-const NamedEntity kEntities[] = {
+constexpr NamedEntity kEntities[] = {
     {L"AElig", 198, true}, {L"AMP", 38, true}, {L"Aacute", 193, true}, {L"Acirc", 194, true}, {L"Acy", 1040},
     {L"Agrave", 192, true}, {L"Alpha", 913}, {L"Aring", 197, true}, {L"Atilde", 195, true},
     {L"Auml", 196, true}, {L"Bcy", 1041}, {L"Beta", 914}, {L"CHcy", 1063}, {L"COPY", 169, true},
@@ -109,9 +110,17 @@ const NamedEntity kEntities[] = {
     {L"zeta", 950}, {L"zhcy", 1078}, {L"zwj", 8205}, {L"zwnj", 8204},
 };
 
-// The longest name in the table, and the longest of the legacy ones.
-constexpr size_t kLongestName = 21;
-constexpr size_t kLongestLegacyName = 6;
+constexpr size_t LongestName(bool legacyOnly) {
+    size_t longest = 0;
+    for (const NamedEntity& entity : kEntities) {
+        if (legacyOnly && !entity.legacy) continue;
+        longest = std::max(longest, std::char_traits<wchar_t>::length(entity.name));
+    }
+    return longest;
+}
+
+constexpr size_t kLongestName = LongestName(false);
+constexpr size_t kLongestLegacyName = LongestName(true);
 
 const NamedEntity* FindEntity(const wchar_t* name, size_t length) {
     std::wstring key(name, length);
