@@ -1,8 +1,8 @@
 #include "platform/html/HtmlLayout.h"
 
+#include "platform/html/ListMarkers.h"
+
 #include <algorithm>
-#include <climits>
-#include <cwchar>
 #include <cwctype>
 
 namespace html {
@@ -57,45 +57,6 @@ int SegmentEnd(const InlinePiece& piece, int from, int wordStart, int wordEnd) {
         if (BreaksAfter(piece.text, k, wordStart, wordEnd)) return k + 1;
     }
     return limit;
-}
-
-// A list item's number in the list's style; numbers that the style cannot
-// write (letters and Roman numerals start at 1) are written in digits.
-std::wstring MarkerNumber(long long number, ListStyle style) {
-    bool upper = style == ListStyle::UpperAlpha || style == ListStyle::UpperRoman;
-    std::wstring text;
-    if ((style == ListStyle::LowerAlpha || style == ListStyle::UpperAlpha) && number >= 1) {
-        for (long long n = number; n > 0; n = (n - 1) / 26) {
-            text.insert(text.begin(), static_cast<wchar_t>((upper ? L'A' : L'a') + (n - 1) % 26));
-        }
-        return text;
-    }
-    if ((style == ListStyle::LowerRoman || style == ListStyle::UpperRoman) && number >= 1 && number <= 3999) {
-        static const struct { int value; const wchar_t* digits; } kRoman[] = {
-            {1000, L"m"}, {900, L"cm"}, {500, L"d"}, {400, L"cd"}, {100, L"c"}, {90, L"xc"}, {50, L"l"},
-            {40, L"xl"}, {10, L"x"}, {9, L"ix"}, {5, L"v"}, {4, L"iv"}, {1, L"i"},
-        };
-        long long n = number;
-        for (const auto& roman : kRoman) {
-            for (; n >= roman.value; n -= roman.value) text += roman.digits;
-        }
-        if (upper) {
-            for (wchar_t& c : text) c = static_cast<wchar_t>(towupper(c));
-        }
-        return text;
-    }
-    return std::to_wstring(number);
-}
-
-// An integer attribute as browsers read it (leading spaces, a sign, digits,
-// anything after them ignored), within the range of a 32-bit number.
-bool ParseInteger(const std::wstring& text, long long& value) {
-    const wchar_t* begin = text.c_str();
-    wchar_t* end = nullptr;
-    long long parsed = wcstoll(begin, &end, 10);
-    if (end == begin) return false;
-    value = std::min<long long>(std::max<long long>(parsed, INT_MIN), INT_MAX);
-    return true;
 }
 
 class Layouter {
@@ -553,10 +514,10 @@ private:
         if (counter == listCounters_.end()) {
             long long start = 1;
             const std::wstring* attribute = item.parent && item.parent->tag == L"ol" ? item.parent->Attribute(L"start") : nullptr;
-            if (attribute) ParseInteger(*attribute, start);
+            if (attribute) ParseListNumber(*attribute, start);
             counter = listCounters_.emplace(item.parent, start).first;
         }
-        if (const std::wstring* value = item.Attribute(L"value")) ParseInteger(*value, counter->second);
+        if (const std::wstring* value = item.Attribute(L"value")) ParseListNumber(*value, counter->second);
         return counter->second++;
     }
 
