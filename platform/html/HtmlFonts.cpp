@@ -18,6 +18,8 @@ int HtmlFonts::Index(const FontKey& key) {
     lf.lfWeight = key.weight;
     lf.lfItalic = key.italic;
     lf.lfUnderline = key.underline;
+    lf.lfStrikeOut = key.strikeout;
+    lf.lfPitchAndFamily = key.monospace ? FIXED_PITCH | FF_MODERN : DEFAULT_PITCH;
     lf.lfCharSet = RUSSIAN_CHARSET;
     lf.lfQuality = CLEARTYPE_QUALITY;
     lstrcpynW(lf.lfFaceName, key.family.c_str(), LF_FACESIZE);

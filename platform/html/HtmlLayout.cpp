@@ -1,5 +1,7 @@
 #include "platform/html/HtmlLayout.h"
 
+#include "platform/html/ListMarkers.h"
+
 #include <algorithm>
 #include <cwctype>
 
@@ -17,6 +19,9 @@ struct InlinePiece {
     int picture = -1;  // Image
     int width = 0;
     int height = 0;
+    int shift = 0;  // device pixels the piece's baseline is raised (sup) or lowered (sub)
+    bool preformatted = false;    // Text: spaces kept, never wrapped
+    std::vector<int> softBreaks;  // Text: where soft hyphens stood (they are not in the text), ascending
 };
 
 struct LineItem {
@@ -24,9 +29,35 @@ struct LineItem {
     int from, to;  // Text: characters of the piece
     int x;
     int width;
+    bool hyphen = false;  // the line ends here at a soft hyphen, which then shows
 };
 
 bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\f'; }
+
+constexpr wchar_t kSoftHyphen = 0x00AD;
+
+// Whether a line may end after text[k] inside the word [wordStart, wordEnd):
+// after a hyphen or slash that starts no word and that a letter follows, as
+// browsers break ("северо-западный", "a/b"); a digit holds on ("2010-2011", "1/2").
+bool BreaksAfter(const std::wstring& text, int k, int wordStart, int wordEnd) {
+    if (k <= wordStart || k + 1 >= wordEnd || (text[k] != L'-' && text[k] != L'/')) return false;
+    return iswalpha(text[k + 1]) != 0;
+}
+
+bool IsSoftBreak(const InlinePiece& piece, int at) {
+    return std::binary_search(piece.softBreaks.begin(), piece.softBreaks.end(), at);
+}
+
+// The end of the word's segment that starts at from: the next place inside
+// the word where a line may end, or the word's end.
+int SegmentEnd(const InlinePiece& piece, int from, int wordStart, int wordEnd) {
+    auto soft = std::upper_bound(piece.softBreaks.begin(), piece.softBreaks.end(), from);
+    int limit = soft != piece.softBreaks.end() && *soft < wordEnd ? *soft : wordEnd;
+    for (int k = from; k < limit; ++k) {
+        if (BreaksAfter(piece.text, k, wordStart, wordEnd)) return k + 1;
+    }
+    return limit;
+}
 
 class Layouter {
 public:
@@ -42,6 +73,12 @@ public:
     }
 
 private:
+    // Where a list item's first line stands, once one is laid out.
+    struct FirstLine {
+        bool found = false;
+        int baseline = 0;
+    };
+
     const ComputedStyle& StyleOf(const HtmlNode& node) const {
         const HtmlNode* element = node.IsText() ? node.parent : &node;
         return in_.styles->at(element);
@@ -118,9 +155,12 @@ private:
         piece.lineHeight = style.lineHeight;
         piece.link = link_;
         piece.element = node.IsText() ? node.parent : &node;
+        piece.shift = node.IsText() ? shift_ : shift_ + style.baselineShift;
         if (node.IsText()) {
             piece.kind = InlinePiece::Text;
+            // A soft hyphen is never drawn: it only marks where a line may end.
             if (style.preformatted) {
+                piece.preformatted = true;
                 for (wchar_t c : node.text) {
                     if (c == L'\n') {
                         if (!piece.text.empty()) pieces.push_back(piece);
@@ -128,7 +168,7 @@ private:
                         InlinePiece line = piece;
                         line.kind = InlinePiece::Break;
                         pieces.push_back(line);
-                    } else if (c != L'\r') {
+                    } else if (c != L'\r' && c != kSoftHyphen) {
                         piece.text += c == L'\t' ? L' ' : c;
                     }
                 }
@@ -136,7 +176,9 @@ private:
             } else {
                 piece.text.reserve(node.text.size());
                 for (wchar_t c : node.text) {
-                    if (IsSpace(c)) {
+                    if (c == kSoftHyphen) {
+                        piece.softBreaks.push_back(static_cast<int>(piece.text.size()));
+                    } else if (IsSpace(c)) {
                         if (!lastSpace) piece.text += L' ';
                         lastSpace = true;
                     } else {
@@ -162,7 +204,10 @@ private:
             return;
         }
         int saved = EnterLink(node);
+        int savedShift = shift_;
+        shift_ += style.baselineShift;
         for (const auto& child : node.children) CollectInline(*child, containerWidth, pieces, lastSpace);
+        shift_ = savedShift;
         link_ = saved;
     }
 
@@ -178,7 +223,8 @@ private:
         for (const auto& item : line.items) {
             const InlinePiece& piece = pieces[item.piece];
             if (piece.kind == InlinePiece::Image) {
-                ascent = std::max(ascent, piece.height);
+                ascent = std::max(ascent, piece.height + piece.shift);
+                descent = std::max(descent, -piece.shift);
                 continue;
             }
             const FontMetrics& m = in_.fonts->Metrics(piece.font);
@@ -187,8 +233,8 @@ private:
                 a += (piece.lineHeight - m.height) / 2;
                 d = piece.lineHeight - a;
             }
-            ascent = std::max(ascent, a);
-            descent = std::max(descent, d);
+            ascent = std::max(ascent, a + piece.shift);
+            descent = std::max(descent, d - piece.shift);
         }
         if (line.items.empty()) {
             if (breakFont < 0) return;
@@ -200,21 +246,25 @@ private:
         int offset = align == TextAlign::Center ? (width - used) / 2 : align == TextAlign::Right ? width - used : 0;
         if (offset < 0) offset = 0;
         int baseline = y + ascent;
+        for (FirstLine* waiting : firstLineWaiters_) *waiting = {true, baseline};
+        firstLineWaiters_.clear();
         for (const auto& item : line.items) {
             const InlinePiece& piece = pieces[item.piece];
             int left = x + offset + item.x;
+            int pieceBaseline = baseline - piece.shift;
             PaintItem paint;
             if (piece.kind == InlinePiece::Image) {
                 paint.kind = PaintItem::Picture;
                 paint.picture = piece.picture;
-                paint.rect = {left, baseline - piece.height, left + piece.width, baseline};
+                paint.rect = {left, pieceBaseline - piece.height, left + piece.width, pieceBaseline};
             } else {
                 const FontMetrics& m = in_.fonts->Metrics(piece.font);
                 paint.kind = PaintItem::Text;
                 paint.font = piece.font;
                 paint.color = piece.color;
                 paint.text.assign(piece.text, item.from, item.to - item.from);
-                paint.rect = {left, baseline - m.ascent, left + item.width, baseline + m.descent};
+                if (item.hyphen) paint.text += L'-';
+                paint.rect = {left, pieceBaseline - m.ascent, left + item.width, pieceBaseline + m.descent};
             }
             const RECT lineBox = {left, y, left + item.width, y + ascent + descent};
             if (piece.link >= 0) out_.areas.push_back({lineBox, piece.link});
@@ -251,6 +301,14 @@ private:
             int n = static_cast<int>(text.size());
             in_.fonts->MeasureRun(piece.font, text.data(), n, extents);
             auto at = [&](int i) { return i > 0 ? extents[i - 1] : 0; };
+            if (piece.preformatted) {  // one run, its leading spaces kept; only a space before it may end the line
+                if (line.trailing > 0 && line.width + at(n) > width) FinishLine(line, pieces, -1, align, x, width, y);
+                line.items.push_back({index, 0, n, line.width, at(n)});
+                line.width += at(n);
+                line.trailing = 0;
+                continue;
+            }
+            const int hyphenWidth = piece.softBreaks.empty() ? 0 : in_.fonts->Width(piece.font, L"-", 1);
             int i = 0;
             while (i < n) {
                 int spaceStart = i;
@@ -258,7 +316,6 @@ private:
                 int wordStart = i;
                 while (i < n && text[i] != L' ') ++i;
                 int spaceWidth = at(wordStart) - at(spaceStart);
-                int wordWidth = at(i) - at(wordStart);
                 if (wordStart == i) {  // spaces that end the piece
                     if (!line.items.empty()) {
                         LineItem& last = line.items.back();
@@ -274,19 +331,36 @@ private:
                     break;
                 }
                 if (line.items.empty()) spaceWidth = 0, spaceStart = wordStart;
-                if (!line.items.empty() && line.width + spaceWidth + wordWidth - 0 > width) {
-                    FinishLine(line, pieces, -1, align, x, width, y);
+                // The word goes on a segment at a time, a segment that ends
+                // at a soft hyphen fitting with the hyphen it would show.
+                bool afterSoftHyphen = false;
+                for (int from = wordStart; from < i;) {
+                    int to = SegmentEnd(piece, from, wordStart, i);
+                    bool soft = to < i && IsSoftBreak(piece, to);
+                    int segmentWidth = at(to) - at(from);
+                    int needed = spaceWidth + segmentWidth + (soft ? hyphenWidth : 0);
+                    if (!line.items.empty() && line.width + needed > width) {
+                        if (afterSoftHyphen) {
+                            line.items.back().hyphen = true;
+                            line.items.back().width += hyphenWidth;
+                            line.width += hyphenWidth;
+                        }
+                        FinishLine(line, pieces, -1, align, x, width, y);
+                        spaceWidth = 0;
+                        spaceStart = from;
+                    }
+                    if (!line.items.empty() && line.items.back().piece == index && line.items.back().to == spaceStart) {
+                        line.items.back().to = to;
+                        line.items.back().width += spaceWidth + segmentWidth;
+                    } else {
+                        line.items.push_back({index, spaceStart, to, line.width, spaceWidth + segmentWidth});
+                    }
+                    line.width += spaceWidth + segmentWidth;
+                    line.trailing = 0;
+                    afterSoftHyphen = soft;
                     spaceWidth = 0;
-                    spaceStart = wordStart;
+                    spaceStart = from = to;
                 }
-                if (!line.items.empty() && line.items.back().piece == index && line.items.back().to == spaceStart) {
-                    line.items.back().to = i;
-                    line.items.back().width += spaceWidth + wordWidth;
-                } else {
-                    line.items.push_back({index, spaceStart, i, line.width, spaceWidth + wordWidth});
-                }
-                line.width += spaceWidth + wordWidth;
-                line.trailing = 0;
             }
         }
         if (!line.items.empty()) FinishLine(line, pieces, -1, align, x, width, y);
@@ -408,13 +482,19 @@ private:
         int contentTop = top + p[0];
         int childPending = 0;
         if (p[0] == 0) childPending = 0;
+        // A list item's marker stands on the baseline of its first line,
+        // wherever that line is (below a paragraph's margin, say).
+        const bool listItem = style.display == Display::ListItem;
+        FirstLine firstLine;
+        if (listItem) firstLineWaiters_.push_back(&firstLine);
         int contentBottom = LayoutChildren(node, boxX + p[3], contentTop, std::max(boxWidth - p[1] - p[3], 0), childPending);
+        if (listItem && !firstLineWaiters_.empty() && firstLineWaiters_.back() == &firstLine) firstLineWaiters_.pop_back();
         contentBottom += childPending;
         int bottom = contentBottom + p[2];
         int minHeight = style.height.unit == Length::Percent ? style.height.Resolve(in_.viewHeight)
                                                              : style.height.Resolve(0, 0);
         if (bottom - top < minHeight) bottom = top + minHeight;
-        if (style.display == Display::ListItem) Bullet(node, style, boxX + p[3], contentTop);
+        if (listItem) Marker(node, style, boxX + p[3], contentTop, firstLine);
         SetBackground(style, background, {boxX, top, boxX + boxWidth, bottom});
         out_.boxes.push_back({{boxX, top, boxX + boxWidth, bottom}, &node});
         link_ = saved;
@@ -427,25 +507,39 @@ private:
         return bottom;
     }
 
-    void Bullet(const HtmlNode& node, const ComputedStyle& style, int contentX, int contentTop) {
+    // The list item's number: each list keeps its own count as its items
+    // are laid out; "start" on an <ol> and "value" on an item set it.
+    long long NextNumber(const HtmlNode& item) {
+        auto counter = listCounters_.find(item.parent);
+        if (counter == listCounters_.end()) {
+            long long start = 1;
+            const std::wstring* attribute = item.parent && item.parent->tag == L"ol" ? item.parent->Attribute(L"start") : nullptr;
+            if (attribute) ParseListNumber(*attribute, start);
+            counter = listCounters_.emplace(item.parent, start).first;
+        }
+        if (const std::wstring* value = item.Attribute(L"value")) ParseListNumber(*value, counter->second);
+        return counter->second++;
+    }
+
+    // The marker left of the content, on the first line's baseline (or,
+    // without a line, where one would start).
+    void Marker(const HtmlNode& node, const ComputedStyle& style, int contentX, int contentTop, const FirstLine& line) {
+        long long number = NextNumber(node);  // counted also when no marker shows
+        if (style.listStyle == ListStyle::None) return;
         int font = in_.fonts->Index(style.font);
         const FontMetrics& metrics = in_.fonts->Metrics(font);
+        const int baseline = line.found ? line.baseline : contentTop + metrics.ascent;
         PaintItem item;
         item.color = style.color;
-        if (node.parent && node.parent->tag == L"ol") {
-            int number = 1;
-            for (const auto& sibling : node.parent->children) {
-                if (sibling.get() == &node) break;
-                if (sibling->tag == L"li") ++number;
-            }
+        if (style.listStyle != ListStyle::Bullet) {
             item.kind = PaintItem::Text;
             item.font = font;
-            item.text = std::to_wstring(number) + L". ";
+            item.text = MarkerNumber(number, style.listStyle) + L". ";
             int w = in_.fonts->Width(font, item.text.c_str(), static_cast<int>(item.text.size()));
-            item.rect = {contentX - w, contentTop, contentX, contentTop + metrics.height};
+            item.rect = {contentX - w, baseline - metrics.ascent, contentX, baseline - metrics.ascent + metrics.height};
         } else {
             int size = std::max(2, style.font.size / 3);
-            int top = contentTop + metrics.ascent - metrics.height / 3 - size / 2;
+            int top = baseline - metrics.height / 3 - size / 2;
             item.kind = PaintItem::Fill;
             item.rect = {contentX - size * 3, top, contentX - size * 2, top + size};
         }
@@ -634,15 +728,22 @@ private:
                 }
                 int n = static_cast<int>(piece.text.size());
                 in_.fonts->MeasureRun(piece.font, piece.text.data(), n, extents);
-                int wordStart = 0;
-                for (int i = 0; i <= n; ++i) {
-                    if (i == n || piece.text[i] == L' ') {
-                        int w = (i > 0 ? extents[i - 1] : 0) - (wordStart > 0 ? extents[wordStart - 1] : 0);
-                        minWidth = std::max(minWidth, w);
-                        wordStart = i + 1;
+                auto at = [&](int i) { return i > 0 ? extents[i - 1] : 0; };
+                // The narrowest the text can be: its widest unbreakable segment.
+                if (piece.preformatted) minWidth = std::max(minWidth, at(n));
+                const int hyphenWidth = piece.softBreaks.empty() ? 0 : in_.fonts->Width(piece.font, L"-", 1);
+                for (int i = 0; i < n && !piece.preformatted;) {
+                    while (i < n && piece.text[i] == L' ') ++i;
+                    int wordStart = i;
+                    while (i < n && piece.text[i] != L' ') ++i;
+                    for (int from = wordStart; from < i;) {
+                        int to = SegmentEnd(piece, from, wordStart, i);
+                        bool soft = to < i && IsSoftBreak(piece, to);
+                        minWidth = std::max(minWidth, at(to) - at(from) + (soft ? hyphenWidth : 0));
+                        from = to;
                     }
                 }
-                line += n ? extents[n - 1] : 0;
+                line += at(n);
             }
             return {minWidth, std::max(maxWidth, line)};
         }
@@ -704,6 +805,11 @@ private:
     std::unordered_map<const HtmlNode*, bool> holdsBlock_;
     int link_ = -1;
     int depth_ = 0;
+    int shift_ = 0;  // the baseline shift of the inline elements being collected
+    // List items whose marker waits for the next line laid out, and each
+    // list's next number.
+    std::vector<FirstLine*> firstLineWaiters_;
+    std::unordered_map<const HtmlNode*, long long> listCounters_;
 };
 
 }  // namespace

@@ -133,11 +133,11 @@ private:
                     wchar_t quote = *p_++;
                     start = p_;
                     while (p_ < end_ && *p_ != quote) ++p_;
-                    AppendDecoded(start, p_, value);
+                    AppendDecodedAttribute(start, p_, value);
                     if (p_ < end_) ++p_;
                 } else {
                     while (p_ < end_ && !iswspace(*p_) && *p_ != L'>') ++p_;
-                    AppendDecoded(start, p_, value);
+                    AppendDecodedAttribute(start, p_, value);
                 }
             }
             if (!node.Attribute(name.c_str())) node.attributes.emplace_back(name, std::move(value));
@@ -200,6 +200,13 @@ private:
         HtmlNode* raw = node.get();
         parent->children.push_back(std::move(node));
         if (!IsVoid(raw->tag) && stack_.size() < kMaxNesting) stack_.push_back(raw);
+        if (raw->tag == L"pre") SkipOneNewline();
+    }
+
+    // A line break right after the start tag is not part of the text.
+    void SkipOneNewline() {
+        if (p_ < end_ && *p_ == L'\r') ++p_;
+        if (p_ < end_ && *p_ == L'\n') ++p_;
     }
 
     void NoteStyleSheetLink(const HtmlNode& link) {
@@ -262,7 +269,7 @@ private:
             node->parent = parent;
             parent->children.push_back(std::move(node));
         }
-        AppendDecoded(begin, end, parent->children.back()->text);
+        AppendDecodedText(begin, end, parent->children.back()->text);
     }
 
     const wchar_t* p_;

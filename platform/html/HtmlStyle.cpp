@@ -26,10 +26,12 @@ const wchar_t* DefaultStyleSheetText() {
            L"h5{font-size:.83em;margin:1.67em 0}h6{font-size:.67em;margin:2.33em 0}"
            L"h1,h2,h3,h4,h5,h6,b,strong,th{font-weight:bold}"
            L"i,em,cite,var,address{font-style:italic}u,ins{text-decoration:underline}"
-           L"a{color:#0000ee;text-decoration:underline}"
+           L"s,strike,del{text-decoration:line-through}"
+           L"sub{vertical-align:sub;font-size:smaller}sup{vertical-align:super;font-size:smaller}"
+           L"ul{list-style-type:disc}ol{list-style-type:decimal}"
            L"ul,ol{margin:1em 0;padding-left:40px}dd{margin-left:40px}blockquote{margin:1em 40px}"
            L"center,th{text-align:center}"
-           L"pre{white-space:pre;font-family:Courier New;margin:1em 0}tt,code,kbd,samp{font-family:Courier New}"
+           L"pre{white-space:pre;font-family:monospace;margin:1em 0}tt,code,kbd,samp{font-family:monospace}"
            L"hr{margin:.5em 0}small{font-size:.83em}big{font-size:1.17em}";
 }
 
@@ -170,15 +172,63 @@ int FontSizeKeyword(const std::wstring& word) {
     return 0;
 }
 
+bool IsFixedPitchFamily(const std::wstring& lowerFamily) {
+    static const wchar_t* kNames[] = {L"monospace", L"courier new", L"courier", L"consolas", L"lucida console",
+                                      L"monaco", L"menlo", L"andale mono", L"dejavu sans mono", L"liberation mono"};
+    for (const wchar_t* name : kNames) {
+        if (lowerFamily == name) return true;
+    }
+    return false;
+}
+
+// A family list as CSS and <font face> write it: its first family names the
+// face; when that or a later one is fixed-pitch (the generic "monospace"
+// among them), a missing face falls back to a fixed-pitch one, as a browser
+// moves on to the next family.
+void ApplyFontFamily(FontKey& font, const std::wstring& list) {
+    bool first = true;
+    bool monospace = false;
+    size_t pos = 0;
+    while (pos <= list.size()) {
+        size_t comma = list.find(L',', pos);
+        if (comma == std::wstring::npos) comma = list.size();
+        std::wstring family = list.substr(pos, comma - pos);
+        pos = comma + 1;
+        size_t a = family.find_first_not_of(L" \t\"'"), b = family.find_last_not_of(L" \t\"'");
+        if (a == std::wstring::npos) continue;
+        family = family.substr(a, b - a + 1);
+        std::wstring lower = Lower(family);
+        monospace = monospace || IsFixedPitchFamily(lower);
+        if (first) font.family = lower == L"monospace" ? L"Courier New" : family;
+        first = false;
+    }
+    if (!first) font.monospace = monospace;
+}
+
+bool ParseListStyle(const std::wstring& word, ListStyle& list) {
+    static const struct { const wchar_t* name; ListStyle value; } kNames[] = {
+        {L"none", ListStyle::None}, {L"disc", ListStyle::Bullet}, {L"circle", ListStyle::Bullet},
+        {L"square", ListStyle::Bullet}, {L"decimal", ListStyle::Decimal}, {L"lower-alpha", ListStyle::LowerAlpha},
+        {L"lower-latin", ListStyle::LowerAlpha}, {L"upper-alpha", ListStyle::UpperAlpha},
+        {L"upper-latin", ListStyle::UpperAlpha}, {L"lower-roman", ListStyle::LowerRoman},
+        {L"upper-roman", ListStyle::UpperRoman},
+    };
+    for (const auto& named : kNames) {
+        if (word == named.name) {
+            list = named.value;
+            return true;
+        }
+    }
+    return false;
+}
+
 void ApplyDeclaration(ComputedStyle& style, const ComputedStyle& parent, const CssDeclaration& d, int dpi) {
     const std::wstring& p = d.property;
     std::wstring v = Lower(d.value);
     int em = style.font.size;
     Length length;
     if (p == L"font-family") {
-        std::wstring family = d.value.substr(0, d.value.find(L','));
-        size_t a = family.find_first_not_of(L" \t\"'"), b = family.find_last_not_of(L" \t\"'");
-        if (a != std::wstring::npos) style.font.family = family.substr(a, b - a + 1);
+        ApplyFontFamily(style.font, d.value);
     } else if (p == L"font-size") {
         if (int keyword = FontSizeKeyword(v)) style.font.size = keyword * dpi / 96;
         else if (v == L"smaller") style.font.size = parent.font.size * 5 / 6;
@@ -192,8 +242,11 @@ void ApplyDeclaration(ComputedStyle& style, const ComputedStyle& parent, const C
         else if (int w = _wtoi(v.c_str())) style.font.weight = w < 100 ? 100 : w > 900 ? 900 : w;
     } else if (p == L"font-style") {
         style.font.italic = v == L"italic" || v == L"oblique";
-    } else if (p == L"text-decoration") {
-        style.font.underline = v.find(L"underline") != std::wstring::npos;
+    } else if (p == L"text-decoration" || p == L"text-decoration-line") {
+        // Decorations reach the text of every descendant: an element adds
+        // its own but cannot take away those of its parent.
+        style.font.underline = parent.font.underline || v.find(L"underline") != std::wstring::npos;
+        style.font.strikeout = parent.font.strikeout || v.find(L"line-through") != std::wstring::npos;
     } else if (p == L"color") {
         ParseColor(v, style.color);
     } else if (p == L"background-color") {
@@ -214,6 +267,14 @@ void ApplyDeclaration(ComputedStyle& style, const ComputedStyle& parent, const C
         if (v == L"top") style.verticalAlign = VerticalAlign::Top;
         if (v == L"middle") style.verticalAlign = VerticalAlign::Middle;
         if (v == L"bottom") style.verticalAlign = VerticalAlign::Bottom;
+        // As browsers place them: a third of the parent's size up, a fifth down.
+        if (v == L"super") style.baselineShift = parent.font.size / 3 + 1;
+        if (v == L"sub") style.baselineShift = -(parent.font.size / 5 + 1);
+        if (v == L"baseline") style.baselineShift = 0;
+    } else if (p == L"list-style-type") {
+        ParseListStyle(v, style.listStyle);
+    } else if (p == L"list-style") {
+        for (const auto& word : SplitWords(v)) ParseListStyle(word, style.listStyle);
     } else if (p == L"margin" || p == L"padding") {
         ParseSides(v, dpi, em, p == L"margin" ? style.margin : style.padding);
     } else if (p.compare(0, 7, L"margin-") == 0 || p.compare(0, 8, L"padding-") == 0) {
@@ -253,6 +314,17 @@ bool AttributeLength(const std::wstring* value, int dpi, Length& length) {
     return true;
 }
 
+// The type attribute of a list or item: "1", "a", "A", "i", "I" (letter case
+// counts) or a bullet's name.
+void ApplyListType(const std::wstring& type, ListStyle& list) {
+    if (type == L"1") list = ListStyle::Decimal;
+    else if (type == L"a") list = ListStyle::LowerAlpha;
+    else if (type == L"A") list = ListStyle::UpperAlpha;
+    else if (type == L"i") list = ListStyle::LowerRoman;
+    else if (type == L"I") list = ListStyle::UpperRoman;
+    else ParseListStyle(Lower(type), list);
+}
+
 void ApplyAttributes(const HtmlNode& element, ComputedStyle& style, int dpi) {
     if (const std::wstring* align = element.Attribute(L"align")) {
         std::wstring a = Lower(*align);
@@ -269,12 +341,17 @@ void ApplyAttributes(const HtmlNode& element, ComputedStyle& style, int dpi) {
     AttributeLength(element.Attribute(L"width"), dpi, style.width);
     AttributeLength(element.Attribute(L"height"), dpi, style.height);
     if (const std::wstring* color = element.Attribute(L"bgcolor")) ParseColor(*color, style.background);
+    // Only an anchor that leads somewhere looks like a link; <a name> marks a place.
+    if (element.tag == L"a" && element.Attribute(L"href")) {
+        style.color = RGB(0, 0, 0xEE);
+        style.font.underline = true;
+    }
+    if (element.tag == L"ol" || element.tag == L"ul" || element.tag == L"li") {
+        if (const std::wstring* type = element.Attribute(L"type")) ApplyListType(*type, style.listStyle);
+    }
     if (element.tag == L"font") {
         if (const std::wstring* color = element.Attribute(L"color")) ParseColor(*color, style.color);
-        if (const std::wstring* face = element.Attribute(L"face")) {
-            std::wstring family = face->substr(0, face->find(L','));
-            if (!family.empty()) style.font.family = family;
-        }
+        if (const std::wstring* face = element.Attribute(L"face")) ApplyFontFamily(style.font, *face);
         if (const std::wstring* size = element.Attribute(L"size")) {
             static const int kSizes[] = {10, 13, 16, 18, 24, 32, 48};
             int n = _wtoi(size->c_str());
@@ -314,6 +391,7 @@ ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent,
     style.textAlign = base.textAlign;
     style.lineHeight = base.lineHeight;
     style.preformatted = base.preformatted;
+    style.listStyle = base.listStyle;
     if (base.display == Display::TableRow) style.verticalAlign = base.verticalAlign;
     if (base.display == Display::Table || base.display == Display::TableRow) {
         style.border = base.border > 0 ? (context.dpi + 48) / 96 : 0;

@@ -17,6 +17,8 @@ namespace html {
 enum class Display { Inline, Block, ListItem, Table, TableRow, TableCell, None };
 enum class TextAlign { Left, Center, Right };
 enum class VerticalAlign { Top, Middle, Bottom };
+// List markers: every bullet style is drawn as the one bullet.
+enum class ListStyle { None, Bullet, Decimal, LowerAlpha, UpperAlpha, LowerRoman, UpperRoman };
 
 // A length that may still depend on the box it sits in.
 struct Length {
@@ -37,9 +39,11 @@ struct FontKey {
     int weight = FW_NORMAL;
     bool italic = false;
     bool underline = false;
+    bool strikeout = false;
+    bool monospace = false;  // a fixed-pitch face stands in when the family is missing
     bool operator==(const FontKey& o) const {
         return size == o.size && weight == o.weight && italic == o.italic && underline == o.underline &&
-               family == o.family;
+               strikeout == o.strikeout && monospace == o.monospace && family == o.family;
     }
 };
 
@@ -52,6 +56,8 @@ struct ComputedStyle {
     int backgroundPicture = -1;    // the document's picture index of that url()
     TextAlign textAlign = TextAlign::Left;
     VerticalAlign verticalAlign = VerticalAlign::Middle;
+    int baselineShift = 0;  // device pixels an inline box is raised above its parent's baseline (sup, sub)
+    ListStyle listStyle = ListStyle::Bullet;
     Length margin[4];   // top, right, bottom, left
     Length padding[4];
     Length width, height;

@@ -1,5 +1,7 @@
 // The layout engine on its own: heights, hits and paint of small fixtures,
 // at the screen densities the program meets.
+#include "PaintedScreen.h"
+
 #include "platform/html/HtmlDocument.h"
 #include "platform/html/HtmlParser.h"
 
@@ -160,30 +162,6 @@ TEST(HtmlLayoutTest, DeepNestingIsBoundedAndStillLaidOut) {
     LaidOut page(deep, 96);
     EXPECT_GT(page.Height(), 0);
 }
-
-// Paints the first screen of a document into a 32-bit memory bitmap.
-struct Screen {
-    HDC dc;
-    HBITMAP bitmap;
-    uint32_t* bits = nullptr;
-    int width, height;
-    Screen(int w, int h) : width(w), height(h) {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
-        SelectObject(dc, bitmap);
-    }
-    ~Screen() {
-        DeleteDC(dc);
-        DeleteObject(bitmap);
-    }
-    uint32_t At(int x, int y) const { return bits[y * width + x] & 0xFFFFFF; }
-};
 
 TEST(HtmlLayoutTest, PaintingDrawsStylesBackgroundsAndPictures) {
     LaidOut page(L"<style>.c{color:#ff0000} div p{background-color:#00ff00;height:10px;margin:0}</style>"
