@@ -46,7 +46,7 @@ void SampleTest::ImportArticles(const std::vector<int32_t>& ids) {
 }
 
 HttpAnswer HttpExchange(uint16_t port, const std::string& method, const std::string& target,
-                        const std::string& body) {
+                        const std::string& body, const std::string& headers) {
     HttpAnswer answer;
     WSADATA data;
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return answer;
@@ -57,7 +57,7 @@ HttpAnswer HttpExchange(uint16_t port, const std::string& method, const std::str
     address.sin_port = htons(port);
     std::string received;
     if (peer != INVALID_SOCKET && connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
-        std::string request = method + " " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\n";
+        std::string request = method + " " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\n" + headers;
         if (!body.empty() || method == "POST") {
             request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
                        std::to_string(body.size()) + "\r\n";

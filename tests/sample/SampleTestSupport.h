@@ -32,5 +32,6 @@ struct HttpAnswer {
 };
 
 // One HTTP/1.0 exchange with 127.0.0.1 at the port; status 0 when it failed.
+// headers: further header lines, each ending in CR LF.
 HttpAnswer HttpExchange(uint16_t port, const std::string& method, const std::string& target,
-                        const std::string& body = std::string());
+                        const std::string& body = std::string(), const std::string& headers = std::string());
