@@ -50,7 +50,7 @@ struct SampleDataSetConfig {
     int32_t commandSignal = 0;
     // The reader's language as the request headers name it ("rus", "eng";
     // lower-case letters only); empty: the data set's own, Russian.
-    std::wstring language;
+    std::wstring language{};
 };
 
 class SampleDataSet {
