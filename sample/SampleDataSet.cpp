@@ -141,6 +141,11 @@ bool SampleDataSet::TemplateFile(const std::wstring& request, std::wstring& file
     for (const auto& fixed : kFixedReplies) {
         if (request == fixed.request) {
             file = fixed.file;
+            if (!config_.language.empty()) {
+                const std::wstring translated = file.substr(0, file.size() - 4) + L"-" + config_.language + L".xml";
+                std::string stored;
+                if (ReadRawFile(translated, stored)) file = translated;
+            }
             return true;
         }
     }

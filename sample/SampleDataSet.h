@@ -26,6 +26,10 @@
 // {counter} left unfilled), made positive and nonzero: it moves whenever
 // anything in that reply changes, and never by hand.
 //
+// A fixed reply written in another language lies beside the Russian one,
+// named for the language ("help-eng.xml" beside "help.xml"), and answers a
+// reader of that language.
+//
 // Files are read afresh for every request, so an edited file is served at
 // once. One object answers one request (or one test query) and caches what
 // it read meanwhile; it is not shared between threads.
@@ -44,6 +48,9 @@ struct SampleDataSetConfig {
     std::wstring overlayFolder;  // the variant's files; empty: none
     std::wstring host;           // "127.0.0.1:<port>"
     int32_t commandSignal = 0;
+    // The reader's language as the request headers name it ("rus", "eng";
+    // lower-case letters only); empty: the data set's own, Russian.
+    std::wstring language{};
 };
 
 class SampleDataSet {

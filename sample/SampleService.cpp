@@ -40,6 +40,18 @@ std::vector<int32_t> ChildIds(const XmlNodeHandle& list, const wchar_t* idName) 
     return ids;
 }
 
+// The reader's language that the request's "langv" header names; empty
+// unless it is a short word of lower-case letters, since it becomes part of
+// a file name.
+std::wstring ReaderLanguage(const RecordedRequest& request) {
+    const std::string language = request.Header("langv");
+    if (language.empty() || language.size() > 8 ||
+        language.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos) {
+        return std::wstring();
+    }
+    return BytesToWide(language, CP_UTF8);
+}
+
 }  // namespace
 
 std::wstring DefaultSampleDataFolder() {
@@ -95,21 +107,19 @@ std::vector<std::wstring> SampleService::ErrorReports() const {
     return errorReports_;
 }
 
-SampleService::Settings SampleService::CurrentSettings() const {
+SampleDataSetConfig SampleService::DataSetConfig(const std::wstring& language) const {
     std::lock_guard<std::mutex> hold(lock_);
-    return Settings{overlayFolder_, commandSignal_};
+    return SampleDataSetConfig{dataFolder_, overlayFolder_, Address(), commandSignal_, language};
 }
 
-std::string SampleService::Reply(const std::wstring& request) const {
-    const Settings settings = CurrentSettings();
-    SampleDataSet dataSet({dataFolder_, settings.overlayFolder, Address(), settings.commandSignal});
+std::string SampleService::Reply(const std::wstring& request, const std::wstring& language) const {
+    SampleDataSet dataSet(DataSetConfig(language));
     std::wstring reply;
     return dataSet.Reply(request, reply) ? WideToBytes(reply, CP_UTF8) : std::string();
 }
 
 int32_t SampleService::Counter(const std::wstring& request) const {
-    const Settings settings = CurrentSettings();
-    SampleDataSet dataSet({dataFolder_, settings.overlayFolder, Address(), settings.commandSignal});
+    SampleDataSet dataSet(DataSetConfig(std::wstring()));
     return dataSet.Counter(request);
 }
 
@@ -131,8 +141,7 @@ std::vector<int32_t> SampleService::CatalogueIds(const std::wstring& request) co
 }
 
 std::vector<int32_t> SampleService::ArticleIds() const {
-    const Settings settings = CurrentSettings();
-    SampleDataSet dataSet({dataFolder_, settings.overlayFolder, Address(), settings.commandSignal});
+    SampleDataSet dataSet(DataSetConfig(std::wstring()));
     return dataSet.ArticleIds();
 }
 
@@ -144,7 +153,7 @@ ScriptedReply SampleService::Answer(const RecordedRequest& request) {
             if (request.method != "POST") return TextReply(405, "SendErrors takes a POST");
             RecordErrorReport(request);
         }
-        return ServiceReply(BytesToWide(rest, CP_UTF8));
+        return ServiceReply(BytesToWide(rest, CP_UTF8), ReaderLanguage(request));
     }
     if (StartsWith(path, kPictureFolder, rest)) return PictureReply(rest, SamplePictureScale(request.Header("screen")));
     if (StartsWith(path, kAdvertisingFolder, rest)) return AdvertisingReply(request, rest);
@@ -152,8 +161,8 @@ ScriptedReply SampleService::Answer(const RecordedRequest& request) {
     return TextReply(404, "not found");
 }
 
-ScriptedReply SampleService::ServiceReply(const std::wstring& name) {
-    const std::string reply = Reply(name);
+ScriptedReply SampleService::ServiceReply(const std::wstring& name, const std::wstring& language) {
+    const std::string reply = Reply(name, language);
     if (reply.empty()) return TextReply(404, "no such request in the sample data set");
     ScriptedReply answer = ScriptedReply::Ok(reply);
     answer.headers.emplace_back("Content-Type", "text/xml; charset=utf-8");
@@ -167,8 +176,7 @@ ScriptedReply SampleService::AdvertisingReply(const RecordedRequest& request, co
         if (request.method != "POST") return TextReply(405, name + " takes a POST");
         return name == "stat" ? StatisticsReply(request) : TextReply(200, "OK");
     }
-    const Settings settings = CurrentSettings();
-    const SampleDataSet dataSet({dataFolder_, settings.overlayFolder, Address(), settings.commandSignal});
+    const SampleDataSet dataSet(DataSetConfig(std::wstring()));
     std::string bytes;
     if (!dataSet.AdvertisingFile(name, bytes)) return TextReply(404, "no such advertising file");
     ScriptedReply reply = ScriptedReply::Ok(std::move(bytes));

@@ -10,7 +10,8 @@
 //     (the full articles), "SearchDocs/..." (search over the articles'
 //     words, period, publications and rubrics), "GetPublishingListForSearch",
 //     "GetCurrentHashes" (change counters derived from the replies they
-//     cover), "version" (with a settable command signal), "Getcss", "GetHelp",
+//     cover), "version" (with a settable command signal), "Getcss", "GetHelp"
+//     (in the reader's language, which the request's "langv" header names),
 //     "GetAdvUrls" (the advertising configuration) and the POST "SendErrors",
 //     whose reports are kept (and logged to a file when one is set);
 //   /adv/scheme-<kind>.plist and /adv/hash-<kind>.xml: the banner schemes of
@@ -30,6 +31,7 @@
 #pragma once
 
 #include "LoopbackHttpServer.h"
+#include "sample/SampleDataSet.h"
 #include "sample/SampleStatistics.h"
 
 #include <cstdint>
@@ -91,9 +93,10 @@ public:
     }
 
     // The reply that the service gives now to a request, named as it
-    // follows "/services/WinMobile.svc/" ("GetDocsByRubric/3"), as UTF-8;
-    // empty when the service has no such reply.
-    std::string Reply(const std::wstring& request) const;
+    // follows "/services/WinMobile.svc/" ("GetDocsByRubric/3"), as UTF-8,
+    // for a reader of the language ("rus", "eng"; empty: Russian); empty
+    // when the service has no such reply.
+    std::string Reply(const std::wstring& request, const std::wstring& language = std::wstring()) const;
     // The change counter of that reply (what "GetCurrentHashes" gives for
     // it); 0 when there is none.
     int32_t Counter(const std::wstring& request) const;
@@ -109,18 +112,15 @@ public:
 
 private:
     ScriptedReply Answer(const RecordedRequest& request);
-    ScriptedReply ServiceReply(const std::wstring& name);
+    ScriptedReply ServiceReply(const std::wstring& name, const std::wstring& language);
     ScriptedReply PictureReply(const std::string& name, int scale);
     ScriptedReply AdvertisingReply(const RecordedRequest& request, const std::string& name);
     ScriptedReply ControlReply(const std::string& command);
     ScriptedReply StatisticsReply(const RecordedRequest& request);
     void RecordErrorReport(const RecordedRequest& request);
-    // A copy of the settings that one request is answered with.
-    struct Settings {
-        std::wstring overlayFolder;
-        int32_t commandSignal = 0;
-    };
-    Settings CurrentSettings() const;
+    // The data set that one request is answered from, with a copy of the
+    // current settings, for a reader of the language.
+    SampleDataSetConfig DataSetConfig(const std::wstring& language) const;
 
     const std::wstring dataFolder_;
     mutable std::mutex lock_;

@@ -7,8 +7,9 @@
 // the cache is cleared, and its callers never delete it; a bitmap asked for
 // with keep 0 is always a fresh one that the caller deletes.
 //
-// The UI thread and the list scroller's worker both paint, so the cache has
-// a lock of its own.
+// The UI thread and the list scroller's worker both ask for bitmaps, so the
+// cache has a lock of its own. It guards the look-up only: a bitmap goes into
+// one device context at a time, so the lists draw copies of their own.
 #pragma once
 
 #include "core/Lock.h"

@@ -16,6 +16,7 @@
 #include "store/DbManager.h"
 #include "ui/BitmapCache.h"
 #include "ui/MainPageLayout.h"
+#include "ui/MemoryDC.h"
 #include "ui/ProgressLine.h"
 #include "ui/ScreenMetrics.h"
 
@@ -23,13 +24,6 @@
 #include <string>
 
 namespace {
-
-// A bitmap of its own for a row: a record's picture belongs to its global
-// list, which a worker may replace (deleting it) while the row is shown.
-HBITMAP CopyBitmap(HBITMAP source) {
-    if (source == nullptr) return nullptr;
-    return static_cast<HBITMAP>(CopyImage(source, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-}
 
 // Picture names of the saved kinds in the archive catalogue.
 constexpr int32_t kSavedTexts = 113;
@@ -100,6 +94,8 @@ void CContentPage::FillCatalogue() {
         case SEC_ISSUES:
             rows = CatalogueRows(g_IssueList, [](const IssueRecord& record) {
                 ListRow row = CatalogueRow(record.id, record.datePub, record.number);
+                // The row's own copy: the record's picture belongs to its
+                // global list, which a worker may replace while it is shown.
                 row.thumbnail = CopyBitmap(record.image);
                 row.ownsThumbnail = row.thumbnail != nullptr;
                 return row;

@@ -44,6 +44,9 @@ CItemListCtrl::~CItemListCtrl() {
     // The worker paints this list: it ends before anything goes.
     scroller_.Stop();
     Clear();
+    for (const auto& picture : rowPictures_) {
+        if (picture.second != nullptr) DeleteObject(picture.second);
+    }
 }
 
 // --- Window -------------------------------------------------------------------
@@ -248,22 +251,35 @@ void CItemListCtrl::FreeRowThumbnail(int32_t index) {
 }
 
 int32_t CItemListCtrl::SetRowThumbnail(uint32_t key, HBITMAP bitmap) {
-    int32_t index = -1;
+    std::vector<int32_t> taken;
     {
         CLockHolder hold(lock_);
+        // Rows that share a picture address ask with one key. Each of them
+        // still waiting gets the picture, the first this bitmap and the
+        // others a copy each (one owner per bitmap): a row left waiting would
+        // ask again at every paint.
+        int32_t first = -1;
         for (size_t i = 0; i < rows_.size(); ++i) {
-            if (rows_[i].pictureKey != key) continue;
             ListRow& row = rows_[i];
+            if (row.pictureKey != key) continue;
+            if (first < 0) first = static_cast<int32_t>(i);
+            if (row.thumbnail != nullptr) continue;
+            row.thumbnail = taken.empty() ? bitmap : CopyBitmap(bitmap);
+            row.ownsThumbnail = row.thumbnail != nullptr ? 1 : 0;
+            taken.push_back(static_cast<int32_t>(i));
+        }
+        if (taken.empty() && first >= 0) {
+            // None waits: the first row that asked takes it in place of its
+            // picture.
+            ListRow& row = rows_[size_t(first)];
             DeleteOwnedThumbnail(row);
             row.thumbnail = bitmap;
             row.ownsThumbnail = 1;
-            index = static_cast<int32_t>(i);
-            break;
+            taken.push_back(first);
         }
     }
-    if (index < 0) return 0;
-    InvalidateRow(index, false);
-    return 1;
+    for (const int32_t index : taken) InvalidateRow(index, false);
+    return taken.empty() ? 0 : 1;
 }
 
 int32_t CItemListCtrl::SelectRow(int32_t index) {

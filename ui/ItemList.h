@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,12 @@ private:
     // row height apart from the band's top, up to the control's bottom.
     template <typename Draw>
     void ForEachRow(const RECT& band, int32_t first, int32_t count, Draw draw);
+    // The list's own copy of a resource picture (placeholder, delete mark,
+    // camera), loaded on first use; 0 when there is none. A bitmap can be
+    // selected into one device context at a time, and the scroller's worker
+    // paints this list while the UI thread may paint another: a bitmap
+    // shared between lists would draw black for one of them.
+    HBITMAP RowPicture(int32_t id);
     // Styles 0 and 2 differ in a few steps only.
     void DrawArticleRows(HDC dc, const RECT& band, int32_t first, int32_t count, bool gallery);
 
@@ -154,4 +161,5 @@ private:
     int32_t selected_ = 0;
     int32_t rowsPerPage_ = 0;
     std::vector<ListRow> rows_;
+    std::map<int32_t, HBITMAP> rowPictures_;  // owned
 };

@@ -1,7 +1,7 @@
 // The item list's four row styles: article rows (0), catalogue rows (1),
 // gallery rows (2) and issue rows (3). Every painter draws into the list's
-// memory bitmap with the list fonts and the cached bitmaps; none makes a font
-// or loads a bitmap of its own.
+// memory bitmap with the list fonts and the list's own copies of the
+// resource pictures; none makes a font or loads a bitmap per row.
 #include "ui/ItemList.h"
 
 #include "core/DateTime.h"
@@ -141,7 +141,7 @@ void DrawBannerPicture(HDC dc, int32_t x, int32_t y, HBITMAP picture, int32_t he
 // The row's thumbnail, else the picture of its rubric (drawn while the rubric
 // list holds it), else the placeholder.
 void DrawRowPicture(HDC dc, const ListRow& row, int32_t x, int32_t y, int32_t box, bool withRubric,
-                    bool bilinear) {
+                    bool bilinear, HBITMAP placeholder) {
     const int32_t boxWidth = PxX(box);
     const int32_t boxHeight = PxY(box);
     if (row.thumbnail != nullptr) {
@@ -154,12 +154,18 @@ void DrawRowPicture(HDC dc, const ListRow& row, int32_t x, int32_t y, int32_t bo
         })) {
         return;
     }
-    DrawPicture(dc, x, y, GetBitmapCache().GetBitmap(kPlaceholderBitmap, 1), boxWidth, boxHeight, bilinear);
+    DrawPicture(dc, x, y, placeholder, boxWidth, boxHeight, bilinear);
 }
 
 int32_t TextLeft(const RECT& band, int32_t pictureBox) { return band.left + PxX(5) + 2 * PxX(1) + PxX(pictureBox); }
 
 }  // namespace
+
+HBITMAP CItemListCtrl::RowPicture(int32_t id) {
+    HBITMAP& picture = rowPictures_[id];
+    if (picture == nullptr) picture = GetBitmapCache().GetBitmap(id, 0);
+    return picture;
+}
 
 template <typename Draw>
 void CItemListCtrl::ForEachRow(const RECT& band, int32_t first, int32_t count, Draw draw) {
@@ -220,9 +226,10 @@ void CItemListCtrl::DrawArticleRows(HDC dc, const RECT& band, int32_t first, int
             row.pictureKey = CWebImageMgr::AddImage(row.pictureUrl, hwnd, PxX(kArticlePicture),
                                                     PxY(kArticlePicture), false, false, false, false);
         }
-        DrawRowPicture(dc, row, inner.left, inner.top, kArticlePicture, !gallery, !gallery);
+        DrawRowPicture(dc, row, inner.left, inner.top, kArticlePicture, !gallery, !gallery,
+                       RowPicture(kPlaceholderBitmap));
         if (deleteMode.load()) {
-            HBITMAP mark = GetBitmapCache().GetBitmap(kDeleteMarkBitmap, 1);
+            HBITMAP mark = RowPicture(kDeleteMarkBitmap);
             DrawTransparent(dc, inner.left, inner.bottom - BitmapSize(mark).cy, mark, kTransparentKey);
         }
         const COLORREF textColour = selected ? kWhite : kBlack;
@@ -238,7 +245,7 @@ void CItemListCtrl::DrawArticleRows(HDC dc, const RECT& band, int32_t first, int
                 RECT numberBox{textLeft, inner.top, inner.right - PxX(6), inner.bottom};
                 DrawText(dc, number, numberBox, DT_SINGLELINE | DT_RIGHT);
                 const RECT measured = MeasureText(dc, number, numberBox, DT_SINGLELINE);
-                HBITMAP camera = GetBitmapCache().GetBitmap(kCameraBitmap, 1);
+                HBITMAP camera = RowPicture(kCameraBitmap);
                 const int32_t x = numberBox.right - (measured.right - measured.left) - PxX(2) - BitmapSize(camera).cx;
                 DrawTransparent(dc, x, inner.top + PxY(1), camera, kWhite);
             }
@@ -266,7 +273,7 @@ void CItemListCtrl::DrawCatalogueRows(HDC dc, const RECT& band, int32_t first, i
     ForEachRow(band, first, count, [&](const ListRow& row, const RECT& rowBand, bool selected) {
         DrawBand(dc, rowBand, selected);
         const RECT inner = InnerBox(rowBand);
-        DrawRowPicture(dc, row, inner.left, inner.top, kCataloguePicture, true, true);
+        DrawRowPicture(dc, row, inner.left, inner.top, kCataloguePicture, true, true, RowPicture(kPlaceholderBitmap));
         SetTextColor(dc, selected ? kWhite : kBlack);
         const RECT box{textLeft, inner.top, inner.right - PxX(1), inner.bottom};
         const RECT oneLine = MeasureText(dc, row.title, box, DT_NOPREFIX);

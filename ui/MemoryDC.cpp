@@ -45,6 +45,11 @@ void DrawTransparent(HDC target, int32_t x, int32_t y, HBITMAP bitmap, COLORREF 
                    source.height, key);
 }
 
+HBITMAP CopyBitmap(HBITMAP source) {
+    if (source == nullptr) return nullptr;
+    return static_cast<HBITMAP>(CopyImage(source, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+}
+
 void FillSolid(HDC dc, const RECT& rect, COLORREF colour) {
     HBRUSH brush = CreateSolidBrush(colour);
     FillRect(dc, &rect, brush);

@@ -42,6 +42,9 @@ private:
 // the key colour. Nothing is drawn without a bitmap.
 void DrawTransparent(HDC target, int32_t x, int32_t y, HBITMAP bitmap, COLORREF key);
 
+// A copy of the bitmap that the caller owns; 0 without a bitmap.
+HBITMAP CopyBitmap(HBITMAP source);
+
 // Fills the rectangle with the colour (no pen, no brush left selected).
 void FillSolid(HDC dc, const RECT& rect, COLORREF colour);
 

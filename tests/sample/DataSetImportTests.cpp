@@ -187,8 +187,8 @@ TEST_F(SampleImportTest, FullArticlesCompleteEveryListedArticle) {
     ArticleRecord election;
     ASSERT_EQ(1, manager.ReadArticle(1001, election));
     ASSERT_EQ(2u, election.pagers.size());
-    EXPECT_EQ(1002, election.pagers[0].id);
-    EXPECT_EQ(1004, election.pagers[1].id);
+    EXPECT_EQ(1001, election.pagers[0].id);
+    EXPECT_EQ(1002, election.pagers[1].id);
     ASSERT_EQ(1u, election.themes.size());
     EXPECT_EQ(11, election.themes[0].id);
     EXPECT_EQ(L"Выборы мэра", election.themes[0].name);

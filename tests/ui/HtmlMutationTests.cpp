@@ -4,46 +4,16 @@
 // a watchdog ends the run when one takes too long.
 #include "ui/ArticlePageBuilder.h"
 
+#include "Watchdog.h"
 #include "platform/html/HtmlDocument.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Ends the process when the guarded work outlives its time: a hang must
-// fail the run, not stall it.
-class Watchdog {
-public:
-    explicit Watchdog(DWORD milliseconds) : done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), limit_(milliseconds) {
-        thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
-    }
-    ~Watchdog() {
-        SetEvent(done_);
-        WaitForSingleObject(thread_, INFINITE);
-        CloseHandle(thread_);
-        CloseHandle(done_);
-    }
-    std::string current;  // what is being worked on, for the report
-
-private:
-    static DWORD WINAPI Run(void* self) {
-        auto* dog = static_cast<Watchdog*>(self);
-        if (WaitForSingleObject(dog->done_, dog->limit_) == WAIT_TIMEOUT) {
-            std::fprintf(stderr, "watchdog: no end after %lu ms at %s\n", dog->limit_, dog->current.c_str());
-            std::fflush(stderr);
-            TerminateProcess(GetCurrentProcess(), 3);
-        }
-        return 0;
-    }
-    HANDLE done_;
-    DWORD limit_;
-    HANDLE thread_;
-};
 
 std::vector<std::wstring> Pages() {
     ArticleRecord article;

@@ -20,6 +20,8 @@
 #include "core/XmlNode.h"
 #include "ui/BitmapCache.h"
 #include "ui/CssFonts.h"
+#include "ui/MemoryDC.h"
+#include "ui/Messages.h"
 #include "ui/ScreenMetrics.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +194,34 @@ TEST(ItemListPaintTest, ARowWithoutThumbnailShowsItsRubricsPictureElseThePlaceho
     g_RubricList.Clear();
 }
 
+TEST(ItemListPaintTest, RowPicturesShowWhileAnotherDrawerHoldsTheCachedOnes) {
+    // The UI thread painting another list has the cached placeholder and
+    // delete mark selected in its context at the moment this list's scroller
+    // paints: a bitmap goes into one context at a time, so a list drawing the
+    // cached ones would show black boxes.
+    PaintRig rig;
+    rig.Build(0);
+    rig.list.AddRow(-1, Row(1, L"a"));
+    rig.list.deleteMode = true;
+    const BitmapPixels alone = rig.Paint();
+    HDC screen = GetDC(nullptr);
+    BitmapPixels meanwhile;
+    {
+        CMemoryDC placeholder(screen, GetBitmapCache().GetBitmap(329, 1));
+        CMemoryDC mark(screen, GetBitmapCache().GetBitmap(116, 1));
+        ASSERT_NE(placeholder.width, 0);
+        ASSERT_NE(mark.width, 0);
+        meanwhile = rig.Paint();
+    }
+    ReleaseDC(nullptr, screen);
+    int32_t differing = 0;
+    for (int32_t y = 1; y < 57; ++y) {
+        for (int32_t x = 1; x < 57; ++x) differing += meanwhile.At(x, y) != alone.At(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(alone.At(20, 20), 0u);
+}
+
 TEST(ItemListPaintTest, TheEmptyNoteOnlyWhenAsked) {
     PaintRig rig;
     rig.Build(0);
@@ -280,6 +310,42 @@ TEST(ItemListPictureTest, ThePrefetchAsksOnceForTheVisibleRowsLackingPictures) {
     rig.list.SetScrollPos(300);
     EXPECT_TRUE(rig.queue.Hold([&] { rig.list.PrefetchThumbnails(); }).empty());
     DeleteObject(borrowed);
+}
+
+TEST(ItemListPictureTest, RowsSharingAnAddressEachTakeTheOnePicture) {
+    PaintRig rig;
+    HeldPictureQueue queue;
+    rig.Build(0);
+    for (int32_t i : {7, 8, 7}) {
+        ListRow row = Row(i, L"t");
+        row.pictureUrl = Url(i);
+        rig.list.AddRow(-1, row);
+    }
+    auto paint = [&] {
+        HDC screen = GetDC(nullptr);
+        rig.list.PaintList(screen, 0);
+        ReleaseDC(nullptr, screen);
+    };
+    const std::vector<ImageRequest> asked = queue.Hold(paint);
+    ASSERT_EQ(Urls(asked), UrlsOf({7, 8}));  // one request for the shared address
+    HBITMAP picture = Solid(56, 56, 0xFF0000);
+    EXPECT_EQ(SendMessageW(rig.list.GetHwnd(), WM_IMAGE_READY, asked[0].key, LPARAM(picture)), 1);
+    ListRow first;
+    ListRow third;
+    ASSERT_TRUE(rig.list.CopyRow(0, first));
+    ASSERT_TRUE(rig.list.CopyRow(2, third));
+    EXPECT_EQ(first.thumbnail, picture);
+    ASSERT_NE(third.thumbnail, nullptr);
+    EXPECT_NE(third.thumbnail, picture);  // a copy of its own
+    const BitmapPixels pixels = rig.Paint();
+    EXPECT_EQ(pixels.At(20, 20), 0xFF0000u);
+    EXPECT_EQ(pixels.At(20, 120 + 20), 0xFF0000u);
+    // Only the row still waiting asks again: the shared picture is not
+    // fetched and decoded once more.
+    EXPECT_EQ(Urls(queue.Hold(paint)), UrlsOf({8}));
+    rig.list.Clear();
+    EXPECT_FALSE(BitmapAlive(picture));
+    EXPECT_FALSE(BitmapAlive(third.thumbnail));
 }
 
 // --- The drawn lists at 192 dpi -----------------------------------------------------

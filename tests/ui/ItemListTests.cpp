@@ -4,9 +4,12 @@
 #include "ui/ItemList.h"
 
 #include "ItemListTestSupport.h"
+#include "Watchdog.h"
 #include "ui/Messages.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -306,19 +309,24 @@ TEST(ItemListThumbnailTest, OwnedThumbnailsGoWithTheirRowsBorrowedOnesStay) {
 // --- The scroller's worker with a real list --------------------------------------
 
 TEST(ItemListGlideTest, DeletingAListMidGlideReturns) {
+    // A destructor that never got its worker back would hang the run.
+    Watchdog watchdog(30000);
+    watchdog.current = "a list deleted mid glide";
     auto* rig = new ListRig;
     rig->Build(400);
     rig->Drag({280, 20, 20}, 60);  // 260 px in 60 ms
-    Sleep(30);
+    const int32_t released = rig->list.ScrollPos();
+    for (int i = 0; i < 100 && rig->list.ScrollPos() == released; ++i) Sleep(10);
+    EXPECT_GT(rig->list.ScrollPos(), released);  // gliding when it goes
     delete rig;
-    SUCCEED();
 }
 
 TEST(ItemListGlideTest, RepeatedGlidesWhileTheUiThreadWorksNeverDeadlock) {
+    Watchdog watchdog(120000);
     ListRig rig;
     rig.Build(300);
-    const DWORD start = GetTickCount();
     for (int i = 0; i < 40; ++i) {
+        watchdog.current = "glide " + std::to_string(i);
         rig.Drag({280, 40, 40}, 60);
         for (int j = 0; j < 3; ++j) {
             rig.Key(WM_KEYDOWN, VK_DOWN);
@@ -333,7 +341,6 @@ TEST(ItemListGlideTest, RepeatedGlidesWhileTheUiThreadWorksNeverDeadlock) {
         if (i % 3 == 0) rig.list.Scroller().Stop();
     }
     rig.list.Scroller().Stop();
-    EXPECT_LT(GetTickCount() - start, 60000u);
     EXPECT_EQ(rig.list.RowCount(), 300 + 40 * 3);
 }
 

@@ -19,7 +19,9 @@
 //       innermost visible window there as mouse messages;
 //   norvale_desktop boxes
 //       prints the texts of the program's message boxes on the screen, one
-//       line each ("box TEXT"), and ends with 1 when there is none;
+//       line each ("box TEXT"), each followed by its buttons' captions
+//       ("button CAPTION", as the system wrote them), and ends with 1 when
+//       there is none;
 //   norvale_desktop type TEXT
 //       the text as the keyboard's input to the focused window;
 //   norvale_desktop press X Y
@@ -35,6 +37,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -226,6 +229,26 @@ struct BoxSearch {
     int found;
 };
 
+// A window's text as UTF-8.
+std::string WindowTextUtf8(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    std::wstring value(static_cast<size_t>(length) + 1, L'\0');
+    value.resize(static_cast<size_t>(GetWindowTextW(window, &value[0], length + 1)));
+    std::string utf8(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, value.c_str(), -1, nullptr, 0, nullptr, nullptr)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, value.c_str(), -1, &utf8[0], static_cast<int>(utf8.size()), nullptr, nullptr);
+    utf8.resize(std::strlen(utf8.c_str()));
+    return utf8;
+}
+
+BOOL CALLBACK PrintButtonText(HWND window, LPARAM) {
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (_wcsicmp(name, L"Button") == 0 && IsWindowVisible(window)) {
+        printf("button %s\n", WindowTextUtf8(window).c_str());
+    }
+    return TRUE;
+}
+
 BOOL CALLBACK PrintBoxText(HWND window, LPARAM search) {
     auto* boxes = reinterpret_cast<BoxSearch*>(search);
     wchar_t name[16] = {};
@@ -236,12 +259,8 @@ BOOL CALLBACK PrintBoxText(HWND window, LPARAM search) {
     // A message box's text is its static control 0xFFFF.
     HWND text = GetDlgItem(window, 0xFFFF);
     if (text == nullptr) return TRUE;
-    const int length = GetWindowTextLengthW(text);
-    std::wstring value(static_cast<size_t>(length) + 1, L'\0');
-    value.resize(static_cast<size_t>(GetWindowTextW(text, &value[0], length + 1)));
-    std::string utf8(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, value.c_str(), -1, nullptr, 0, nullptr, nullptr)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, value.c_str(), -1, &utf8[0], static_cast<int>(utf8.size()), nullptr, nullptr);
-    printf("box %s\n", utf8.c_str());
+    printf("box %s\n", WindowTextUtf8(text).c_str());
+    EnumChildWindows(window, &PrintButtonText, 0);
     ++boxes->found;
     return TRUE;
 }
