@@ -1,0 +1,79 @@
+#include "tools/desktop/FirstRow.h"
+
+#include "PictureFiles.h"
+
+#include <cwchar>
+#include <unordered_set>
+
+namespace {
+
+constexpr DWORD kPollMs = 5;
+constexpr int kListId = 1;
+// At most this share of black, in percent: the rows' text is black, the
+// main page behind a list not yet painted is all black.
+constexpr uint64_t kMostBlackPercent = 25;
+
+struct TopWindowSearch {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK FindTopWindow(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<TopWindowSearch*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (owner != search->processId || !IsWindowVisible(window) || wcscmp(className, L"#32770") == 0) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+}  // namespace
+
+HWND ListWindowOf(DWORD processId) {
+    TopWindowSearch search{processId, nullptr};
+    EnumWindows(FindTopWindow, reinterpret_cast<LPARAM>(&search));
+    if (search.found == nullptr) return nullptr;
+    HWND list = GetDlgItem(search.found, kListId);
+    return list != nullptr ? list : search.found;
+}
+
+bool ShowsListRow(HWND list) {
+    if (list == nullptr || !IsWindowVisible(list)) return false;
+    RECT rect{};
+    GetWindowRect(list, &rect);
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    if (width <= 0 || height <= 0) return false;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateTopDownDib(width, height, &bits);
+    if (bitmap == nullptr) return false;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    GdiFlush();
+    const auto* pixels = static_cast<const uint32_t*>(bits);
+    const uint64_t count = uint64_t(width) * uint64_t(height);
+    uint64_t black = 0;
+    std::unordered_set<uint32_t> colours;
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint32_t colour = pixels[i] & 0xFFFFFF;
+        if (colour == 0) ++black;
+        if (colours.size() < 3) colours.insert(colour);
+    }
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(bitmap);
+    return colours.size() >= 3 && black * 100 <= count * kMostBlackPercent;
+}
+
+int64_t WaitForFirstRow(HANDLE process, DWORD processId, ULONGLONG start, DWORD timeoutMs) {
+    for (;;) {
+        if (ShowsListRow(ListWindowOf(processId))) return int64_t(GetTickCount64() - start);
+        if (GetTickCount64() - start >= timeoutMs) return -1;
+        if (WaitForSingleObject(process, kPollMs) == WAIT_OBJECT_0) return -1;
+    }
+}
