@@ -38,6 +38,8 @@ struct Exchange {
     DWORD flags = 0;
     std::wstring headers;
     std::string body;
+    DWORD readSize = kGetReadSize;
+    // What a memory reply cuts at its first zero byte.
     DWORD chunkSize = kGetChunkSize;
     // The body goes into this file when it is set, else into reply.
     std::wstring temporary;
@@ -73,11 +75,8 @@ ChunkReader ReaderOf(HINTERNET request, const Exchange& exchange) {
 }
 
 int ReadToMemory(HINTERNET request, Exchange& exchange, DWORD length) {
-    const ChunkSink append = [&exchange](const char* data, DWORD size) {
-        AppendUpToZero(exchange.reply, data, size);
-        return true;
-    };
-    const BodyTransfer body = ReadBody(ReaderOf(request, exchange), length, exchange.chunkSize, append);
+    const ChunkSink append = AppendChunksUpToZero(exchange.reply, exchange.chunkSize);
+    const BodyTransfer body = ReadBody(ReaderOf(request, exchange), length, exchange.readSize, append);
     if (body.total > 0 && body.complete) return 1;
     exchange.reply.clear();
     return 0;
@@ -92,7 +91,7 @@ int ReadToFile(HINTERNET request, Exchange& exchange, DWORD length) {
         DWORD written = 0;
         return WriteFile(out, data, size, &written, nullptr) && written == size;
     };
-    const BodyTransfer body = ReadBody(ReaderOf(request, exchange), length, exchange.chunkSize, write);
+    const BodyTransfer body = ReadBody(ReaderOf(request, exchange), length, exchange.readSize, write);
     const bool closed = CloseHandle(out) != FALSE;
     if (body.total > 0 && body.complete && closed) return 1;
     DeleteFileW(exchange.temporary.c_str());
@@ -198,6 +197,7 @@ int HttpPost(const std::wstring& host, const std::wstring& path, const std::wstr
     const std::wstring extra = HeadersForHost(host, extraHeaders);
     if (!extra.empty()) exchange->headers += L"\r\n" + extra;
     if (!body.empty()) exchange->body = WideToAnsi(body, CP_UTF8);
+    exchange->readSize = kPostChunkSize;
     exchange->chunkSize = kPostChunkSize;
     return Perform(exchange, std::wstring(), reply);
 }
