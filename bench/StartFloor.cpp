@@ -1,15 +1,17 @@
 // The floor of the start benchmark (scripts/bench start): the least a
 // Win32 program does to show one list row, one window of the desktop's size
-// that paints a white list with a selected row and its line of text. It
-// ends when its window is closed.
+// with a list child (id 1001, the id of the news list that the benchmark
+// looks for) that paints white with a selected row and its line of text.
+// It ends when its window is closed.
 #include <windows.h>
 
 namespace {
 
 const wchar_t kClassName[] = L"NorvaleStartFloor";
+constexpr int kListId = 1001;
 
 LRESULT CALLBACK FloorWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_PAINT) {
+    if (message == WM_PAINT && GetDlgCtrlID(window) == kListId) {
         PAINTSTRUCT paint{};
         HDC dc = BeginPaint(window, &paint);
         RECT client{};
@@ -24,7 +26,7 @@ LRESULT CALLBACK FloorWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         EndPaint(window, &paint);
         return 0;
     }
-    if (message == WM_DESTROY) {
+    if (message == WM_DESTROY && GetParent(window) == nullptr) {
         PostQuitMessage(0);
         return 0;
     }
@@ -42,6 +44,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     HWND window = CreateWindowExW(0, kClassName, L"floor", WS_POPUP | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
                                   GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, instance, nullptr);
     if (window == nullptr) return 1;
+    RECT client{};
+    GetClientRect(window, &client);
+    CreateWindowExW(0, kClassName, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom, window,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), instance, nullptr);
     ShowWindow(window, show);
     UpdateWindow(window);
     MSG message;

@@ -8,7 +8,8 @@
 namespace {
 
 constexpr DWORD kPollMs = 5;
-constexpr int kListId = 1;
+// The news list of the main window: the news section's document list.
+constexpr int kListId = 1001;
 // At most this share of black, in percent: the rows' text is black, the
 // main page behind a list not yet painted is all black.
 constexpr uint64_t kMostBlackPercent = 25;
@@ -34,9 +35,7 @@ BOOL CALLBACK FindTopWindow(HWND window, LPARAM parameter) {
 HWND ListWindowOf(DWORD processId) {
     TopWindowSearch search{processId, nullptr};
     EnumWindows(FindTopWindow, reinterpret_cast<LPARAM>(&search));
-    if (search.found == nullptr) return nullptr;
-    HWND list = GetDlgItem(search.found, kListId);
-    return list != nullptr ? list : search.found;
+    return search.found != nullptr ? GetDlgItem(search.found, kListId) : nullptr;
 }
 
 bool ShowsListRow(HWND list) {
@@ -46,6 +45,11 @@ bool ShowsListRow(HWND list) {
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
     if (width <= 0 || height <= 0) return false;
+    // Not under a sibling (the loading view lies over the lists until the
+    // first load is done).
+    const POINT middle{rect.left + width / 2, rect.top + height / 2};
+    const HWND shown = WindowFromPoint(middle);
+    if (shown != list && !IsChild(list, shown)) return false;
     void* bits = nullptr;
     HBITMAP bitmap = CreateTopDownDib(width, height, &bits);
     if (bitmap == nullptr) return false;

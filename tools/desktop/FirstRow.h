@@ -1,9 +1,9 @@
 // How long a program takes from its process start to its first list row on
-// the screen, seen from outside in the same Wine desktop: its window with
-// the id 1 (the news list of Norvale's main window), or the top-level window
-// itself when it has none, counts as drawn once it shows a row: more than
-// two colours and hardly any of the black that the main page paints behind
-// a list not yet drawn. An empty list is plain white.
+// the screen, seen from outside in the same Wine desktop: the child window
+// with the id 1001 of its top-level window (the news list of Norvale's main
+// window) counts as drawn once nothing lies over it and it shows a row:
+// more than two colours and hardly any of the black that the main page
+// paints behind a list not yet drawn. An empty list is plain white.
 #pragma once
 
 #include <windows.h>
