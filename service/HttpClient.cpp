@@ -130,8 +130,9 @@ void RunExchange(Exchange& exchange) {
 }
 
 // Runs the exchange on a thread of its own and waits for it, or only until
-// the calling thread's transfer is cancelled. 1 when a 2xx reply brought a
-// whole body: into reply, or moved over the file.
+// the calling thread's transfer is cancelled; without a transfer, on the
+// calling thread. 1 when a 2xx reply brought a whole body: into reply, or
+// moved over the file.
 int Perform(const std::shared_ptr<Exchange>& exchange, const std::wstring& file, std::string& reply) {
     reply.clear();
     const HttpTransfer* transfer = CallingThreadTransfer();
@@ -143,7 +144,14 @@ int Perform(const std::shared_ptr<Exchange>& exchange, const std::wstring& file,
             DeleteFileW(exchange->temporary.c_str());
         }
     };
-    const WorkWait waited = RunAbandonable(run, {transfer != nullptr ? transfer->CancelledEvent() : nullptr}, INFINITE);
+    WorkWait waited = WorkWait::Finished;
+    if (transfer == nullptr) {
+        // Nothing can break this thread's requests off (the UI thread's): a
+        // thread of the exchange's own would only be waited for.
+        run();
+    } else {
+        waited = RunAbandonable(run, {transfer->CancelledEvent()}, INFINITE);
+    }
     if (waited != WorkWait::Finished) {
         // Given up: the exchange deletes its file when it ends, unless it
         // already has ended.
