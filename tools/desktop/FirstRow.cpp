@@ -1,6 +1,6 @@
 #include "tools/desktop/FirstRow.h"
 
-#include "PictureFiles.h"
+#include "tools/desktop/DesktopCapture.h"
 
 #include <cwchar>
 #include <unordered_set>
@@ -50,27 +50,17 @@ bool ShowsListRow(HWND list) {
     const POINT middle{rect.left + width / 2, rect.top + height / 2};
     const HWND shown = WindowFromPoint(middle);
     if (shown != list && !IsChild(list, shown)) return false;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateTopDownDib(width, height, &bits);
-    if (bitmap == nullptr) return false;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-    GdiFlush();
-    const auto* pixels = static_cast<const uint32_t*>(bits);
+    const TestPixels pixels = CaptureScreen(rect);
     const uint64_t count = uint64_t(width) * uint64_t(height);
     uint64_t black = 0;
     std::unordered_set<uint32_t> colours;
-    for (uint64_t i = 0; i < count; ++i) {
-        const uint32_t colour = pixels[i] & 0xFFFFFF;
-        if (colour == 0) ++black;
-        if (colours.size() < 3) colours.insert(colour);
+    for (uint32_t y = 0; y < pixels.height; ++y) {
+        for (uint32_t x = 0; x < pixels.width; ++x) {
+            const uint32_t colour = pixels.At(x, y) & 0xFFFFFF;
+            if (colour == 0) ++black;
+            if (colours.size() < 3) colours.insert(colour);
+        }
     }
-    SelectObject(memory, previous);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    DeleteObject(bitmap);
     return colours.size() >= 3 && black * 100 <= count * kMostBlackPercent;
 }
 
