@@ -7,28 +7,47 @@ namespace {
 const wchar_t kApostrophe[] = L"'";
 const wchar_t kApostropheEscape[] = L"&quote;";
 
+// One pass over the text: large replies go through here.
 template <typename String>
 String ReplaceAllImpl(const String& text, const String& search, const String& replacement) {
     if (search.empty()) return text;
-    String result = text;
-    typename String::size_type pos = 0;
-    while ((pos = result.find(search, pos)) != String::npos) {
-        result.replace(pos, search.size(), replacement);
-        pos += replacement.size();
+    typename String::size_type pos = text.find(search);
+    if (pos == String::npos) return text;
+    String result;
+    result.reserve(text.size());
+    typename String::size_type from = 0;
+    while (pos != String::npos) {
+        result.append(text, from, pos - from);
+        result += replacement;
+        from = pos + search.size();
+        pos = text.find(search, from);
     }
+    result.append(text, from, String::npos);
     return result;
+}
+
+// A code page's text never has more characters than bytes: one conversion
+// into a buffer of that size, the second pass only when that is refused.
+std::wstring CharsToWide(const char* bytes, size_t count, UINT codePage) {
+    const int length = static_cast<int>(count);
+    if (length <= 0) return std::wstring();
+    std::wstring wide(count, L'\0');
+    const int converted = MultiByteToWideChar(codePage, 0, bytes, length, &wide[0], length);
+    if (converted > 0) {
+        wide.resize(static_cast<size_t>(converted));
+        return wide;
+    }
+    const int needed = MultiByteToWideChar(codePage, 0, bytes, length, nullptr, 0);
+    if (needed <= 0) return std::wstring();
+    wide.assign(static_cast<size_t>(needed), L'\0');
+    if (MultiByteToWideChar(codePage, 0, bytes, length, &wide[0], needed) <= 0) return std::wstring();
+    return wide;
 }
 
 }  // namespace
 
 std::wstring BytesToWide(const std::string& bytes, UINT codePage) {
-    const int length = static_cast<int>(bytes.size());
-    if (length == 0) return std::wstring();
-    const int needed = MultiByteToWideChar(codePage, 0, bytes.data(), length, nullptr, 0);
-    if (needed <= 0) return std::wstring();
-    std::wstring wide(static_cast<size_t>(needed), L'\0');
-    if (MultiByteToWideChar(codePage, 0, bytes.data(), length, &wide[0], needed) <= 0) return std::wstring();
-    return wide;
+    return CharsToWide(bytes.data(), bytes.size(), codePage);
 }
 
 namespace {
@@ -61,7 +80,8 @@ std::string WideToBytes(const std::wstring& text, UINT codePage) {
 
 std::wstring AnsiToWide(const std::string& text, UINT codePage) {
     // Like a C string, the text ends at its first zero byte.
-    const std::wstring wide = BytesToWide(text.substr(0, strnlen(text.c_str(), text.size())), codePage);
+    std::wstring wide = CharsToWide(text.data(), strnlen(text.c_str(), text.size()), codePage);
+    if (wide.find(kApostropheEscape) == std::wstring::npos) return wide;
     return ReplaceAll(wide, kApostropheEscape, kApostrophe);
 }
 

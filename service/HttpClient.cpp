@@ -38,6 +38,8 @@ struct Exchange {
     DWORD flags = 0;
     std::wstring headers;
     std::string body;
+    DWORD readSize = kGetReadSize;
+    // What a memory reply cuts at its first zero byte.
     DWORD chunkSize = kGetChunkSize;
     // The body goes into this file when it is set, else into reply.
     std::wstring temporary;
@@ -73,11 +75,8 @@ ChunkReader ReaderOf(HINTERNET request, const Exchange& exchange) {
 }
 
 int ReadToMemory(HINTERNET request, Exchange& exchange, DWORD length) {
-    const ChunkSink append = [&exchange](const char* data, DWORD size) {
-        AppendUpToZero(exchange.reply, data, size);
-        return true;
-    };
-    const BodyTransfer body = ReadBody(ReaderOf(request, exchange), length, exchange.chunkSize, append);
+    const ChunkSink append = AppendChunksUpToZero(exchange.reply, exchange.chunkSize);
+    const BodyTransfer body = ReadBody(ReaderOf(request, exchange), length, exchange.readSize, append);
     if (body.total > 0 && body.complete) return 1;
     exchange.reply.clear();
     return 0;
@@ -92,7 +91,7 @@ int ReadToFile(HINTERNET request, Exchange& exchange, DWORD length) {
         DWORD written = 0;
         return WriteFile(out, data, size, &written, nullptr) && written == size;
     };
-    const BodyTransfer body = ReadBody(ReaderOf(request, exchange), length, exchange.chunkSize, write);
+    const BodyTransfer body = ReadBody(ReaderOf(request, exchange), length, exchange.readSize, write);
     const bool closed = CloseHandle(out) != FALSE;
     if (body.total > 0 && body.complete && closed) return 1;
     DeleteFileW(exchange.temporary.c_str());
@@ -131,8 +130,9 @@ void RunExchange(Exchange& exchange) {
 }
 
 // Runs the exchange on a thread of its own and waits for it, or only until
-// the calling thread's transfer is cancelled. 1 when a 2xx reply brought a
-// whole body: into reply, or moved over the file.
+// the calling thread's transfer is cancelled; without a transfer, on the
+// calling thread. 1 when a 2xx reply brought a whole body: into reply, or
+// moved over the file.
 int Perform(const std::shared_ptr<Exchange>& exchange, const std::wstring& file, std::string& reply) {
     reply.clear();
     const HttpTransfer* transfer = CallingThreadTransfer();
@@ -144,7 +144,14 @@ int Perform(const std::shared_ptr<Exchange>& exchange, const std::wstring& file,
             DeleteFileW(exchange->temporary.c_str());
         }
     };
-    const WorkWait waited = RunAbandonable(run, {transfer != nullptr ? transfer->CancelledEvent() : nullptr}, INFINITE);
+    WorkWait waited = WorkWait::Finished;
+    if (transfer == nullptr) {
+        // Nothing can break this thread's requests off (the UI thread's): a
+        // thread of the exchange's own would only be waited for.
+        run();
+    } else {
+        waited = RunAbandonable(run, {transfer->CancelledEvent()}, INFINITE);
+    }
     if (waited != WorkWait::Finished) {
         // Given up: the exchange deletes its file when it ends, unless it
         // already has ended.
@@ -198,6 +205,7 @@ int HttpPost(const std::wstring& host, const std::wstring& path, const std::wstr
     const std::wstring extra = HeadersForHost(host, extraHeaders);
     if (!extra.empty()) exchange->headers += L"\r\n" + extra;
     if (!body.empty()) exchange->body = WideToAnsi(body, CP_UTF8);
+    exchange->readSize = kPostChunkSize;
     exchange->chunkSize = kPostChunkSize;
     return Perform(exchange, std::wstring(), reply);
 }

@@ -1,5 +1,5 @@
 // The reading rule of reply bodies, apart from WinInet so that it can be
-// checked with any source of chunks: chunks of a fixed size, the last one
+// checked with any source of chunks: reads of a fixed size, the last one
 // cut to what the Content-Length leaves, and an account of whether the body
 // arrived whole.
 #pragma once
@@ -10,8 +10,12 @@
 #include <functional>
 #include <string>
 
+// The stretches of a body that a memory reply cuts at their first zero byte.
 constexpr DWORD kGetChunkSize = 2048;
 constexpr DWORD kPostChunkSize = 1024;
+// A GET's body is read in blocks of this size: every read is a call into
+// WinInet (and a copy under its lock), and replies run to megabytes.
+constexpr DWORD kGetReadSize = 64 * 1024;
 
 // Reads up to wanted bytes into buffer; false on a read error. *got 0 means
 // the end of the body.
@@ -31,3 +35,8 @@ BodyTransfer ReadBody(const ChunkReader& read, DWORD contentLength, DWORD chunkS
 
 // A memory reply takes each chunk only up to its first zero byte.
 void AppendUpToZero(std::string& reply, const char* data, DWORD size);
+
+// A memory reply read in blocks of any size: each stretch of chunkSize
+// bytes, counted from the start of the body, goes into reply only up to its
+// first zero byte, as reads of chunkSize bytes would have it.
+ChunkSink AppendChunksUpToZero(std::string& reply, DWORD chunkSize);

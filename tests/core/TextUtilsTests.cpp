@@ -30,6 +30,20 @@ TEST(AnsiToWide, LeavesXmlQuotEntityAlone) {
     EXPECT_EQ(AnsiToWide("a &quot; b", 65001), L"a &quot; b");
 }
 
+TEST(AnsiToWide, TurnsEveryEscapedApostropheBackOnce) {
+    const struct {
+        const char* narrow;
+        const wchar_t* wide;
+    } cases[] = {
+        {"&quote;", L"'"},
+        {"&quote;&quote;x&quote;", L"''x'"},
+        {"&&quote;quote;", L"&'quote;"},
+        {"\xD0\x94&quote;\xD0\x94", L"\u0414'\u0414"},
+        {"&quote", L"&quote"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AnsiToWide(c.narrow, 65001), c.wide) << c.narrow;
+}
+
 TEST(AnsiToWide, StopsAtFirstZeroByte) {
     EXPECT_EQ(AnsiToWide(std::string("ab\0cd", 5), 65001), L"ab");
 }

@@ -70,12 +70,18 @@ TEST_F(HttpGetTest, BodiesArriveWholeHoweverTheyAreDelivered) {
 }
 
 TEST_F(HttpGetTest, ZeroByteEndsTheMemoryReplyButStillCountsAsReceived) {
+    // Zero bytes at 1000 and 4500: each 2048-byte stretch of the body loses
+    // what follows its own zero byte, whatever the size of the reads.
+    std::string twoZeros = PatternBody(6000);
+    twoZeros[1000] = '\0';
+    twoZeros[4500] = '\0';
     const struct {
         std::string body;
         std::string expected;
     } cases[] = {
         {std::string("abc\0def", 7), "abc"},
         {std::string("\0xyz", 4), ""},
+        {twoZeros, twoZeros.substr(0, 1000) + twoZeros.substr(2048, 4500 - 2048)},
     };
     for (const auto& c : cases) {
         service.Script("/nul", ScriptedReply::Ok(c.body));

@@ -95,4 +95,47 @@ TEST(ResponseBody, MemoryReplyDropsTheRestOfAChunkAfterAZeroByte) {
     EXPECT_EQ(reply, "abtail");
 }
 
+TEST(ResponseBody, LargeReadsKeepTheZeroCutOfEveryChunk) {
+    // What reads of one chunk each give: every chunk up to its zero byte.
+    const auto chunkByChunk = [](const std::string& body) {
+        std::string reply;
+        for (size_t at = 0; at < body.size(); at += kGetChunkSize) {
+            const std::string chunk = body.substr(at, kGetChunkSize);
+            AppendUpToZero(reply, chunk.data(), static_cast<DWORD>(chunk.size()));
+        }
+        return reply;
+    };
+    const auto withZeros = [](size_t size, std::initializer_list<size_t> zeros) {
+        std::string body(size, 'x');
+        for (size_t i = 0; i < size; ++i) body[i] = static_cast<char>('a' + i % 26);
+        for (size_t zero : zeros) body[zero] = '\0';
+        return body;
+    };
+    const struct {
+        const char* name;
+        std::string body;
+    } bodies[] = {
+        {"no zero", withZeros(70000, {})},
+        {"zero in the first chunk", withZeros(5000, {3})},
+        {"zero on a chunk's last byte", withZeros(5000, {2047})},
+        {"zero on a chunk's first byte", withZeros(5000, {2048})},
+        {"two zeros in one chunk", withZeros(5000, {2100, 2200})},
+        {"zeros in chunks of different reads", withZeros(140000, {10, 65535, 65536, 100000})},
+        {"zero as the last byte", withZeros(4097, {4096})},
+    };
+    for (const auto& b : bodies) {
+        // Whole blocks, and short reads that end inside chunks.
+        for (DWORD readSize : {kGetReadSize, DWORD(700)}) {
+            FakeSource source;
+            source.bytes = b.body;
+            std::string reply;
+            const BodyTransfer transfer = ReadBody(source.Reader(), static_cast<DWORD>(b.body.size()), readSize,
+                                                   AppendChunksUpToZero(reply, kGetChunkSize));
+            EXPECT_TRUE(transfer.complete) << b.name;
+            EXPECT_EQ(transfer.total, b.body.size()) << b.name;
+            EXPECT_EQ(reply, chunkByChunk(b.body)) << b.name << ", reads of " << readSize;
+        }
+    }
+}
+
 }  // namespace

@@ -1,8 +1,12 @@
 #include "tools/desktop/DesktopCapture.h"
 
 TestPixels CaptureDesktop() {
-    const int width = GetSystemMetrics(SM_CXSCREEN);
-    const int height = GetSystemMetrics(SM_CYSCREEN);
+    return CaptureScreen(RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+}
+
+TestPixels CaptureScreen(const RECT& area) {
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
     TestPixels pixels = SolidPixels(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0);
     void* bits = nullptr;
     HBITMAP bitmap = CreateTopDownDib(width, height, &bits);
@@ -10,7 +14,7 @@ TestPixels CaptureDesktop() {
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
     GdiFlush();
     const auto* source = static_cast<const uint8_t*>(bits);
     for (size_t i = 0; i < pixels.bgra.size(); i += 4) {

@@ -3,12 +3,17 @@
 //   norvale_desktop shot FILE.png
 //       saves the desktop as it shows now;
 //   norvale_desktop run FILE.png REPORT.txt PROGRAM.exe [--check]
-//       starts the program, saves the desktop once its main window shows,
-//       closes the window and ends with the program's exit code; with
+//       starts the program, saves the desktop once its first list row
+//       shows (see FirstRow.h; its main window at the latest after a time-
+//       out), closes the window and ends with the program's exit code; with
 //       --check it also starts the program a second time while the first
 //       runs. What it saw goes to the report, one "name values" line each:
-//       desktop W H / window L T R B / second-start CODE WINDOWS /
-//       closed CODE MILLISECONDS / exit CODE;
+//       first-row MILLISECONDS (-1: none) / desktop W H / window L T R B /
+//       second-start CODE WINDOWS / closed CODE MILLISECONDS / exit CODE;
+//   norvale_desktop first-row PROGRAM.exe
+//       starts the program, prints "first-row MILLISECONDS" from its start
+//       to its first list row on the screen, closes its window and ends
+//       with 0 (1 when no row showed);
 //   norvale_desktop close
 //       closes every main window of the program (WM_CLOSE);
 //   norvale_desktop inspect FILE.png
@@ -33,6 +38,7 @@
 //       window.
 #include "ProgramWindows.h"
 #include "tools/desktop/DesktopCapture.h"
+#include "tools/desktop/FirstRow.h"
 
 #include <windows.h>
 
@@ -45,7 +51,9 @@
 namespace {
 
 constexpr DWORD kWindowWaitMs = 120000;
-constexpr DWORD kSettleMs = 1500;
+constexpr DWORD kFirstRowWaitMs = 30000;
+// After the first row: the list's thumbnails come from the picture cache.
+constexpr DWORD kSettleMs = 500;
 constexpr DWORD kSecondStartWaitMs = 20000;
 constexpr DWORD kCloseWaitMs = 20000;
 
@@ -73,6 +81,7 @@ int Run(const std::wstring& file, const std::wstring& reportPath, const std::wst
     FILE* report = _wfopen(reportPath.c_str(), L"wb");
     if (report == nullptr) return 2;
     PROCESS_INFORMATION first{};
+    const ULONGLONG started = GetTickCount64();
     if (!Start(program, first)) {
         fprintf(report, "error cannot start the program\n");
         fclose(report);
@@ -81,7 +90,7 @@ int Run(const std::wstring& file, const std::wstring& reportPath, const std::wst
     HWND window = nullptr;
     const ULONGLONG deadline = GetTickCount64() + kWindowWaitMs;
     while (window == nullptr && GetTickCount64() < deadline) {
-        if (WaitForSingleObject(first.hProcess, 100) == WAIT_OBJECT_0) break;
+        if (WaitForSingleObject(first.hProcess, 20) == WAIT_OBJECT_0) break;
         const std::vector<HWND> windows = ProgramMainWindows(first.dwProcessId);
         if (!windows.empty()) window = windows.front();
     }
@@ -95,7 +104,8 @@ int Run(const std::wstring& file, const std::wstring& reportPath, const std::wst
         CloseHandle(first.hProcess);
         return 3;
     }
-    WaitForInputIdle(first.hProcess, kSettleMs);
+    const int64_t firstRow = WaitForFirstRow(first.hProcess, first.dwProcessId, started, kFirstRowWaitMs);
+    fprintf(report, "first-row %lld\n", static_cast<long long>(firstRow));
     Sleep(kSettleMs);
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     Sleep(200);
@@ -133,6 +143,24 @@ int Run(const std::wstring& file, const std::wstring& reportPath, const std::wst
     fclose(report);
     CloseHandle(first.hProcess);
     return ended ? static_cast<int>(code) : 3;
+}
+
+int FirstRow(const std::wstring& program) {
+    PROCESS_INFORMATION started{};
+    const ULONGLONG start = GetTickCount64();
+    if (!Start(program, started)) {
+        fwprintf(stderr, L"cannot start %ls\n", program.c_str());
+        return 2;
+    }
+    const int64_t firstRow = WaitForFirstRow(started.hProcess, started.dwProcessId, start, kWindowWaitMs);
+    printf("first-row %lld\n", static_cast<long long>(firstRow));
+    HWND list = ListWindowOf(started.dwProcessId);
+    if (list != nullptr) PostMessageW(GetAncestor(list, GA_ROOT), WM_CLOSE, 0, 0);
+    bool ended = false;
+    ExitCodeAfter(started.hProcess, kCloseWaitMs, ended);
+    if (!ended) TerminateProcess(started.hProcess, 3);
+    CloseHandle(started.hProcess);
+    return firstRow >= 0 ? 0 : 1;
 }
 
 int Close() {
@@ -297,6 +325,7 @@ int wmain(int argc, wchar_t** argv) {
         return Tap(x, y, args.size() >= 4 ? _wtoi(args[3].c_str()) : x, args.size() == 5 ? _wtoi(args[4].c_str()) : y);
     }
     if (args.size() == 1 && args[0] == L"boxes") return Boxes();
+    if (args.size() == 2 && args[0] == L"first-row") return FirstRow(args[1]);
     if (args.size() == 2 && args[0] == L"type") return Type(args[1]);
     if (args.size() == 2 && args[0] == L"key") return Key(args[1]);
     if (args.size() == 3 && args[0] == L"press") return Press(_wtoi(args[1].c_str()), _wtoi(args[2].c_str()));
@@ -304,6 +333,6 @@ int wmain(int argc, wchar_t** argv) {
         return Run(args[1], args[2], args[3], args.size() == 5 && args[4] == L"--check");
     }
     fwprintf(stderr, L"usage: norvale_desktop shot FILE.png | run FILE.png REPORT.txt PROGRAM.exe [--check] | "
-                     L"close | inspect FILE.png | tap X Y [X2 [Y2]] | press X Y | boxes | type TEXT | key NAME\n");
+                     L"first-row PROGRAM.exe | close | inspect FILE.png | tap X Y [X2 [Y2]] | press X Y | boxes | type TEXT | key NAME\n");
     return 2;
 }
