@@ -1,6 +1,7 @@
 #include "platform/html/HtmlLayout.h"
 
 #include <algorithm>
+#include <climits>
 #include <cwctype>
 
 namespace html {
@@ -25,6 +26,16 @@ struct LineItem {
     int x;
     int width;
 };
+
+// Positions stay within a billion pixels: sums of lengths are taken in 64
+// bits and saturate there instead of wrapping round.
+constexpr long long kMaxCoordinate = 1 << 30;
+
+int ClampCoordinate(long long value) {
+    return static_cast<int>(std::min(std::max(value, -kMaxCoordinate), kMaxCoordinate));
+}
+
+constexpr int kNoBaseline = INT_MIN;
 
 bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\f'; }
 
@@ -199,7 +210,8 @@ private:
         int used = line.width - line.trailing;
         int offset = align == TextAlign::Center ? (width - used) / 2 : align == TextAlign::Right ? width - used : 0;
         if (offset < 0) offset = 0;
-        int baseline = y + ascent;
+        int baseline = ClampCoordinate(static_cast<long long>(y) + ascent);
+        if (firstBaseline_ == kNoBaseline) firstBaseline_ = baseline;
         for (const auto& item : line.items) {
             const InlinePiece& piece = pieces[item.piece];
             int left = x + offset + item.x;
@@ -223,7 +235,7 @@ private:
                 out_.items.push_back(std::move(paint));
             }
         }
-        y += ascent + descent;
+        y = ClampCoordinate(static_cast<long long>(y) + ascent + descent);
         line = Line();
     }
 
@@ -303,7 +315,7 @@ private:
         auto flush = [&]() {
             if (pieces.empty()) return;
             size_t before = out_.items.size();
-            int start = y + pending;
+            int start = ClampCoordinate(static_cast<long long>(y) + pending);
             int end = LayoutLines(pieces, style.textAlign, x, start, width);
             pieces.clear();
             lastSpace = true;
@@ -376,7 +388,7 @@ private:
             m[i] = style.margin[i].Resolve(width);
             p[i] = std::max(0, style.padding[i].Resolve(width));
         }
-        int top = y + std::max(pending, m[0]);
+        int top = ClampCoordinate(static_cast<long long>(y) + std::max(pending, m[0]));
         if (node.tag == L"hr") {
             int thickness = std::max(1, 2 * in_.dpi / 96);
             PaintItem fill;
@@ -390,7 +402,7 @@ private:
             pending = m[2];
             link_ = saved;
             --depth_;
-            return top + thickness;
+            return ClampCoordinate(static_cast<long long>(top) + thickness);
         }
         int boxWidth;
         int boxX = x + m[3];
@@ -399,21 +411,21 @@ private:
             pending = m[2];
             link_ = saved;
             --depth_;
-            return top + height;
+            return ClampCoordinate(static_cast<long long>(top) + height);
         }
         boxWidth = style.width.IsAuto() ? width - m[1] - m[3] : style.width.Resolve(width);
         boxWidth = std::max(boxWidth, 0);
         if (!style.width.IsAuto() && parentAlign == TextAlign::Center) boxX = x + (width - boxWidth) / 2;
         size_t background = ReserveBackground(style);
-        int contentTop = top + p[0];
+        int contentTop = ClampCoordinate(static_cast<long long>(top) + p[0]);
         int childPending = 0;
         if (p[0] == 0) childPending = 0;
         int contentBottom = LayoutChildren(node, boxX + p[3], contentTop, std::max(boxWidth - p[1] - p[3], 0), childPending);
         contentBottom += childPending;
-        int bottom = contentBottom + p[2];
+        int bottom = ClampCoordinate(static_cast<long long>(contentBottom) + p[2]);
         int minHeight = style.height.unit == Length::Percent ? style.height.Resolve(in_.viewHeight)
                                                              : style.height.Resolve(0, 0);
-        if (bottom - top < minHeight) bottom = top + minHeight;
+        if (bottom - top < minHeight) bottom = ClampCoordinate(static_cast<long long>(top) + minHeight);
         if (style.display == Display::ListItem) Bullet(node, style, boxX + p[3], contentTop);
         SetBackground(style, background, {boxX, top, boxX + boxWidth, bottom});
         out_.boxes.push_back({{boxX, top, boxX + boxWidth, bottom}, &node});
@@ -458,38 +470,42 @@ private:
         int span;
     };
 
-    std::vector<std::vector<Cell>> TableRows(const HtmlNode& table, int& columns) const {
-        std::vector<const HtmlNode*> rowNodes;
-        std::vector<Cell> loose;  // cells that stand directly in the table
-        for (const auto& child : table.children) {
-            if (child->tag == L"tr") {
-                rowNodes.push_back(child.get());
-            } else if (child->tag == L"tbody" || child->tag == L"thead" || child->tag == L"tfoot") {
-                for (const auto& row : child->children) {
-                    if (row->tag == L"tr") rowNodes.push_back(row.get());
-                }
-            }
-        }
-        std::vector<std::vector<Cell>> rows;
-        columns = 0;
+    // The cells of a table row by row, in one array: a table of a million
+    // cells costs a million small records, not a million vectors.
+    struct TableGrid {
+        std::vector<Cell> cells;
+        std::vector<size_t> rowEnds;  // the end of each row in cells
+        int columns = 0;
+        size_t RowBegin(size_t row) const { return row == 0 ? 0 : rowEnds[row - 1]; }
+    };
+
+    TableGrid TableCells(const HtmlNode& table) const {
+        TableGrid grid;
         auto addCells = [&](const HtmlNode& parent) {
-            std::vector<Cell> cells;
+            size_t begin = grid.cells.size();
             int column = 0;
             for (const auto& cell : parent.children) {
                 if (cell->tag != L"td" && cell->tag != L"th") continue;
                 if (StyleOf(*cell).display == Display::None) continue;
                 int span = StyleOf(*cell).colspan;
-                cells.push_back({cell.get(), column, span});
+                grid.cells.push_back({cell.get(), column, span});
                 column += span;
             }
-            columns = std::max(columns, column);
-            if (!cells.empty()) rows.push_back(std::move(cells));
+            grid.columns = std::max(grid.columns, column);
+            if (grid.cells.size() > begin) grid.rowEnds.push_back(grid.cells.size());
         };
-        addCells(table);
-        for (const HtmlNode* row : rowNodes) {
-            if (StyleOf(*row).display != Display::None) addCells(*row);
+        addCells(table);  // cells that stand directly in the table
+        auto addRow = [&](const HtmlNode& row) {
+            if (row.tag == L"tr" && StyleOf(row).display != Display::None) addCells(row);
+        };
+        for (const auto& child : table.children) {
+            if (child->tag == L"tbody" || child->tag == L"thead" || child->tag == L"tfoot") {
+                for (const auto& row : child->children) addRow(*row);
+            } else {
+                addRow(*child);
+            }
         }
-        return rows;
+        return grid;
     }
 
     int Spacing(const HtmlNode& table) const {
@@ -498,42 +514,65 @@ private:
         return css * in_.dpi / 96;
     }
 
+    // Where a cell's layout went in the display list, so that aligning it
+    // in its row moves its own items and nothing drawn before or after it.
+    struct PlacedCell {
+        const Cell* cell;
+        size_t background;          // its reserved background slots
+        size_t items, itemsEnd;     // [items, itemsEnd) of DisplayList::items
+        size_t areas, areasEnd;
+        size_t boxes, boxesEnd;
+        int height;                 // from the row's top
+        int baseline;               // of its first line, from the row's top
+    };
+
+    void ShiftCell(const PlacedCell& placed, const ComputedStyle& style, int shift) {
+        if (shift == 0) return;
+        int count = (style.background != kNoColor) + (style.backgroundPicture >= 0);
+        for (size_t i = placed.items; i < placed.itemsEnd; ++i) {
+            if (i >= placed.background && i < placed.background + count) continue;
+            OffsetRect(&out_.items[i].rect, 0, shift);
+        }
+        for (size_t i = placed.areas; i < placed.areasEnd; ++i) OffsetRect(&out_.areas[i].rect, 0, shift);
+        for (size_t i = placed.boxes; i < placed.boxesEnd; ++i) OffsetRect(&out_.boxes[i].rect, 0, shift);
+    }
+
     int LayoutTable(const HtmlNode& table, const ComputedStyle& style, int x, int y, int width, TextAlign parentAlign) {
-        int columns = 0;
-        std::vector<std::vector<Cell>> rows = TableRows(table, columns);
+        const TableGrid grid = TableCells(table);
+        const int columns = grid.columns;
         int spacing = Spacing(table);
         int border = style.border;
-        std::vector<int> colMin(columns, 0), colMax(columns, 0);
+        // Column widths add up in 64 bits: thousands of columns of clamped
+        // lengths still fit.
+        std::vector<long long> colMin(columns, 0), colMax(columns, 0);
         for (int pass = 0; pass < 2; ++pass) {  // single cells first, then spans
-            for (const auto& row : rows) {
-                for (const auto& cell : row) {
-                    if ((cell.span > 1) != (pass == 1)) continue;
-                    std::pair<int, int> mm = MinMax(*cell.node);
-                    const ComputedStyle& cs = StyleOf(*cell.node);
-                    if (cs.width.unit == Length::Pixels) mm.first = mm.second = std::max(mm.first, cs.width.Resolve(0));
-                    int last = std::min(cell.column + cell.span, columns);
-                    int haveMin = 0, haveMax = 0;
-                    for (int c = cell.column; c < last; ++c) haveMin += colMin[c], haveMax += colMax[c];
-                    int gaps = (cell.span - 1) * spacing;
-                    int n = last - cell.column;
-                    for (int c = cell.column; c < last && n > 0; ++c) {
-                        if (mm.first - gaps > haveMin) colMin[c] += (mm.first - gaps - haveMin) / n;
-                        if (mm.second - gaps > haveMax) colMax[c] += (mm.second - gaps - haveMax) / n;
-                        colMax[c] = std::max(colMax[c], colMin[c]);
-                    }
+            for (const Cell& cell : grid.cells) {
+                if ((cell.span > 1) != (pass == 1)) continue;
+                std::pair<int, int> mm = MinMax(*cell.node);
+                const ComputedStyle& cs = StyleOf(*cell.node);
+                if (cs.width.unit == Length::Pixels) mm.first = mm.second = std::max(mm.first, cs.width.Resolve(0));
+                int last = std::min(cell.column + cell.span, columns);
+                long long haveMin = 0, haveMax = 0;
+                for (int c = cell.column; c < last; ++c) haveMin += colMin[c], haveMax += colMax[c];
+                long long gaps = static_cast<long long>(cell.span - 1) * spacing;
+                int n = last - cell.column;
+                for (int c = cell.column; c < last && n > 0; ++c) {
+                    if (mm.first - gaps > haveMin) colMin[c] += (mm.first - gaps - haveMin) / n;
+                    if (mm.second - gaps > haveMax) colMax[c] += (mm.second - gaps - haveMax) / n;
+                    colMax[c] = std::max(colMax[c], colMin[c]);
                 }
             }
         }
-        int chrome = 2 * border + spacing * (columns + 1);
-        int sumMin = 0, sumMax = 0;
+        long long chrome = 2LL * border + static_cast<long long>(spacing) * (columns + 1);
+        long long sumMin = 0, sumMax = 0;
         for (int c = 0; c < columns; ++c) sumMin += colMin[c], sumMax += colMax[c];
-        int tableWidth = style.width.IsAuto() ? std::min(width, sumMax + chrome) : style.width.Resolve(width);
-        tableWidth = std::max(tableWidth, sumMin + chrome);
-        std::vector<int> colWidth = colMin;
-        int extra = tableWidth - chrome - sumMin;
-        int flexible = sumMax - sumMin;
+        long long tableWidth = style.width.IsAuto() ? std::min<long long>(width, sumMax + chrome) : style.width.Resolve(width);
+        tableWidth = ClampCoordinate(std::max(tableWidth, sumMin + chrome));
+        std::vector<long long> colWidth = colMin;
+        long long extra = tableWidth - chrome - sumMin;
+        long long flexible = sumMax - sumMin;
         for (int c = 0; c < columns && extra > 0; ++c) {
-            colWidth[c] += flexible > 0 ? static_cast<int>(static_cast<long long>(extra) * (colMax[c] - colMin[c]) / flexible)
+            colWidth[c] += flexible > 0 ? static_cast<long long>(static_cast<double>(extra) * (colMax[c] - colMin[c]) / flexible)
                                         : extra / columns;
         }
         TextAlign align = parentAlign;
@@ -542,22 +581,17 @@ private:
                   : _wcsicmp(attribute->c_str(), L"right") == 0 ? TextAlign::Right : TextAlign::Left;
         }
         int left = x;
-        if (align == TextAlign::Center && tableWidth < width) left += (width - tableWidth) / 2;
-        if (align == TextAlign::Right && tableWidth < width) left += width - tableWidth;
+        if (align == TextAlign::Center && tableWidth < width) left += static_cast<int>((width - tableWidth) / 2);
+        if (align == TextAlign::Right && tableWidth < width) left += static_cast<int>(width - tableWidth);
         size_t background = ReserveBackground(style);
         std::vector<int> colX(columns + 1, left + border + spacing);
-        for (int c = 0; c < columns; ++c) colX[c + 1] = colX[c] + colWidth[c] + spacing;
-        int rowTop = y + border + spacing;
-        for (const auto& row : rows) {
-            struct Placed {
-                size_t items, areas, boxes;
-                int height;
-                const Cell* cell;
-                size_t background;
-            };
-            std::vector<Placed> placed;
-            int rowHeight = 0;
-            for (const auto& cell : row) {
+        for (int c = 0; c < columns; ++c) colX[c + 1] = ClampCoordinate(colX[c] + colWidth[c] + spacing);
+        int rowTop = ClampCoordinate(static_cast<long long>(y) + border + spacing);
+        std::vector<PlacedCell> placed;
+        for (size_t row = 0; row < grid.rowEnds.size(); ++row) {
+            placed.clear();
+            for (size_t k = grid.RowBegin(row); k < grid.rowEnds[row]; ++k) {
+                const Cell& cell = grid.cells[k];
                 const ComputedStyle& cs = StyleOf(*cell.node);
                 int last = std::min(cell.column + cell.span, columns);
                 int cellX = colX[cell.column];
@@ -565,44 +599,63 @@ private:
                 int p[4];
                 for (int i = 0; i < 4; ++i) p[i] = std::max(0, cs.padding[i].Resolve(cellW));
                 int inset = cs.border;
-                Placed entry{0, 0, 0, 0, &cell, ReserveBackground(cs)};
+                PlacedCell entry{&cell, ReserveBackground(cs), 0, 0, 0, 0, 0, 0, 0, 0};
                 entry.items = out_.items.size();
                 entry.areas = out_.areas.size();
                 entry.boxes = out_.boxes.size();
                 int pending = 0;
                 int saved = link_;
+                int outerBaseline = firstBaseline_;
+                firstBaseline_ = kNoBaseline;
                 ++depth_;
-                int bottom = LayoutChildren(*cell.node, cellX + inset + p[3], rowTop + inset + p[0],
+                int contentTop = ClampCoordinate(static_cast<long long>(rowTop) + inset + p[0]);
+                int bottom = LayoutChildren(*cell.node, cellX + inset + p[3], contentTop,
                                             std::max(cellW - 2 * inset - p[1] - p[3], 0), pending);
                 --depth_;
                 link_ = saved;
-                entry.height = bottom - rowTop + p[2] + inset * 2;
-                int wanted = cs.height.unit == Length::Percent ? cs.height.Resolve(in_.viewHeight) : cs.height.Resolve(0, 0);
-                rowHeight = std::max({rowHeight, entry.height, wanted});
+                entry.itemsEnd = out_.items.size();
+                entry.areasEnd = out_.areas.size();
+                entry.boxesEnd = out_.boxes.size();
+                // A cell without lines has its baseline at its content's bottom.
+                entry.baseline = (firstBaseline_ != kNoBaseline ? firstBaseline_ : bottom) - rowTop;
+                if (outerBaseline == kNoBaseline) outerBaseline = firstBaseline_;
+                firstBaseline_ = outerBaseline;
+                entry.height = ClampCoordinate(static_cast<long long>(bottom) - rowTop + p[2] + inset);
                 placed.push_back(entry);
+            }
+            // Baseline cells line their first lines up; then every cell
+            // fits in the row, and the others align within it.
+            int rowBaseline = 0;
+            for (const auto& entry : placed) {
+                if (StyleOf(*entry.cell->node).verticalAlign == VerticalAlign::Baseline) {
+                    rowBaseline = std::max(rowBaseline, entry.baseline);
+                }
+            }
+            int rowHeight = 0;
+            for (const auto& entry : placed) {
+                const ComputedStyle& cs = StyleOf(*entry.cell->node);
+                int wanted = cs.height.unit == Length::Percent ? cs.height.Resolve(in_.viewHeight) : cs.height.Resolve(0, 0);
+                int lowered = cs.verticalAlign == VerticalAlign::Baseline ? rowBaseline - entry.baseline : 0;
+                rowHeight = std::max({rowHeight, entry.height + lowered, wanted});
             }
             for (const auto& entry : placed) {
                 const ComputedStyle& cs = StyleOf(*entry.cell->node);
-                int shift = cs.verticalAlign == VerticalAlign::Middle ? (rowHeight - entry.height) / 2
-                          : cs.verticalAlign == VerticalAlign::Bottom ? rowHeight - entry.height : 0;
-                int count = (cs.background != kNoColor) + (cs.backgroundPicture >= 0);
-                for (size_t i = entry.items; i < out_.items.size() && shift; ++i) {
-                    if (i >= entry.background && i < entry.background + count) continue;
-                    OffsetRect(&out_.items[i].rect, 0, shift);
-                }
-                for (size_t i = entry.areas; i < out_.areas.size() && shift; ++i) OffsetRect(&out_.areas[i].rect, 0, shift);
-                for (size_t i = entry.boxes; i < out_.boxes.size() && shift; ++i) OffsetRect(&out_.boxes[i].rect, 0, shift);
+                int shift = cs.verticalAlign == VerticalAlign::Middle   ? (rowHeight - entry.height) / 2
+                          : cs.verticalAlign == VerticalAlign::Bottom   ? rowHeight - entry.height
+                          : cs.verticalAlign == VerticalAlign::Baseline ? rowBaseline - entry.baseline
+                                                                        : 0;
+                ShiftCell(entry, cs, shift);
                 int last = std::min(entry.cell->column + entry.cell->span, columns);
-                RECT box = {colX[entry.cell->column], rowTop, colX[last] - spacing, rowTop + rowHeight};
+                RECT box = {colX[entry.cell->column], rowTop, colX[last] - spacing,
+                            ClampCoordinate(static_cast<long long>(rowTop) + rowHeight)};
                 SetBackground(cs, entry.background, box);
                 out_.boxes.push_back({box, entry.cell->node});
                 if (cs.border > 0) Frame(box, cs.border, RGB(128, 128, 128));
             }
-            rowTop += rowHeight + spacing;
+            rowTop = ClampCoordinate(static_cast<long long>(rowTop) + rowHeight + spacing);
         }
-        int height = rowTop - y + border;
-        if (rows.empty()) height = 0;
-        RECT box = {left, y, left + tableWidth, y + height};
+        int height = grid.rowEnds.empty() ? 0 : ClampCoordinate(static_cast<long long>(rowTop) - y + border);
+        RECT box = {left, y, static_cast<LONG>(left + tableWidth), ClampCoordinate(static_cast<long long>(y) + height)};
         SetBackground(style, background, box);
         if (height > 0) Frame(box, border, RGB(128, 128, 128));
         out_.boxes.push_back({box, &table});
@@ -642,7 +695,7 @@ private:
                         wordStart = i + 1;
                     }
                 }
-                line += n ? extents[n - 1] : 0;
+                line = ClampCoordinate(static_cast<long long>(line) + (n ? extents[n - 1] : 0));
             }
             return {minWidth, std::max(maxWidth, line)};
         }
@@ -653,20 +706,20 @@ private:
         }
         int minWidth = 0, maxWidth = 0, line = 0;
         if (style.display == Display::Table) {
-            int columns = 0;
-            for (const auto& row : TableRows(node, columns)) {
-                int rowMin = 0, rowMax = 0;
-                for (const auto& cell : row) {
-                    std::pair<int, int> mm = MinMax(*cell.node);
+            const TableGrid grid = TableCells(node);
+            for (size_t row = 0; row < grid.rowEnds.size(); ++row) {
+                long long rowMin = 0, rowMax = 0;
+                for (size_t k = grid.RowBegin(row); k < grid.rowEnds[row]; ++k) {
+                    std::pair<int, int> mm = MinMax(*grid.cells[k].node);
                     rowMin += mm.first;
                     rowMax += mm.second;
                 }
-                minWidth = std::max(minWidth, rowMin);
-                maxWidth = std::max(maxWidth, rowMax);
+                minWidth = ClampCoordinate(std::max<long long>(minWidth, rowMin));
+                maxWidth = ClampCoordinate(std::max<long long>(maxWidth, rowMax));
             }
-            int chrome = 2 * style.border + Spacing(node) * (columns + 1);
-            minWidth += chrome;
-            maxWidth += chrome;
+            long long chrome = 2LL * style.border + static_cast<long long>(Spacing(node)) * (grid.columns + 1);
+            minWidth = ClampCoordinate(minWidth + chrome);
+            maxWidth = ClampCoordinate(maxWidth + chrome);
         } else {
             for (const auto& child : node.children) {
                 if (child->tag == L"br") {
@@ -680,7 +733,7 @@ private:
                     maxWidth = std::max({maxWidth, line, mm.second});
                     line = 0;
                 } else {
-                    line += mm.second;
+                    line = ClampCoordinate(static_cast<long long>(line) + mm.second);
                 }
             }
             maxWidth = std::max(maxWidth, line);
@@ -695,7 +748,8 @@ private:
             int fixed = style.width.Resolve(0);
             minWidth = maxWidth = std::max(minWidth, fixed);
         }
-        return {minWidth + sides, std::max(maxWidth, minWidth) + sides};
+        return {ClampCoordinate(static_cast<long long>(minWidth) + sides),
+                ClampCoordinate(static_cast<long long>(std::max(maxWidth, minWidth)) + sides)};
     }
 
     const LayoutInput& in_;
@@ -704,6 +758,7 @@ private:
     std::unordered_map<const HtmlNode*, bool> holdsBlock_;
     int link_ = -1;
     int depth_ = 0;
+    int firstBaseline_ = kNoBaseline;  // of the first line laid out in the current table cell
 };
 
 }  // namespace

@@ -8,11 +8,12 @@
 namespace html {
 
 int Length::Resolve(int base, int fallback) const {
-    switch (unit) {
-        case Pixels: return static_cast<int>(std::lround(value));
-        case Percent: return static_cast<int>(std::lround(base * value / 100.0));
-        default: return fallback;
-    }
+    double pixels = unit == Pixels ? value : unit == Percent ? base * value / 100.0 : fallback;
+    // Clamped before the conversion: an out-of-range double has no int.
+    if (std::isnan(pixels)) return 0;
+    if (pixels < -kMaxLength) return -kMaxLength;
+    if (pixels > kMaxLength) return kMaxLength;
+    return static_cast<int>(std::lround(pixels));
 }
 
 const wchar_t* DefaultStyleSheetText() {
@@ -214,6 +215,7 @@ void ApplyDeclaration(ComputedStyle& style, const ComputedStyle& parent, const C
         if (v == L"top") style.verticalAlign = VerticalAlign::Top;
         if (v == L"middle") style.verticalAlign = VerticalAlign::Middle;
         if (v == L"bottom") style.verticalAlign = VerticalAlign::Bottom;
+        if (v == L"baseline") style.verticalAlign = VerticalAlign::Baseline;
     } else if (p == L"margin" || p == L"padding") {
         ParseSides(v, dpi, em, p == L"margin" ? style.margin : style.padding);
     } else if (p.compare(0, 7, L"margin-") == 0 || p.compare(0, 8, L"padding-") == 0) {
@@ -227,7 +229,7 @@ void ApplyDeclaration(ComputedStyle& style, const ComputedStyle& parent, const C
         wchar_t* end = nullptr;
         double factor = wcstod(v.c_str(), &end);
         if (v == L"normal") style.lineHeight = 0;
-        else if (end != v.c_str() && *end == 0) style.lineHeight = static_cast<int>(factor * em);
+        else if (end != v.c_str() && *end == 0) style.lineHeight = factor >= 0 && factor <= 50 ? static_cast<int>(factor * em) : 0;
         else if (ParseLength(v, dpi, em, false, length)) style.lineHeight = length.Resolve(0);
         if (style.lineHeight < 0 || style.lineHeight > 50 * dpi) style.lineHeight = 0;
     } else if (p == L"display") {
@@ -265,6 +267,7 @@ void ApplyAttributes(const HtmlNode& element, ComputedStyle& style, int dpi) {
         if (a == L"top") style.verticalAlign = VerticalAlign::Top;
         if (a == L"middle" || a == L"center") style.verticalAlign = VerticalAlign::Middle;
         if (a == L"bottom") style.verticalAlign = VerticalAlign::Bottom;
+        if (a == L"baseline") style.verticalAlign = VerticalAlign::Baseline;
     }
     AttributeLength(element.Attribute(L"width"), dpi, style.width);
     AttributeLength(element.Attribute(L"height"), dpi, style.height);

@@ -16,7 +16,11 @@ namespace html {
 
 enum class Display { Inline, Block, ListItem, Table, TableRow, TableCell, None };
 enum class TextAlign { Left, Center, Right };
-enum class VerticalAlign { Top, Middle, Bottom };
+enum class VerticalAlign { Top, Middle, Bottom, Baseline };
+
+// The longest length in device pixels: larger ones are clamped to it, so
+// that sums of many still fit the layout's coordinates.
+constexpr int kMaxLength = 1 << 22;
 
 // A length that may still depend on the box it sits in.
 struct Length {
@@ -25,7 +29,8 @@ struct Length {
 
     static Length Px(double v) { return {Pixels, v}; }
     bool IsAuto() const { return unit == Auto; }
-    // Auto gives the fallback; percentages are of base.
+    // Auto gives the fallback; percentages are of base. The result lies
+    // within kMaxLength either way.
     int Resolve(int base, int fallback = 0) const;
 };
 

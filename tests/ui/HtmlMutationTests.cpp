@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -150,6 +151,78 @@ TEST(HtmlMutationTest, DamagedPagesAreLaidOutHitAndPaintedWithoutHarm) {
     EXPECT_EQ(laidOut, 600);
     SelectObject(dc, old);
     DeleteObject(picture);
+    DeleteObject(canvas);
+    DeleteDC(dc);
+}
+
+// How many more GDI objects the process may make: the count of those it
+// holds, seen from the other side (Wine answers GetGuiResources with 0).
+size_t FreeGdiObjects() {
+    std::vector<HRGN> made;
+    while (HRGN region = CreateRectRgn(0, 0, 1, 1)) made.push_back(region);
+    for (HRGN region : made) DeleteObject(region);
+    return made.size();
+}
+
+std::wstring Repeat(int count, const std::function<std::wstring(int)>& part) {
+    std::wstring text;
+    for (int i = 0; i < count; ++i) text += part(i);
+    return text;
+}
+
+// Pages made to exhaust the engine: each must be laid out and painted in
+// bounded time, and leave no GDI object behind once it is gone.
+TEST(HtmlMutationTest, HostilePagesFinishAndGiveBackTheirGdiObjects) {
+    struct Page {
+        const char* name;
+        std::wstring source;
+    } pages[] = {
+        {"nested @media", L"<style>" + Repeat(50000, [](int) { return std::wstring(L"@media all and (min-width:1px){"); }) +
+                              L"p{color:red}</style><p>x</p>"},
+        {"large table", L"<table border=1>" + Repeat(300, [](int) {
+                            return L"<tr>" + Repeat(300, [](int c) { return L"<td>" + std::to_wstring(c); });
+                        }) + L"</table>"},
+        {"many attributes", L"<p " + Repeat(200000, [](int i) { return L"a" + std::to_wstring(i) + L"=1 "; }) +
+                                L"style=\"color:red\">x</p>"},
+        {"many classes", L"<style>" + Repeat(3000, [](int i) { return L".c" + std::to_wstring(i) + L"{color:#00ff00}"; }) +
+                             L"</style>" + Repeat(100, [](int) {
+                                 return L"<p class=\"" + Repeat(3000, [](int i) { return L"c" + std::to_wstring(i) + L" "; }) +
+                                        L"\">text</p>";
+                             })},
+        {"many fonts", Repeat(70000, [](int i) {
+             return L"<span style=\"font-style:" + std::wstring(i % 2 ? L"italic" : L"normal") +
+                    L";font-weight:" + std::to_wstring(100 * (1 + i / 2 % 9)) + L";font-size:" +
+                    std::to_wstring(1 + i / 18 % 100) + L"px;font-family:f" + std::to_wstring(i / 1800) + L"\">x</span>";
+         })},
+    };
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 480;
+    info.bmiHeader.biHeight = -640;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP canvas = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, canvas);
+    const size_t freeAtStart = FreeGdiObjects();
+
+    for (const auto& page : pages) {
+        Watchdog watchdog(60000);
+        watchdog.current = page.name;
+        {
+            html::HtmlDocument document;
+            document.Load(page.source, 192);
+            document.Layout(480, 640, 0);
+            EXPECT_GT(document.Height(), 0) << page.name;
+            document.Paint(dc, {0, 0, 480, 640}, 0);
+            document.Paint(dc, {0, 0, 480, 640}, document.Height() / 2);
+            // While the page is shown the rest of the program can still draw.
+            EXPECT_GT(FreeGdiObjects(), freeAtStart - 1000) << page.name;
+        }
+        EXPECT_EQ(FreeGdiObjects(), freeAtStart) << page.name;
+    }
+    SelectObject(dc, old);
     DeleteObject(canvas);
     DeleteDC(dc);
 }
