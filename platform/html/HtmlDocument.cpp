@@ -29,35 +29,57 @@ void HtmlDocument::Load(const std::wstring& source, int dpi) {
     author_.SetViewport(viewport_);
     author_.Parse(tree_.styleText);
     StyleContext context{&defaults_, &author_, dpi_};
-    ComputeStyles(*tree_.body, nullptr, context);
+    ComputeStyles(context);
     CollectPictures(*tree_.body);
 }
 
 void HtmlDocument::Restyle() {
     styles_.clear();
     StyleContext context{&defaults_, &author_, dpi_};
-    ComputeStyles(*tree_.body, nullptr, context);
+    ComputeStyles(context);
     // The pictures were listed at the load and asked for since: a rule that
     // comes to hold now may draw one of them, never a new one.
     std::unordered_map<std::wstring, int> known;
     for (size_t i = 0; i < pictures_.size(); ++i) known.emplace(pictures_[i].source, static_cast<int>(i));
-    for (auto& entry : styles_) {
-        ComputedStyle& style = entry.second;
+    for (ComputedStyle& style : styles_) {
         if (style.backgroundImage.empty()) continue;
         auto found = known.find(style.backgroundImage);
         style.backgroundPicture = found == known.end() ? -1 : found->second;
     }
 }
 
-void HtmlDocument::ComputeStyles(const HtmlNode& node, const ComputedStyle* parent, const StyleContext& context) {
-    if (node.IsText()) return;
-    const ComputedStyle& style = styles_[&node] = ComputeStyle(node, parent, context);
-    for (const auto& child : node.children) ComputeStyles(*child, &style, context);
+void HtmlDocument::ComputeStyles(const StyleContext& context) {
+    HtmlNode& body = *tree_.body;
+    body.style = 0;
+    styles_.push_back(ComputeStyle(body, nullptr, context, MatchRules(body, context)));
+    StyleChildren(body, context);
+}
+
+void HtmlDocument::StyleChildren(HtmlNode& parent, const StyleContext& context) {
+    // Selectors see an element's tag, attributes and ancestors only, so a
+    // sibling with the same tag and attributes has the same rules and style:
+    // rows of like cells or paragraphs then cost one style, not one each.
+    // Styles with a background picture are never shared: each occurrence
+    // is a picture of its own.
+    const HtmlNode* previous = nullptr;
+    for (const auto& child : parent.children) {
+        if (child->IsText()) continue;
+        if (previous && previous->tag == child->tag && previous->attributes == child->attributes &&
+            styles_[previous->style].backgroundImage.empty()) {
+            child->style = previous->style;
+        } else {
+            ComputedStyle style = ComputeStyle(*child, &styles_[parent.style], context, MatchRules(*child, context));
+            child->style = static_cast<uint32_t>(styles_.size());
+            styles_.push_back(std::move(style));
+        }
+        previous = child.get();
+        StyleChildren(*child, context);
+    }
 }
 
 void HtmlDocument::CollectPictures(const HtmlNode& node) {
     if (node.IsText()) return;
-    ComputedStyle& style = styles_.at(&node);
+    ComputedStyle& style = styles_[node.style];
     if (style.display == Display::None) return;
     if (!style.backgroundImage.empty()) {
         style.backgroundPicture = static_cast<int>(pictures_.size());
@@ -193,6 +215,19 @@ void HtmlDocument::Paint(HDC dc, const RECT& clip, int scrollY) const {
                 FillSolid(dc, visible, item.color);
                 SetBkMode(dc, TRANSPARENT);
                 break;
+            case PaintItem::Frame: {
+                const int t = item.thickness;
+                const RECT sides[] = {{rect.left, rect.top, rect.right, rect.top + t},
+                                      {rect.left, rect.bottom - t, rect.right, rect.bottom},
+                                      {rect.left, rect.top, rect.left + t, rect.bottom},
+                                      {rect.right - t, rect.top, rect.right, rect.bottom}};
+                for (const RECT& side : sides) {
+                    RECT shown;
+                    if (IntersectRect(&shown, &side, &clip)) FillSolid(dc, shown, item.color);
+                }
+                SetBkMode(dc, TRANSPARENT);
+                break;
+            }
             case PaintItem::Text: {
                 HGDIOBJ previous = SelectObject(dc, fonts_->Handle(item.font));
                 if (!oldFont) oldFont = previous;

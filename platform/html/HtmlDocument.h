@@ -59,7 +59,8 @@ public:
 
 private:
     void CollectPictures(const HtmlNode& node);
-    void ComputeStyles(const HtmlNode& node, const ComputedStyle* parent, const StyleContext& context);
+    void ComputeStyles(const StyleContext& context);
+    void StyleChildren(HtmlNode& parent, const StyleContext& context);
     // Styles again after the view changed which @media rules hold.
     void Restyle();
 

@@ -87,14 +87,33 @@ void HtmlFonts::Select(int index) {
     selected_ = index;
 }
 
+size_t HtmlFonts::RunKeyHash::operator()(const std::pair<int, std::wstring>& key) const {
+    return std::hash<std::wstring>()(key.second) * 31 + static_cast<size_t>(key.first);
+}
+
 void HtmlFonts::MeasureRun(int index, const wchar_t* text, int length, std::vector<int>& extents) {
+    const int kShortRun = 16;
+    const size_t kRemembered = 65536;
     extents.resize(length);
     if (length == 0) return;
+    std::pair<int, std::wstring> key;
+    if (length <= kShortRun) {
+        key = {index, std::wstring(text, length)};
+        auto known = runs_.find(key);
+        if (known != runs_.end()) {
+            std::copy(known->second.begin(), known->second.end(), extents.begin());
+            return;
+        }
+    }
     Select(index);
     SIZE size = {};
     int fitted = 0;
     if (!GetTextExtentExPointW(dc_, text, length, 0, &fitted, extents.data(), &size)) {
         std::fill(extents.begin(), extents.end(), 0);
+    }
+    if (length <= kShortRun) {
+        if (runs_.size() >= kRemembered) runs_.clear();
+        runs_.emplace(std::move(key), extents);
     }
 }
 

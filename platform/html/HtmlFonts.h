@@ -64,6 +64,12 @@ private:
     std::unordered_map<FontKey, int, FontKeyHash> byKey_;
     std::list<int> used_;  // realised fonts, most recently used first
     std::vector<int> scratch_;
+    // Short runs measured before, by font and text: table cells and list
+    // items repeat the same few words, and GDI is the dear part of a layout.
+    struct RunKeyHash {
+        size_t operator()(const std::pair<int, std::wstring>& key) const;
+    };
+    std::unordered_map<std::pair<int, std::wstring>, std::vector<int>, RunKeyHash> runs_;
 };
 
 }  // namespace html

@@ -55,7 +55,7 @@ public:
 private:
     const ComputedStyle& StyleOf(const HtmlNode& node) const {
         const HtmlNode* element = node.IsText() ? node.parent : &node;
-        return in_.styles->at(element);
+        return (*in_.styles)[element->style];
     }
 
     bool IsBlockLevel(const HtmlNode& node) const {
@@ -242,7 +242,7 @@ private:
     // Breaks the pieces into lines in [x, x + width) from y; the new y.
     int LayoutLines(const std::vector<InlinePiece>& pieces, TextAlign align, int x, int y, int width) {
         Line line;
-        std::vector<int> extents;
+        std::vector<int>& extents = extents_;
         for (size_t p = 0; p < pieces.size(); ++p) {
             const InlinePiece& piece = pieces[p];
             int index = static_cast<int>(p);
@@ -339,17 +339,12 @@ private:
 
     void Frame(const RECT& r, int thickness, COLORREF color) {
         if (thickness <= 0) return;
-        PaintItem fill;
-        fill.kind = PaintItem::Fill;
-        fill.color = color;
-        fill.rect = {r.left, r.top, r.right, r.top + thickness};
-        out_.items.push_back(fill);
-        fill.rect = {r.left, r.bottom - thickness, r.right, r.bottom};
-        out_.items.push_back(fill);
-        fill.rect = {r.left, r.top, r.left + thickness, r.bottom};
-        out_.items.push_back(fill);
-        fill.rect = {r.right - thickness, r.top, r.right, r.bottom};
-        out_.items.push_back(fill);
+        PaintItem frame;
+        frame.kind = PaintItem::Frame;
+        frame.color = color;
+        frame.rect = r;
+        frame.thickness = thickness;
+        out_.items.push_back(std::move(frame));
     }
 
     // The slot of the box's background, filled in once its height is known.
@@ -662,7 +657,12 @@ private:
         return height;
     }
 
+    // Only tables' widths are remembered: each enclosing table asks for a
+    // nested one again, while any other subtree is asked about by its own
+    // table's layout and measuring alone. A table of a million cells thus
+    // keeps no million entries.
     std::pair<int, int> MinMax(const HtmlNode& node) {
+        if (node.IsText() || StyleOf(node).display != Display::Table) return ComputeMinMax(node);
         auto cached = minMax_.find(&node);
         if (cached != minMax_.end()) return cached->second;
         std::pair<int, int> result = ComputeMinMax(node);
@@ -674,11 +674,12 @@ private:
         const ComputedStyle& style = StyleOf(node);
         if (!node.IsText() && style.display == Display::None) return {0, 0};
         if (node.IsText()) {
-            std::vector<InlinePiece> pieces;
+            std::vector<InlinePiece>& pieces = textPieces_;
+            pieces.clear();
             bool lastSpace = true;
             CollectInline(node, 0, pieces, lastSpace);
             int minWidth = 0, line = 0, maxWidth = 0;
-            std::vector<int> extents;
+            std::vector<int>& extents = extents_;
             for (const auto& piece : pieces) {
                 if (piece.kind == InlinePiece::Break) {
                     maxWidth = std::max(maxWidth, line);
@@ -759,6 +760,10 @@ private:
     int link_ = -1;
     int depth_ = 0;
     int firstBaseline_ = kNoBaseline;  // of the first line laid out in the current table cell
+    // Scratch of the steps that never call themselves, kept so that a
+    // million table cells do not cost a million allocations each.
+    std::vector<InlinePiece> textPieces_;
+    std::vector<int> extents_;
 };
 
 }  // namespace

@@ -306,7 +306,15 @@ void ApplyAttributes(const HtmlNode& element, ComputedStyle& style, int dpi) {
 
 }  // namespace
 
-ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent, const StyleContext& context) {
+MatchedRules MatchRules(const HtmlNode& element, const StyleContext& context) {
+    MatchedRules rules;
+    context.defaults->Match(element, rules.defaults);
+    if (context.author) context.author->Match(element, rules.author);
+    return rules;
+}
+
+ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent, const StyleContext& context,
+                           const MatchedRules& rules) {
     ComputedStyle root;
     root.font.family = L"Tahoma";
     root.font.size = 13 * context.dpi / 96;  // 10 points at 96 dpi
@@ -322,15 +330,11 @@ ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent,
         style.border = base.border > 0 ? (context.dpi + 48) / 96 : 0;
     }
 
-    std::vector<const CssRule*> rules;
-    context.defaults->Match(element, rules);
-    for (const CssRule* rule : rules) {
+    for (const CssRule* rule : rules.defaults) {
         for (const auto& d : rule->declarations) ApplyDeclaration(style, base, d, context.dpi);
     }
     ApplyAttributes(element, style, context.dpi);
-    rules.clear();
-    if (context.author) context.author->Match(element, rules);
-    for (const CssRule* rule : rules) {
+    for (const CssRule* rule : rules.author) {
         for (const auto& d : rule->declarations) ApplyDeclaration(style, base, d, context.dpi);
     }
     if (const std::wstring* inlineStyle = element.Attribute(L"style")) {

@@ -73,8 +73,18 @@ struct StyleContext {
     int dpi;
 };
 
+// The rules of both sheets that match an element, weakest first. With its
+// tag, its attributes and its parent's style they make its whole style.
+struct MatchedRules {
+    std::vector<const CssRule*> defaults;
+    std::vector<const CssRule*> author;
+};
+
+MatchedRules MatchRules(const HtmlNode& element, const StyleContext& context);
+
 // The element's style given its parent's (null for the root).
-ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent, const StyleContext& context);
+ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent, const StyleContext& context,
+                           const MatchedRules& rules);
 
 // The default sheet every document starts from.
 const wchar_t* DefaultStyleSheetText();

@@ -273,7 +273,7 @@ TEST(HtmlLayoutTest, MediaQueriesAreAskedAboutTheViewInCssPixels) {
 
 TEST(HtmlLayoutTest, ADesktopRuleComesAndGoesWithTheViewWidth) {
     HtmlDocument document;
-    document.Load(L"<style>@media (min-width:1280px){ p{width:1200px} }</style><p>a b c d</p>", 96);
+    document.Load(L"<style>@media (min-width:1280px){ p{width:1200px;background:#ccc} }</style><p>a b c d</p>", 96);
     document.Layout(480, kViewHeight, 0);
     EXPECT_LE(document.ContentSize().cx, 480);
     document.Layout(1400, kViewHeight, 0);

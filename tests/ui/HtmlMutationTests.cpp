@@ -176,6 +176,7 @@ TEST(HtmlMutationTest, HostilePagesFinishAndGiveBackTheirGdiObjects) {
     struct Page {
         const char* name;
         std::wstring source;
+        int paints = 2;  // screens painted, a screen apart
     } pages[] = {
         {"nested @media", L"<style>" + Repeat(50000, [](int) { return std::wstring(L"@media all and (min-width:1px){"); }) +
                               L"p{color:red}</style><p>x</p>"},
@@ -194,6 +195,7 @@ TEST(HtmlMutationTest, HostilePagesFinishAndGiveBackTheirGdiObjects) {
                     L";font-weight:" + std::to_wstring(100 * (1 + i / 2 % 9)) + L";font-size:" +
                     std::to_wstring(1 + i / 18 % 100) + L"px;font-family:f" + std::to_wstring(i / 1800) + L"\">x</span>";
          })},
+        {"tiny tiles", L"<div style=\"background:url(dot.png);height:100000px\"></div>", 100},
     };
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -205,6 +207,7 @@ TEST(HtmlMutationTest, HostilePagesFinishAndGiveBackTheirGdiObjects) {
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP canvas = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(dc, canvas);
+    HBITMAP dot = CreateCompatibleBitmap(dc, 1, 1);
     const size_t freeAtStart = FreeGdiObjects();
 
     for (const auto& page : pages) {
@@ -213,16 +216,17 @@ TEST(HtmlMutationTest, HostilePagesFinishAndGiveBackTheirGdiObjects) {
         {
             html::HtmlDocument document;
             document.Load(page.source, 192);
+            for (size_t i = 0; i < document.Pictures().size(); ++i) document.SetPicture(i, dot, 1, 1);
             document.Layout(480, 640, 0);
             EXPECT_GT(document.Height(), 0) << page.name;
-            document.Paint(dc, {0, 0, 480, 640}, 0);
-            document.Paint(dc, {0, 0, 480, 640}, document.Height() / 2);
+            for (int i = 0; i < page.paints; ++i) document.Paint(dc, {0, 0, 480, 640}, i * 640);
             // While the page is shown the rest of the program can still draw.
             EXPECT_GT(FreeGdiObjects(), freeAtStart - 1000) << page.name;
         }
         EXPECT_EQ(FreeGdiObjects(), freeAtStart) << page.name;
     }
     SelectObject(dc, old);
+    DeleteObject(dot);
     DeleteObject(canvas);
     DeleteDC(dc);
 }
