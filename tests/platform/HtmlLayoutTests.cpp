@@ -382,4 +382,43 @@ TEST(HtmlLayoutTest, HugeLengthsAreClampedAndTheirSumsNeverWrap) {
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_GE(texts[0].rect.bottom, previous);
 }
+
+int CountBlits(HENHMETAFILE metafile) {
+    int blits = 0;
+    EnumEnhMetaFile(
+        nullptr, metafile,
+        [](HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM count) -> int {
+            if (record->iType == EMR_BITBLT || record->iType == EMR_STRETCHBLT) ++*reinterpret_cast<int*>(count);
+            return 1;
+        },
+        &blits, nullptr);
+    return blits;
+}
+
+TEST(HtmlLayoutTest, ATinyBackgroundIsTiledInBlocksNotPixels) {
+    LaidOut page(L"<div style=\"background:url(dot.png);height:1000px\"></div>", 96);
+    Screen screen(100, 60);
+    HBITMAP dot = CreateCompatibleBitmap(screen.dc, 1, 1);
+    HDC dotDc = CreateCompatibleDC(screen.dc);
+    HGDIOBJ oldDot = SelectObject(dotDc, dot);
+    SetPixel(dotDc, 0, 0, RGB(0, 0, 255));
+    SelectObject(dotDc, oldDot);
+    DeleteDC(dotDc);
+    page.document.SetPicture(0, dot, 1, 1);
+    page.document.Layout(kWidth, kViewHeight, 0);
+    // Every pixel of the screen shows the tile...
+    page.document.Paint(screen.dc, {0, 0, 100, 60}, 7);
+    for (int y = 0; y < 60; y += 7) {
+        for (int x = 0; x < 100; x += 9) ASSERT_EQ(screen.At(x, y), 0x0000FFu) << x << "," << y;
+    }
+    // ...drawn by a few blits of a larger block, not one per pixel.
+    HDC recorder = CreateEnhMetaFileW(screen.dc, nullptr, nullptr, nullptr);
+    page.document.Paint(recorder, {0, 0, 480, 640}, 0);
+    HENHMETAFILE metafile = CloseEnhMetaFile(recorder);
+    const int blits = CountBlits(metafile);
+    DeleteEnhMetaFile(metafile);
+    EXPECT_GT(blits, 0);
+    EXPECT_LE(blits, 64);
+    DeleteObject(dot);
+}
 }  // namespace

@@ -186,9 +186,9 @@ TEST(HtmlMutationTest, HostilePagesFinishAndGiveBackTheirGdiObjects) {
         {"many attributes", L"<p " + Repeat(200000, [](int i) { return L"a" + std::to_wstring(i) + L"=1 "; }) +
                                 L"style=\"color:red\">x</p>"},
         {"many classes", L"<style>" + Repeat(3000, [](int i) { return L".c" + std::to_wstring(i) + L"{color:#00ff00}"; }) +
-                             L"</style>" + Repeat(100, [](int) {
-                                 return L"<p class=\"" + Repeat(3000, [](int i) { return L"c" + std::to_wstring(i) + L" "; }) +
-                                        L"\">text</p>";
+                             L"</style>" + Repeat(600, [](int p) {
+                                 return L"<p id=\"p" + std::to_wstring(p) + L"\" class=\"" +
+                                        Repeat(3000, [](int i) { return L"c" + std::to_wstring(i) + L" "; }) + L"\">text</p>";
                              })},
         {"many fonts", Repeat(70000, [](int i) {
              return L"<span style=\"font-style:" + std::wstring(i % 2 ? L"italic" : L"normal") +
