@@ -4,21 +4,22 @@
 #include <cwctype>
 
 namespace html {
-namespace {
 
-std::wstring Trim(const std::wstring& text) {
+std::wstring TrimCss(const std::wstring& text) {
     size_t first = 0, last = text.size();
     while (first < last && iswspace(text[first])) ++first;
     while (last > first && iswspace(text[last - 1])) --last;
     return text.substr(first, last - first);
 }
 
+namespace {
+
 // A length of a media feature in CSS pixels; em are of the initial 16px.
 bool ParseMediaLength(const std::wstring& text, double& pixels) {
     wchar_t* end = nullptr;
     double v = wcstod(text.c_str(), &end);
     if (end == text.c_str()) return false;
-    std::wstring unit = Trim(end);
+    std::wstring unit = TrimCss(end);
     if (unit == L"px" || (unit.empty() && v == 0)) pixels = v;
     else if (unit == L"em" || unit == L"rem") pixels = v * 16;
     else if (unit == L"pt") pixels = v * 96 / 72;
@@ -34,12 +35,12 @@ bool ParseMediaLength(const std::wstring& text, double& pixels) {
 CssMediaQueryList::CssMediaQueryList(const std::wstring& text) {
     std::wstring lower = text;
     for (auto& c : lower) c = static_cast<wchar_t>(towlower(c));
-    if (Trim(lower).empty()) return;
+    if (TrimCss(lower).empty()) return;
     size_t pos = 0;
     while (pos <= lower.size()) {
         size_t comma = lower.find(L',', pos);
         if (comma == std::wstring::npos) comma = lower.size();
-        queries_.push_back(ParseQuery(Trim(lower.substr(pos, comma - pos))));
+        queries_.push_back(ParseQuery(TrimCss(lower.substr(pos, comma - pos))));
         pos = comma + 1;
     }
 }
@@ -91,8 +92,8 @@ CssMediaQueryList::Query CssMediaQueryList::ParseQuery(const std::wstring& text)
 bool CssMediaQueryList::ParseFeature(const std::wstring& text, Feature& feature) {
     size_t colon = text.find(L':');
     if (colon == std::wstring::npos) return false;
-    std::wstring name = Trim(text.substr(0, colon));
-    std::wstring value = Trim(text.substr(colon + 1));
+    std::wstring name = TrimCss(text.substr(0, colon));
+    std::wstring value = TrimCss(text.substr(colon + 1));
     if (name == L"orientation") {
         if (value != L"portrait" && value != L"landscape") return false;
         feature = {value == L"portrait" ? Feature::Portrait : Feature::Landscape, 0};

@@ -15,6 +15,9 @@ struct CssViewport {
     bool operator==(const CssViewport& o) const { return width == o.width && height == o.height; }
 };
 
+// The text without white space at either end.
+std::wstring TrimCss(const std::wstring& text);
+
 class CssMediaQueryList {
 public:
     // The text between "@media" and its block.

@@ -6,13 +6,6 @@
 namespace html {
 namespace {
 
-std::wstring Trim(const std::wstring& text) {
-    size_t first = 0, last = text.size();
-    while (first < last && iswspace(text[first])) ++first;
-    while (last > first && iswspace(text[last - 1])) --last;
-    return text.substr(first, last - first);
-}
-
 std::wstring Lower(std::wstring text) {
     for (auto& c : text) c = static_cast<wchar_t>(towlower(c));
     return text;
@@ -137,9 +130,9 @@ std::vector<CssDeclaration> ParseDeclarations(const std::wstring& text) {
         pos = semicolon + 1;
         size_t colon = item.find(L':');
         if (colon == std::wstring::npos) continue;
-        CssDeclaration declaration{Lower(Trim(item.substr(0, colon))), Trim(item.substr(colon + 1))};
+        CssDeclaration declaration{Lower(TrimCss(item.substr(0, colon))), TrimCss(item.substr(colon + 1))};
         size_t important = Lower(declaration.value).find(L"!important");
-        if (important != std::wstring::npos) declaration.value = Trim(declaration.value.substr(0, important));
+        if (important != std::wstring::npos) declaration.value = TrimCss(declaration.value.substr(0, important));
         if (!declaration.property.empty()) declarations.push_back(std::move(declaration));
     }
     return declarations;
@@ -163,7 +156,7 @@ void CssStyleSheet::Parse(const std::wstring& text) {
             pos = stop + 1;
             continue;
         }
-        std::wstring prelude = Trim(clean.substr(pos, stop - pos));
+        std::wstring prelude = TrimCss(clean.substr(pos, stop - pos));
         if (Lower(prelude.substr(0, 6)) == L"@media") {
             media_.push_back({open.empty() ? -1 : open.back(), CssMediaQueryList(prelude.substr(6))});
             mediaHolds_.push_back(MediaHolds(media_.size() - 1));

@@ -28,11 +28,11 @@ struct LaidOut {
 
 int HeightOf(const std::wstring& body, int dpi = 96) { return LaidOut(body, dpi).Height(); }
 
-int LineHeight(int dpi) {
-    // A line of the default font (Tahoma, 13 CSS pixels), as GDI measures it.
+// Tahoma of the size in device pixels, as GDI measures it.
+TEXTMETRICW TahomaMetrics(int pixels) {
     HDC dc = CreateCompatibleDC(nullptr);
     LOGFONTW lf = {};
-    lf.lfHeight = -(13 * dpi / 96);
+    lf.lfHeight = -pixels;
     lf.lfCharSet = RUSSIAN_CHARSET;
     lstrcpyW(lf.lfFaceName, L"Tahoma");
     HFONT font = CreateFontIndirectW(&lf);
@@ -42,8 +42,11 @@ int LineHeight(int dpi) {
     SelectObject(dc, old);
     DeleteObject(font);
     DeleteDC(dc);
-    return tm.tmHeight;
+    return tm;
 }
+
+// A line of the default font (Tahoma, 13 CSS pixels).
+int LineHeight(int dpi) { return TahomaMetrics(13 * dpi / 96).tmHeight; }
 
 TEST(HtmlLayoutTest, HeightsFollowTheMarkup) {
     for (int dpi : {96, 192}) {
@@ -338,22 +341,7 @@ TEST(HtmlLayoutTest, TableCellsStayInsideTheirRowsWhateverTheirAlignment) {
     // Baseline cells line up their first lines' baselines.
     EXPECT_EQ(texts[3].text, L"big");
     EXPECT_EQ(texts[4].text, L"small");
-    auto ascent = [](int pixels) {
-        HDC dc = CreateCompatibleDC(nullptr);
-        LOGFONTW lf = {};
-        lf.lfHeight = -pixels;
-        lf.lfCharSet = RUSSIAN_CHARSET;
-        lstrcpyW(lf.lfFaceName, L"Tahoma");
-        HFONT font = CreateFontIndirectW(&lf);
-        HGDIOBJ old = SelectObject(dc, font);
-        TEXTMETRICW tm = {};
-        GetTextMetricsW(dc, &tm);
-        SelectObject(dc, old);
-        DeleteObject(font);
-        DeleteDC(dc);
-        return static_cast<int>(tm.tmAscent);
-    };
-    EXPECT_EQ(texts[3].rect.top + ascent(40), texts[4].rect.top + ascent(13));
+    EXPECT_EQ(texts[3].rect.top + TahomaMetrics(40).tmAscent, texts[4].rect.top + TahomaMetrics(13).tmAscent);
     EXPECT_GT(texts[4].rect.top, texts[3].rect.top);
 }
 

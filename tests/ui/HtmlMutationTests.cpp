@@ -113,18 +113,35 @@ std::wstring Mutate(const std::wstring& page, std::mt19937& random) {
     return out;
 }
 
+// A 480 x 640 screen of 32-bit pixels to paint into.
+struct Canvas {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    Canvas() {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = 480;
+        info.bmiHeader.biHeight = -640;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        old = SelectObject(dc, bitmap);
+    }
+    ~Canvas() {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+};
+
 TEST(HtmlMutationTest, DamagedPagesAreLaidOutHitAndPaintedWithoutHarm) {
     const std::vector<std::wstring> pages = Pages();
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 480;
-    info.bmiHeader.biHeight = -640;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP canvas = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, canvas);
+    Canvas canvas;
+    HDC dc = canvas.dc;
     HBITMAP picture = CreateCompatibleBitmap(dc, 8, 8);
 
     Watchdog watchdog(240000);
@@ -149,10 +166,7 @@ TEST(HtmlMutationTest, DamagedPagesAreLaidOutHitAndPaintedWithoutHarm) {
         }
     }
     EXPECT_EQ(laidOut, 600);
-    SelectObject(dc, old);
     DeleteObject(picture);
-    DeleteObject(canvas);
-    DeleteDC(dc);
 }
 
 // How many more GDI objects the process may make: the count of those it
@@ -197,16 +211,8 @@ TEST(HtmlMutationTest, HostilePagesFinishAndGiveBackTheirGdiObjects) {
          })},
         {"tiny tiles", L"<div style=\"background:url(dot.png);height:100000px\"></div>", 100},
     };
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 480;
-    info.bmiHeader.biHeight = -640;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP canvas = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, canvas);
+    Canvas canvas;
+    HDC dc = canvas.dc;
     HBITMAP dot = CreateCompatibleBitmap(dc, 1, 1);
     const size_t freeAtStart = FreeGdiObjects();
 
@@ -225,10 +231,7 @@ TEST(HtmlMutationTest, HostilePagesFinishAndGiveBackTheirGdiObjects) {
         }
         EXPECT_EQ(FreeGdiObjects(), freeAtStart) << page.name;
     }
-    SelectObject(dc, old);
     DeleteObject(dot);
-    DeleteObject(canvas);
-    DeleteDC(dc);
 }
 
 }  // namespace
