@@ -4,11 +4,17 @@
 // and the first screen's paint. The floor is what GDI alone needs for the
 // same text: DrawTextW with DT_CALCRECT | DT_WORDBREAK for every paragraph
 // in the same fonts, and the first screen drawn with DrawTextW.
+//
+// Then two hostile pages, each in a process of its own so that its peak
+// memory is its own: a table of 1000 x 1000 one-word cells, and 3,000 class
+// rules over 300 paragraphs that carry 3,000 classes each. Their floors
+// measure the same text with DrawTextW (every cell's word; every paragraph).
 #include "BenchTiming.h"
 #include "WordGenerator.h"
 #include "platform/htmlview/htmlview.h"
 
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <string>
@@ -21,6 +27,9 @@ constexpr int kWidth = 480;
 constexpr int kHeight = 640;
 constexpr int kDpi = 192;
 constexpr int kRuns = 15;
+constexpr int kHostileRuns = 3;
+constexpr int kTableSide = 1000;
+constexpr int kClasses = 3000;
 
 const wchar_t* const kWords[] = {
     L"новости", L"правительство", L"город", L"экономика", L"спорт", L"выборы", L"рынок",
@@ -85,102 +94,210 @@ HFONT Font(int points, int weight) {
     return CreateFontIndirectW(&lf);
 }
 
-}  // namespace
-
-int main() {
-    const std::vector<std::wstring> paragraphs = Paragraphs();
-    const std::wstring html = Article(paragraphs);
-
-    // The viewer reads the screen's dpi from the device settings beside
-    // the program; the DLL lives with the test programs.
-    const std::wstring settings = ExeFolder() + L"\\bench_html.device.ini";
-    HANDLE file = CreateFileW(settings.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(file, "dpi = 192\n", 10, &written, nullptr);
-    CloseHandle(file);
-    HMODULE library = LoadLibraryW((ExeFolder() + L"\\..\\tests\\htmlview.dll").c_str());
-    auto init = library ? reinterpret_cast<InitHtmlControlProc>(
-                              reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(1))))
-                        : nullptr;
-    if (!init || !init(GetModuleHandleW(nullptr))) {
-        std::fprintf(stderr, "htmlview.dll not found beside the tests\n");
-        return 1;
+std::wstring HostileTable(std::vector<std::wstring>& cells) {
+    WordGenerator words(kWords);
+    std::wstring html = L"<html><body><table border=1>";
+    for (int r = 0; r < kTableSide; ++r) {
+        html += L"<tr>";
+        for (int c = 0; c < kTableSide; ++c) {
+            cells.push_back(words.Next(1));
+            html += L"<td>" + cells.back();
+        }
     }
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = ParentProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"HtmlBenchParent";
-    RegisterClassW(&wc);
-    HWND parent = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 800, 800, nullptr, nullptr,
-                                  wc.hInstance, nullptr);
-    HWND frame = CreateWindowExW(0, HTMLVIEW_CLASS, L"htmlview1", WS_CHILD | WS_VISIBLE | 0x2000384, 0, 0,
-                                 kWidth + GetSystemMetrics(SM_CXVSCROLL), kHeight, parent, nullptr, wc.hInstance,
-                                 nullptr);
-    HWND display = GetWindow(frame, GW_CHILD);
-    DeleteFileW(settings.c_str());
+    return html + L"</table></body></html>";
+}
 
-    HDC screen = GetDC(nullptr);
-    g_picture = CreateCompatibleBitmap(screen, 100, 75);
-    HDC canvasDc = CreateCompatibleDC(screen);
-    HBITMAP canvas = CreateCompatibleBitmap(screen, kWidth, kHeight);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ oldCanvas = SelectObject(canvasDc, canvas);
+std::wstring HostileClasses(const std::vector<std::wstring>& paragraphs) {
+    std::wstring html = L"<html><style>";
+    std::wstring classes;
+    for (int i = 0; i < kClasses; ++i) {
+        html += L".c" + std::to_wstring(i) + L"{color:#" + std::to_wstring(100000 + i % 900000) + L"}";
+        classes += L" c" + std::to_wstring(i);
+    }
+    html += L"</style><body>";
+    for (const auto& paragraph : paragraphs) html += L"<p class=\"" + classes + L"\">" + paragraph + L"</p>";
+    return html + L"</body></html>";
+}
 
-    std::vector<double> viewer, floor;
-    int height = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        Stopwatch watch;
-        SendMessageW(frame, DTM_CLEAR, 0, 0);
-        SendMessageW(frame, DTM_ADDTEXTW, 0, reinterpret_cast<LPARAM>(html.c_str()));
-        SendMessageW(frame, DTM_ENDOFSOURCE, 0, 0);
-        height = static_cast<int>(SendMessageW(frame, DTM_LAYOUTHEIGHT, 0, 0));
-        SendMessageW(display, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvasDc), PRF_CLIENT);
-        GdiFlush();
-        viewer.push_back(watch.Milliseconds());
+struct Viewer {
+    HWND parent = nullptr;
+    HWND frame = nullptr;
+    HWND display = nullptr;
+    HDC canvasDc = nullptr;
+    HBITMAP canvas = nullptr;
+    HGDIOBJ oldCanvas = nullptr;
+
+    bool Open() {
+        // The viewer reads the screen's dpi from the device settings beside
+        // the program; the DLL lives with the test programs.
+        const std::wstring settings = ExeFolder() + L"\\bench_html.device.ini";
+        HANDLE file = CreateFileW(settings.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(file, "dpi = 192\n", 10, &written, nullptr);
+        CloseHandle(file);
+        HMODULE library = LoadLibraryW((ExeFolder() + L"\\..\\tests\\htmlview.dll").c_str());
+        auto init = library ? reinterpret_cast<InitHtmlControlProc>(
+                                  reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(1))))
+                            : nullptr;
+        if (!init || !init(GetModuleHandleW(nullptr))) {
+            std::fprintf(stderr, "htmlview.dll not found beside the tests\n");
+            return false;
+        }
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = ParentProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"HtmlBenchParent";
+        RegisterClassW(&wc);
+        parent = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 800, 800, nullptr, nullptr,
+                                 wc.hInstance, nullptr);
+        frame = CreateWindowExW(0, HTMLVIEW_CLASS, L"htmlview1", WS_CHILD | WS_VISIBLE | 0x2000384, 0, 0,
+                                kWidth + GetSystemMetrics(SM_CXVSCROLL), kHeight, parent, nullptr, wc.hInstance,
+                                nullptr);
+        display = GetWindow(frame, GW_CHILD);
+        DeleteFileW(settings.c_str());
+
+        HDC screen = GetDC(nullptr);
+        g_picture = CreateCompatibleBitmap(screen, 100, 75);
+        canvasDc = CreateCompatibleDC(screen);
+        canvas = CreateCompatibleBitmap(screen, kWidth, kHeight);
+        ReleaseDC(nullptr, screen);
+        oldCanvas = SelectObject(canvasDc, canvas);
+        return true;
     }
 
-    HFONT body = Font(10, FW_NORMAL);
-    int floorHeight = 0;
-    const int textWidth = kWidth - 2 * (4 * kDpi / 96);
-    for (int run = 0; run < kRuns; ++run) {
+    ~Viewer() {
+        if (!canvasDc) return;
+        SelectObject(canvasDc, oldCanvas);
+        DeleteObject(canvas);
+        DeleteDC(canvasDc);
+        DestroyWindow(parent);
+        DeleteObject(g_picture);
+    }
+
+    // Median milliseconds of clear, add, end of source, height and the first
+    // screen's paint.
+    double Time(const std::wstring& html, int runs, int& height) const {
+        std::vector<double> times;
+        for (int run = 0; run < runs; ++run) {
+            Stopwatch watch;
+            SendMessageW(frame, DTM_CLEAR, 0, 0);
+            SendMessageW(frame, DTM_ADDTEXTW, 0, reinterpret_cast<LPARAM>(html.c_str()));
+            SendMessageW(frame, DTM_ENDOFSOURCE, 0, 0);
+            height = static_cast<int>(SendMessageW(frame, DTM_LAYOUTHEIGHT, 0, 0));
+            SendMessageW(display, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvasDc), PRF_CLIENT);
+            GdiFlush();
+            times.push_back(watch.Milliseconds());
+        }
+        return Median(times);
+    }
+};
+
+// The floor of a text set: every text measured with DrawTextW at the width
+// in a fresh context, then the first screen's texts drawn.
+double TimeFloor(HDC canvasDc, HFONT font, const std::vector<std::wstring>& texts, int width, int gap, int runs,
+                 int& height) {
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
         Stopwatch watch;
         HDC dc = CreateCompatibleDC(canvasDc);  // a fresh context, as a fresh layout has
-        HGDIOBJ old = SelectObject(dc, body);
+        HGDIOBJ old = SelectObject(dc, font);
         int y = 0;
         std::vector<RECT> boxes;
-        for (const auto& paragraph : paragraphs) {
-            RECT box = {0, y, textWidth, y};
-            DrawTextW(dc, paragraph.c_str(), static_cast<int>(paragraph.size()), &box,
-                      DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        boxes.reserve(texts.size());
+        for (const auto& text : texts) {
+            RECT box = {0, y, width, y};
+            DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
             boxes.push_back(box);
-            y = box.bottom + 6 * kDpi / 96;
+            y = box.bottom + gap;
         }
         SelectObject(dc, old);
         DeleteDC(dc);
-        HGDIOBJ previous = SelectObject(canvasDc, body);
-        for (size_t i = 0; i < paragraphs.size() && boxes[i].top < kHeight; ++i) {
-            DrawTextW(canvasDc, paragraphs[i].c_str(), static_cast<int>(paragraphs[i].size()), &boxes[i],
+        HGDIOBJ previous = SelectObject(canvasDc, font);
+        for (size_t i = 0; i < texts.size() && boxes[i].top < kHeight; ++i) {
+            DrawTextW(canvasDc, texts[i].c_str(), static_cast<int>(texts[i].size()), &boxes[i],
                       DT_WORDBREAK | DT_NOPREFIX);
         }
         SelectObject(canvasDc, previous);
         GdiFlush();
-        floorHeight = y;
-        floor.push_back(watch.Milliseconds());
+        height = y;
+        times.push_back(watch.Milliseconds());
     }
+    return Median(times);
+}
 
-    const double viewerMs = Median(viewer), floorMs = Median(floor);
+double WorkingSetMegabytes(bool peak) {
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return (peak ? counters.PeakWorkingSetSize : counters.WorkingSetSize) / (1024.0 * 1024.0);
+}
+
+// One hostile page, in this process: its line of figures.
+int RunHostile(const std::wstring& name) {
+    std::vector<std::wstring> texts;
+    std::wstring html;
+    int floorWidth = kWidth;
+    if (name == L"table") {
+        html = HostileTable(texts);
+        floorWidth = 1;  // one word a cell: each measured on its own line
+    } else {
+        texts = Paragraphs();
+        html = HostileClasses(texts);
+    }
+    Viewer viewer;
+    if (!viewer.Open()) return 1;
+    const double before = WorkingSetMegabytes(false);
+    int height = 0, floorHeight = 0;
+    const double viewerMs = viewer.Time(html, kHostileRuns, height);
+    const double grown = WorkingSetMegabytes(true) - before;
+    HFONT body = Font(10, FW_NORMAL);
+    const double floorMs = TimeFloor(viewer.canvasDc, body, texts, floorWidth, 0, kHostileRuns, floorHeight);
+    DeleteObject(body);
+    std::printf("hostile %ls: %zu characters; viewer %.0f ms, height %d, peak +%.0f MB; floor %.0f ms; ratio %.2f\n",
+                name.c_str(), html.size(), viewerMs, height, grown, floorMs, viewerMs / floorMs);
+    return 0;
+}
+
+// Runs this program again for one hostile page and waits for it.
+void RunHostileProcess(const wchar_t* name) {
+    wchar_t path[MAX_PATH * 4];
+    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
+    std::wstring command = L"\"" + std::wstring(path, n) + L"\" " + name;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    std::fflush(stdout);
+    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        std::fprintf(stderr, "could not start the hostile page %ls\n", name);
+        return;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc > 1) return RunHostile(argv[1]);
+    RunHostileProcess(L"table");
+    RunHostileProcess(L"classes");
+
+    const std::vector<std::wstring> paragraphs = Paragraphs();
+    const std::wstring html = Article(paragraphs);
+    Viewer viewer;
+    if (!viewer.Open()) return 1;
+    int height = 0, floorHeight = 0;
+    const double viewerMs = viewer.Time(html, kRuns, height);
+    HFONT body = Font(10, FW_NORMAL);
+    const int textWidth = kWidth - 2 * (4 * kDpi / 96);
+    const double floorMs = TimeFloor(viewer.canvasDc, body, paragraphs, textWidth, 6 * kDpi / 96, kRuns, floorHeight);
+    DeleteObject(body);
     std::printf("article: %d paragraphs, %zu characters, %d x %d at %d dpi\n", kParagraphs, html.size(), kWidth,
                 kHeight, kDpi);
     std::printf("viewer (clear, add, end of source, height, first screen): %.2f ms, height %d\n", viewerMs, height);
     std::printf("floor (DrawTextW measure of every paragraph, first screen drawn): %.2f ms, height %d\n", floorMs,
                 floorHeight);
     std::printf("ratio %.2f\n", viewerMs / floorMs);
-
-    SelectObject(canvasDc, oldCanvas);
-    DeleteObject(canvas);
-    DeleteDC(canvasDc);
-    DeleteObject(body);
-    DestroyWindow(parent);
-    DeleteObject(g_picture);
     return 0;
 }

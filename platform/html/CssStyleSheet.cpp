@@ -6,13 +6,6 @@
 namespace html {
 namespace {
 
-std::wstring Trim(const std::wstring& text) {
-    size_t first = 0, last = text.size();
-    while (first < last && iswspace(text[first])) ++first;
-    while (last > first && iswspace(text[last - 1])) --last;
-    return text.substr(first, last - first);
-}
-
 std::wstring Lower(std::wstring text) {
     for (auto& c : text) c = static_cast<wchar_t>(towlower(c));
     return text;
@@ -91,12 +84,34 @@ bool HasClass(const HtmlNode& node, const std::wstring& wanted) {
     return false;
 }
 
-bool Matches(const CssSimpleSelector& simple, const HtmlNode& node) {
+// The element's classes, sorted once so that each rule asks in log time.
+std::vector<std::wstring> ClassesOf(const HtmlNode& node) {
+    std::vector<std::wstring> classes;
+    if (const std::wstring* text = node.Attribute(L"class")) {
+        size_t i = 0;
+        while (i < text->size()) {
+            while (i < text->size() && iswspace((*text)[i])) ++i;
+            size_t start = i;
+            while (i < text->size() && !iswspace((*text)[i])) ++i;
+            if (i > start) classes.push_back(text->substr(start, i - start));
+        }
+    }
+    std::sort(classes.begin(), classes.end());
+    classes.erase(std::unique(classes.begin(), classes.end()), classes.end());
+    return classes;
+}
+
+bool MatchesIdAndTag(const CssSimpleSelector& simple, const HtmlNode& node) {
     if (!simple.tag.empty() && simple.tag != node.tag) return false;
     if (!simple.id.empty()) {
         const std::wstring* id = node.Attribute(L"id");
         if (!id || *id != simple.id) return false;
     }
+    return true;
+}
+
+bool Matches(const CssSimpleSelector& simple, const HtmlNode& node) {
+    if (!MatchesIdAndTag(simple, node)) return false;
     for (const auto& wanted : simple.classes) {
         if (!HasClass(node, wanted)) return false;
     }
@@ -115,9 +130,9 @@ std::vector<CssDeclaration> ParseDeclarations(const std::wstring& text) {
         pos = semicolon + 1;
         size_t colon = item.find(L':');
         if (colon == std::wstring::npos) continue;
-        CssDeclaration declaration{Lower(Trim(item.substr(0, colon))), Trim(item.substr(colon + 1))};
+        CssDeclaration declaration{Lower(TrimCss(item.substr(0, colon))), TrimCss(item.substr(colon + 1))};
         size_t important = Lower(declaration.value).find(L"!important");
-        if (important != std::wstring::npos) declaration.value = Trim(declaration.value.substr(0, important));
+        if (important != std::wstring::npos) declaration.value = TrimCss(declaration.value.substr(0, important));
         if (!declaration.property.empty()) declarations.push_back(std::move(declaration));
     }
     return declarations;
@@ -125,43 +140,55 @@ std::vector<CssDeclaration> ParseDeclarations(const std::wstring& text) {
 
 void CssStyleSheet::Parse(const std::wstring& text) {
     std::wstring clean = WithoutComments(text);
+    // The @media blocks open at pos, innermost last: nesting costs memory,
+    // never stack.
+    std::vector<int> open;
     size_t pos = 0;
-    ParseBlock(clean, pos, false);
-}
-
-void CssStyleSheet::ParseBlock(const std::wstring& text, size_t& pos, bool nested) {
-    while (pos < text.size()) {
-        size_t open = text.find_first_of(nested ? L"{};}" : L"{;", pos);
-        if (open == std::wstring::npos) {
-            pos = text.size();
-            return;
-        }
-        if (text[open] == L'}') {  // the end of the enclosing @media block
-            pos = open + 1;
-            return;
-        }
-        std::wstring prelude = Trim(text.substr(pos, open - pos));
-        if (text[open] == L';') {  // @import, @charset and strays
-            pos = open + 1;
+    while (pos < clean.size()) {
+        size_t stop = clean.find_first_of(open.empty() ? L"{;" : L"{;}", pos);
+        if (stop == std::wstring::npos) break;
+        if (clean[stop] == L'}') {  // the end of the innermost @media block
+            open.pop_back();
+            pos = stop + 1;
             continue;
         }
-        size_t close = BlockEnd(text, open + 1);
-        if (!prelude.empty() && prelude[0] == L'@') {
-            std::wstring lower = Lower(prelude);
-            if (lower.compare(0, 6, L"@media") == 0 &&
-                (lower.find(L"screen") != std::wstring::npos || lower.find(L"all") != std::wstring::npos)) {
-                size_t inner = open + 1;
-                std::wstring block = text.substr(0, close);
-                ParseBlock(block, inner, true);
-            }
-        } else {
-            AddRule(prelude, text.substr(open + 1, close - open - 1));
+        if (clean[stop] == L';') {  // @import, @charset and strays
+            pos = stop + 1;
+            continue;
+        }
+        std::wstring prelude = TrimCss(clean.substr(pos, stop - pos));
+        if (Lower(prelude.substr(0, 6)) == L"@media") {
+            media_.push_back({open.empty() ? -1 : open.back(), CssMediaQueryList(prelude.substr(6))});
+            mediaHolds_.push_back(MediaHolds(media_.size() - 1));
+            open.push_back(static_cast<int>(media_.size() - 1));
+            pos = stop + 1;
+            continue;
+        }
+        size_t close = BlockEnd(clean, stop + 1);
+        if (prelude.empty() || prelude[0] != L'@') {
+            AddRule(prelude, clean.substr(stop + 1, close - stop - 1), open.empty() ? -1 : open.back());
         }
         pos = close + 1;
     }
 }
 
-void CssStyleSheet::AddRule(const std::wstring& selectors, const std::wstring& block) {
+bool CssStyleSheet::MediaHolds(size_t block) const {
+    const MediaBlock& media = media_[block];
+    return (media.parent < 0 || mediaHolds_[media.parent]) && media.queries.Matches(viewport_);
+}
+
+bool CssStyleSheet::SetViewport(const CssViewport& viewport) {
+    viewport_ = viewport;
+    bool changed = false;
+    for (size_t i = 0; i < media_.size(); ++i) {  // enclosing blocks come first
+        char holds = MediaHolds(i);
+        changed = changed || holds != mediaHolds_[i];
+        mediaHolds_[i] = holds;
+    }
+    return changed;
+}
+
+void CssStyleSheet::AddRule(const std::wstring& selectors, const std::wstring& block, int media) {
     std::vector<CssDeclaration> declarations = ParseDeclarations(block);
     if (declarations.empty()) return;
     size_t pos = 0;
@@ -184,24 +211,50 @@ void CssStyleSheet::AddRule(const std::wstring& selectors, const std::wstring& b
         }
         if (!valid || rule.chain.empty()) continue;
         rule.order = rules_.size();
+        rule.media = media;
         rule.declarations = declarations;
+        const CssSimpleSelector& last = rule.chain.back();
+        if (!last.id.empty()) byId_[last.id].push_back(rule.order);
+        else if (!last.classes.empty()) byClass_[last.classes.front()].push_back(rule.order);
+        else if (!last.tag.empty()) byTag_[last.tag].push_back(rule.order);
+        else anyElement_.push_back(rule.order);
         rules_.push_back(std::move(rule));
     }
 }
 
 void CssStyleSheet::Match(const HtmlNode& element, std::vector<const CssRule*>& rules) const {
     size_t first = rules.size();
-    for (const auto& rule : rules_) {
-        if (!Matches(rule.chain.back(), element)) continue;
-        // Descendant chains: each earlier selector must match some ancestor,
-        // in order; matching the nearest ancestor first never misses one.
-        size_t k = rule.chain.size() - 1;
-        for (const HtmlNode* up = element.parent; up && k > 0; up = up->parent) {
-            if (Matches(rule.chain[k - 1], *up)) --k;
+    const std::vector<std::wstring> classes = ClassesOf(element);
+    auto consider = [&](const std::vector<size_t>& filed) {
+        for (size_t index : filed) {
+            const CssRule& rule = rules_[index];
+            if (rule.media >= 0 && !mediaHolds_[rule.media]) continue;
+            const CssSimpleSelector& last = rule.chain.back();
+            if (!MatchesIdAndTag(last, element)) continue;
+            bool hasClasses = true;
+            for (const auto& wanted : last.classes) {
+                hasClasses = hasClasses && std::binary_search(classes.begin(), classes.end(), wanted);
+            }
+            if (!hasClasses) continue;
+            // Descendant chains: each earlier selector must match some
+            // ancestor, in order; matching the nearest ancestor first never
+            // misses one.
+            size_t k = rule.chain.size() - 1;
+            for (const HtmlNode* up = element.parent; up && k > 0; up = up->parent) {
+                if (Matches(rule.chain[k - 1], *up)) --k;
+            }
+            if (k == 0) rules.push_back(&rule);
         }
-        if (k == 0) rules.push_back(&rule);
-    }
-    std::stable_sort(rules.begin() + first, rules.end(), [](const CssRule* a, const CssRule* b) {
+    };
+    auto filedUnder = [&](const RuleIndex& index, const std::wstring& key) {
+        auto found = index.find(key);
+        if (found != index.end()) consider(found->second);
+    };
+    consider(anyElement_);
+    filedUnder(byTag_, element.tag);
+    if (const std::wstring* id = element.Attribute(L"id")) filedUnder(byId_, *id);
+    for (const auto& name : classes) filedUnder(byClass_, name);
+    std::sort(rules.begin() + first, rules.end(), [](const CssRule* a, const CssRule* b) {
         return a->specificity != b->specificity ? a->specificity < b->specificity : a->order < b->order;
     });
 }

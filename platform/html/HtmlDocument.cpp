@@ -3,6 +3,7 @@
 #include "platform/html/HtmlParser.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace html {
 
@@ -24,21 +25,61 @@ void HtmlDocument::Load(const std::wstring& source, int dpi) {
     dpi_ = dpi > 0 ? dpi : 96;
     tree_ = ParseHtml(source);
     defaults_.Parse(DefaultStyleSheetText());
+    // Until the next layout says otherwise, the view is the one laid out last.
+    author_.SetViewport(viewport_);
     author_.Parse(tree_.styleText);
     StyleContext context{&defaults_, &author_, dpi_};
-    ComputeStyles(*tree_.body, nullptr, context);
+    ComputeStyles(context);
     CollectPictures(*tree_.body);
 }
 
-void HtmlDocument::ComputeStyles(const HtmlNode& node, const ComputedStyle* parent, const StyleContext& context) {
-    if (node.IsText()) return;
-    const ComputedStyle& style = styles_[&node] = ComputeStyle(node, parent, context);
-    for (const auto& child : node.children) ComputeStyles(*child, &style, context);
+void HtmlDocument::Restyle() {
+    styles_.clear();
+    StyleContext context{&defaults_, &author_, dpi_};
+    ComputeStyles(context);
+    // The pictures were listed at the load and asked for since: a rule that
+    // comes to hold now may draw one of them, never a new one.
+    std::unordered_map<std::wstring, int> known;
+    for (size_t i = 0; i < pictures_.size(); ++i) known.emplace(pictures_[i].source, static_cast<int>(i));
+    for (ComputedStyle& style : styles_) {
+        if (style.backgroundImage.empty()) continue;
+        auto found = known.find(style.backgroundImage);
+        style.backgroundPicture = found == known.end() ? -1 : found->second;
+    }
+}
+
+void HtmlDocument::ComputeStyles(const StyleContext& context) {
+    HtmlNode& body = *tree_.body;
+    body.style = 0;
+    styles_.push_back(ComputeStyle(body, nullptr, context, MatchRules(body, context)));
+    StyleChildren(body, context);
+}
+
+void HtmlDocument::StyleChildren(HtmlNode& parent, const StyleContext& context) {
+    // Selectors see an element's tag, attributes and ancestors only, so a
+    // sibling with the same tag and attributes has the same rules and style:
+    // rows of like cells or paragraphs then cost one style, not one each.
+    // Styles with a background picture are never shared: each occurrence
+    // is a picture of its own.
+    const HtmlNode* previous = nullptr;
+    for (const auto& child : parent.children) {
+        if (child->IsText()) continue;
+        if (previous && previous->tag == child->tag && previous->attributes == child->attributes &&
+            styles_[previous->style].backgroundImage.empty()) {
+            child->style = previous->style;
+        } else {
+            ComputedStyle style = ComputeStyle(*child, &styles_[parent.style], context, MatchRules(*child, context));
+            child->style = static_cast<uint32_t>(styles_.size());
+            styles_.push_back(std::move(style));
+        }
+        previous = child.get();
+        StyleChildren(*child, context);
+    }
 }
 
 void HtmlDocument::CollectPictures(const HtmlNode& node) {
     if (node.IsText()) return;
-    ComputedStyle& style = styles_.at(&node);
+    ComputedStyle& style = styles_[node.style];
     if (style.display == Display::None) return;
     if (!style.backgroundImage.empty()) {
         style.backgroundPicture = static_cast<int>(pictures_.size());
@@ -64,10 +105,12 @@ void HtmlDocument::SetPicture(size_t index, HBITMAP bitmap, int width, int heigh
 
 void HtmlDocument::Layout(int width, int viewHeight, int zoomLevel) {
     width_ = width;
+    viewport_ = {std::max(width, 0) * 96.0 / dpi_, std::max(viewHeight, 0) * 96.0 / dpi_};
     if (!tree_.body) {
         list_ = DisplayList();
         return;
     }
+    if (author_.SetViewport(viewport_)) Restyle();
     if (!fonts_ || fontsZoom_ != zoomLevel) {
         fonts_.reset();
         fonts_ = std::make_unique<HtmlFonts>(measureDc_, zoomLevel);
@@ -83,6 +126,39 @@ void FillSolid(HDC dc, const RECT& rect, COLORREF color) {
     SetBkColor(dc, color);
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
 }
+
+// A background tile repeated into a block of at least kSide pixels each way,
+// so that even a 1x1 picture covers the screen in a few dozen blits.
+struct TileBlock {
+    static constexpr int kSide = 128;
+    // Only small tiles need a block; a long thin one gets none rather than
+    // a bitmap of its whole length.
+    static bool Wanted(int tileW, int tileH) {
+        return (tileW < kSide || tileH < kSide) && tileW <= 16 * kSide && tileH <= 16 * kSide;
+    }
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+    int width, height;
+
+    TileBlock(HDC target, HDC source, const BITMAP& info, int tileW, int tileH)
+        : dc(CreateCompatibleDC(target)),
+          width(tileW * ((kSide + tileW - 1) / tileW)),
+          height(tileH * ((kSide + tileH - 1) / tileH)) {
+        bitmap = CreateCompatibleBitmap(target, width, height);
+        old = SelectObject(dc, bitmap);
+        StretchBlt(dc, 0, 0, tileW, tileH, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+        for (int w = tileW; w < width; w *= 2) BitBlt(dc, w, 0, std::min(w, width - w), tileH, dc, 0, 0, SRCCOPY);
+        for (int h = tileH; h < height; h *= 2) BitBlt(dc, 0, h, width, std::min(h, height - h), dc, 0, 0, SRCCOPY);
+    }
+    ~TileBlock() {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    TileBlock(const TileBlock&) = delete;
+    TileBlock& operator=(const TileBlock&) = delete;
+};
 
 void DrawPicture(HDC dc, HDC source, const PictureState& picture, const RECT& rect, bool tiled, const RECT& clip) {
     BITMAP info = {};
@@ -102,13 +178,17 @@ void DrawPicture(HDC dc, HDC source, const PictureState& picture, const RECT& re
         int tileH = picture.height > 0 ? picture.height : info.bmHeight;
         RECT area;
         if (IntersectRect(&area, &rect, &clip)) {
+            std::unique_ptr<TileBlock> block;
+            if (TileBlock::Wanted(tileW, tileH)) block = std::make_unique<TileBlock>(dc, source, info, tileW, tileH);
+            int stepW = block ? block->width : tileW, stepH = block ? block->height : tileH;
             int saved = SaveDC(dc);
             IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
-            int firstY = rect.top + (area.top - rect.top) / tileH * tileH;
-            int firstX = rect.left + (area.left - rect.left) / tileW * tileW;
-            for (int y = firstY; y < area.bottom; y += tileH) {
-                for (int x = firstX; x < area.right; x += tileW) {
-                    StretchBlt(dc, x, y, tileW, tileH, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+            int firstY = rect.top + (area.top - rect.top) / stepH * stepH;
+            int firstX = rect.left + (area.left - rect.left) / stepW * stepW;
+            for (int y = firstY; y < area.bottom; y += stepH) {
+                for (int x = firstX; x < area.right; x += stepW) {
+                    if (block) BitBlt(dc, x, y, stepW, stepH, block->dc, 0, 0, SRCCOPY);
+                    else StretchBlt(dc, x, y, tileW, tileH, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
                 }
             }
             RestoreDC(dc, saved);
@@ -135,6 +215,19 @@ void HtmlDocument::Paint(HDC dc, const RECT& clip, int scrollY) const {
                 FillSolid(dc, visible, item.color);
                 SetBkMode(dc, TRANSPARENT);
                 break;
+            case PaintItem::Frame: {
+                const int t = item.thickness;
+                const RECT sides[] = {{rect.left, rect.top, rect.right, rect.top + t},
+                                      {rect.left, rect.bottom - t, rect.right, rect.bottom},
+                                      {rect.left, rect.top, rect.left + t, rect.bottom},
+                                      {rect.right - t, rect.top, rect.right, rect.bottom}};
+                for (const RECT& side : sides) {
+                    RECT shown;
+                    if (IntersectRect(&shown, &side, &clip)) FillSolid(dc, shown, item.color);
+                }
+                SetBkMode(dc, TRANSPARENT);
+                break;
+            }
             case PaintItem::Text: {
                 HGDIOBJ previous = SelectObject(dc, fonts_->Handle(item.font));
                 if (!oldFont) oldFont = previous;

@@ -25,7 +25,8 @@ public:
     HtmlDocument& operator=(const HtmlDocument&) = delete;
 
     // Parses the source and computes its styles at the dpi (lengths are
-    // 96-dpi CSS pixels scaled to it). Pictures start unanswered.
+    // 96-dpi CSS pixels scaled to it) for the view laid out last (@media
+    // rules are asked again at each layout). Pictures start unanswered.
     void Load(const std::wstring& source, int dpi);
     bool Empty() const { return !tree_.body; }
 
@@ -58,7 +59,10 @@ public:
 
 private:
     void CollectPictures(const HtmlNode& node);
-    void ComputeStyles(const HtmlNode& node, const ComputedStyle* parent, const StyleContext& context);
+    void ComputeStyles(const StyleContext& context);
+    void StyleChildren(HtmlNode& parent, const StyleContext& context);
+    // Styles again after the view changed which @media rules hold.
+    void Restyle();
 
     HDC measureDc_;
     HtmlTree tree_;
@@ -71,6 +75,7 @@ private:
     int fontsZoom_ = 0;
     int dpi_ = 96;
     int width_ = 0;
+    CssViewport viewport_;  // of the last layout, in CSS pixels
     DisplayList list_;
 };
 

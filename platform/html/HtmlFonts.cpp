@@ -1,18 +1,29 @@
 #include "platform/html/HtmlFonts.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace html {
+
+size_t FontKeyHash::operator()(const FontKey& key) const {
+    size_t hash = std::hash<std::wstring>()(key.family);
+    for (size_t part : {static_cast<size_t>(key.size), static_cast<size_t>(key.weight),
+                        static_cast<size_t>(key.italic) * 8 + key.underline * 4 + key.strikeout * 2 + key.monospace}) {
+        hash = hash * 31 + part;
+    }
+    return hash;
+}
 
 HtmlFonts::HtmlFonts(HDC measureDc, int zoomLevel) : dc_(measureDc), zoom_(zoomLevel < 0 ? 0 : zoomLevel) {}
 
 HtmlFonts::~HtmlFonts() {
     if (original_) SelectObject(dc_, original_);
-    for (auto& entry : fonts_) DeleteObject(entry.handle);
+    for (auto& entry : fonts_) {
+        if (entry.handle) DeleteObject(entry.handle);
+    }
 }
 
-int HtmlFonts::Index(const FontKey& key) {
-    for (size_t i = 0; i < fonts_.size(); ++i) {
-        if (fonts_[i].key == key) return static_cast<int>(i);
-    }
+HFONT HtmlFonts::Create(const FontKey& key) const {
     LOGFONTW lf = {};
     lf.lfHeight = -(key.size * (4 + zoom_) / 4);
     lf.lfWeight = key.weight;
@@ -23,13 +34,22 @@ int HtmlFonts::Index(const FontKey& key) {
     lf.lfCharSet = RUSSIAN_CHARSET;
     lf.lfQuality = CLEARTYPE_QUALITY;
     lstrcpynW(lf.lfFaceName, key.family.c_str(), LF_FACESIZE);
-    Entry entry{key, CreateFontIndirectW(&lf), {}};
-    if (!entry.handle) {
+    HFONT font = CreateFontIndirectW(&lf);
+    if (!font) {
         lstrcpynW(lf.lfFaceName, L"Tahoma", LF_FACESIZE);
-        entry.handle = CreateFontIndirectW(&lf);
+        font = CreateFontIndirectW(&lf);
     }
-    fonts_.push_back(entry);
-    int index = static_cast<int>(fonts_.size() - 1);
+    return font;
+}
+
+int HtmlFonts::Index(const FontKey& key) {
+    auto known = byKey_.find(key);
+    if (known != byKey_.end()) return known->second;
+    int index = static_cast<int>(fonts_.size());
+    Entry entry;
+    entry.key = key;
+    fonts_.push_back(std::move(entry));
+    byKey_.emplace(key, index);
     Select(index);
     TEXTMETRICW tm = {};
     GetTextMetricsW(dc_, &tm);
@@ -39,21 +59,63 @@ int HtmlFonts::Index(const FontKey& key) {
     return index;
 }
 
+HFONT HtmlFonts::Handle(int index) {
+    Entry& entry = fonts_[index];
+    if (entry.handle) {
+        used_.splice(used_.begin(), used_, entry.use);
+        return entry.handle;
+    }
+    if (used_.size() >= kMaxRealised) {
+        int oldest = used_.back();
+        used_.pop_back();
+        if (oldest == selected_) {  // a selected font cannot be deleted
+            SelectObject(dc_, original_);
+            selected_ = -1;
+        }
+        DeleteObject(fonts_[oldest].handle);
+        fonts_[oldest].handle = nullptr;
+    }
+    entry.handle = Create(entry.key);
+    used_.push_front(index);
+    entry.use = used_.begin();
+    return entry.handle;
+}
+
 void HtmlFonts::Select(int index) {
+    HFONT font = Handle(index);
     if (selected_ == index) return;
-    HGDIOBJ previous = SelectObject(dc_, fonts_[index].handle);
+    HGDIOBJ previous = SelectObject(dc_, font);
     if (!original_) original_ = previous;
     selected_ = index;
 }
 
+size_t HtmlFonts::RunKeyHash::operator()(const std::pair<int, std::wstring>& key) const {
+    return std::hash<std::wstring>()(key.second) * 31 + static_cast<size_t>(key.first);
+}
+
 void HtmlFonts::MeasureRun(int index, const wchar_t* text, int length, std::vector<int>& extents) {
+    const int kShortRun = 16;
+    const size_t kRemembered = 65536;
     extents.resize(length);
     if (length == 0) return;
+    std::pair<int, std::wstring> key;
+    if (length <= kShortRun) {
+        key = {index, std::wstring(text, length)};
+        auto known = runs_.find(key);
+        if (known != runs_.end()) {
+            std::copy(known->second.begin(), known->second.end(), extents.begin());
+            return;
+        }
+    }
     Select(index);
     SIZE size = {};
     int fitted = 0;
     if (!GetTextExtentExPointW(dc_, text, length, 0, &fitted, extents.data(), &size)) {
         std::fill(extents.begin(), extents.end(), 0);
+    }
+    if (length <= kShortRun) {
+        if (runs_.size() >= kRemembered) runs_.clear();
+        runs_.emplace(std::move(key), extents);
     }
 }
 

@@ -1,11 +1,15 @@
-// The fonts of one document: each style's font is made once and kept until
-// the document goes; text is measured a run at a time.
+// The fonts of one document: each style's font is measured once and its
+// metrics kept until the document goes; text is measured a run at a time.
+// Only a few hundred GDI fonts are held at once, the least recently used
+// given back first, so that no page can use up the process's GDI objects.
 #pragma once
 
 #include "platform/html/HtmlStyle.h"
 
 #include <windows.h>
 
+#include <list>
+#include <unordered_map>
 #include <vector>
 
 namespace html {
@@ -17,8 +21,15 @@ struct FontMetrics {
     int spaceWidth = 0;
 };
 
+struct FontKeyHash {
+    size_t operator()(const FontKey& key) const;
+};
+
 class HtmlFonts {
 public:
+    // How many GDI fonts one document holds at most.
+    static constexpr size_t kMaxRealised = 256;
+
     // zoomLevel 0 keeps the styled sizes; each step above it adds a quarter.
     HtmlFonts(HDC measureDc, int zoomLevel);
     ~HtmlFonts();
@@ -26,7 +37,10 @@ public:
     HtmlFonts& operator=(const HtmlFonts&) = delete;
 
     int Index(const FontKey& key);
-    HFONT Handle(int index) const { return fonts_[index].handle; }
+    // The font made again when it was given back; valid until the next
+    // call of Handle or MeasureRun (the one before stays valid as well, so
+    // a painter may select the next font before it lets go of the last).
+    HFONT Handle(int index);
     const FontMetrics& Metrics(int index) const { return fonts_[index].metrics; }
     // extents[i] = the width of text[0..i] drawn as one run.
     void MeasureRun(int index, const wchar_t* text, int length, std::vector<int>& extents);
@@ -35,9 +49,11 @@ public:
 private:
     struct Entry {
         FontKey key;
-        HFONT handle;
+        HFONT handle = nullptr;
         FontMetrics metrics;
+        std::list<int>::iterator use;  // in used_ while the handle lives
     };
+    HFONT Create(const FontKey& key) const;
     void Select(int index);
 
     HDC dc_;
@@ -45,7 +61,15 @@ private:
     int selected_ = -1;
     HGDIOBJ original_ = nullptr;
     std::vector<Entry> fonts_;
+    std::unordered_map<FontKey, int, FontKeyHash> byKey_;
+    std::list<int> used_;  // realised fonts, most recently used first
     std::vector<int> scratch_;
+    // Short runs measured before, by font and text: table cells and list
+    // items repeat the same few words, and GDI is the dear part of a layout.
+    struct RunKeyHash {
+        size_t operator()(const std::pair<int, std::wstring>& key) const;
+    };
+    std::unordered_map<std::pair<int, std::wstring>, std::vector<int>, RunKeyHash> runs_;
 };
 
 }  // namespace html

@@ -3,6 +3,7 @@
 #include "platform/html/ListMarkers.h"
 
 #include <algorithm>
+#include <climits>
 #include <cwctype>
 
 namespace html {
@@ -31,6 +32,16 @@ struct LineItem {
     int width;
     bool hyphen = false;  // the line ends here at a soft hyphen, which then shows
 };
+
+// Positions stay within a billion pixels: sums of lengths are taken in 64
+// bits and saturate there instead of wrapping round.
+constexpr long long kMaxCoordinate = 1 << 30;
+
+int ClampCoordinate(long long value) {
+    return static_cast<int>(std::min(std::max(value, -kMaxCoordinate), kMaxCoordinate));
+}
+
+constexpr int kNoBaseline = INT_MIN;
 
 bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\f'; }
 
@@ -81,7 +92,7 @@ private:
 
     const ComputedStyle& StyleOf(const HtmlNode& node) const {
         const HtmlNode* element = node.IsText() ? node.parent : &node;
-        return in_.styles->at(element);
+        return (*in_.styles)[element->style];
     }
 
     bool IsBlockLevel(const HtmlNode& node) const {
@@ -245,7 +256,8 @@ private:
         int used = line.width - line.trailing;
         int offset = align == TextAlign::Center ? (width - used) / 2 : align == TextAlign::Right ? width - used : 0;
         if (offset < 0) offset = 0;
-        int baseline = y + ascent;
+        int baseline = ClampCoordinate(static_cast<long long>(y) + ascent);
+        if (firstBaseline_ == kNoBaseline) firstBaseline_ = baseline;
         for (FirstLine* waiting : firstLineWaiters_) *waiting = {true, baseline};
         firstLineWaiters_.clear();
         for (const auto& item : line.items) {
@@ -273,14 +285,14 @@ private:
                 out_.items.push_back(std::move(paint));
             }
         }
-        y += ascent + descent;
+        y = ClampCoordinate(static_cast<long long>(y) + ascent + descent);
         line = Line();
     }
 
     // Breaks the pieces into lines in [x, x + width) from y; the new y.
     int LayoutLines(const std::vector<InlinePiece>& pieces, TextAlign align, int x, int y, int width) {
         Line line;
-        std::vector<int> extents;
+        std::vector<int>& extents = extents_;
         for (size_t p = 0; p < pieces.size(); ++p) {
             const InlinePiece& piece = pieces[p];
             int index = static_cast<int>(p);
@@ -377,7 +389,7 @@ private:
         auto flush = [&]() {
             if (pieces.empty()) return;
             size_t before = out_.items.size();
-            int start = y + pending;
+            int start = ClampCoordinate(static_cast<long long>(y) + pending);
             int end = LayoutLines(pieces, style.textAlign, x, start, width);
             pieces.clear();
             lastSpace = true;
@@ -401,17 +413,12 @@ private:
 
     void Frame(const RECT& r, int thickness, COLORREF color) {
         if (thickness <= 0) return;
-        PaintItem fill;
-        fill.kind = PaintItem::Fill;
-        fill.color = color;
-        fill.rect = {r.left, r.top, r.right, r.top + thickness};
-        out_.items.push_back(fill);
-        fill.rect = {r.left, r.bottom - thickness, r.right, r.bottom};
-        out_.items.push_back(fill);
-        fill.rect = {r.left, r.top, r.left + thickness, r.bottom};
-        out_.items.push_back(fill);
-        fill.rect = {r.right - thickness, r.top, r.right, r.bottom};
-        out_.items.push_back(fill);
+        PaintItem frame;
+        frame.kind = PaintItem::Frame;
+        frame.color = color;
+        frame.rect = r;
+        frame.thickness = thickness;
+        out_.items.push_back(std::move(frame));
     }
 
     // The slot of the box's background, filled in once its height is known.
@@ -450,7 +457,7 @@ private:
             m[i] = style.margin[i].Resolve(width);
             p[i] = std::max(0, style.padding[i].Resolve(width));
         }
-        int top = y + std::max(pending, m[0]);
+        int top = ClampCoordinate(static_cast<long long>(y) + std::max(pending, m[0]));
         if (node.tag == L"hr") {
             int thickness = std::max(1, 2 * in_.dpi / 96);
             PaintItem fill;
@@ -464,7 +471,7 @@ private:
             pending = m[2];
             link_ = saved;
             --depth_;
-            return top + thickness;
+            return ClampCoordinate(static_cast<long long>(top) + thickness);
         }
         int boxWidth;
         int boxX = x + m[3];
@@ -473,13 +480,13 @@ private:
             pending = m[2];
             link_ = saved;
             --depth_;
-            return top + height;
+            return ClampCoordinate(static_cast<long long>(top) + height);
         }
         boxWidth = style.width.IsAuto() ? width - m[1] - m[3] : style.width.Resolve(width);
         boxWidth = std::max(boxWidth, 0);
         if (!style.width.IsAuto() && parentAlign == TextAlign::Center) boxX = x + (width - boxWidth) / 2;
         size_t background = ReserveBackground(style);
-        int contentTop = top + p[0];
+        int contentTop = ClampCoordinate(static_cast<long long>(top) + p[0]);
         int childPending = 0;
         if (p[0] == 0) childPending = 0;
         // A list item's marker stands on the baseline of its first line,
@@ -490,10 +497,10 @@ private:
         int contentBottom = LayoutChildren(node, boxX + p[3], contentTop, std::max(boxWidth - p[1] - p[3], 0), childPending);
         if (listItem && !firstLineWaiters_.empty() && firstLineWaiters_.back() == &firstLine) firstLineWaiters_.pop_back();
         contentBottom += childPending;
-        int bottom = contentBottom + p[2];
+        int bottom = ClampCoordinate(static_cast<long long>(contentBottom) + p[2]);
         int minHeight = style.height.unit == Length::Percent ? style.height.Resolve(in_.viewHeight)
                                                              : style.height.Resolve(0, 0);
-        if (bottom - top < minHeight) bottom = top + minHeight;
+        if (bottom - top < minHeight) bottom = ClampCoordinate(static_cast<long long>(top) + minHeight);
         if (listItem) Marker(node, style, boxX + p[3], contentTop, firstLine);
         SetBackground(style, background, {boxX, top, boxX + boxWidth, bottom});
         out_.boxes.push_back({{boxX, top, boxX + boxWidth, bottom}, &node});
@@ -552,38 +559,42 @@ private:
         int span;
     };
 
-    std::vector<std::vector<Cell>> TableRows(const HtmlNode& table, int& columns) const {
-        std::vector<const HtmlNode*> rowNodes;
-        std::vector<Cell> loose;  // cells that stand directly in the table
-        for (const auto& child : table.children) {
-            if (child->tag == L"tr") {
-                rowNodes.push_back(child.get());
-            } else if (child->tag == L"tbody" || child->tag == L"thead" || child->tag == L"tfoot") {
-                for (const auto& row : child->children) {
-                    if (row->tag == L"tr") rowNodes.push_back(row.get());
-                }
-            }
-        }
-        std::vector<std::vector<Cell>> rows;
-        columns = 0;
+    // The cells of a table row by row, in one array: a table of a million
+    // cells costs a million small records, not a million vectors.
+    struct TableGrid {
+        std::vector<Cell> cells;
+        std::vector<size_t> rowEnds;  // the end of each row in cells
+        int columns = 0;
+        size_t RowBegin(size_t row) const { return row == 0 ? 0 : rowEnds[row - 1]; }
+    };
+
+    TableGrid TableCells(const HtmlNode& table) const {
+        TableGrid grid;
         auto addCells = [&](const HtmlNode& parent) {
-            std::vector<Cell> cells;
+            size_t begin = grid.cells.size();
             int column = 0;
             for (const auto& cell : parent.children) {
                 if (cell->tag != L"td" && cell->tag != L"th") continue;
                 if (StyleOf(*cell).display == Display::None) continue;
                 int span = StyleOf(*cell).colspan;
-                cells.push_back({cell.get(), column, span});
+                grid.cells.push_back({cell.get(), column, span});
                 column += span;
             }
-            columns = std::max(columns, column);
-            if (!cells.empty()) rows.push_back(std::move(cells));
+            grid.columns = std::max(grid.columns, column);
+            if (grid.cells.size() > begin) grid.rowEnds.push_back(grid.cells.size());
         };
-        addCells(table);
-        for (const HtmlNode* row : rowNodes) {
-            if (StyleOf(*row).display != Display::None) addCells(*row);
+        addCells(table);  // cells that stand directly in the table
+        auto addRow = [&](const HtmlNode& row) {
+            if (row.tag == L"tr" && StyleOf(row).display != Display::None) addCells(row);
+        };
+        for (const auto& child : table.children) {
+            if (child->tag == L"tbody" || child->tag == L"thead" || child->tag == L"tfoot") {
+                for (const auto& row : child->children) addRow(*row);
+            } else {
+                addRow(*child);
+            }
         }
-        return rows;
+        return grid;
     }
 
     int Spacing(const HtmlNode& table) const {
@@ -592,42 +603,65 @@ private:
         return css * in_.dpi / 96;
     }
 
+    // Where a cell's layout went in the display list, so that aligning it
+    // in its row moves its own items and nothing drawn before or after it.
+    struct PlacedCell {
+        const Cell* cell;
+        size_t background;          // its reserved background slots
+        size_t items, itemsEnd;     // [items, itemsEnd) of DisplayList::items
+        size_t areas, areasEnd;
+        size_t boxes, boxesEnd;
+        int height;                 // from the row's top
+        int baseline;               // of its first line, from the row's top
+    };
+
+    void ShiftCell(const PlacedCell& placed, const ComputedStyle& style, int shift) {
+        if (shift == 0) return;
+        int count = (style.background != kNoColor) + (style.backgroundPicture >= 0);
+        for (size_t i = placed.items; i < placed.itemsEnd; ++i) {
+            if (i >= placed.background && i < placed.background + count) continue;
+            OffsetRect(&out_.items[i].rect, 0, shift);
+        }
+        for (size_t i = placed.areas; i < placed.areasEnd; ++i) OffsetRect(&out_.areas[i].rect, 0, shift);
+        for (size_t i = placed.boxes; i < placed.boxesEnd; ++i) OffsetRect(&out_.boxes[i].rect, 0, shift);
+    }
+
     int LayoutTable(const HtmlNode& table, const ComputedStyle& style, int x, int y, int width, TextAlign parentAlign) {
-        int columns = 0;
-        std::vector<std::vector<Cell>> rows = TableRows(table, columns);
+        const TableGrid grid = TableCells(table);
+        const int columns = grid.columns;
         int spacing = Spacing(table);
         int border = style.border;
-        std::vector<int> colMin(columns, 0), colMax(columns, 0);
+        // Column widths add up in 64 bits: thousands of columns of clamped
+        // lengths still fit.
+        std::vector<long long> colMin(columns, 0), colMax(columns, 0);
         for (int pass = 0; pass < 2; ++pass) {  // single cells first, then spans
-            for (const auto& row : rows) {
-                for (const auto& cell : row) {
-                    if ((cell.span > 1) != (pass == 1)) continue;
-                    std::pair<int, int> mm = MinMax(*cell.node);
-                    const ComputedStyle& cs = StyleOf(*cell.node);
-                    if (cs.width.unit == Length::Pixels) mm.first = mm.second = std::max(mm.first, cs.width.Resolve(0));
-                    int last = std::min(cell.column + cell.span, columns);
-                    int haveMin = 0, haveMax = 0;
-                    for (int c = cell.column; c < last; ++c) haveMin += colMin[c], haveMax += colMax[c];
-                    int gaps = (cell.span - 1) * spacing;
-                    int n = last - cell.column;
-                    for (int c = cell.column; c < last && n > 0; ++c) {
-                        if (mm.first - gaps > haveMin) colMin[c] += (mm.first - gaps - haveMin) / n;
-                        if (mm.second - gaps > haveMax) colMax[c] += (mm.second - gaps - haveMax) / n;
-                        colMax[c] = std::max(colMax[c], colMin[c]);
-                    }
+            for (const Cell& cell : grid.cells) {
+                if ((cell.span > 1) != (pass == 1)) continue;
+                std::pair<int, int> mm = MinMax(*cell.node);
+                const ComputedStyle& cs = StyleOf(*cell.node);
+                if (cs.width.unit == Length::Pixels) mm.first = mm.second = std::max(mm.first, cs.width.Resolve(0));
+                int last = std::min(cell.column + cell.span, columns);
+                long long haveMin = 0, haveMax = 0;
+                for (int c = cell.column; c < last; ++c) haveMin += colMin[c], haveMax += colMax[c];
+                long long gaps = static_cast<long long>(cell.span - 1) * spacing;
+                int n = last - cell.column;
+                for (int c = cell.column; c < last && n > 0; ++c) {
+                    if (mm.first - gaps > haveMin) colMin[c] += (mm.first - gaps - haveMin) / n;
+                    if (mm.second - gaps > haveMax) colMax[c] += (mm.second - gaps - haveMax) / n;
+                    colMax[c] = std::max(colMax[c], colMin[c]);
                 }
             }
         }
-        int chrome = 2 * border + spacing * (columns + 1);
-        int sumMin = 0, sumMax = 0;
+        long long chrome = 2LL * border + static_cast<long long>(spacing) * (columns + 1);
+        long long sumMin = 0, sumMax = 0;
         for (int c = 0; c < columns; ++c) sumMin += colMin[c], sumMax += colMax[c];
-        int tableWidth = style.width.IsAuto() ? std::min(width, sumMax + chrome) : style.width.Resolve(width);
-        tableWidth = std::max(tableWidth, sumMin + chrome);
-        std::vector<int> colWidth = colMin;
-        int extra = tableWidth - chrome - sumMin;
-        int flexible = sumMax - sumMin;
+        long long tableWidth = style.width.IsAuto() ? std::min<long long>(width, sumMax + chrome) : style.width.Resolve(width);
+        tableWidth = ClampCoordinate(std::max(tableWidth, sumMin + chrome));
+        std::vector<long long> colWidth = colMin;
+        long long extra = tableWidth - chrome - sumMin;
+        long long flexible = sumMax - sumMin;
         for (int c = 0; c < columns && extra > 0; ++c) {
-            colWidth[c] += flexible > 0 ? static_cast<int>(static_cast<long long>(extra) * (colMax[c] - colMin[c]) / flexible)
+            colWidth[c] += flexible > 0 ? static_cast<long long>(static_cast<double>(extra) * (colMax[c] - colMin[c]) / flexible)
                                         : extra / columns;
         }
         TextAlign align = parentAlign;
@@ -636,22 +670,17 @@ private:
                   : _wcsicmp(attribute->c_str(), L"right") == 0 ? TextAlign::Right : TextAlign::Left;
         }
         int left = x;
-        if (align == TextAlign::Center && tableWidth < width) left += (width - tableWidth) / 2;
-        if (align == TextAlign::Right && tableWidth < width) left += width - tableWidth;
+        if (align == TextAlign::Center && tableWidth < width) left += static_cast<int>((width - tableWidth) / 2);
+        if (align == TextAlign::Right && tableWidth < width) left += static_cast<int>(width - tableWidth);
         size_t background = ReserveBackground(style);
         std::vector<int> colX(columns + 1, left + border + spacing);
-        for (int c = 0; c < columns; ++c) colX[c + 1] = colX[c] + colWidth[c] + spacing;
-        int rowTop = y + border + spacing;
-        for (const auto& row : rows) {
-            struct Placed {
-                size_t items, areas, boxes;
-                int height;
-                const Cell* cell;
-                size_t background;
-            };
-            std::vector<Placed> placed;
-            int rowHeight = 0;
-            for (const auto& cell : row) {
+        for (int c = 0; c < columns; ++c) colX[c + 1] = ClampCoordinate(colX[c] + colWidth[c] + spacing);
+        int rowTop = ClampCoordinate(static_cast<long long>(y) + border + spacing);
+        std::vector<PlacedCell> placed;
+        for (size_t row = 0; row < grid.rowEnds.size(); ++row) {
+            placed.clear();
+            for (size_t k = grid.RowBegin(row); k < grid.rowEnds[row]; ++k) {
+                const Cell& cell = grid.cells[k];
                 const ComputedStyle& cs = StyleOf(*cell.node);
                 int last = std::min(cell.column + cell.span, columns);
                 int cellX = colX[cell.column];
@@ -659,51 +688,75 @@ private:
                 int p[4];
                 for (int i = 0; i < 4; ++i) p[i] = std::max(0, cs.padding[i].Resolve(cellW));
                 int inset = cs.border;
-                Placed entry{0, 0, 0, 0, &cell, ReserveBackground(cs)};
+                PlacedCell entry{&cell, ReserveBackground(cs), 0, 0, 0, 0, 0, 0, 0, 0};
                 entry.items = out_.items.size();
                 entry.areas = out_.areas.size();
                 entry.boxes = out_.boxes.size();
                 int pending = 0;
                 int saved = link_;
+                int outerBaseline = firstBaseline_;
+                firstBaseline_ = kNoBaseline;
                 ++depth_;
-                int bottom = LayoutChildren(*cell.node, cellX + inset + p[3], rowTop + inset + p[0],
+                int contentTop = ClampCoordinate(static_cast<long long>(rowTop) + inset + p[0]);
+                int bottom = LayoutChildren(*cell.node, cellX + inset + p[3], contentTop,
                                             std::max(cellW - 2 * inset - p[1] - p[3], 0), pending);
                 --depth_;
                 link_ = saved;
-                entry.height = bottom - rowTop + p[2] + inset * 2;
-                int wanted = cs.height.unit == Length::Percent ? cs.height.Resolve(in_.viewHeight) : cs.height.Resolve(0, 0);
-                rowHeight = std::max({rowHeight, entry.height, wanted});
+                entry.itemsEnd = out_.items.size();
+                entry.areasEnd = out_.areas.size();
+                entry.boxesEnd = out_.boxes.size();
+                // A cell without lines has its baseline at its content's bottom.
+                entry.baseline = (firstBaseline_ != kNoBaseline ? firstBaseline_ : bottom) - rowTop;
+                if (outerBaseline == kNoBaseline) outerBaseline = firstBaseline_;
+                firstBaseline_ = outerBaseline;
+                entry.height = ClampCoordinate(static_cast<long long>(bottom) - rowTop + p[2] + inset);
                 placed.push_back(entry);
+            }
+            // Baseline cells line their first lines up; then every cell
+            // fits in the row, and the others align within it.
+            int rowBaseline = 0;
+            for (const auto& entry : placed) {
+                if (StyleOf(*entry.cell->node).verticalAlign == VerticalAlign::Baseline) {
+                    rowBaseline = std::max(rowBaseline, entry.baseline);
+                }
+            }
+            int rowHeight = 0;
+            for (const auto& entry : placed) {
+                const ComputedStyle& cs = StyleOf(*entry.cell->node);
+                int wanted = cs.height.unit == Length::Percent ? cs.height.Resolve(in_.viewHeight) : cs.height.Resolve(0, 0);
+                int lowered = cs.verticalAlign == VerticalAlign::Baseline ? rowBaseline - entry.baseline : 0;
+                rowHeight = std::max({rowHeight, entry.height + lowered, wanted});
             }
             for (const auto& entry : placed) {
                 const ComputedStyle& cs = StyleOf(*entry.cell->node);
-                int shift = cs.verticalAlign == VerticalAlign::Middle ? (rowHeight - entry.height) / 2
-                          : cs.verticalAlign == VerticalAlign::Bottom ? rowHeight - entry.height : 0;
-                int count = (cs.background != kNoColor) + (cs.backgroundPicture >= 0);
-                for (size_t i = entry.items; i < out_.items.size() && shift; ++i) {
-                    if (i >= entry.background && i < entry.background + count) continue;
-                    OffsetRect(&out_.items[i].rect, 0, shift);
-                }
-                for (size_t i = entry.areas; i < out_.areas.size() && shift; ++i) OffsetRect(&out_.areas[i].rect, 0, shift);
-                for (size_t i = entry.boxes; i < out_.boxes.size() && shift; ++i) OffsetRect(&out_.boxes[i].rect, 0, shift);
+                int shift = cs.verticalAlign == VerticalAlign::Middle   ? (rowHeight - entry.height) / 2
+                          : cs.verticalAlign == VerticalAlign::Bottom   ? rowHeight - entry.height
+                          : cs.verticalAlign == VerticalAlign::Baseline ? rowBaseline - entry.baseline
+                                                                        : 0;
+                ShiftCell(entry, cs, shift);
                 int last = std::min(entry.cell->column + entry.cell->span, columns);
-                RECT box = {colX[entry.cell->column], rowTop, colX[last] - spacing, rowTop + rowHeight};
+                RECT box = {colX[entry.cell->column], rowTop, colX[last] - spacing,
+                            ClampCoordinate(static_cast<long long>(rowTop) + rowHeight)};
                 SetBackground(cs, entry.background, box);
                 out_.boxes.push_back({box, entry.cell->node});
                 if (cs.border > 0) Frame(box, cs.border, RGB(128, 128, 128));
             }
-            rowTop += rowHeight + spacing;
+            rowTop = ClampCoordinate(static_cast<long long>(rowTop) + rowHeight + spacing);
         }
-        int height = rowTop - y + border;
-        if (rows.empty()) height = 0;
-        RECT box = {left, y, left + tableWidth, y + height};
+        int height = grid.rowEnds.empty() ? 0 : ClampCoordinate(static_cast<long long>(rowTop) - y + border);
+        RECT box = {left, y, static_cast<LONG>(left + tableWidth), ClampCoordinate(static_cast<long long>(y) + height)};
         SetBackground(style, background, box);
         if (height > 0) Frame(box, border, RGB(128, 128, 128));
         out_.boxes.push_back({box, &table});
         return height;
     }
 
+    // Only tables' widths are remembered: each enclosing table asks for a
+    // nested one again, while any other subtree is asked about by its own
+    // table's layout and measuring alone. A table of a million cells thus
+    // keeps no million entries.
     std::pair<int, int> MinMax(const HtmlNode& node) {
+        if (node.IsText() || StyleOf(node).display != Display::Table) return ComputeMinMax(node);
         auto cached = minMax_.find(&node);
         if (cached != minMax_.end()) return cached->second;
         std::pair<int, int> result = ComputeMinMax(node);
@@ -715,11 +768,12 @@ private:
         const ComputedStyle& style = StyleOf(node);
         if (!node.IsText() && style.display == Display::None) return {0, 0};
         if (node.IsText()) {
-            std::vector<InlinePiece> pieces;
+            std::vector<InlinePiece>& pieces = textPieces_;
+            pieces.clear();
             bool lastSpace = true;
             CollectInline(node, 0, pieces, lastSpace);
             int minWidth = 0, line = 0, maxWidth = 0;
-            std::vector<int> extents;
+            std::vector<int>& extents = extents_;
             for (const auto& piece : pieces) {
                 if (piece.kind == InlinePiece::Break) {
                     maxWidth = std::max(maxWidth, line);
@@ -743,7 +797,7 @@ private:
                         from = to;
                     }
                 }
-                line += at(n);
+                line = ClampCoordinate(static_cast<long long>(line) + at(n));
             }
             return {minWidth, std::max(maxWidth, line)};
         }
@@ -754,20 +808,20 @@ private:
         }
         int minWidth = 0, maxWidth = 0, line = 0;
         if (style.display == Display::Table) {
-            int columns = 0;
-            for (const auto& row : TableRows(node, columns)) {
-                int rowMin = 0, rowMax = 0;
-                for (const auto& cell : row) {
-                    std::pair<int, int> mm = MinMax(*cell.node);
+            const TableGrid grid = TableCells(node);
+            for (size_t row = 0; row < grid.rowEnds.size(); ++row) {
+                long long rowMin = 0, rowMax = 0;
+                for (size_t k = grid.RowBegin(row); k < grid.rowEnds[row]; ++k) {
+                    std::pair<int, int> mm = MinMax(*grid.cells[k].node);
                     rowMin += mm.first;
                     rowMax += mm.second;
                 }
-                minWidth = std::max(minWidth, rowMin);
-                maxWidth = std::max(maxWidth, rowMax);
+                minWidth = ClampCoordinate(std::max<long long>(minWidth, rowMin));
+                maxWidth = ClampCoordinate(std::max<long long>(maxWidth, rowMax));
             }
-            int chrome = 2 * style.border + Spacing(node) * (columns + 1);
-            minWidth += chrome;
-            maxWidth += chrome;
+            long long chrome = 2LL * style.border + static_cast<long long>(Spacing(node)) * (grid.columns + 1);
+            minWidth = ClampCoordinate(minWidth + chrome);
+            maxWidth = ClampCoordinate(maxWidth + chrome);
         } else {
             for (const auto& child : node.children) {
                 if (child->tag == L"br") {
@@ -781,7 +835,7 @@ private:
                     maxWidth = std::max({maxWidth, line, mm.second});
                     line = 0;
                 } else {
-                    line += mm.second;
+                    line = ClampCoordinate(static_cast<long long>(line) + mm.second);
                 }
             }
             maxWidth = std::max(maxWidth, line);
@@ -796,7 +850,8 @@ private:
             int fixed = style.width.Resolve(0);
             minWidth = maxWidth = std::max(minWidth, fixed);
         }
-        return {minWidth + sides, std::max(maxWidth, minWidth) + sides};
+        return {ClampCoordinate(static_cast<long long>(minWidth) + sides),
+                ClampCoordinate(static_cast<long long>(std::max(maxWidth, minWidth)) + sides)};
     }
 
     const LayoutInput& in_;
@@ -810,6 +865,11 @@ private:
     // list's next number.
     std::vector<FirstLine*> firstLineWaiters_;
     std::unordered_map<const HtmlNode*, long long> listCounters_;
+    int firstBaseline_ = kNoBaseline;  // of the first line laid out in the current table cell
+    // Scratch of the steps that never call themselves, kept so that a
+    // million table cells do not cost a million allocations each.
+    std::vector<InlinePiece> textPieces_;
+    std::vector<int> extents_;
 };
 
 }  // namespace

@@ -27,9 +27,10 @@ struct PictureState {
 };
 
 struct PaintItem {
-    enum Kind { Fill, Picture, Text } kind = Fill;
+    enum Kind { Fill, Frame, Picture, Text } kind = Fill;
     RECT rect = {};       // document coordinates; for text, the run's box
-    COLORREF color = 0;   // Fill, Text
+    COLORREF color = 0;   // Fill, Frame, Text
+    int thickness = 0;    // Frame: of its four sides, inside the rect
     int picture = -1;     // Picture
     bool tiled = false;   // Picture: a background repeated over the rect
     int font = -1;        // Text
@@ -57,8 +58,9 @@ struct DisplayList {
     COLORREF background = RGB(255, 255, 255);
 };
 
-// The styles of every element, computed once per document.
-using StyleMap = std::unordered_map<const HtmlNode*, ComputedStyle>;
+// The styles of a document's elements, each element's at its HtmlNode::style.
+// Elements styled alike share one.
+using StyleMap = std::vector<ComputedStyle>;
 
 struct LayoutInput {
     const HtmlNode* body;

@@ -3,6 +3,7 @@
 // the character references already decoded.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@ struct HtmlNode {
     std::wstring text;  // a text node's text
     HtmlNode* parent = nullptr;
     std::vector<std::unique_ptr<HtmlNode>> children;
+    uint32_t style = 0;  // an element's computed style: its index in the document's styles
 
     bool IsText() const { return tag.empty(); }
     // The attribute's value, or null when the element has none of that name.

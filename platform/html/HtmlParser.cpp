@@ -4,6 +4,7 @@
 
 #include <cwctype>
 #include <initializer_list>
+#include <unordered_set>
 
 namespace html {
 
@@ -107,6 +108,10 @@ private:
     }
 
     void ReadAttributes(HtmlNode& node) {
+        // The first of a repeated name counts. Names are looked up in a set
+        // once a tag has more than a few, so that no tag costs quadratic time.
+        const size_t kFewAttributes = 16;
+        std::unordered_set<std::wstring> names;
         for (;;) {
             while (p_ < end_ && (iswspace(*p_) || *p_ == L'/')) ++p_;
             if (p_ >= end_) return;
@@ -140,7 +145,15 @@ private:
                     AppendDecodedAttribute(start, p_, value);
                 }
             }
-            if (!node.Attribute(name.c_str())) node.attributes.emplace_back(name, std::move(value));
+            if (node.attributes.size() < kFewAttributes) {
+                if (node.Attribute(name.c_str())) continue;
+            } else {
+                if (names.empty()) {
+                    for (const auto& attribute : node.attributes) names.insert(attribute.first);
+                }
+                if (!names.insert(name).second) continue;
+            }
+            node.attributes.emplace_back(std::move(name), std::move(value));
         }
     }
 

@@ -8,11 +8,12 @@
 namespace html {
 
 int Length::Resolve(int base, int fallback) const {
-    switch (unit) {
-        case Pixels: return static_cast<int>(std::lround(value));
-        case Percent: return static_cast<int>(std::lround(base * value / 100.0));
-        default: return fallback;
-    }
+    double pixels = unit == Pixels ? value : unit == Percent ? base * value / 100.0 : fallback;
+    // Clamped before the conversion: an out-of-range double has no int.
+    if (std::isnan(pixels)) return 0;
+    if (pixels < -kMaxLength) return -kMaxLength;
+    if (pixels > kMaxLength) return kMaxLength;
+    return static_cast<int>(std::lround(pixels));
 }
 
 const wchar_t* DefaultStyleSheetText() {
@@ -270,7 +271,10 @@ void ApplyDeclaration(ComputedStyle& style, const ComputedStyle& parent, const C
         // As browsers place them: a third of the parent's size up, a fifth down.
         if (v == L"super") style.baselineShift = parent.font.size / 3 + 1;
         if (v == L"sub") style.baselineShift = -(parent.font.size / 5 + 1);
-        if (v == L"baseline") style.baselineShift = 0;
+        if (v == L"baseline") {
+            style.baselineShift = 0;
+            style.verticalAlign = VerticalAlign::Baseline;
+        }
     } else if (p == L"list-style-type") {
         ParseListStyle(v, style.listStyle);
     } else if (p == L"list-style") {
@@ -288,7 +292,7 @@ void ApplyDeclaration(ComputedStyle& style, const ComputedStyle& parent, const C
         wchar_t* end = nullptr;
         double factor = wcstod(v.c_str(), &end);
         if (v == L"normal") style.lineHeight = 0;
-        else if (end != v.c_str() && *end == 0) style.lineHeight = static_cast<int>(factor * em);
+        else if (end != v.c_str() && *end == 0) style.lineHeight = factor >= 0 && factor <= 50 ? static_cast<int>(factor * em) : 0;
         else if (ParseLength(v, dpi, em, false, length)) style.lineHeight = length.Resolve(0);
         if (style.lineHeight < 0 || style.lineHeight > 50 * dpi) style.lineHeight = 0;
     } else if (p == L"display") {
@@ -337,6 +341,7 @@ void ApplyAttributes(const HtmlNode& element, ComputedStyle& style, int dpi) {
         if (a == L"top") style.verticalAlign = VerticalAlign::Top;
         if (a == L"middle" || a == L"center") style.verticalAlign = VerticalAlign::Middle;
         if (a == L"bottom") style.verticalAlign = VerticalAlign::Bottom;
+        if (a == L"baseline") style.verticalAlign = VerticalAlign::Baseline;
     }
     AttributeLength(element.Attribute(L"width"), dpi, style.width);
     AttributeLength(element.Attribute(L"height"), dpi, style.height);
@@ -380,7 +385,15 @@ void ApplyAttributes(const HtmlNode& element, ComputedStyle& style, int dpi) {
 
 }  // namespace
 
-ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent, const StyleContext& context) {
+MatchedRules MatchRules(const HtmlNode& element, const StyleContext& context) {
+    MatchedRules rules;
+    context.defaults->Match(element, rules.defaults);
+    if (context.author) context.author->Match(element, rules.author);
+    return rules;
+}
+
+ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent, const StyleContext& context,
+                           const MatchedRules& rules) {
     ComputedStyle root;
     root.font.family = L"Tahoma";
     root.font.size = 13 * context.dpi / 96;  // 10 points at 96 dpi
@@ -397,15 +410,11 @@ ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent,
         style.border = base.border > 0 ? (context.dpi + 48) / 96 : 0;
     }
 
-    std::vector<const CssRule*> rules;
-    context.defaults->Match(element, rules);
-    for (const CssRule* rule : rules) {
+    for (const CssRule* rule : rules.defaults) {
         for (const auto& d : rule->declarations) ApplyDeclaration(style, base, d, context.dpi);
     }
     ApplyAttributes(element, style, context.dpi);
-    rules.clear();
-    if (context.author) context.author->Match(element, rules);
-    for (const CssRule* rule : rules) {
+    for (const CssRule* rule : rules.author) {
         for (const auto& d : rule->declarations) ApplyDeclaration(style, base, d, context.dpi);
     }
     if (const std::wstring* inlineStyle = element.Attribute(L"style")) {

@@ -16,9 +16,13 @@ namespace html {
 
 enum class Display { Inline, Block, ListItem, Table, TableRow, TableCell, None };
 enum class TextAlign { Left, Center, Right };
-enum class VerticalAlign { Top, Middle, Bottom };
+enum class VerticalAlign { Top, Middle, Bottom, Baseline };
 // List markers: every bullet style is drawn as the one bullet.
 enum class ListStyle { None, Bullet, Decimal, LowerAlpha, UpperAlpha, LowerRoman, UpperRoman };
+
+// The longest length in device pixels: larger ones are clamped to it, so
+// that sums of many still fit the layout's coordinates.
+constexpr int kMaxLength = 1 << 22;
 
 // A length that may still depend on the box it sits in.
 struct Length {
@@ -27,7 +31,8 @@ struct Length {
 
     static Length Px(double v) { return {Pixels, v}; }
     bool IsAuto() const { return unit == Auto; }
-    // Auto gives the fallback; percentages are of base.
+    // Auto gives the fallback; percentages are of base. The result lies
+    // within kMaxLength either way.
     int Resolve(int base, int fallback = 0) const;
 };
 
@@ -74,8 +79,18 @@ struct StyleContext {
     int dpi;
 };
 
+// The rules of both sheets that match an element, weakest first. With its
+// tag, its attributes and its parent's style they make its whole style.
+struct MatchedRules {
+    std::vector<const CssRule*> defaults;
+    std::vector<const CssRule*> author;
+};
+
+MatchedRules MatchRules(const HtmlNode& element, const StyleContext& context);
+
 // The element's style given its parent's (null for the root).
-ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent, const StyleContext& context);
+ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent, const StyleContext& context,
+                           const MatchedRules& rules);
 
 // The default sheet every document starts from.
 const wchar_t* DefaultStyleSheetText();

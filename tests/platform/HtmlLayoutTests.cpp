@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,11 +30,11 @@ struct LaidOut {
 
 int HeightOf(const std::wstring& body, int dpi = 96) { return LaidOut(body, dpi).Height(); }
 
-int LineHeight(int dpi) {
-    // A line of the default font (Tahoma, 13 CSS pixels), as GDI measures it.
+// Tahoma of the size in device pixels, as GDI measures it.
+TEXTMETRICW TahomaMetrics(int pixels) {
     HDC dc = CreateCompatibleDC(nullptr);
     LOGFONTW lf = {};
-    lf.lfHeight = -(13 * dpi / 96);
+    lf.lfHeight = -pixels;
     lf.lfCharSet = RUSSIAN_CHARSET;
     lstrcpyW(lf.lfFaceName, L"Tahoma");
     HFONT font = CreateFontIndirectW(&lf);
@@ -42,8 +44,11 @@ int LineHeight(int dpi) {
     SelectObject(dc, old);
     DeleteObject(font);
     DeleteDC(dc);
-    return tm.tmHeight;
+    return tm;
 }
+
+// A line of the default font (Tahoma, 13 CSS pixels).
+int LineHeight(int dpi) { return TahomaMetrics(13 * dpi / 96).tmHeight; }
 
 TEST(HtmlLayoutTest, HeightsFollowTheMarkup) {
     for (int dpi : {96, 192}) {
@@ -181,4 +186,205 @@ TEST(HtmlLayoutTest, PaintingDrawsStylesBackgroundsAndPictures) {
     EXPECT_EQ(screen.At(50, 5), 0xFFFFFFu);
 }
 
+
+
+// The text items of a laid-out page, in painting order.
+std::vector<html::PaintItem> TextItems(const HtmlDocument& document) {
+    std::vector<html::PaintItem> texts;
+    for (const auto& item : document.Display().items) {
+        if (item.kind == html::PaintItem::Text) texts.push_back(item);
+    }
+    return texts;
+}
+
+TEST(HtmlLayoutTest, StyleBlocksNestedDeeplyAreReadWithoutRecursion) {
+    std::wstring sheet;
+    for (int i = 0; i < 20000; ++i) sheet += L"@media screen{";
+    sheet += L".x{color:#ff0000}";
+    for (int i = 0; i < 20000; ++i) sheet += L"}";
+    LaidOut page(L"<style>" + sheet + L"</style><p class=\"x\">red</p><p>plain</p>", 96);
+    const auto texts = TextItems(page.document);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].color, RGB(255, 0, 0));
+    EXPECT_EQ(texts[1].color, RGB(0, 0, 0));
+}
+
+TEST(HtmlLayoutTest, MediaQueriesAreAskedAboutTheViewInCssPixels) {
+    struct Case {
+        const wchar_t* query;
+        int width, dpi;  // the view: 480 x 640 device pixels unless width says otherwise
+        bool applies;
+    } cases[] = {
+        {L"screen and (min-width:1280px)", 480, 192, false},
+        {L"screen and (min-width:1280px)", 1400, 96, true},
+        {L"(max-width: 300px)", 480, 192, true},  // 240 CSS pixels
+        {L"(max-width: 300px)", 480, 96, false},
+        {L"screen and (min-width: 400px) and (max-width: 500px)", 480, 96, true},
+        {L"(max-width: 20em)", 480, 192, true},
+        {L"(width: 240px)", 480, 192, true},
+        {L"(min-height: 600px)", 480, 96, true},
+        {L"(max-device-width: 480px)", 480, 96, true},
+        {L"(orientation: portrait)", 480, 96, true},
+        {L"(orientation: landscape)", 480, 96, false},
+        {L"all", 480, 96, true},
+        {L"screen", 480, 96, true},
+        {L"only screen and (max-width: 480px)", 480, 96, true},
+        {L"print", 480, 96, false},
+        {L"handheld", 480, 96, false},
+        {L"not print", 480, 96, true},
+        {L"not screen", 480, 96, false},
+        {L"print, (max-width: 300px)", 480, 192, true},
+        {L"screen and (min-resolution: 2dppx)", 480, 96, false},  // not understood
+        {L"not screen and (color)", 480, 96, false},              // nor this
+        {L"screen and", 480, 96, false},
+        {L"screens", 480, 96, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::string(c.query, c.query + wcslen(c.query)) << " at " << c.width
+                                        << " px, " << c.dpi << " dpi");
+        HtmlDocument document;
+        document.Load(std::wstring(L"<style>p{color:#0000ff} @media ") + c.query + L" { p{color:#ff0000} }</style><p>x</p>",
+                      c.dpi);
+        document.Layout(c.width, kViewHeight, 0);
+        const auto texts = TextItems(document);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].color, c.applies ? RGB(255, 0, 0) : RGB(0, 0, 255));
+    }
+}
+
+TEST(HtmlLayoutTest, ADesktopRuleComesAndGoesWithTheViewWidth) {
+    HtmlDocument document;
+    document.Load(L"<style>@media (min-width:1280px){ p{width:1200px;background:#ccc} }</style><p>a b c d</p>", 96);
+    document.Layout(480, kViewHeight, 0);
+    EXPECT_LE(document.ContentSize().cx, 480);
+    document.Layout(1400, kViewHeight, 0);
+    EXPECT_GE(document.ContentSize().cx, 1200);
+    document.Layout(480, kViewHeight, 0);
+    EXPECT_LE(document.ContentSize().cx, 480);
+}
+
+TEST(HtmlLayoutTest, TableCellsStayInsideTheirRowsWhateverTheirAlignment) {
+    LaidOut page(L"<table border=1 cellspacing=0>"
+                 L"<tr><td><img width=20 height=100></td><td>middle</td><td valign=top>top</td>"
+                 L"<td style=\"vertical-align:bottom\">bottom</td></tr>"
+                 L"<tr><td valign=baseline style=\"font-size:40px\">big</td><td valign=baseline>small</td>"
+                 L"<td>next</td><td></td></tr>"
+                 L"<tr><td colspan=4>last</td></tr></table>",
+                 96);
+    const auto& display = page.document.Display();
+    // Each cell's own box is the last box of its element; its lines come before.
+    std::vector<std::pair<RECT, std::vector<RECT>>> cells;
+    std::map<const html::HtmlNode*, std::vector<RECT>> byCell;
+    for (const auto& box : display.boxes) {
+        if (box.element->tag != L"td") continue;
+        auto& lines = byCell[box.element];
+        lines.push_back(box.rect);
+    }
+    ASSERT_EQ(byCell.size(), 9u);
+    std::map<LONG, std::pair<LONG, LONG>> rows;  // the rows' tops and bottoms by top
+    for (const auto& entry : byCell) {
+        const RECT cell = entry.second.back();
+        rows[cell.top] = {cell.top, cell.bottom};
+        for (size_t i = 0; i + 1 < entry.second.size(); ++i) {
+            const RECT& line = entry.second[i];
+            EXPECT_GE(line.top, cell.top);
+            EXPECT_LE(line.bottom, cell.bottom);
+        }
+    }
+    ASSERT_EQ(rows.size(), 3u);
+    // Every text, picture and cell frame lies inside one row; only the
+    // table's own frame reaches past them.
+    RECT table = {};
+    for (const auto& box : display.boxes) {
+        if (box.element->tag == L"table") table = box.rect;
+    }
+    for (const auto& item : display.items) {
+        const RECT& r = item.rect;
+        if (r.top == table.top || r.bottom == table.bottom) continue;
+        bool inside = false;
+        for (const auto& row : rows) inside = inside || (r.top >= row.second.first && r.bottom <= row.second.second);
+        EXPECT_TRUE(inside) << r.top << ".." << r.bottom;
+    }
+    const auto texts = TextItems(page.document);
+    ASSERT_EQ(texts.size(), 7u);
+    const int inset = 1 + 1, line = LineHeight(96);  // the cell's frame and padding
+    const LONG top = rows.begin()->first, bottom = rows.begin()->second.second;
+    EXPECT_EQ(texts[0].text, L"middle");
+    EXPECT_NEAR(texts[0].rect.top - top, bottom - texts[0].rect.bottom, 1);
+    EXPECT_EQ(texts[1].text, L"top");
+    EXPECT_EQ(texts[1].rect.top, top + inset);
+    EXPECT_EQ(texts[2].text, L"bottom");
+    EXPECT_EQ(texts[2].rect.bottom, bottom - inset);
+    EXPECT_EQ(texts[2].rect.bottom - texts[2].rect.top, line);
+    // Baseline cells line up their first lines' baselines.
+    EXPECT_EQ(texts[3].text, L"big");
+    EXPECT_EQ(texts[4].text, L"small");
+    EXPECT_EQ(texts[3].rect.top + TahomaMetrics(40).tmAscent, texts[4].rect.top + TahomaMetrics(13).tmAscent);
+    EXPECT_GT(texts[4].rect.top, texts[3].rect.top);
+}
+
+TEST(HtmlLayoutTest, HugeLengthsAreClampedAndTheirSumsNeverWrap) {
+    const int line = LineHeight(96);
+    // A width too large for 32 bits is as wide as can be, not zero.
+    EXPECT_EQ(HeightOf(L"<div style=\"width:1e11px\">a b c d</div>"), line);
+    EXPECT_EQ(HeightOf(L"<table><tr><td style=\"width:1e11px;padding:0\">a b c d</td></tr></table>"), line + 2 * 2);
+    // Heights that add up past 2^31: the page keeps growing downwards and
+    // ends where the layout's coordinates end.
+    std::wstring tall;
+    for (int i = 0; i < 600; ++i) tall += L"<div style=\"height:10000000px\"></div>";
+    tall += L"<p>after</p>";
+    LaidOut page(tall, 96);
+    EXPECT_GE(page.Height(), 1 << 29);
+    LONG previous = 0;
+    for (const auto& box : page.document.Display().boxes) {
+        EXPECT_GE(box.rect.top, 0);
+        EXPECT_GE(box.rect.bottom, box.rect.top);
+        if (box.element->tag == L"div") {
+            EXPECT_GE(box.rect.top, previous);
+            previous = box.rect.top;
+        }
+    }
+    const auto texts = TextItems(page.document);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_GE(texts[0].rect.bottom, previous);
+}
+
+int CountBlits(HENHMETAFILE metafile) {
+    int blits = 0;
+    EnumEnhMetaFile(
+        nullptr, metafile,
+        [](HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM count) -> int {
+            if (record->iType == EMR_BITBLT || record->iType == EMR_STRETCHBLT) ++*reinterpret_cast<int*>(count);
+            return 1;
+        },
+        &blits, nullptr);
+    return blits;
+}
+
+TEST(HtmlLayoutTest, ATinyBackgroundIsTiledInBlocksNotPixels) {
+    LaidOut page(L"<div style=\"background:url(dot.png);height:1000px\"></div>", 96);
+    Screen screen(100, 60);
+    HBITMAP dot = CreateCompatibleBitmap(screen.dc, 1, 1);
+    HDC dotDc = CreateCompatibleDC(screen.dc);
+    HGDIOBJ oldDot = SelectObject(dotDc, dot);
+    SetPixel(dotDc, 0, 0, RGB(0, 0, 255));
+    SelectObject(dotDc, oldDot);
+    DeleteDC(dotDc);
+    page.document.SetPicture(0, dot, 1, 1);
+    page.document.Layout(kWidth, kViewHeight, 0);
+    // Every pixel of the screen shows the tile...
+    page.document.Paint(screen.dc, {0, 0, 100, 60}, 7);
+    for (int y = 0; y < 60; y += 7) {
+        for (int x = 0; x < 100; x += 9) ASSERT_EQ(screen.At(x, y), 0x0000FFu) << x << "," << y;
+    }
+    // ...drawn by a few blits of a larger block, not one per pixel.
+    HDC recorder = CreateEnhMetaFileW(screen.dc, nullptr, nullptr, nullptr);
+    page.document.Paint(recorder, {0, 0, 480, 640}, 0);
+    HENHMETAFILE metafile = CloseEnhMetaFile(recorder);
+    const int blits = CountBlits(metafile);
+    DeleteEnhMetaFile(metafile);
+    EXPECT_GT(blits, 0);
+    EXPECT_LE(blits, 64);
+    DeleteObject(dot);
+}
 }  // namespace

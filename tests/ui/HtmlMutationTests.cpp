@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -82,18 +84,35 @@ std::wstring Mutate(const std::wstring& page, std::mt19937& random) {
     return out;
 }
 
+// A 480 x 640 screen of 32-bit pixels to paint into.
+struct Canvas {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    Canvas() {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = 480;
+        info.bmiHeader.biHeight = -640;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        old = SelectObject(dc, bitmap);
+    }
+    ~Canvas() {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+};
+
 TEST(HtmlMutationTest, DamagedPagesAreLaidOutHitAndPaintedWithoutHarm) {
     const std::vector<std::wstring> pages = Pages();
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 480;
-    info.bmiHeader.biHeight = -640;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP canvas = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, canvas);
+    Canvas canvas;
+    HDC dc = canvas.dc;
     HBITMAP picture = CreateCompatibleBitmap(dc, 8, 8);
 
     Watchdog watchdog(240000);
@@ -118,10 +137,72 @@ TEST(HtmlMutationTest, DamagedPagesAreLaidOutHitAndPaintedWithoutHarm) {
         }
     }
     EXPECT_EQ(laidOut, 600);
-    SelectObject(dc, old);
     DeleteObject(picture);
-    DeleteObject(canvas);
-    DeleteDC(dc);
+}
+
+// How many more GDI objects the process may make: the count of those it
+// holds, seen from the other side (Wine answers GetGuiResources with 0).
+size_t FreeGdiObjects() {
+    std::vector<HRGN> made;
+    while (HRGN region = CreateRectRgn(0, 0, 1, 1)) made.push_back(region);
+    for (HRGN region : made) DeleteObject(region);
+    return made.size();
+}
+
+std::wstring Repeat(int count, const std::function<std::wstring(int)>& part) {
+    std::wstring text;
+    for (int i = 0; i < count; ++i) text += part(i);
+    return text;
+}
+
+// Pages made to exhaust the engine: each must be laid out and painted in
+// bounded time, and leave no GDI object behind once it is gone.
+TEST(HtmlMutationTest, HostilePagesFinishAndGiveBackTheirGdiObjects) {
+    struct Page {
+        const char* name;
+        std::wstring source;
+        int paints = 2;  // screens painted, a screen apart
+    } pages[] = {
+        {"nested @media", L"<style>" + Repeat(50000, [](int) { return std::wstring(L"@media all and (min-width:1px){"); }) +
+                              L"p{color:red}</style><p>x</p>"},
+        {"large table", L"<table border=1>" + Repeat(300, [](int) {
+                            return L"<tr>" + Repeat(300, [](int c) { return L"<td>" + std::to_wstring(c); });
+                        }) + L"</table>"},
+        {"many attributes", L"<p " + Repeat(200000, [](int i) { return L"a" + std::to_wstring(i) + L"=1 "; }) +
+                                L"style=\"color:red\">x</p>"},
+        {"many classes", L"<style>" + Repeat(3000, [](int i) { return L".c" + std::to_wstring(i) + L"{color:#00ff00}"; }) +
+                             L"</style>" + Repeat(600, [](int p) {
+                                 return L"<p id=\"p" + std::to_wstring(p) + L"\" class=\"" +
+                                        Repeat(3000, [](int i) { return L"c" + std::to_wstring(i) + L" "; }) + L"\">text</p>";
+                             })},
+        {"many fonts", Repeat(70000, [](int i) {
+             return L"<span style=\"font-style:" + std::wstring(i % 2 ? L"italic" : L"normal") +
+                    L";font-weight:" + std::to_wstring(100 * (1 + i / 2 % 9)) + L";font-size:" +
+                    std::to_wstring(1 + i / 18 % 100) + L"px;font-family:f" + std::to_wstring(i / 1800) + L"\">x</span>";
+         })},
+        {"tiny tiles", L"<div style=\"background:url(dot.png);height:100000px\"></div>", 100},
+    };
+    Canvas canvas;
+    HDC dc = canvas.dc;
+    HBITMAP dot = CreateCompatibleBitmap(dc, 1, 1);
+    const size_t freeAtStart = FreeGdiObjects();
+
+    for (const auto& page : pages) {
+        Watchdog watchdog(60000);
+        watchdog.current = page.name;
+        {
+            html::HtmlDocument document;
+            document.Load(page.source, 192);
+            for (size_t i = 0; i < document.Pictures().size(); ++i) document.SetPicture(i, dot, 1, 1);
+            document.Layout(480, 640, 0);
+            EXPECT_GT(document.Height(), 0) << page.name;
+            for (int i = 0; i < page.paints; ++i) document.Paint(dc, {0, 0, 480, 640}, i * 640);
+            // While the page is shown the rest of the program can still draw.
+            EXPECT_GT(FreeGdiObjects(), freeAtStart - 1000) << page.name;
+        }
+        EXPECT_EQ(FreeGdiObjects(), freeAtStart) << page.name;
+    }
+    DeleteObject(dot);
 }
 
 }  // namespace
