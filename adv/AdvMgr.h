@@ -33,6 +33,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -271,6 +272,10 @@ void InstallAdvMgr(CAdvMgr* manager);
 // Writes the bytes whole as the file of that name in the "\stat" folder of
 // the program folder (created first); 1 written, 0 not.
 int32_t WriteStatFile(const std::wstring& name, const std::string& bytes);
+
+// Runs one pass of an advertising thread: anything that the pass throws ends
+// only the pass (traced with the thread's name); false when it threw.
+bool RunAdvPass(const wchar_t* threadName, const std::function<void()>& pass);
 
 // The thread procedures; the parameter is the manager.
 DWORD WINAPI AdvSchemeThread(LPVOID manager);

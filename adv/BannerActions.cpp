@@ -5,23 +5,18 @@
 // identifying header lines only to the service host.
 #include "adv/AdvMgr.h"
 
+#include "adv/AdvPost.h"
 #include "adv/Banner.h"
 #include "adv/BannerMedia.h"
 #include "core/ScreenState.h"
 #include "core/ShellActions.h"
 #include "core/TextUtils.h"
-#include "service/HeaderText.h"
-#include "service/HttpClient.h"
 
 namespace {
 
 // The source of a tap on the article banner (the banner view, or an "adv:"
 // picture of an article page).
 constexpr int32_t kDocBannerSource = 2;
-
-bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
-    return text.compare(0, std::char_traits<wchar_t>::length(prefix), prefix) == 0;
-}
 
 // The link of the first "href=" of the HTML: after the opening quote, up to
 // the next double quote; empty without either.
@@ -32,18 +27,6 @@ std::wstring FirstHref(const std::wstring& html) {
     const size_t end = start <= html.size() ? html.find(L'"', start) : std::wstring::npos;
     if (end == std::wstring::npos) return std::wstring();
     return html.substr(start, end - start);
-}
-
-// Posts the query part of the address (from its "?" on) to its host and
-// path; true when a 2xx reply came whole. Offline nothing is posted.
-bool PostBannerForm(const std::wstring& address) {
-    if (!IsConnected()) return false;
-    std::wstring host;
-    std::wstring path;
-    std::wstring query;
-    SplitUrl(address, host, path, query);
-    std::string reply;
-    return HttpPost(host, path, query, CurrentRequestHeaders(), reply) == 1;
 }
 
 }  // namespace

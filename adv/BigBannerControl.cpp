@@ -1,13 +1,12 @@
 #include "adv/BigBannerControl.h"
 
 #include "adv/AdvMgr.h"
+#include "adv/AdvPost.h"
 #include "adv/ArgbSurface.h"
 #include "adv/BannerScreen.h"
 #include "core/Measures.h"
 #include "core/ShellActions.h"
 #include "core/TextUtils.h"
-#include "service/HeaderText.h"
-#include "service/HttpClient.h"
 
 #include <algorithm>
 #include <atomic>
@@ -340,17 +339,7 @@ void CBigBannerControl::RunAction() {
             Record(action);
             return;
         case EventPost: {
-            const std::wstring prefix = L"html:";
-            if (url.compare(0, prefix.size(), prefix) != 0) return;
-            std::wstring host, path, query;
-            SplitUrl(url.substr(prefix.size()), host, path, query);
-            // The form's fields are the query without its "?".
-            const std::wstring body = query.empty() ? query : query.substr(1);
-            std::string reply;
-            if (IsConnected() &&
-                HttpPost(host, path, body, HeadersForHost(host, CurrentRequestHeaders()), reply) == 1) {
-                Record(action);
-            }
+            if (StartsWith(url, L"html:") && PostBannerForm(url.substr(5))) Record(action);
             return;
         }
         case EventFullScreen:

@@ -126,7 +126,7 @@ TEST_F(BannerActionTest, LinksRunTheirCheckedActionAndRecordTheirEvent) {
     EXPECT_TRUE(TakeEvents().empty());
 }
 
-TEST_F(BannerActionTest, AFormPostSendsTheQueryAndCountsOnlyASuccess) {
+TEST_F(BannerActionTest, AFormPostSendsTheQueryFieldsAndCountsOnlyASuccess) {
     LoadHtmlBanner();
     LoopbackHttpServer elsewhere;
     service.Script("/form", ScriptedReply::Ok("thanks"));
@@ -137,17 +137,22 @@ TEST_F(BannerActionTest, AFormPostSendsTheQueryAndCountsOnlyASuccess) {
     const RecordedRequest posted = service.RequestsTo("/form")[0];
     EXPECT_EQ(posted.method, "POST");
     EXPECT_EQ(posted.target, "/form");
-    EXPECT_EQ(posted.body, "?a=1&b=2");
+    EXPECT_EQ(posted.body, "a=1&b=2");
     EXPECT_TRUE(posted.FindHeader("deviceid"));
     EXPECT_EQ(TakeEvents(), std::vector<std::string>{HtmlEvent(EventPost)});
 
     // Another host gets the form but no identifying line.
     EXPECT_EQ(advMgr.RunBannerAction(5, 2, L"html:http://" + elsewhere.Address() + L"/form?c=3"), 0);
     ASSERT_EQ(elsewhere.RequestsTo("/form").size(), 1u);
-    EXPECT_EQ(elsewhere.RequestsTo("/form")[0].body, "?c=3");
+    EXPECT_EQ(elsewhere.RequestsTo("/form")[0].body, "c=3");
     EXPECT_FALSE(elsewhere.RequestsTo("/form")[0].FindHeader("deviceid"));
     EXPECT_FALSE(elsewhere.RequestsTo("/form")[0].FindHeader("hash"));
     EXPECT_EQ(TakeEvents(), std::vector<std::string>{HtmlEvent(EventPost)});
+
+    // An https form is never posted in clear.
+    EXPECT_EQ(advMgr.RunBannerAction(5, 2, L"html:https://" + service.Address() + L"/form?a=1"), 0);
+    EXPECT_EQ(service.RequestsTo("/form").size(), 1u);
+    EXPECT_TRUE(TakeEvents().empty());
 
     // An error page counts nothing; offline nothing is posted.
     service.Script("/form", ScriptedReply::Status(500, "error page"));

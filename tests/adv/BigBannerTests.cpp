@@ -385,6 +385,7 @@ TEST_F(BigBannerTest, ActionsRunWithTheirEvents) {
         {9, L"html:http://" + server + L"/form?name=a&b=2", {}, {"5,6,9,1"}, true},
         {9, L"html:http://" + server + L"/refused?x=1", {}, {}, true},  // a failed post records nothing
         {9, L"http://" + server + L"/form?x=1", {}, {}, true},         // no "html:"
+        {9, L"html:https://" + server + L"/form?x=1", {}, {}, true},   // never in clear
         {10, L"", {}, {"5,6,10,1"}, false},
         {3, L"http://example.org/", {}, {}, false},
         {-2, L"close", {}, {}, false},
