@@ -30,6 +30,18 @@ uint32_t OpaqueArgb(COLORREF colour) {
            GetBValue(colour);
 }
 
+// Frame coordinates are kept within a quarter of the 32-bit range, so that
+// a rectangle's width and any later turn of it stay inside it too.
+constexpr int64_t kFrameLimit = int64_t(1) << 29;
+
+int32_t FrameInt(int64_t value) {
+    return static_cast<int32_t>(std::clamp(value, -kFrameLimit, kFrameLimit));
+}
+
+int64_t FrameCoordinate(double value) {
+    return static_cast<int64_t>(std::clamp(value, double(-kFrameLimit), double(kFrameLimit)));
+}
+
 bool HasPicture(const std::vector<GraphicsElement>& elements) {
     return !elements.empty() && static_cast<CArgbSurface*>(elements.front().picture) != nullptr;
 }
@@ -179,18 +191,20 @@ int32_t CBigBannerControl::Paint(HDC dc, BannerImageSlot* slot) {
         CArgbSurface* picture = slot->graphics[i].picture;
         if (i < states_.size()) {
             State& state = states_[i];
-            const int32_t px = int32_t(state.x / 1000);
-            const int32_t py = int32_t(state.y / 1000);
+            // In 64 bits, whatever the scheme's values: a sum that wraps
+            // would move a tap rectangle anywhere.
+            const int64_t px = state.x / 1000;
+            const int64_t py = state.y / 1000;
             if (state.alpha != 0 && picture != nullptr) {
                 const float scale = float(state.size) * 0.001f;
-                const int32_t w = int32_t(float(picture->Width()) * scale);
-                const int32_t h = int32_t(float(picture->Height()) * scale);
-                rect.left = px - w / 2 + cx;
-                rect.top = py - h / 2 + cy;
-                rect.right = rect.left + w;
-                rect.bottom = rect.top + h;
-                picture->DrawTransformed(&frame, px + cx, py + cy, int32_t(state.size), int32_t(state.alpha),
-                                         int32_t(state.rotate), static_cast<int32_t>(i) == selection_);
+                const int64_t w = FrameCoordinate(float(picture->Width()) * scale);
+                const int64_t h = FrameCoordinate(float(picture->Height()) * scale);
+                const int64_t left = px - w / 2 + cx;
+                const int64_t top = py - h / 2 + cy;
+                rect = {FrameInt(left), FrameInt(top), FrameInt(left + w), FrameInt(top + h)};
+                picture->DrawTransformed(&frame, FrameInt(px + cx), FrameInt(py + cy), FrameInt(state.size),
+                                         FrameInt(state.alpha), FrameInt(state.rotate),
+                                         static_cast<int32_t>(i) == selection_);
                 if (state.rotate != 0) {
                     const RECT unturned = rect;
                     RotatedBoundingRect(unturned, float(state.rotate) * 0.001f, rect);
