@@ -141,7 +141,11 @@ public:
     // Counts a pixel place's show when the banners are ready; nothing else.
     virtual void TrySelectBanner(int32_t statPage, int32_t place);
     // Makes a rotation's choice the current banner: 1 picture, 2 HTML, 0 none.
+    // A picture banner's show is recorded here; an HTML banner's only once
+    // the page has drawn it (CountBannerShow).
     virtual int32_t LoadNextBanner(int32_t statPage, int32_t place);
+    // Records the show of the current banner (an HTML banner now in place).
+    virtual void CountBannerShow();
     // Makes the article banner of that id current, without rotation or show
     // event; 1 loaded, 0 not.
     virtual int32_t LoadDocBanner(int32_t bannerId);

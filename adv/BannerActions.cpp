@@ -53,9 +53,13 @@ void CAdvMgr::OnBannerClick(int32_t statPage, int32_t source, int32_t x, int32_t
     }
     if (!link.empty()) {
         RunBannerAction(statPage, source, link);
-    } else if (bannerHost_ != nullptr) {
-        bannerHost_->ShowFullScreenBanner(record);
+        return;
     }
+    if (bannerHost_ == nullptr || bannerHost_->ShowFullScreenBanner(record) != 0) return;
+    // A banner without a full-screen page runs its own link, as a tap
+    // without a point does: a tap on a banner never does nothing.
+    link = FirstHref(PickBannerHtml(record, 1, IsPortrait() ? 1 : 0));
+    if (!link.empty()) RunBannerAction(statPage, source, link);
 }
 
 int32_t CAdvMgr::RunBannerAction(int32_t, int32_t, const std::wstring& link) {

@@ -93,15 +93,22 @@ int32_t CAdvMgr::LoadNextBanner(int32_t statPage, int32_t place) {
     if (!LoadCurrentBanner(place, lastBannerId)) return 0;
     const BannerRecord& record = currentBanner_->record;
     if (kind == 2) {
-        // Its bitmap comes later, drawn by the main page from this HTML. A
-        // banner without one stays current but is not shown.
-        if (PickBannerHtml(record, 1, IsPortrait() ? 1 : 0).empty()) return 0;
-    } else if (!MakeBannerBitmaps(statPage, place)) {
+        // Its bitmap comes later, drawn by the main page from this HTML,
+        // which counts the show once the drawing is in place. A banner
+        // without HTML stays current but is not shown.
+        return PickBannerHtml(record, 1, IsPortrait() ? 1 : 0).empty() ? 0 : 2;
+    }
+    if (!MakeBannerBitmaps(statPage, place)) {
         ReleaseBanner();
         return 0;
     }
-    RecordEvent(record.BannerID, EventShow, record.BannerPlatformID);
-    return kind == 2 ? 2 : 1;
+    CountBannerShow();
+    return 1;
+}
+
+void CAdvMgr::CountBannerShow() {
+    if (currentBanner_ == nullptr) return;
+    RecordEvent(currentBanner_->record.BannerID, EventShow, currentBanner_->record.BannerPlatformID);
 }
 
 int32_t CAdvMgr::LoadDocBanner(int32_t bannerId) {

@@ -34,13 +34,14 @@ public:
     int32_t ShowFullScreenBanner(BannerRecord& record) override {
         shownBanners.push_back(record.BannerID);
         graphicsDecoded = !record.portrait.graphics.empty() && record.portrait.graphics[0].picture != nullptr;
-        return 1;
+        return showsPage ? 1 : 0;
     }
     void BannerClosed() override {}
     void BannerHidden() override {}
     void BannerReleasing() override {}
 
     std::wstring linkUnderPoint;
+    bool showsPage = true;  // the banner has a full-screen page to show
     std::vector<POINT> hitTests;
     std::vector<int32_t> shownBanners;
     bool graphicsDecoded = false;
@@ -122,6 +123,22 @@ TEST_F(BannerActionTest, LinksRunTheirCheckedActionAndRecordTheirEvent) {
 
     advMgr.ReleaseBanner();
     EXPECT_EQ(advMgr.RunBannerAction(5, 2, L"http://example.org/"), 1);
+    EXPECT_TRUE(TakeActions().empty());
+    EXPECT_TRUE(TakeEvents().empty());
+}
+
+// A tap that finds no link on a banner without a full-screen page runs the
+// banner's first link rather than nothing.
+TEST_F(BannerActionTest, ATapOnABannerWithoutAPageRunsItsOwnLink) {
+    LoadHtmlBanner();
+    host.showsPage = false;
+    advMgr.OnBannerClick(5, 2, 30, 40);
+    EXPECT_EQ(host.shownBanners, std::vector<int32_t>{kHtmlBanner});
+    EXPECT_EQ(TakeActions(), std::vector<std::wstring>{L"ShellExecuteEx\thttp://example.org/first\t"});
+    EXPECT_EQ(TakeEvents(), std::vector<std::string>{HtmlEvent(EventOpenLink)});
+    // With a page to show, the page is all.
+    host.showsPage = true;
+    advMgr.OnBannerClick(5, 2, 30, 40);
     EXPECT_TRUE(TakeActions().empty());
     EXPECT_TRUE(TakeEvents().empty());
 }
