@@ -38,12 +38,6 @@
 #include <string>
 #include <vector>
 
-enum SchemeKind : int32_t {
-    SchemePixel = 0,   // counting pixels, never drawn
-    SchemeInList = 1,  // the banner row of article lists
-    SchemeInDoc = 2,   // the banner of article pages
-};
-
 // The advertising configuration, the "GetAdvUrls" reply; each field is
 // named after the element that fills it.
 struct AdvUrls {

@@ -34,7 +34,7 @@ std::wstring FirstHref(const std::wstring& html) {
 void CAdvMgr::OnBannerClick(int32_t statPage, int32_t source, int32_t x, int32_t y) {
     if (currentBanner_ == nullptr) return;
     BannerRecord& record = currentBanner_->record;
-    if (record.BannerKind != 2) {
+    if (record.BannerKind != BannerKindHtml) {
         LoadGraphicsImages(*currentBanner_);
         if (bannerHost_ != nullptr) bannerHost_->ShowFullScreenBanner(record);
         return;

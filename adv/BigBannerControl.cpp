@@ -21,10 +21,6 @@ std::atomic<ATOM> g_bigBannerAtom{0};
 WPARAM g_lastKeyDown = 0;
 bool g_mouseCaptured = false;
 
-CBigBannerControl* ObjectOf(HWND window) {
-    return reinterpret_cast<CBigBannerControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-}
-
 uint32_t OpaqueArgb(COLORREF colour) {
     return 0xFF000000u | (uint32_t(GetRValue(colour)) << 16) | (uint32_t(GetGValue(colour)) << 8) |
            GetBValue(colour);
@@ -414,7 +410,8 @@ void CBigBannerControl::OnKeyUp(WPARAM key) {
 }
 
 LRESULT CALLBACK CBigBannerControl::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    CBigBannerControl* control = ObjectOf(window);
+    // Only big banners own windows of this class.
+    CBigBannerControl* control = static_cast<CBigBannerControl*>(ObjectOf(window));
     // The desktop's creation messages need their default answers.
     if (control == nullptr) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {

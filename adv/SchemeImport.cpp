@@ -19,7 +19,6 @@ namespace {
 
 const wchar_t kSchemeError[] = L"Ошибки в схеме с рекламой.";
 const wchar_t kStepPrefix[] = L"AnimationStep";
-const int32_t kHtmlBannerKind = 2;
 
 // The bounds of an element's offsets (pixels) and of its per-mille values:
 // far beyond any screen and any sensible scale, and small enough that the

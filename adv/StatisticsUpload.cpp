@@ -35,13 +35,6 @@ void AddPair(XmlNodeHandle& dict, const wchar_t* key, const wchar_t* type, const
     dict.AddChild(type).AddText(value.c_str());
 }
 
-int64_t UtcNowUnits() {
-    SYSTEMTIME fields;
-    FILETIME now;
-    GetUtcTime(fields, now);
-    return FileTimeUnits(now);
-}
-
 // Waits until the UTC clock has left the second of the newest begin time
 // sent, at most a second: a remainder keyed with the clearing's time, or an
 // event counted anew after it, then never carries a key the service has

@@ -51,7 +51,7 @@ std::wstring CContentPage::PrepareArticleBanner(bool archived) {
     }
     const int32_t portrait = IsPortrait() ? 1 : 0;
     const int32_t page = GetDbManager()->statPage.load();
-    if (kind == 2) {
+    if (kind == BannerKindHtml) {
         // An HTML banner counts as shown only once it is drawn; one that
         // cannot be goes uncounted and the article has no banner.
         const bool drawn = bannerView_ != nullptr &&

@@ -113,10 +113,10 @@ void CMainPage::FinishBannerSlide() {
 void CMainPage::OnShowListBanner() {
     CAdvMgr* adv = GetAdvMgr();
     int32_t kind = adv->LoadNextBanner(StatPage(), 1);
-    if (kind == 2) {
+    if (kind == BannerKindHtml) {
         kind = RenderHtmlBanner(IsPortrait() ? 1 : 0, 1);
         // Counted once it is drawn; one that could not be goes uncounted.
-        if (kind == 2) {
+        if (kind == BannerKindHtml) {
             adv->CountBannerShow();
         } else {
             adv->ReleaseBanner();
@@ -132,7 +132,7 @@ int32_t CMainPage::BannerPlace() const {
 }
 
 int32_t CMainPage::ShowFullScreenBanner(BannerRecord& record) {
-    if (record.BannerKind != 2) {
+    if (record.BannerKind != BannerKindHtml) {
         if (bigBanner_.SetBanner(record) == 0) return 0;
         GetAdvMgr()->RecordEvent(record.BannerID, EventFullScreen, record.BannerPlatformID);
         bigBanner_.Show();
