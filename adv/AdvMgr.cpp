@@ -93,7 +93,7 @@ CAdvMgr::~CAdvMgr() {
     if (mainWindow != nullptr) KillTimer(mainWindow, IDT_ADV_SHUTDOWN);
     CloseAndClear(statThread);
     CloseAndClear(schemeThread);
-    if (started_) SetBannerMedia(BannerMedia());
+    if (started_) SetBannerDownloadSeam(BannerDownloadSeam());
     for (HANDLE* event : {&exitEvent, &exitStatEvent, &statWakeEvent1, &statWakeEvent2}) CloseAndClear(*event);
 }
 
@@ -124,7 +124,7 @@ void CAdvMgr::Start() {
     statWakeEvent2 = CreateAdvEvent(L"2");
     LoadAdvUrls();
     // The scheme thread's download pass fetches banner pictures through these.
-    SetBannerMedia(AdvBannerMedia());
+    SetBannerDownloadSeam(AdvBannerDownloadSeam());
     StartSchemeThread();
     StartStatThread();
     if (statThread != nullptr && statWakeEvent2 != nullptr && IsConnected()) SetEvent(statWakeEvent2);

@@ -33,15 +33,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-enum SchemeKind : int32_t {
-    SchemePixel = 0,   // counting pixels, never drawn
-    SchemeInList = 1,  // the banner row of article lists
-    SchemeInDoc = 2,   // the banner of article pages
-};
 
 // The advertising configuration, the "GetAdvUrls" reply; each field is
 // named after the element that fills it.
@@ -140,7 +135,11 @@ public:
     // Counts a pixel place's show when the banners are ready; nothing else.
     virtual void TrySelectBanner(int32_t statPage, int32_t place);
     // Makes a rotation's choice the current banner: 1 picture, 2 HTML, 0 none.
+    // A picture banner's show is recorded here; an HTML banner's only once
+    // the page has drawn it (CountBannerShow).
     virtual int32_t LoadNextBanner(int32_t statPage, int32_t place);
+    // Records the show of the current banner (an HTML banner now in place).
+    virtual void CountBannerShow();
     // Makes the article banner of that id current, without rotation or show
     // event; 1 loaded, 0 not.
     virtual int32_t LoadDocBanner(int32_t bannerId);
@@ -271,6 +270,10 @@ void InstallAdvMgr(CAdvMgr* manager);
 // Writes the bytes whole as the file of that name in the "\stat" folder of
 // the program folder (created first); 1 written, 0 not.
 int32_t WriteStatFile(const std::wstring& name, const std::string& bytes);
+
+// Runs one pass of an advertising thread: anything that the pass throws ends
+// only the pass (traced with the thread's name); false when it threw.
+bool RunAdvPass(const wchar_t* threadName, const std::function<void()>& pass);
 
 // The thread procedures; the parameter is the manager.
 DWORD WINAPI AdvSchemeThread(LPVOID manager);

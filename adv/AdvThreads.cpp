@@ -35,32 +35,46 @@ void ClearAllSchemes(const std::wstring& statFolder) {
     db.CleanSchemeImages(statFolder);
 }
 
+// One scheme pass. The flag is 1 again after it whatever happened: banners
+// are shown from what the database holds, and a pass that failed is tried
+// again at the next wake-up.
+void RunSchemePass(CAdvMgr& manager, bool first) {
+    manager.bannersReady = 0;
+    RunAdvPass(L"AdvSchemeThread", [&manager, first] {
+        UpdateSchemes(manager);
+        if (first) GetDbManager()->CleanSchemeImages(manager.StatFolder());
+    });
+    manager.bannersReady = 1;
+    PostBannersReady(manager);
+}
+
 }  // namespace
+
+bool RunAdvPass(const wchar_t* threadName, const std::function<void()>& pass) {
+    try {
+        pass();
+        return true;
+    } catch (...) {
+        // Any failure, a database's or an allocation's, ends only the pass.
+        Trace(L"[%s] a pass failed\r", threadName);
+        return false;
+    }
+}
 
 DWORD WINAPI AdvSchemeThread(LPVOID parameter) {
     CAdvMgr* manager = static_cast<CAdvMgr*>(parameter);
     if (manager == nullptr) return DWORD(-1);
     const ThreadTransferScope bound(manager->schemeTransfer_);
-    try {
-        const std::wstring statFolder = manager->StatFolder();
-        manager->bannersReady = 0;
-        UpdateSchemes(*manager);
-        GetDbManager()->CleanSchemeImages(statFolder);
-        manager->bannersReady = 1;
-        PostBannersReady(*manager);
-        if (manager->advUrlsLoaded == 0) ClearAllSchemes(statFolder);
-        for (;;) {
-            DWORD waitMs = 0;
-            if (!SchemeWaitMs(manager->Urls().UpdatePeriod, manager->advUrlsLoaded, waitMs)) break;
-            const DWORD waited = WaitForSingleObject(manager->exitEvent, waitMs);
-            if (waited != WAIT_TIMEOUT) break;
-            manager->bannersReady = 0;
-            UpdateSchemes(*manager);
-            manager->bannersReady = 1;
-            PostBannersReady(*manager);
-        }
-    } catch (...) {
-        Trace(L"AdvSchemeThread: a scheme pass failed");
+    RunSchemePass(*manager, true);
+    if (manager->advUrlsLoaded == 0) {
+        RunAdvPass(L"AdvSchemeThread", [manager] { ClearAllSchemes(manager->StatFolder()); });
+    }
+    for (;;) {
+        DWORD waitMs = 0;
+        if (!SchemeWaitMs(manager->Urls().UpdatePeriod, manager->advUrlsLoaded, waitMs)) break;
+        const DWORD waited = WaitForSingleObject(manager->exitEvent, waitMs);
+        if (waited != WAIT_TIMEOUT) break;
+        RunSchemePass(*manager, false);
     }
     return 0;
 }
@@ -77,7 +91,7 @@ DWORD WINAPI AdvStatThread(LPVOID parameter) {
         const DWORD waited = WaitForMultipleObjects(3, events, FALSE, StatWaitMs(periodMinutes, manager->advUrlsLoaded));
         // A wait that fails (an event that could not be created) ends the thread.
         if (waited != WAIT_TIMEOUT && waited > WAIT_OBJECT_0 + 2) break;
-        manager->UploadStatistics();
+        RunAdvPass(L"AdvStatThread", [manager] { manager->UploadStatistics(); });
         // "exit_stat" asked for this last pass.
         if (waited == WAIT_OBJECT_0) break;
     }

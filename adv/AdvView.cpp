@@ -69,7 +69,7 @@ HBITMAP CAdvView::CopyBitmap() const {
     return copy;
 }
 
-int32_t CAdvView::RenderHtml(const std::wstring& fragment, int32_t portrait) {
+SIZE CAdvView::LayOut(const std::wstring& fragment, int32_t portrait) {
     CBannerScreen& screen = BannerScreen();
     const bool portraitNow = screen.IsPortrait();
     const bool wantPortrait = portrait != 0;
@@ -83,18 +83,23 @@ int32_t CAdvView::RenderHtml(const std::wstring& fragment, int32_t portrait) {
     // escape would show as text and break url('...').
     const std::string bytes =
         WideToBytes(L"<html><body style=\"margin: 0px; overflow:hidden;\">" + fragment + L"</body></html>", 1251);
+    SIZE content{0, 0};
     if (HTMLiteLoadHtmlFromMemory(host_.instance, L"", reinterpret_cast<const uint8_t*>(bytes.data()),
                                   static_cast<uint32_t>(bytes.size())) != 0) {
-        return 0;
+        return content;
     }
     HTMLiteMeasure(host_.instance, layoutWidth, bannerHeight);
-    SIZE content{0, 0};
     POINT position{};
     RECT view{};
     HELEMENT root = nullptr;
     if (HTMLiteGetRootElement(host_.instance, &root) != 0) root = nullptr;
     HTMLayoutGetScrollInfo(root, &position, &view, &content);
     HTMLiteMeasure(host_.instance, content.cx, content.cy);
+    return content;
+}
+
+int32_t CAdvView::RenderHtml(const std::wstring& fragment, int32_t portrait) {
+    const SIZE content = LayOut(fragment, portrait);
     if (content.cx <= 0 || content.cy <= 0) return 0;
 
     const HDC screenDc = GetDC(nullptr);

@@ -27,6 +27,10 @@ public:
     // content's size; 1 when it was made and installed. Otherwise 0 and the
     // bitmap held before stays.
     int32_t RenderHtml(const std::wstring& fragment, int32_t portrait);
+    // Loads the fragment into the kit and lays it out as RenderHtml does,
+    // without drawing: the layout that HitTestLink then looks in. The
+    // content's size, 0 by 0 when nothing could be laid out.
+    SIZE LayOut(const std::wstring& fragment, int32_t portrait);
     // Holds the caller's bitmap (lent: never deleted here), takes its size
     // and resizes the window to it; the visible height goes back to 0.
     void SetBitmap(HBITMAP bitmap);
@@ -50,8 +54,8 @@ public:
     // 1 when the view moved, 0 when the slide is over or sliding is off.
     int32_t SlideStep(int32_t up);
     // The href of one of the five nearest ancestors of the text element at
-    // the point (view coordinates) of the last rendering; 0 with the link
-    // emptied when there is none.
+    // the point (view coordinates) of the last layout (RenderHtml or
+    // LayOut); 0 with the link emptied when there is none.
     int32_t HitTestLink(int32_t x, int32_t y, std::wstring& link);
 
     LRESULT OnPaint(HDC dc, PAINTSTRUCT* paint) override;

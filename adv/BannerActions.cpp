@@ -5,23 +5,18 @@
 // identifying header lines only to the service host.
 #include "adv/AdvMgr.h"
 
+#include "adv/AdvPost.h"
 #include "adv/Banner.h"
 #include "adv/BannerMedia.h"
 #include "core/ScreenState.h"
 #include "core/ShellActions.h"
 #include "core/TextUtils.h"
-#include "service/HeaderText.h"
-#include "service/HttpClient.h"
 
 namespace {
 
 // The source of a tap on the article banner (the banner view, or an "adv:"
 // picture of an article page).
 constexpr int32_t kDocBannerSource = 2;
-
-bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
-    return text.compare(0, std::char_traits<wchar_t>::length(prefix), prefix) == 0;
-}
 
 // The link of the first "href=" of the HTML: after the opening quote, up to
 // the next double quote; empty without either.
@@ -34,24 +29,12 @@ std::wstring FirstHref(const std::wstring& html) {
     return html.substr(start, end - start);
 }
 
-// Posts the query part of the address (from its "?" on) to its host and
-// path; true when a 2xx reply came whole. Offline nothing is posted.
-bool PostBannerForm(const std::wstring& address) {
-    if (!IsConnected()) return false;
-    std::wstring host;
-    std::wstring path;
-    std::wstring query;
-    SplitUrl(address, host, path, query);
-    std::string reply;
-    return HttpPost(host, path, query, CurrentRequestHeaders(), reply) == 1;
-}
-
 }  // namespace
 
 void CAdvMgr::OnBannerClick(int32_t statPage, int32_t source, int32_t x, int32_t y) {
     if (currentBanner_ == nullptr) return;
     BannerRecord& record = currentBanner_->record;
-    if (record.BannerKind != 2) {
+    if (record.BannerKind != BannerKindHtml) {
         LoadGraphicsImages(*currentBanner_);
         if (bannerHost_ != nullptr) bannerHost_->ShowFullScreenBanner(record);
         return;
@@ -70,9 +53,13 @@ void CAdvMgr::OnBannerClick(int32_t statPage, int32_t source, int32_t x, int32_t
     }
     if (!link.empty()) {
         RunBannerAction(statPage, source, link);
-    } else if (bannerHost_ != nullptr) {
-        bannerHost_->ShowFullScreenBanner(record);
+        return;
     }
+    if (bannerHost_ == nullptr || bannerHost_->ShowFullScreenBanner(record) != 0) return;
+    // A banner without a full-screen page runs its own link, as a tap
+    // without a point does: a tap on a banner never does nothing.
+    link = FirstHref(PickBannerHtml(record, 1, IsPortrait() ? 1 : 0));
+    if (!link.empty()) RunBannerAction(statPage, source, link);
 }
 
 int32_t CAdvMgr::RunBannerAction(int32_t, int32_t, const std::wstring& link) {

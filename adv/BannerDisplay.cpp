@@ -48,7 +48,7 @@ bool CAdvMgr::MakeBannerBitmaps(int32_t statPage, int32_t place) {
 int32_t CAdvMgr::GetBannerType() const {
     if (currentBanner_ == nullptr) return 0;
     const int32_t kind = currentBanner_->record.BannerKind;
-    return kind == 2 ? 2 : kind == 1 || kind == 3 ? 1 : 0;
+    return kind == BannerKindHtml ? 2 : IsPictureBannerKind(kind) ? 1 : 0;
 }
 
 HBITMAP CAdvMgr::GetBannerBitmap(int32_t portrait) const {
@@ -80,7 +80,7 @@ COLORREF CAdvMgr::GetBannerColor() const {
 }
 
 void CAdvMgr::SetClickPoint(int32_t x, int32_t y) {
-    if (currentBanner_ == nullptr || currentBanner_->record.BannerKind != 2) return;
+    if (currentBanner_ == nullptr || currentBanner_->record.BannerKind != BannerKindHtml) return;
     currentBanner_->record.tapX = x;
     currentBanner_->record.tapY = y;
 }

@@ -35,10 +35,6 @@ std::wstring ReportPrefix(int32_t bannerId) {
     return L"BannerID = " + IntToWString(bannerId) + L";";
 }
 
-bool IsPictureBanner(int32_t kind) {
-    return kind == 1 || kind == 3;
-}
-
 // Downloads the address into its cache file when the file is missing; true
 // when the file is there. Only a whole 2xx body is kept, and the identifying
 // request headers go only to the service host (HttpGet).
@@ -78,7 +74,7 @@ HBITMAP FetchBannerImage(const std::wstring& url, std::wstring& fileName, bool l
 HBITMAP LoadBannerImages(CBanner& banner, int32_t portrait) {
     BannerRecord& record = banner.record;
     const std::wstring prefix = ReportPrefix(record.BannerID);
-    if (!IsPictureBanner(record.BannerKind)) {
+    if (!IsPictureBannerKind(record.BannerKind)) {
         SendErrorReport(prefix + kSchemeFault);
         return nullptr;
     }
@@ -181,8 +177,8 @@ void LoadGraphicsImages(CBanner& banner) {
     }
 }
 
-BannerMedia AdvBannerMedia() {
-    BannerMedia media;
+BannerDownloadSeam AdvBannerDownloadSeam() {
+    BannerDownloadSeam media;
     media.isConnected = &IsConnected;
     media.fetchImage = [](const std::wstring& url, std::wstring& fileName) { FetchBannerImage(url, fileName, false); };
     media.rewriteHtml = &RewriteBannerHtml;

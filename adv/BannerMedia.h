@@ -15,7 +15,7 @@
 #pragma once
 
 #include "core/BannerRecords.h"
-#include "store/BannerMedia.h"
+#include "store/BannerDownloadSeam.h"
 
 #include <windows.h>
 
@@ -63,4 +63,4 @@ CArgbSurface* LoadImageViaFactory(const std::wstring& url, std::wstring& fileNam
 void LoadGraphicsImages(CBanner& banner);
 
 // What the store's banner download pass needs, made of the operations above.
-BannerMedia AdvBannerMedia();
+BannerDownloadSeam AdvBannerDownloadSeam();

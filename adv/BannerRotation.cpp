@@ -41,10 +41,7 @@ bool MayShow(const ShortBannerRecord& banner, int64_t now) {
 
 int32_t CAdvMgr::SelectBanner(int32_t statPage, int32_t place) {
     const int32_t kind = IsPixelPlace(place) ? int32_t(SchemePixel) : place;
-    SYSTEMTIME utc = {};
-    FILETIME nowTime = {};
-    GetUtcTime(utc, nowTime);
-    const int64_t now = FileTimeUnits(nowTime);
+    const int64_t now = UtcNowUnits();
     ShortBannerRecord chosen;
     bool found = false;
     const bool read = GuardStore(L"SelectBanner", [&] {
@@ -85,30 +82,37 @@ int32_t CAdvMgr::LoadNextBanner(int32_t statPage, int32_t place) {
         ReleaseBanner();
         return 0;
     }
-    if (kind != 1 && kind != 2 && kind != 3) {
+    if (kind != BannerKindHtml && !IsPictureBannerKind(kind)) {
         SendErrorReport(L"BannerID = " + IntToWString(lastBannerId) + L";" + kBannerKindFault);
         ReleaseBanner();
         return 0;
     }
     if (!LoadCurrentBanner(place, lastBannerId)) return 0;
     const BannerRecord& record = currentBanner_->record;
-    if (kind == 2) {
-        // Its bitmap comes later, drawn by the main page from this HTML. A
-        // banner without one stays current but is not shown.
-        if (PickBannerHtml(record, 1, IsPortrait() ? 1 : 0).empty()) return 0;
-    } else if (!MakeBannerBitmaps(statPage, place)) {
+    if (kind == BannerKindHtml) {
+        // Its bitmap comes later, drawn by the main page from this HTML,
+        // which counts the show once the drawing is in place. A banner
+        // without HTML stays current but is not shown.
+        return PickBannerHtml(record, 1, IsPortrait() ? 1 : 0).empty() ? 0 : 2;
+    }
+    if (!MakeBannerBitmaps(statPage, place)) {
         ReleaseBanner();
         return 0;
     }
-    RecordEvent(record.BannerID, EventShow, record.BannerPlatformID);
-    return kind == 2 ? 2 : 1;
+    CountBannerShow();
+    return 1;
+}
+
+void CAdvMgr::CountBannerShow() {
+    if (currentBanner_ == nullptr) return;
+    RecordEvent(currentBanner_->record.BannerID, EventShow, currentBanner_->record.BannerPlatformID);
 }
 
 int32_t CAdvMgr::LoadDocBanner(int32_t bannerId) {
     ReleaseBanner();
     if (bannersReady != 1) return 0;
     if (!LoadCurrentBanner(SchemeInDoc, bannerId)) return 0;
-    const bool shown = currentBanner_->record.BannerKind == 2
+    const bool shown = currentBanner_->record.BannerKind == BannerKindHtml
                            ? !PickBannerHtml(currentBanner_->record, 1, IsPortrait() ? 1 : 0).empty()
                            : MakeBannerBitmaps(0, SchemeInDoc);
     if (!shown) ReleaseBanner();

@@ -1,13 +1,12 @@
 #include "adv/BigBannerControl.h"
 
 #include "adv/AdvMgr.h"
+#include "adv/AdvPost.h"
 #include "adv/ArgbSurface.h"
 #include "adv/BannerScreen.h"
 #include "core/Measures.h"
 #include "core/ShellActions.h"
 #include "core/TextUtils.h"
-#include "service/HeaderText.h"
-#include "service/HttpClient.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,13 +21,21 @@ std::atomic<ATOM> g_bigBannerAtom{0};
 WPARAM g_lastKeyDown = 0;
 bool g_mouseCaptured = false;
 
-CBigBannerControl* ObjectOf(HWND window) {
-    return reinterpret_cast<CBigBannerControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-}
-
 uint32_t OpaqueArgb(COLORREF colour) {
     return 0xFF000000u | (uint32_t(GetRValue(colour)) << 16) | (uint32_t(GetGValue(colour)) << 8) |
            GetBValue(colour);
+}
+
+// Frame coordinates are kept within a quarter of the 32-bit range, so that
+// a rectangle's width and any later turn of it stay inside it too.
+constexpr int64_t kFrameLimit = int64_t(1) << 29;
+
+int32_t FrameInt(int64_t value) {
+    return static_cast<int32_t>(std::clamp(value, -kFrameLimit, kFrameLimit));
+}
+
+int64_t FrameCoordinate(double value) {
+    return static_cast<int64_t>(std::clamp(value, double(-kFrameLimit), double(kFrameLimit)));
 }
 
 bool HasPicture(const std::vector<GraphicsElement>& elements) {
@@ -180,18 +187,20 @@ int32_t CBigBannerControl::Paint(HDC dc, BannerImageSlot* slot) {
         CArgbSurface* picture = slot->graphics[i].picture;
         if (i < states_.size()) {
             State& state = states_[i];
-            const int32_t px = int32_t(state.x / 1000);
-            const int32_t py = int32_t(state.y / 1000);
+            // In 64 bits, whatever the scheme's values: a sum that wraps
+            // would move a tap rectangle anywhere.
+            const int64_t px = state.x / 1000;
+            const int64_t py = state.y / 1000;
             if (state.alpha != 0 && picture != nullptr) {
                 const float scale = float(state.size) * 0.001f;
-                const int32_t w = int32_t(float(picture->Width()) * scale);
-                const int32_t h = int32_t(float(picture->Height()) * scale);
-                rect.left = px - w / 2 + cx;
-                rect.top = py - h / 2 + cy;
-                rect.right = rect.left + w;
-                rect.bottom = rect.top + h;
-                picture->DrawTransformed(&frame, px + cx, py + cy, int32_t(state.size), int32_t(state.alpha),
-                                         int32_t(state.rotate), static_cast<int32_t>(i) == selection_);
+                const int64_t w = FrameCoordinate(float(picture->Width()) * scale);
+                const int64_t h = FrameCoordinate(float(picture->Height()) * scale);
+                const int64_t left = px - w / 2 + cx;
+                const int64_t top = py - h / 2 + cy;
+                rect = {FrameInt(left), FrameInt(top), FrameInt(left + w), FrameInt(top + h)};
+                picture->DrawTransformed(&frame, FrameInt(px + cx), FrameInt(py + cy), FrameInt(state.size),
+                                         FrameInt(state.alpha), FrameInt(state.rotate),
+                                         static_cast<int32_t>(i) == selection_);
                 if (state.rotate != 0) {
                     const RECT unturned = rect;
                     RotatedBoundingRect(unturned, float(state.rotate) * 0.001f, rect);
@@ -340,17 +349,7 @@ void CBigBannerControl::RunAction() {
             Record(action);
             return;
         case EventPost: {
-            const std::wstring prefix = L"html:";
-            if (url.compare(0, prefix.size(), prefix) != 0) return;
-            std::wstring host, path, query;
-            SplitUrl(url.substr(prefix.size()), host, path, query);
-            // The form's fields are the query without its "?".
-            const std::wstring body = query.empty() ? query : query.substr(1);
-            std::string reply;
-            if (IsConnected() &&
-                HttpPost(host, path, body, HeadersForHost(host, CurrentRequestHeaders()), reply) == 1) {
-                Record(action);
-            }
+            if (StartsWith(url, L"html:") && PostBannerForm(url.substr(5))) Record(action);
             return;
         }
         case EventFullScreen:
@@ -411,7 +410,8 @@ void CBigBannerControl::OnKeyUp(WPARAM key) {
 }
 
 LRESULT CALLBACK CBigBannerControl::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    CBigBannerControl* control = ObjectOf(window);
+    // Only big banners own windows of this class.
+    CBigBannerControl* control = static_cast<CBigBannerControl*>(ObjectOf(window));
     // The desktop's creation messages need their default answers.
     if (control == nullptr) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {

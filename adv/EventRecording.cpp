@@ -6,12 +6,9 @@
 #include "store/DbManager.h"
 
 void CAdvMgr::RecordEvent(int32_t bannerId, int32_t eventId, int32_t platformId) {
-    SYSTEMTIME utc = {};
-    FILETIME now = {};
-    GetUtcTime(utc, now);
     AdvEvent event;
     event.BannerID = bannerId;
-    event.EventBeginDate = FileTimeUnits(now);
+    event.EventBeginDate = UtcNowUnits();
     event.EventID = eventId;
     event.AdvPlatformID = platformId;
     event.Hash = AdvEventHash(bannerId, event.EventBeginDate);

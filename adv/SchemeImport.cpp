@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cwchar>
 
@@ -17,18 +19,29 @@ namespace {
 
 const wchar_t kSchemeError[] = L"Ошибки в схеме с рекламой.";
 const wchar_t kStepPrefix[] = L"AnimationStep";
-const int32_t kHtmlBannerKind = 2;
+
+// The bounds of an element's offsets (pixels) and of its per-mille values:
+// far beyond any screen and any sensible scale, and small enough that the
+// full-screen banner's sums and products stay well inside their integers.
+constexpr int32_t kMaxOffset = 1000000;
+constexpr int32_t kMaxPerMille = 1000000;
 
 // The leading decimal digits (after an optional sign); 0 without any.
 int32_t Number(const std::wstring& text) {
     return static_cast<int32_t>(wcstol(text.c_str(), nullptr, 10));
 }
 
-// A real number as thousandths, truncated toward zero; 0 when it does not read.
+int32_t Offset(const std::wstring& text) {
+    return std::clamp(Number(text), -kMaxOffset, kMaxOffset);
+}
+
+// A real number as thousandths, truncated toward zero and kept within the
+// bounds; 0 when it does not read or is no number.
 int32_t PerMille(const std::wstring& text) {
     float value = 0.0f;
-    if (swscanf(text.c_str(), L"%f", &value) != 1) return 0;
-    return static_cast<int32_t>(value * 1000.0f);
+    if (swscanf(text.c_str(), L"%f", &value) != 1 || std::isnan(value)) return 0;
+    const double thousandths = std::clamp(double(value) * 1000.0, double(-kMaxPerMille), double(kMaxPerMille));
+    return static_cast<int32_t>(thousandths);
 }
 
 // The banner array: after a byte-order mark the parse gives the document
@@ -95,8 +108,8 @@ void ImportAnimation(DbManager& db, const PlistDict& banner, int32_t bannerRowId
         AnimationStep record;
         for (const PlistDict& state : states) {
             ObjectState object;
-            object.X = Number(PlistGetString(state, L"X"));
-            object.Y = Number(PlistGetString(state, L"Y"));
+            object.X = Offset(PlistGetString(state, L"X"));
+            object.Y = Offset(PlistGetString(state, L"Y"));
             object.Alpha = PerMille(PlistGetString(state, L"Alpha"));
             object.Rotate = PerMille(PlistGetString(state, L"Rotate"));
             object.Size = PerMille(PlistGetString(state, L"Size"));
@@ -157,7 +170,9 @@ void ImportBanner(DbManager& db, const XmlNodeHandle& node, int32_t kind) {
     rotation.nShowForBanner = number(L"ShowForBanner");
     if (rotation.nShowForBanner == 0) rotation.nShowForBanner = -1;
     const int32_t count = number(L"FrequencyTargetingCount");
-    rotation.DeltaTime = count == 0 ? 0 : number(L"FrequencyTargetingPeriod") * 60 / count;
+    // In 64 bits: a long period times 60 would overflow.
+    const int64_t spacing = count == 0 ? 0 : int64_t(number(L"FrequencyTargetingPeriod")) * 60 / count;
+    rotation.DeltaTime = static_cast<int32_t>(std::clamp<int64_t>(spacing, INT32_MIN, INT32_MAX));
     SYSTEMTIME dates{};
     ReadDate(text(L"ShowBannerBeginDate"), dates, rotation.beginDateText, rotation.ShowBannerBeginDate);
     ReadDate(text(L"ShowBannerEndDate"), dates, rotation.endDateText, rotation.ShowBannerEndDate);

@@ -2,6 +2,7 @@
 // statistics database, the property list that carries them and the pass
 // that posts it and takes what was sent off the database.
 #include "adv/AdvMgr.h"
+#include "adv/AdvPost.h"
 
 #include "core/DateTime.h"
 #include "core/SqliteException.h"
@@ -32,13 +33,6 @@ constexpr DWORD kKeySecondWaitMs = 1000;
 void AddPair(XmlNodeHandle& dict, const wchar_t* key, const wchar_t* type, const std::wstring& value) {
     dict.AddChild(L"key").AddText(key);
     dict.AddChild(type).AddText(value.c_str());
-}
-
-int64_t UtcNowUnits() {
-    SYSTEMTIME fields;
-    FILETIME now;
-    GetUtcTime(fields, now);
-    return FileTimeUnits(now);
 }
 
 // Waits until the UTC clock has left the second of the newest begin time
@@ -114,15 +108,10 @@ int32_t CAdvMgr::UploadStatistics() {
         std::wstring text;
         if (IsConnected() && LoadEvents() == 1) text = BuildStatPlist();
         if (text.empty()) return 0;
-        std::wstring host;
-        std::wstring path;
-        std::wstring query;
-        SplitUrl(Urls().AdvStatistics, host, path, query);
-        if (!IsConnected()) return 0;
-        std::string reply;
-        // Only a 2xx reply with its whole body counts; an error page or a
-        // post broken off at shut-down leaves every event for the next pass.
-        if (HttpPost(host, path, L"p=" + text, CurrentRequestHeaders(), reply) != 1) return 0;
+        // Only a 2xx reply with its whole body counts; an error page, a post
+        // broken off at shut-down or a refused https address leaves every
+        // event for the next pass.
+        if (!PostToAdvAddress(Urls().AdvStatistics, L"p=" + text)) return 0;
         const std::vector<AdvEvent> sent = StatData().events;
         GetDbManager()->ClearAdvStatistics(sent, ClearingTimeAfter(sent));
         CLockHolder hold(lock_);

@@ -44,6 +44,24 @@ private:
     Handle value{};
 };
 
+// The three banner schemes, each with banners of its own.
+enum SchemeKind : int32_t {
+    SchemePixel = 0,   // counting pixels, never drawn
+    SchemeInList = 1,  // the banner row of article lists
+    SchemeInDoc = 2,   // the banner of article pages
+};
+
+// What a banner is drawn from (BannerRecord::BannerKind).
+enum BannerKind : int32_t {
+    BannerKindPicture = 1,
+    BannerKindHtml = 2,    // its HTML, rendered by the banner view
+    BannerKindPicture3 = 3,  // a picture banner as well
+};
+
+inline bool IsPictureBannerKind(int32_t kind) {
+    return kind == BannerKindPicture || kind == BannerKindPicture3;
+}
+
 // One graphics element's state in one key frame.
 struct ObjectState {
     int32_t X = 0;       // centre's offset from the frame's centre, pixels
@@ -81,7 +99,7 @@ struct BannerImageSlot {
 // The display record of one banner.
 struct BannerRecord {
     int32_t BannerID = 0;
-    int32_t BannerKind = 0;  // 1 or 3 picture, 2 HTML
+    int32_t BannerKind = 0;  // a BannerKind
     int32_t BannerPlatformID = 0;
     std::wstring BackgroundColor;  // "#RRGGBB"
     BannerImageSlot portrait;

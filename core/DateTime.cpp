@@ -127,6 +127,13 @@ int64_t FileTimeUnits(const FILETIME& time) {
                                 time.dwLowDateTime);
 }
 
+int64_t UtcNowUnits() {
+    SYSTEMTIME fields{};
+    FILETIME now{};
+    GetUtcTime(fields, now);
+    return FileTimeUnits(now);
+}
+
 FILETIME UnitsToFileTime(int64_t units) {
     FILETIME time;
     time.dwLowDateTime = static_cast<DWORD>(static_cast<uint64_t>(units) & 0xFFFFFFFFu);

@@ -37,6 +37,8 @@ void GetUtcTime(SYSTEMTIME& systemTime, FILETIME& fileTime);
 
 // A file time as one 64-bit count of 100 ns units, and back.
 int64_t FileTimeUnits(const FILETIME& time);
+// The current UTC time (GetUtcTime) as such a count.
+int64_t UtcNowUnits();
 FILETIME UnitsToFileTime(int64_t units);
 
 // Advertising dates: a UTC file time as "y-m-dTh:m:sZ" without leading

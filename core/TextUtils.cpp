@@ -160,6 +160,10 @@ void SplitUrl(const std::wstring& url, std::wstring& host, std::wstring& path,
     host = rest;
 }
 
+bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
+    return text.compare(0, wcslen(prefix), prefix) == 0;
+}
+
 bool IsSecureUrl(const std::wstring& url) { return _wcsnicmp(url.c_str(), L"https://", 8) == 0; }
 
 bool StripPrefix(const std::wstring& text, const std::wstring& prefix, std::wstring& rest) {

@@ -44,6 +44,8 @@ void SplitUrl(const std::wstring& url, std::wstring& host, std::wstring& path,
 // The address begins with "https://" (in any case).
 bool IsSecureUrl(const std::wstring& url);
 
+// The text begins with the prefix (case-sensitive).
+bool StartsWith(const std::wstring& text, const wchar_t* prefix);
 // False for an empty text; otherwise true, with rest = text without prefix
 // when it starts with it, or the whole text when it does not.
 bool StripPrefix(const std::wstring& text, const std::wstring& prefix, std::wstring& rest);

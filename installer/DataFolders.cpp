@@ -19,6 +19,8 @@ bool CollectFiles(const std::wstring& folder) {
     if (search == INVALID_HANDLE_VALUE) return false;
     do {
         if (entry.cFileName[0] == L'.') continue;
+        // Subfolders, linked ones too, are never entered; a linked file is
+        // deleted as a link, which leaves its target alone.
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
         g_collectedPaths.push_back(JoinPath(folder, entry.cFileName));
     } while (FindNextFileW(search, &entry));
@@ -28,6 +30,14 @@ bool CollectFiles(const std::wstring& folder) {
 
 bool CleanFolder(const std::wstring& folder) {
     g_collectedPaths.clear();
+    // A folder that is a junction or a symbolic link is never entered: the
+    // files of its target are not the program's. The link itself goes where
+    // the folder would.
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        RemoveDirectoryW(folder.c_str());
+        return true;
+    }
     CollectFiles(folder);
     for (const std::wstring& path : g_collectedPaths) {
         if (!DeleteFileW(path.c_str())) {

@@ -11,7 +11,9 @@
 bool CollectFiles(const std::wstring& folder);
 
 // Deletes folder's collected files in the order found and then the folder;
-// the first file that cannot be deleted stops the folder there (false).
+// the first file that cannot be deleted stops the folder there (false). A
+// folder that is a link (a reparse point) is not entered; only the link
+// itself is removed.
 bool CleanFolder(const std::wstring& folder);
 
 // CleanFolder on "\user", "\data" and "\stat" of the installation folder,

@@ -9,7 +9,6 @@
 
 namespace {
 
-const int32_t kHtmlBanner = 2;
 
 int64_t DateField(const SqliteQuery& query, const char* name) {
     return UtcTextToUnits(Utf8Text(query.TextFieldByName(name)));
@@ -130,7 +129,7 @@ int32_t DbManager::LoadBannerDrawing(int32_t kind, int32_t bannerId, BannerRecor
         smallLandscape = WideField(query, "szForBannerSmall_L");
         bigLandscape = WideField(query, "szForHtmlBig_L");
     }
-    if (record.BannerKind == kHtmlBanner) {
+    if (record.BannerKind == BannerKindHtml) {
         if (landscapeDone) {
             record.bannerhtml2_L = bigLandscape;
             record.bannerhtml1_L = smallLandscape;

@@ -12,7 +12,6 @@
 
 namespace {
 
-const int32_t kHtmlBanner = 2;
 // Keeps the Banners insert within what the column is meant to hold.
 const size_t kMaxColourBytes = 100;
 
@@ -103,7 +102,7 @@ int32_t DbManager::AddBanner(int32_t kind, const BannerRecord& banner, const Sho
         duplicate = HasRow(advDb, FormatSql("SELECT BannerID FROM Banners WHERE BannerID = %i AND nSchemeType = %i;",
                                             banner.BannerID, kind));
         if (!duplicate) {
-            const bool html = banner.BannerKind == kHtmlBanner;
+            const bool html = banner.BannerKind == BannerKindHtml;
             // The pixel scheme has no pictures: its banners are complete at once.
             const int32_t downloaded = kind == 0 ? 1 : 0;
             SqliteStatement insert = advDb.Prepare(FormatSql(

@@ -4,13 +4,12 @@
 
 #include "core/SqlFormat.h"
 #include "core/TextUtils.h"
-#include "store/BannerMedia.h"
+#include "store/BannerDownloadSeam.h"
 #include "store/ColumnText.h"
 #include "store/WideTextBlob.h"
 
 namespace {
 
-const int32_t kHtmlBanner = 2;
 const int32_t kListScheme = 1;
 const int32_t kArticleScheme = 2;
 const int kLandscape = 0;  // isPortrait values, and indexes of PendingBanner's arrays
@@ -54,7 +53,7 @@ std::vector<PendingBanner> ReadPendingBanners(SqliteDb& db) {
         banner.complete[kPortrait] = state.IntField(0) == 1;
         banner.complete[kLandscape] = state.IntField(1) == 1;
         state.Finalize();
-        if (banner.bannerKind == kHtmlBanner) continue;
+        if (banner.bannerKind == BannerKindHtml) continue;
         for (int portrait : {kLandscape, kPortrait}) {
             for (SqliteQuery query = db.Query(FormatSql(
                      "SELECT ID_B, szSourceURL FROM Graphs WHERE ID_B = %i AND isPortrait = %i;", banner.rowId,
@@ -84,7 +83,7 @@ const char kUnusedImages[] =
 }  // namespace
 
 void DbManager::DownloadPendingBanners() {
-    const BannerMedia media = InstalledBannerMedia();
+    const BannerDownloadSeam media = InstalledBannerDownloadSeam();
     if (!media.Complete()) return;
     std::vector<PendingBanner> pending;
     {
@@ -106,7 +105,7 @@ void DbManager::DownloadPendingBanners() {
         };
         int32_t flags[2] = {1, 1};
         bool rewritten[2] = {false, false};
-        if (banner.bannerKind == kHtmlBanner) {
+        if (banner.bannerKind == BannerKindHtml) {
             for (int portrait : {kPortrait, kLandscape}) {
                 if (banner.complete[portrait]) continue;
                 std::wstring page = banner.big[portrait];

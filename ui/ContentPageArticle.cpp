@@ -43,22 +43,32 @@ std::wstring CContentPage::PrepareArticleBanner(bool archived) {
     int32_t kind = 0;
     if (!archived && adv->bannersReady.load() != 0) {
         if (adv->IsSchemeLoaded(SchemeInDoc) != 0) kind = adv->LoadNextBanner(GetDbManager()->statPage.load(), 2);
-        // The rotation's choice for the article place is the current banner.
-        if (kind != 0) bannerId = adv->lastBannerId.load();
     }
     if (bannerView_ != nullptr) {
-        bannerView_->SetBannerType(kind);
         bannerView_->Hide();
         bannerView_->SetSlidingOff(1);
         if (mainPage_ != nullptr) mainPage_->StopBannerSlide();
-        const int32_t portrait = IsPortrait() ? 1 : 0;
-        const int32_t page = GetDbManager()->statPage.load();
-        if (kind == 1) {
-            // Lent: the banner keeps its picture.
-            bannerView_->SetBitmap(adv->GetSchemeBannerBitmap(page, SchemeInDoc, portrait));
-        } else if (kind == 2) {
-            bannerView_->RenderHtml(adv->GetBannerHtml(page, 2, 1, portrait), portrait);
+    }
+    const int32_t portrait = IsPortrait() ? 1 : 0;
+    const int32_t page = GetDbManager()->statPage.load();
+    if (kind == BannerKindHtml) {
+        // An HTML banner counts as shown only once it is drawn; one that
+        // cannot be goes uncounted and the article has no banner.
+        const bool drawn = bannerView_ != nullptr &&
+                           bannerView_->RenderHtml(adv->GetBannerHtml(page, 2, 1, portrait), portrait) != 0;
+        if (drawn) {
+            adv->CountBannerShow();
+        } else {
+            adv->ReleaseBanner();
+            kind = 0;
         }
+    }
+    // The rotation's choice for the article place is the current banner.
+    if (kind != 0) bannerId = adv->lastBannerId.load();
+    if (bannerView_ != nullptr) {
+        bannerView_->SetBannerType(kind);
+        // Lent: the banner keeps its picture.
+        if (kind == 1) bannerView_->SetBitmap(adv->GetSchemeBannerBitmap(page, SchemeInDoc, portrait));
     }
     return ArticleBannerFragment(kind);
 }

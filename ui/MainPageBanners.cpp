@@ -111,8 +111,17 @@ void CMainPage::FinishBannerSlide() {
 }
 
 void CMainPage::OnShowListBanner() {
-    int32_t kind = GetAdvMgr()->LoadNextBanner(StatPage(), 1);
-    if (kind == 2) kind = RenderHtmlBanner(IsPortrait() ? 1 : 0, 1);
+    CAdvMgr* adv = GetAdvMgr();
+    int32_t kind = adv->LoadNextBanner(StatPage(), 1);
+    if (kind == BannerKindHtml) {
+        kind = RenderHtmlBanner(IsPortrait() ? 1 : 0, 1);
+        // Counted once it is drawn; one that could not be goes uncounted.
+        if (kind == BannerKindHtml) {
+            adv->CountBannerShow();
+        } else {
+            adv->ReleaseBanner();
+        }
+    }
     if (currentPage_ != nullptr) currentPage_->UpdateListBanner(kind);
 }
 
@@ -123,7 +132,7 @@ int32_t CMainPage::BannerPlace() const {
 }
 
 int32_t CMainPage::ShowFullScreenBanner(BannerRecord& record) {
-    if (record.BannerKind != 2) {
+    if (record.BannerKind != BannerKindHtml) {
         if (bigBanner_.SetBanner(record) == 0) return 0;
         GetAdvMgr()->RecordEvent(record.BannerID, EventFullScreen, record.BannerPlatformID);
         bigBanner_.Show();
@@ -146,6 +155,11 @@ int32_t CMainPage::ShowFullScreenBanner(BannerRecord& record) {
 }
 
 int32_t CMainPage::HitTestAdvLink(int32_t x, int32_t y, std::wstring& link) {
+    // The layout shown is the current orientation's; the view's kit may hold
+    // another since (the other orientation's drawing, made for a rotation),
+    // so the shown one is laid out again before the point is looked up.
+    const int32_t portrait = IsPortrait() ? 1 : 0;
+    advView_.LayOut(GetAdvMgr()->GetBannerHtml(StatPage(), BannerPlace(), 1, portrait), portrait);
     return advView_.HitTestLink(x, y, link);
 }
 

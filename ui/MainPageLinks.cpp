@@ -35,10 +35,6 @@ constexpr int32_t kGalleryIconBitmap = 123;
 // The service's full-article request takes two tries, as the article fetch does.
 constexpr int kArticleTries = 2;
 
-bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
-    return text.compare(0, wcslen(prefix), prefix) == 0;
-}
-
 std::wstring After(const std::wstring& text, const wchar_t* prefix) {
     return text.substr(wcslen(prefix));
 }

@@ -22,12 +22,11 @@ void DestroyOwnedWindow(HWND& window) {
     window = nullptr;
 }
 
-// The user data of a program window holds its object as a CWindowBase*.
+}  // namespace
+
 CWindowBase* ObjectOf(HWND window) {
     return reinterpret_cast<CWindowBase*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
-
-}  // namespace
 
 void RegisterControlClass(std::atomic<ATOM>& atom, const wchar_t* name, WNDPROC procedure, HINSTANCE instanceHandle,
                           int stockBrush) {

@@ -86,6 +86,10 @@ LRESULT CALLBACK CustomControlWndProc(HWND window, UINT message, WPARAM wParam, 
 // The window class name shared by every custom control.
 extern const wchar_t kCustomControlClass[];
 
+// The object of a program window: its user data holds it as a CWindowBase*;
+// null before it is set.
+CWindowBase* ObjectOf(HWND window);
+
 // Registers a control's window class (CS_HREDRAW | CS_VREDRAW, the stock
 // brush as background) once per process, keeping its atom; a failed
 // registration is tried again at the next call.

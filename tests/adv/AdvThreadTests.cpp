@@ -4,11 +4,15 @@
 #include "DeviceSettingsFile.h"
 #include "adv/AdvMgr.h"
 #include "adv/AdvPeriods.h"
+#include "core/SqliteDb.h"
+#include "core/SqliteException.h"
 #include "core/TextUtils.h"
 #include "service/AppEvents.h"
 #include "store/DbManager.h"
 
 #include <gtest/gtest.h>
+
+#include <new>
 
 namespace {
 
@@ -162,6 +166,33 @@ TEST_F(AdvThreads, ShutDownLeavesNoTimerBehind) {
     DestroyAdvMgr();
     Sleep(800);
     EXPECT_EQ(mainWindow.Seen().shutdownTimerCount, 0);
+}
+
+TEST_F(AdvThreads, AFailingSchemePassLeavesBannersShownAndTheThreadWaitingForItsNext) {
+    ServeConfiguration(15);
+    OpenAdvDatabase();
+    // A scheme already stored from an earlier run, and a statement that now fails.
+    GetDbManager()->SetSchemeLoaded(SchemeInDoc, 1);
+    {
+        SqliteDb db;
+        db.Open(StatFile(L"advdatabase.db"));
+        db.Execute("CREATE TRIGGER NoChange BEFORE UPDATE ON SchemeLoaded BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+        db.Close();
+    }
+    CAdvMgr* manager = GetAdvMgr();
+    manager->Start();
+    ASSERT_TRUE(PumpUntil([&] { return mainWindow.Seen().readyCount == 1; }, 20000));
+    EXPECT_EQ(manager->bannersReady, 1);
+    EXPECT_EQ(GetDbManager()->IsSchemeLoaded(SchemeInDoc), 1);
+    // Still waiting for its next wake-up rather than ended by the failure.
+    Sleep(300);
+    EXPECT_FALSE(Ended(manager->schemeThread));
+}
+
+TEST(AdvPass, AnythingThrownEndsOnlyThePass) {
+    EXPECT_TRUE(RunAdvPass(L"test", [] {}));
+    EXPECT_FALSE(RunAdvPass(L"test", [] { throw std::bad_alloc(); }));
+    EXPECT_FALSE(RunAdvPass(L"test", [] { throw CppSQLite3Exception(1, "refused"); }));
 }
 
 TEST_F(AdvThreads, DestroyWithoutAManagerMakesAndEndsOne) {

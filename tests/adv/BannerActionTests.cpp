@@ -34,13 +34,14 @@ public:
     int32_t ShowFullScreenBanner(BannerRecord& record) override {
         shownBanners.push_back(record.BannerID);
         graphicsDecoded = !record.portrait.graphics.empty() && record.portrait.graphics[0].picture != nullptr;
-        return 1;
+        return showsPage ? 1 : 0;
     }
     void BannerClosed() override {}
     void BannerHidden() override {}
     void BannerReleasing() override {}
 
     std::wstring linkUnderPoint;
+    bool showsPage = true;  // the banner has a full-screen page to show
     std::vector<POINT> hitTests;
     std::vector<int32_t> shownBanners;
     bool graphicsDecoded = false;
@@ -126,7 +127,23 @@ TEST_F(BannerActionTest, LinksRunTheirCheckedActionAndRecordTheirEvent) {
     EXPECT_TRUE(TakeEvents().empty());
 }
 
-TEST_F(BannerActionTest, AFormPostSendsTheQueryAndCountsOnlyASuccess) {
+// A tap that finds no link on a banner without a full-screen page runs the
+// banner's first link rather than nothing.
+TEST_F(BannerActionTest, ATapOnABannerWithoutAPageRunsItsOwnLink) {
+    LoadHtmlBanner();
+    host.showsPage = false;
+    advMgr.OnBannerClick(5, 2, 30, 40);
+    EXPECT_EQ(host.shownBanners, std::vector<int32_t>{kHtmlBanner});
+    EXPECT_EQ(TakeActions(), std::vector<std::wstring>{L"ShellExecuteEx\thttp://example.org/first\t"});
+    EXPECT_EQ(TakeEvents(), std::vector<std::string>{HtmlEvent(EventOpenLink)});
+    // With a page to show, the page is all.
+    host.showsPage = true;
+    advMgr.OnBannerClick(5, 2, 30, 40);
+    EXPECT_TRUE(TakeActions().empty());
+    EXPECT_TRUE(TakeEvents().empty());
+}
+
+TEST_F(BannerActionTest, AFormPostSendsTheQueryFieldsAndCountsOnlyASuccess) {
     LoadHtmlBanner();
     LoopbackHttpServer elsewhere;
     service.Script("/form", ScriptedReply::Ok("thanks"));
@@ -137,17 +154,22 @@ TEST_F(BannerActionTest, AFormPostSendsTheQueryAndCountsOnlyASuccess) {
     const RecordedRequest posted = service.RequestsTo("/form")[0];
     EXPECT_EQ(posted.method, "POST");
     EXPECT_EQ(posted.target, "/form");
-    EXPECT_EQ(posted.body, "?a=1&b=2");
+    EXPECT_EQ(posted.body, "a=1&b=2");
     EXPECT_TRUE(posted.FindHeader("deviceid"));
     EXPECT_EQ(TakeEvents(), std::vector<std::string>{HtmlEvent(EventPost)});
 
     // Another host gets the form but no identifying line.
     EXPECT_EQ(advMgr.RunBannerAction(5, 2, L"html:http://" + elsewhere.Address() + L"/form?c=3"), 0);
     ASSERT_EQ(elsewhere.RequestsTo("/form").size(), 1u);
-    EXPECT_EQ(elsewhere.RequestsTo("/form")[0].body, "?c=3");
+    EXPECT_EQ(elsewhere.RequestsTo("/form")[0].body, "c=3");
     EXPECT_FALSE(elsewhere.RequestsTo("/form")[0].FindHeader("deviceid"));
     EXPECT_FALSE(elsewhere.RequestsTo("/form")[0].FindHeader("hash"));
     EXPECT_EQ(TakeEvents(), std::vector<std::string>{HtmlEvent(EventPost)});
+
+    // An https form is never posted in clear.
+    EXPECT_EQ(advMgr.RunBannerAction(5, 2, L"html:https://" + service.Address() + L"/form?a=1"), 0);
+    EXPECT_EQ(service.RequestsTo("/form").size(), 1u);
+    EXPECT_TRUE(TakeEvents().empty());
 
     // An error page counts nothing; offline nothing is posted.
     service.Script("/form", ScriptedReply::Status(500, "error page"));

@@ -167,6 +167,9 @@ TEST_F(BannerDisplayTest, AnHtmlBannerTakesTheMainPagesDrawingOnceAndRemembersIt
     EXPECT_EQ(advMgr.GetBannerBitmap(0), nullptr);
     EXPECT_EQ(advMgr.GetBannerHtml(5, 2, 1, 0), L"<b>s</b>");
     EXPECT_EQ(advMgr.GetBannerHtml(5, 2, 0, 1), L"<p>big</p>");
+    // Its show counts only once the page has drawn it.
+    EXPECT_TRUE(CountedEvents().empty());
+    advMgr.CountBannerShow();
     EXPECT_EQ(CountedEvents(), std::vector<std::string>{"62,132,0,1"});
 
     const HBITMAP drawing = Picture(8, 8, 0x123456, POINT{0, 0});

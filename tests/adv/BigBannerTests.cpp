@@ -284,6 +284,29 @@ TEST_F(BigBannerTest, HiddenAndUntappableElementsTakeNoTaps) {
     EXPECT_EQ(Pixel(centre.x, centre.y), 0x000000u);  // only the background
 }
 
+// Offsets and sizes at the ends of their range: the tap rectangles stay where
+// the elements are (far off the frame) instead of wrapping onto it.
+TEST_F(BigBannerTest, ExtremeOffsetsAndSizesGiveRectanglesThatDoNotWrap) {
+    DeviceSettingsFile settings(DeviceSettingsFile::Recording());
+    record.portrait.graphics.push_back(Element(1, L"http://example.org/right"));
+    record.portrait.graphics.push_back(Element(1, L"http://example.org/left"));
+    record.portrait.graphics.push_back(Element(1, L"http://example.org/huge", 4000, 4000));
+    record.portrait.animations = {Step(0, -1, 0, {At(INT32_MAX, 0), At(INT32_MIN, INT32_MIN), At(0, 0, 1000, 0, INT32_MAX)})};
+    ASSERT_EQ(control.SetBanner(record), 1);
+    Paint();
+    const RECT right = control.ItemRects().at(0);
+    EXPECT_GT(right.left, kScreenWidth);
+    EXPECT_GE(right.right, right.left);
+    const RECT left = control.ItemRects().at(1);
+    EXPECT_LT(left.right, 0);
+    EXPECT_LT(left.bottom, 0);
+    EXPECT_GE(left.right, left.left);
+    const RECT huge = control.ItemRects().at(2);
+    EXPECT_LT(huge.left, 0);
+    EXPECT_GT(huge.right, kScreenWidth);
+    EXPECT_GT(huge.bottom, kScreenHeight);
+}
+
 TEST_F(BigBannerTest, BackClosesOnlyAfterItsOwnKeyDown) {
     record.portrait.graphics.push_back(Element(1, L"http://example.org/"));
     record.portrait.animations = {Step(0, -1, 0, {At(0, 0)})};
@@ -385,6 +408,7 @@ TEST_F(BigBannerTest, ActionsRunWithTheirEvents) {
         {9, L"html:http://" + server + L"/form?name=a&b=2", {}, {"5,6,9,1"}, true},
         {9, L"html:http://" + server + L"/refused?x=1", {}, {}, true},  // a failed post records nothing
         {9, L"http://" + server + L"/form?x=1", {}, {}, true},         // no "html:"
+        {9, L"html:https://" + server + L"/form?x=1", {}, {}, true},   // never in clear
         {10, L"", {}, {"5,6,10,1"}, false},
         {3, L"http://example.org/", {}, {}, false},
         {-2, L"close", {}, {}, false},

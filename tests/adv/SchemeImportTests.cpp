@@ -69,6 +69,20 @@ TEST_F(SchemeImport, StoresWhatEachSchemeSays) {
                             L"</dict>")},
          PlistHead::MarkAndDeclaration, "SELECT fAlpha || ' ' || fRotate || ' ' || fSize FROM Objects",
          {"500.0 1570.0 2000.0"}},
+        {"values beyond any screen or scale are clamped",
+         {BannerDict(1, L"<key>Animation</key><dict>" +
+                            Step(0, L"<dict><key>X</key><integer>2147483647</integer><key>Y</key><integer>-9999999"
+                                    L"</integer><key>Alpha</key><real>nan</real><key>Rotate</key><real>-3e9</real>"
+                                    L"<key>Size</key><real>5e6</real></dict>",
+                                 L"") +
+                            L"</dict>")},
+         PlistHead::MarkAndDeclaration,
+         "SELECT nX || ' ' || nY || ' ' || fAlpha || ' ' || fRotate || ' ' || fSize FROM Objects",
+         {"1000000 -1000000 0.0 -1000000.0 1000000.0"}},
+        {"a long frequency period does not wrap",
+         {BannerDict(1, L"<key>FrequencyTargetingCount</key><integer>1</integer>"
+                        L"<key>FrequencyTargetingPeriod</key><integer>40000000</integer>")},
+         PlistHead::MarkAndDeclaration, "SELECT DeltaTime FROM ShortBanners", {"2147483647"}},
         {"steps until one has no objects",
          {BannerDict(1, L"<key>Animation</key><dict>" + Step(0, kObject, L"") + Step(1, kObject, L"") +
                             L"<key>AnimationStep2</key><dict></dict>" + Step(3, kObject, L"") + L"</dict>")},

@@ -165,6 +165,16 @@ TEST_F(StatisticsUploadTest, NothingIsPostedOfflineOrWithoutEvents) {
     EXPECT_EQ(PendingCount(), 1u);
 }
 
+// The client speaks plain HTTP: an https address would carry the device's
+// id and the event hashes in clear, so nothing is sent and the events wait.
+TEST_F(StatisticsUploadTest, AnHttpsAddressPostsNothingAndKeepsTheEvents) {
+    advMgr.ParseAdvUrls(AdvUrlsText(L"<AdvStatistics>https://" + service.Address() + L"/stat</AdvStatistics>"));
+    advMgr.RecordEvent(12, EventShow, 3);
+    EXPECT_EQ(advMgr.UploadStatistics(), 0);
+    EXPECT_TRUE(service.Requests().empty());
+    EXPECT_EQ(PendingCount(), 1u);
+}
+
 // Only a 2xx reply with its whole body clears what was sent.
 TEST_F(StatisticsUploadTest, AFailedPostKeepsEveryEvent) {
     advMgr.RecordEvent(12, EventShow, 3);

@@ -156,4 +156,58 @@ TEST_F(DataFolderRemoval, FileHeldOpenStopsItsFolderOnly) {
     EXPECT_EQ(Existing(tree_, InstallationTree::kKeptFiles), InstallationTree::kKeptFiles);
 }
 
+// The Unix name of a path, as Wine maps it; empty outside Wine.
+std::string UnixPath(const std::wstring& path) {
+    using UnixName = char*(CDECL*)(const wchar_t*);
+    // Through void*: the address's own type is a function of another kind.
+    const auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (unixName == nullptr) return std::string();
+    char* name = unixName(path.c_str());
+    if (name == nullptr) return std::string();
+    std::string result = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
+// Makes link a symbolic link to target (Wine lists it as a reparse point);
+// false when no link could be made here.
+bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
+    const std::string from = UnixPath(target);
+    const std::string to = UnixPath(link);
+    if (from.empty() || to.empty()) return false;
+    std::wstring command = L"Z:\\bin\\ln -s \"" + std::wstring(from.begin(), from.end()) + L"\" \"" +
+                           std::wstring(to.begin(), to.end()) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(L"Z:\\bin\\ln", &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        return false;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    // A Unix process's handle does not tell when it ends: the link is waited for.
+    for (int i = 0; i < 100; ++i) {
+        const DWORD attributes = GetFileAttributesW(link.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        Sleep(50);
+    }
+    return false;
+}
+
+// A data folder that is a link to another folder: the target's files are
+// not the program's and survive; the other folders are cleaned.
+TEST_F(DataFolderRemoval, ALinkedDataFolderIsNotFollowed) {
+    tree_.Create({L"elsewhere\\database.db", L"elsewhere\\d1024", InInstall(L"user\\options.xml"),
+                  InInstall(L"stat\\hash.xml")});
+    if (!MakeFolderLink(tree_.Path(InInstall(L"data")), tree_.Path(L"elsewhere"))) {
+        GTEST_SKIP() << "no folder link can be made here";
+    }
+    Uninstall(tree_.Path(kInstall));
+    EXPECT_TRUE(tree_.Exists(L"elsewhere\\database.db"));
+    EXPECT_TRUE(tree_.Exists(L"elsewhere\\d1024"));
+    EXPECT_TRUE(Existing(tree_, AllInInstall({L"user", L"stat"})).empty());
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 #include "AdvTestSupport.h"
 
 #include "core/TextUtils.h"
-#include "store/BannerMedia.h"
+#include "store/BannerDownloadSeam.h"
 
 #include <map>
 #include <memory>
@@ -26,10 +26,10 @@ std::vector<std::wstring> PictureAddresses(const std::wstring& html) {
 class FakeMedia {
 public:
     explicit FakeMedia(DbManager& manager) : manager(manager) {}
-    ~FakeMedia() { SetBannerMedia(BannerMedia()); }
+    ~FakeMedia() { SetBannerDownloadSeam(BannerDownloadSeam()); }
 
     void Install() {
-        BannerMedia media;
+        BannerDownloadSeam media;
         media.isConnected = [this] { return online; };
         media.fetchImage = [this](const std::wstring& url, std::wstring& name) { name = Fetch(url); };
         media.rewriteHtml = [this](std::wstring& html, int32_t kind) {
@@ -42,7 +42,7 @@ public:
             if (cached == 0) html.clear();
             return cached;
         };
-        SetBannerMedia(media);
+        SetBannerDownloadSeam(media);
     }
 
     std::map<std::wstring, std::wstring> files;  // address -> cache file name
@@ -156,7 +156,7 @@ TEST_F(BannerDownloadTest, WithoutMediaOrConnectionNothingIsFetched) {
     media.online = false;
     manager.DownloadPendingBanners();
     media.online = true;
-    SetBannerMedia(BannerMedia());
+    SetBannerDownloadSeam(BannerDownloadSeam());
     manager.DownloadPendingBanners();
     EXPECT_EQ(Flags(id), "0,0");
     EXPECT_TRUE(media.fetched.empty());

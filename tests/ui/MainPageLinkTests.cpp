@@ -11,6 +11,7 @@
 #include "adv/ArgbSurface.h"
 #include "core/Globals.h"
 #include "core/Options.h"
+#include "core/ScreenState.h"
 #include "platform/htmlview/htmlview.h"
 #include "service/PictureCache.h"
 #include "ui/Messages.h"
@@ -568,6 +569,52 @@ TEST_F(MainPageLinkTest, TheArticleBannerGoesIntoThePageOnceAsTheViewersOwnCopy)
     EXPECT_NE(GetObjectType(adv.bitmap), 0u);
     news.BuildDocumentHtml(ArticleRecord(), true);
     DeleteObject(adv.bitmap);
+}
+
+// The list banner is drawn for the orientation shown and then for the other
+// one (for a rotation); a tap still finds the link of the layout shown.
+TEST_F(MainPageLinkTest, ABannerTapLooksInTheLayoutShownNotTheOneDrawnLast) {
+    adv.bannersReady = 1;
+    adv.kind = 2;
+    adv.html = L"<a href=\"tel:123\"><b>CALL US NOW</b></a>";
+    adv.landscapeHtml = L"<a href=\"sms:456\"><b>SEND AN SMS</b></a>";
+    const int32_t shown = IsPortrait() ? 1 : 0;
+    ASSERT_EQ(page.RenderHtmlBanner(shown, 1), 2);
+    ASSERT_EQ(page.RenderHtmlBanner(1 - shown, 0), 2);
+    std::wstring link;
+    EXPECT_EQ(page.HitTestAdvLink(5, 5, link), 1);
+    EXPECT_EQ(link, shown != 0 ? L"tel:123" : L"sms:456");
+}
+
+// An HTML banner's show counts only once the page has drawn it, in a list
+// and in an article; one that cannot be drawn is let go uncounted.
+TEST_F(MainPageLinkTest, AnHtmlBannerCountsItsShowOnlyOnceItIsDrawn) {
+    CContentPage& news = page.Section(SEC_NEWS);
+    adv.bannersReady = 1;
+    adv.kind = 2;
+    const struct {
+        const wchar_t* html;
+        int32_t counted;
+    } cases[] = {{L"", 0}, {L"<p style=\"height:20px\">banner</p>", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        adv.html = c.html;
+        adv.showsCounted = 0;
+        adv.releases = 0;
+        page.OnUserMessage(parent.Get(), WM_SHOW_LIST_BANNER, 0, 0);
+        EXPECT_EQ(adv.showsCounted, c.counted);
+        EXPECT_EQ(adv.releases, 1 - c.counted);
+
+        adv.showsCounted = 0;
+        adv.releases = 0;
+        ArticleRecord article;
+        article.id = 11;
+        news.BuildDocumentHtml(article, false);
+        EXPECT_EQ(adv.showsCounted, c.counted);
+        EXPECT_EQ(adv.releases, 1 - c.counted);
+        EXPECT_EQ(news.bannerId != -1, c.counted == 1);
+        EXPECT_EQ(page.BannerView().GetBannerType(), c.counted == 1 ? 2 : 0);
+    }
 }
 
 // An article picture shows its number at its top left on the number's

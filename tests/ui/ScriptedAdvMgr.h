@@ -32,7 +32,11 @@ public:
     HBITMAP GetBannerBitmap(int32_t) const override { return bitmap; }
     HBITMAP GetSchemeBannerBitmap(int32_t, int32_t, int32_t) const override { return bitmap; }
     bool SetBannerBitmap(HBITMAP, int32_t) override { return false; }
-    std::wstring GetBannerHtml(int32_t, int32_t, int32_t, int32_t) const override { return html; }
+    std::wstring GetBannerHtml(int32_t, int32_t, int32_t, int32_t portrait) const override {
+        return portrait == 0 && !landscapeHtml.empty() ? landscapeHtml : html;
+    }
+    void CountBannerShow() override { ++showsCounted; }
+    void ReleaseBanner() override { ++releases; }
     void SetClickPoint(int32_t, int32_t) override {}
     void OnBannerClick(int32_t, int32_t source, int32_t x, int32_t y) override { clicks.push_back({source, x, y}); }
     int32_t RunBannerAction(int32_t, int32_t actionPlace, const std::wstring& link) override {
@@ -47,8 +51,11 @@ public:
     int32_t kind = 0;
     HBITMAP bitmap = nullptr;  // lent to the screens; the test frees it
     std::wstring html;
+    std::wstring landscapeHtml;  // when set, the landscape layout's HTML
     // Recorded.
     int32_t starts = 0;
+    int32_t showsCounted = 0;
+    int32_t releases = 0;
     std::vector<int32_t> pixels;
     std::vector<Click> clicks;
     std::vector<std::wstring> actions;

@@ -1,4 +1,4 @@
-#include "store/BannerMedia.h"
+#include "store/BannerDownloadSeam.h"
 
 #include "core/Lock.h"
 
@@ -11,21 +11,21 @@ CLock& MediaLock() {
     return lock;
 }
 
-BannerMedia& Installed() {
-    static BannerMedia media;
+BannerDownloadSeam& Installed() {
+    static BannerDownloadSeam media;
     return media;
 }
 
 }  // namespace
 
-BannerMedia SetBannerMedia(BannerMedia media) {
-    if (!media.Complete()) media = BannerMedia();
+BannerDownloadSeam SetBannerDownloadSeam(BannerDownloadSeam media) {
+    if (!media.Complete()) media = BannerDownloadSeam();
     CLockHolder hold(MediaLock());
     std::swap(Installed(), media);
     return media;
 }
 
-BannerMedia InstalledBannerMedia() {
+BannerDownloadSeam InstalledBannerDownloadSeam() {
     CLockHolder hold(MediaLock());
     return Installed();
 }

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-struct BannerMedia {
+struct BannerDownloadSeam {
     std::function<bool()> isConnected;
     // Makes sure the picture of the address is in the banner picture cache;
     // fileName gets its cache file name, or "" when it is neither cached nor
@@ -26,7 +26,7 @@ struct BannerMedia {
 
 // Installs the media (an incomplete set removes them) and returns those
 // installed before.
-BannerMedia SetBannerMedia(BannerMedia media);
+BannerDownloadSeam SetBannerDownloadSeam(BannerDownloadSeam media);
 
 // A copy of the installed media, to be used without any lock held.
-BannerMedia InstalledBannerMedia();
+BannerDownloadSeam InstalledBannerDownloadSeam();
