@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cwctype>
+#include <deque>
 
 namespace html {
 namespace {
@@ -388,7 +389,11 @@ private:
     // margin waiting to collapse with the next box's top margin.
     int LayoutChildren(const HtmlNode& node, int x, int y, int width, int& pending) {
         const ComputedStyle& style = StyleOf(node);
-        std::vector<InlinePiece> pieces;
+        // Each open block has a depth of its own, so the pieces of the
+        // blocks being laid out can live in kept vectors, one per depth.
+        if (piecesByDepth_.size() <= static_cast<size_t>(depth_)) piecesByDepth_.resize(depth_ + 1);
+        std::vector<InlinePiece>& pieces = piecesByDepth_[depth_];
+        pieces.clear();
         bool lastSpace = true;
         auto flush = [&]() {
             if (pieces.empty()) return;
@@ -876,6 +881,9 @@ private:
     // Scratch of the steps that never call themselves, kept so that a
     // million table cells do not cost a million allocations each.
     std::vector<InlinePiece> textPieces_;
+    // Of LayoutChildren; a deque, so that a deeper block's growing it
+    // leaves the outer blocks' vectors where they are.
+    std::deque<std::vector<InlinePiece>> piecesByDepth_;
     std::vector<int> extents_;
 };
 
