@@ -72,7 +72,7 @@ void HtmlDocument::StyleChildren(HtmlNode& parent, const StyleContext& context) 
             child->style = static_cast<uint32_t>(styles_.size());
             styles_.push_back(std::move(style));
         }
-        previous = child.get();
+        previous = child;
         StyleChildren(*child, context);
     }
 }
@@ -116,7 +116,8 @@ void HtmlDocument::Layout(int width, int viewHeight, int zoomLevel) {
         fonts_ = std::make_unique<HtmlFonts>(measureDc_, zoomLevel);
         fontsZoom_ = zoomLevel;
     }
-    LayoutInput input{tree_.body.get(), &styles_, &pictures_, &imagePictures_, fonts_.get(), dpi_, viewHeight};
+    LayoutInput input{tree_.body, &styles_, &pictures_, &imagePictures_, fonts_.get(), dpi_, viewHeight,
+                      tree_.nodes.Count()};
     list_ = LayoutDocument(input, width);
 }
 
@@ -232,8 +233,8 @@ void HtmlDocument::Paint(HDC dc, const RECT& clip, int scrollY) const {
                 HGDIOBJ previous = SelectObject(dc, fonts_->Handle(item.font));
                 if (!oldFont) oldFont = previous;
                 SetTextColor(dc, item.color);
-                ExtTextOutW(dc, rect.left, rect.top, 0, nullptr, item.text.c_str(),
-                            static_cast<UINT>(item.text.size()), nullptr);
+                const std::wstring_view text = list_.TextOf(item);
+                ExtTextOutW(dc, rect.left, rect.top, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
                 break;
             }
             case PaintItem::Picture: {

@@ -52,7 +52,7 @@ public:
     SIZE ContentSize() const;
 
     // The element that holds everything visible; null before a load.
-    const HtmlNode* Root() const { return tree_.body.get(); }
+    const HtmlNode* Root() const { return tree_.body; }
     const std::vector<std::wstring>& StyleSheetLinks() const { return tree_.styleSheetLinks; }
 
     const DisplayList& Display() const { return list_; }

@@ -98,10 +98,10 @@ void HtmlFonts::MeasureRun(int index, const wchar_t* text, int length, std::vect
     const size_t kRemembered = 65536;
     extents.resize(length);
     if (length == 0) return;
-    std::pair<int, std::wstring> key;
     if (length <= kShortRun) {
-        key = {index, std::wstring(text, length)};
-        auto known = runs_.find(key);
+        runKey_.first = index;
+        runKey_.second.assign(text, length);
+        auto known = runs_.find(runKey_);
         if (known != runs_.end()) {
             std::copy(known->second.begin(), known->second.end(), extents.begin());
             return;
@@ -115,7 +115,7 @@ void HtmlFonts::MeasureRun(int index, const wchar_t* text, int length, std::vect
     }
     if (length <= kShortRun) {
         if (runs_.size() >= kRemembered) runs_.clear();
-        runs_.emplace(std::move(key), extents);
+        runs_.emplace(runKey_, extents);
     }
 }
 

@@ -70,6 +70,7 @@ private:
         size_t operator()(const std::pair<int, std::wstring>& key) const;
     };
     std::unordered_map<std::pair<int, std::wstring>, std::vector<int>, RunKeyHash> runs_;
+    std::pair<int, std::wstring> runKey_;  // the run looked up, its storage reused
 };
 
 }  // namespace html

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cwctype>
+#include <deque>
 
 namespace html {
 namespace {
@@ -77,6 +78,8 @@ public:
     DisplayList Run(int width) {
         const ComputedStyle& body = StyleOf(*in_.body);
         if (body.background != kNoColor) out_.background = body.background;
+        out_.items.reserve(in_.nodes);
+        out_.boxes.reserve(in_.nodes);
         int pending = 0;
         int bottom = LayoutBlock(*in_.body, 0, 0, std::max(width, 1), pending, TextAlign::Left);
         out_.height = bottom > 0 ? bottom + pending : 0;
@@ -274,8 +277,10 @@ private:
                 paint.kind = PaintItem::Text;
                 paint.font = piece.font;
                 paint.color = piece.color;
-                paint.text.assign(piece.text, item.from, item.to - item.from);
-                if (item.hyphen) paint.text += L'-';
+                paint.textStart = out_.text.size();
+                out_.text.append(piece.text, item.from, item.to - item.from);
+                if (item.hyphen) out_.text += L'-';
+                paint.textLength = static_cast<uint32_t>(out_.text.size() - paint.textStart);
                 paint.rect = {left, pieceBaseline - m.ascent, left + item.width, pieceBaseline + m.descent};
             }
             const RECT lineBox = {left, y, left + item.width, y + ascent + descent};
@@ -384,7 +389,11 @@ private:
     // margin waiting to collapse with the next box's top margin.
     int LayoutChildren(const HtmlNode& node, int x, int y, int width, int& pending) {
         const ComputedStyle& style = StyleOf(node);
-        std::vector<InlinePiece> pieces;
+        // Each open block has a depth of its own, so the pieces of the
+        // blocks being laid out can live in kept vectors, one per depth.
+        if (piecesByDepth_.size() <= static_cast<size_t>(depth_)) piecesByDepth_.resize(depth_ + 1);
+        std::vector<InlinePiece>& pieces = piecesByDepth_[depth_];
+        pieces.clear();
         bool lastSpace = true;
         auto flush = [&]() {
             if (pieces.empty()) return;
@@ -541,8 +550,11 @@ private:
         if (style.listStyle != ListStyle::Bullet) {
             item.kind = PaintItem::Text;
             item.font = font;
-            item.text = MarkerNumber(number, style.listStyle) + L". ";
-            int w = in_.fonts->Width(font, item.text.c_str(), static_cast<int>(item.text.size()));
+            const std::wstring marker = MarkerNumber(number, style.listStyle) + L". ";
+            item.textStart = out_.text.size();
+            item.textLength = static_cast<uint32_t>(marker.size());
+            out_.text += marker;
+            int w = in_.fonts->Width(font, marker.c_str(), static_cast<int>(marker.size()));
             item.rect = {contentX - w, baseline - metrics.ascent, contentX, baseline - metrics.ascent + metrics.height};
         } else {
             int size = std::max(2, style.font.size / 3);
@@ -577,7 +589,7 @@ private:
                 if (cell->tag != L"td" && cell->tag != L"th") continue;
                 if (StyleOf(*cell).display == Display::None) continue;
                 int span = StyleOf(*cell).colspan;
-                grid.cells.push_back({cell.get(), column, span});
+                grid.cells.push_back({cell, column, span});
                 column += span;
             }
             grid.columns = std::max(grid.columns, column);
@@ -869,6 +881,9 @@ private:
     // Scratch of the steps that never call themselves, kept so that a
     // million table cells do not cost a million allocations each.
     std::vector<InlinePiece> textPieces_;
+    // Of LayoutChildren; a deque, so that a deeper block's growing it
+    // leaves the outer blocks' vectors where they are.
+    std::deque<std::vector<InlinePiece>> piecesByDepth_;
     std::vector<int> extents_;
 };
 

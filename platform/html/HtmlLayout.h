@@ -9,7 +9,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -27,14 +29,17 @@ struct PictureState {
 };
 
 struct PaintItem {
-    enum Kind { Fill, Frame, Picture, Text } kind = Fill;
+    enum Kind : uint8_t { Fill, Frame, Picture, Text } kind = Fill;
+    bool tiled = false;   // Picture: a background repeated over the rect
     RECT rect = {};       // document coordinates; for text, the run's box
     COLORREF color = 0;   // Fill, Frame, Text
     int thickness = 0;    // Frame: of its four sides, inside the rect
     int picture = -1;     // Picture
-    bool tiled = false;   // Picture: a background repeated over the rect
     int font = -1;        // Text
-    std::wstring text;    // Text
+    // Text: its characters in DisplayList::text, so that a million runs
+    // are not a million strings.
+    uint32_t textLength = 0;
+    size_t textStart = 0;
 };
 
 struct LinkArea {
@@ -51,11 +56,16 @@ struct ElementBox {
 
 struct DisplayList {
     std::vector<PaintItem> items;  // in painting order
+    std::wstring text;             // of every Text item, one after another
     std::vector<LinkArea> areas;
     std::vector<ElementBox> boxes;
     std::vector<std::wstring> links;
     int height = 0;  // 0 when nothing was laid out
     COLORREF background = RGB(255, 255, 255);
+
+    std::wstring_view TextOf(const PaintItem& item) const {
+        return std::wstring_view(text).substr(item.textStart, item.textLength);
+    }
 };
 
 // The styles of a document's elements, each element's at its HtmlNode::style.
@@ -71,6 +81,10 @@ struct LayoutInput {
     HtmlFonts* fonts;
     int dpi;
     int viewHeight;  // percentage heights are of the view
+    // How many nodes the tree has: most pages paint about one item and one
+    // box per node, so the lists start that large instead of doubling (and
+    // copying) their way up to a million entries.
+    size_t nodes;
 };
 
 DisplayList LayoutDocument(const LayoutInput& input, int width);

@@ -2,6 +2,7 @@
 
 #include "platform/html/HtmlEntities.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <initializer_list>
 #include <unordered_set>
@@ -13,6 +14,16 @@ const std::wstring* HtmlNode::Attribute(const wchar_t* name) const {
         if (attribute.first == name) return &attribute.second;
     }
     return nullptr;
+}
+
+HtmlNode* NodePool::New() {
+    if (used_ == blockSize_) {
+        blockSize_ = std::min(blockSize_ == 0 ? kFirstBlock : blockSize_ * 2, kLargestBlock);
+        blocks_.push_back(std::make_unique<HtmlNode[]>(blockSize_));
+        used_ = 0;
+    }
+    ++count_;
+    return &blocks_.back()[used_++];
 }
 
 std::wstring HtmlNode::InnerText() const {
@@ -50,9 +61,9 @@ class Parser {
 public:
     explicit Parser(const std::wstring& source)
         : p_(source.data()), end_(source.data() + source.size()) {
-        tree_.body = std::make_unique<HtmlNode>();
-        tree_.body->tag = L"body";
-        stack_.push_back(tree_.body.get());
+        tree_.body = tree_.nodes.New();
+        tree_.body->tag = Intern(L"body");
+        stack_.push_back(tree_.body);
     }
 
     HtmlTree Run() {
@@ -178,10 +189,12 @@ private:
 
     void StartTag() {
         ++p_;
-        auto node = std::make_unique<HtmlNode>();
-        node->tag = ReadName();
-        ReadAttributes(*node);
-        const std::wstring& tag = node->tag;
+        // Read aside: only an element that joins the tree takes a pooled node.
+        HtmlNode& node = scratch_;
+        tagName_ = ReadName();
+        node.attributes.clear();
+        ReadAttributes(node);
+        const std::wstring& tag = tagName_;
         if (tag == L"style") {
             tree_.styleText += ReadRawText(tag);
             tree_.styleText += L'\n';
@@ -195,12 +208,12 @@ private:
             inHead_ = true;
             return;
         }
-        if (tag == L"link") NoteStyleSheetLink(*node);
+        if (tag == L"link") NoteStyleSheetLink(node);
         if (inHead_ && BelongsToHead(tag)) return;
         inHead_ = false;
         if (tag == L"html") return;
         if (tag == L"body") {  // its attributes go to the one body
-            for (auto& attribute : node->attributes) {
+            for (auto& attribute : node.attributes) {
                 if (!tree_.body->Attribute(attribute.first.c_str())) {
                     tree_.body->attributes.push_back(std::move(attribute));
                 }
@@ -209,12 +222,16 @@ private:
         }
         ImplyEndTags(tag);
         HtmlNode* parent = stack_.back();
-        node->parent = parent;
-        HtmlNode* raw = node.get();
-        parent->children.push_back(std::move(node));
-        if (!IsVoid(raw->tag) && stack_.size() < kMaxNesting) stack_.push_back(raw);
-        if (raw->tag == L"pre") SkipOneNewline();
+        HtmlNode* raw = tree_.nodes.New();
+        raw->tag = Intern(tag);
+        raw->attributes = std::move(node.attributes);
+        raw->parent = parent;
+        parent->children.push_back(raw);
+        if (!IsVoid(tag) && stack_.size() < kMaxNesting) stack_.push_back(raw);
+        if (tag == L"pre") SkipOneNewline();
     }
+
+    TagName Intern(const std::wstring& name) { return TagName(&*tree_.tagNames.insert(name).first); }
 
     // A line break right after the start tag is not part of the text.
     void SkipOneNewline() {
@@ -278,9 +295,9 @@ private:
         }
         HtmlNode* parent = stack_.back();
         if (parent->children.empty() || !parent->children.back()->IsText()) {
-            auto node = std::make_unique<HtmlNode>();
+            HtmlNode* node = tree_.nodes.New();
             node->parent = parent;
-            parent->children.push_back(std::move(node));
+            parent->children.push_back(node);
         }
         AppendDecodedText(begin, end, parent->children.back()->text);
     }
@@ -289,6 +306,8 @@ private:
     const wchar_t* end_;
     HtmlTree tree_;
     std::vector<HtmlNode*> stack_;
+    std::wstring tagName_;  // of the start tag being read
+    HtmlNode scratch_;      // its attributes
     bool inHead_ = false;
 };
 

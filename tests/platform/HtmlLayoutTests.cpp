@@ -188,11 +188,16 @@ TEST(HtmlLayoutTest, PaintingDrawsStylesBackgroundsAndPictures) {
 
 
 
+// A text item of a laid-out page with its text.
+struct TextItem : html::PaintItem {
+    std::wstring text;
+};
+
 // The text items of a laid-out page, in painting order.
-std::vector<html::PaintItem> TextItems(const HtmlDocument& document) {
-    std::vector<html::PaintItem> texts;
+std::vector<TextItem> TextItems(const HtmlDocument& document) {
+    std::vector<TextItem> texts;
     for (const auto& item : document.Display().items) {
-        if (item.kind == html::PaintItem::Text) texts.push_back(item);
+        if (item.kind == html::PaintItem::Text) texts.push_back({item, std::wstring(document.Display().TextOf(item))});
     }
     return texts;
 }

@@ -31,17 +31,18 @@ struct Page {
         }
         return texts;
     }
+    std::wstring TextOf(const PaintItem* item) const { return std::wstring(document.Display().TextOf(*item)); }
     // The text item that shows exactly this text (null when none does).
     const PaintItem* Text(const std::wstring& text) const {
         for (const PaintItem* item : Texts()) {
-            if (item->text == text) return item;
+            if (TextOf(item) == text) return item;
         }
         return nullptr;
     }
     // The text of each line, top to bottom.
     std::vector<std::wstring> Lines() const {
         std::map<LONG, std::wstring> lines;
-        for (const PaintItem* item : Texts()) lines[item->rect.top] += item->text;
+        for (const PaintItem* item : Texts()) lines[item->rect.top] += TextOf(item);
         std::vector<std::wstring> out;
         for (const auto& line : lines) out.push_back(line.second);
         return out;
@@ -50,8 +51,9 @@ struct Page {
     std::vector<std::wstring> Markers() const {
         std::map<LONG, std::wstring> markers;
         for (const PaintItem* item : Texts()) {
-            if (item->text.size() > 2 && item->text.compare(item->text.size() - 2, 2, L". ") == 0) {
-                markers[item->rect.top] = item->text;
+            const std::wstring text = TextOf(item);
+            if (text.size() > 2 && text.compare(text.size() - 2, 2, L". ") == 0) {
+                markers[item->rect.top] = text;
             }
         }
         std::vector<std::wstring> out;
