@@ -147,6 +147,11 @@ AdvUrls CAdvMgr::Urls() const {
     return advUrls_;
 }
 
+int32_t CAdvMgr::UpdatePeriod() const {
+    CLockHolder hold(lock_);
+    return advUrls_.UpdatePeriod;
+}
+
 SchemeHashes CAdvMgr::Hashes() const {
     CLockHolder hold(lock_);
     return schemeHashes_;

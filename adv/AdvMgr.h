@@ -209,6 +209,9 @@ public:
 
     // Copies, taken under the manager's lock.
     AdvUrls Urls() const;
+    // The configuration's minutes between passes, read without a copy (the
+    // threads read it outside their passes, where nothing may throw).
+    int32_t UpdatePeriod() const;
     SchemeHashes Hashes() const;
     AdvStatData StatData() const;
     // The program folder's "\stat".

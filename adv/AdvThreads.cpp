@@ -71,7 +71,7 @@ DWORD WINAPI AdvSchemeThread(LPVOID parameter) {
     }
     for (;;) {
         DWORD waitMs = 0;
-        if (!SchemeWaitMs(manager->Urls().UpdatePeriod, manager->advUrlsLoaded, waitMs)) break;
+        if (!SchemeWaitMs(manager->UpdatePeriod(), manager->advUrlsLoaded, waitMs)) break;
         const DWORD waited = WaitForSingleObject(manager->exitEvent, waitMs);
         if (waited != WAIT_TIMEOUT) break;
         RunSchemePass(*manager, false);
@@ -87,7 +87,7 @@ DWORD WINAPI AdvStatThread(LPVOID parameter) {
     int32_t periodMinutes = kDefaultStatPeriodMinutes;
     const HANDLE events[] = {manager->exitStatEvent, manager->statWakeEvent1, manager->statWakeEvent2};
     for (;;) {
-        periodMinutes = StatPeriodMinutes(periodMinutes, manager->Urls().UpdatePeriod);
+        periodMinutes = StatPeriodMinutes(periodMinutes, manager->UpdatePeriod());
         const DWORD waited = WaitForMultipleObjects(3, events, FALSE, StatWaitMs(periodMinutes, manager->advUrlsLoaded));
         // A wait that fails (an event that could not be created) ends the thread.
         if (waited != WAIT_TIMEOUT && waited > WAIT_OBJECT_0 + 2) break;
