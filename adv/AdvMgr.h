@@ -25,6 +25,7 @@
 
 #include "adv/Banner.h"
 #include "adv/BannerHost.h"
+#include "adv/BannerPainter.h"
 #include "core/BannerRecords.h"
 #include "core/Lock.h"
 #include "service/HttpTransfer.h"
@@ -176,9 +177,10 @@ public:
     // places (0, 3) also record it and answer -1, the others remember it as
     // lastBannerId and answer its kind. -1: none.
     int32_t SelectBanner(int32_t statPage, int32_t place);
-    // The current banner's drawn banner for the orientation (place 1: the
-    // list row's width and height; 2: the picture's size); a new bitmap that
-    // the caller hands to the banner, or none.
+    // The current banner's drawn banner for the orientation, drawn by the
+    // banner painter (place 1: the list row's width and height; 2: the
+    // picture's size); a new bitmap that the caller hands to the banner, or
+    // none.
     HBITMAP MakeBannerBitmap(int32_t statPage, int32_t place, int32_t portrait);
     // The loaded banner; null without one. UI thread only; lent.
     CBanner* CurrentBanner() const { return currentBanner_.get(); }
@@ -187,6 +189,10 @@ public:
     // banner view; null while there is none. UI thread only.
     void SetBannerHost(IBannerHost* host) { bannerHost_ = host; }
     IBannerHost* GetBannerHost() const { return bannerHost_; }
+    // What draws picture banners for the screens (the shell's); without one
+    // a picture banner has no bitmaps and is not shown. UI thread only.
+    void SetBannerPainter(IBannerPainter* painter) { bannerPainter_ = painter; }
+    IBannerPainter* GetBannerPainter() const { return bannerPainter_; }
 
     // --- Statistics events (EventRecording.cpp) ------------------------------
     // Counts one event (AdvEventCode) of the banner now, with the event hash
@@ -254,6 +260,7 @@ private:
     AdvStatData statData;
     bool started_ = false;
     IBannerHost* bannerHost_ = nullptr;
+    IBannerPainter* bannerPainter_ = nullptr;
     std::unique_ptr<CBanner> currentBanner_;
 
     // Each thread's requests, so that shut-down can break them off.

@@ -2,11 +2,8 @@
 // and tap point. The banner keeps every bitmap; the screens borrow them.
 #include "adv/AdvMgr.h"
 
-#include "adv/BannerBitmap.h"
 #include "adv/BannerMedia.h"
-#include "core/ScreenState.h"
 #include "core/TextUtils.h"
-#include "ui/ScreenMetrics.h"
 
 namespace {
 
@@ -17,16 +14,11 @@ HandedOver<HBITMAP>& DrawnBitmap(BannerRecord& record, int32_t portrait) {
 }  // namespace
 
 HBITMAP CAdvMgr::MakeBannerBitmap(int32_t, int32_t place, int32_t portrait) {
-    if (currentBanner_ == nullptr || bannersReady != 1) return nullptr;
-    SIZE size = {0, 0};
-    if (place == SchemeInList) {
-        size = ListBannerSize(portrait != 0, IsPortrait(), GetSystemMetrics(SM_CXSCREEN),
-                              GetSystemMetrics(SM_CYSCREEN), ScreenDpiX(), ScreenDpiY());
-    }
+    if (currentBanner_ == nullptr || bannersReady != 1 || bannerPainter_ == nullptr) return nullptr;
     const HBITMAP picture = LoadBannerImages(*currentBanner_, portrait);
     if (picture == nullptr) return nullptr;
-    const HBITMAP bitmap =
-        ComposeBannerBitmap(picture, size.cx, size.cy, ParseColor(currentBanner_->record.BackgroundColor));
+    const HBITMAP bitmap = bannerPainter_->DrawPictureBanner(picture, place, portrait,
+                                                             ParseColor(currentBanner_->record.BackgroundColor));
     // Drawn: the slot that held the picture lets it go.
     BannerRecord& record = currentBanner_->record;
     DeleteObject(picture);

@@ -8,9 +8,9 @@
 // slowest frame, and their ratio.
 #include "BenchTiming.h"
 #include "adv/ArgbSurface.h"
-#include "adv/BannerScreen.h"
-#include "adv/BigBannerControl.h"
 #include "core/PictureLoading.h"
+#include "ui/banners/BannerScreen.h"
+#include "ui/banners/BigBannerControl.h"
 
 #include <windows.h>
 

@@ -1,7 +1,6 @@
 #include "ui/ContentPage.h"
 
 #include "adv/AdvMgr.h"
-#include "adv/AdvView.h"
 #include "core/DateTime.h"
 #include "core/Globals.h"
 #include "core/Hashes.h"
@@ -21,6 +20,7 @@
 #include "ui/SearchPanel.h"
 #include "ui/StoreGuard.h"
 #include "ui/ToolBarControl.h"
+#include "ui/banners/AdvView.h"
 
 #include <atomic>
 #include <string>

@@ -2,7 +2,6 @@
 // article's banner, the bar's title and date, and the article pictures that
 // arrive from the image thread.
 #include "adv/AdvMgr.h"
-#include "adv/AdvView.h"
 #include "core/DateTime.h"
 #include "core/ScreenState.h"
 #include "core/StringTable.h"
@@ -15,6 +14,7 @@
 #include "ui/ScreenMetrics.h"
 #include "ui/StoreGuard.h"
 #include "ui/ViewerPictures.h"
+#include "ui/banners/AdvView.h"
 
 #include <algorithm>
 

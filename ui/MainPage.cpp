@@ -23,6 +23,7 @@ CMainPage::~CMainPage() {
     StopBannerSlide();
     CAdvMgr* adv = GetAdvMgr();
     if (adv->GetBannerHost() == this) adv->SetBannerHost(nullptr);
+    if (adv->GetBannerPainter() == &bannerPainter_) adv->SetBannerPainter(nullptr);
     FreeListFonts();
 }
 
@@ -49,6 +50,7 @@ void CMainPage::Create() {
     advView_.Create(L"advview", mainWindow, module, ChildId(kBannerViewChild), WS_CHILD | WS_VISIBLE);
     advView_.Hide();
     GetAdvMgr()->SetBannerHost(this);
+    GetAdvMgr()->SetBannerPainter(&bannerPainter_);
 
     progressLine_.Create(L"wait", mainWindow, module, ChildId(kProgressLineChild), WS_CHILD | WS_VISIBLE);
     progressLine_.Hide();

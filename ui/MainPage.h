@@ -12,9 +12,7 @@
 // HideChildren (0, 17) reach only the page's own.
 #pragma once
 
-#include "adv/AdvView.h"
 #include "adv/BannerHost.h"
-#include "adv/BigBannerControl.h"
 #include "core/Sections.h"
 #include "ui/ContentPage.h"
 #include "ui/HtmlViewHost.h"
@@ -25,6 +23,9 @@
 #include "ui/TabBar.h"
 #include "ui/ToolBarControl.h"
 #include "ui/UpdateIndicator.h"
+#include "ui/banners/AdvView.h"
+#include "ui/banners/BannerBitmap.h"
+#include "ui/banners/BigBannerControl.h"
 
 #include <array>
 #include <cstdint>
@@ -174,6 +175,7 @@ private:
     CLoadingView loadingView_;
     CSearchPanel searchPanel_;
     CAdvView advView_;  // the banner that slides over an article
+    CScreenBannerPainter bannerPainter_;  // the manager's picture banners
     int32_t inputLocked_ = 0;  // one bit per holder (WM_LOCK_INPUT's lParam)
     uint8_t firstLoadDone_ = 0;
     uint8_t updateAllRunning_ = 0;

@@ -2,9 +2,9 @@
 // two layout widths, links under taps, sliding, painting, taps and who
 // deletes which bitmap.
 #include "adv/AdvMgr.h"
-#include "adv/AdvView.h"
-#include "adv/BannerScreen.h"
-#include "adv/HtmlLiteHost.h"
+#include "ui/banners/AdvView.h"
+#include "ui/banners/BannerScreen.h"
+#include "ui/banners/HtmlLiteHost.h"
 #include "core/Options.h"
 #include "store/DbManager.h"
 #include "service/PictureCache.h"

@@ -2,12 +2,12 @@
 #include "BannerTestSupport.h"
 #include "PictureFiles.h"
 
-#include "adv/BannerBitmap.h"
 #include "adv/BannerHost.h"
 #include "core/ScreenState.h"
 #include "core/TextUtils.h"
 #include "store/DbManager.h"
 #include "ui/ScreenMetrics.h"
+#include "ui/banners/BannerBitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -273,6 +273,12 @@ TEST_F(BannerDisplayTest, WhatThePlaceAndTheSchemePassDecide) {
     EXPECT_EQ(advMgr.CurrentBanner(), nullptr);
     // Nothing to choose: no banner either.
     ASSERT_EQ(advMgr.LoadDocBanner(66), 1);
+    EXPECT_EQ(advMgr.LoadNextBanner(5, SchemeInList), 0);
+    EXPECT_EQ(advMgr.CurrentBanner(), nullptr);
+    // Without a painter (no page shows banners) a picture banner cannot be
+    // drawn: none is current.
+    AddShownBanner(SchemeInList, ListPicture(67, L"#102030"), OpenRotation());
+    advMgr.SetBannerPainter(nullptr);
     EXPECT_EQ(advMgr.LoadNextBanner(5, SchemeInList), 0);
     EXPECT_EQ(advMgr.CurrentBanner(), nullptr);
 }

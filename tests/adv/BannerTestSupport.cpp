@@ -64,6 +64,7 @@ BannerTest::BannerTest() {
     OpenAdvDatabase();
     GetDbManager()->OpenStatDatabase(StatFile(L"statdatabase.db"));
     advMgr.bannersReady = 1;
+    advMgr.SetBannerPainter(&painter);
 }
 
 int32_t BannerTest::AddShownBanner(int32_t kind, const BannerRecord& banner, const ShortBannerRecord& rotation,

@@ -7,6 +7,7 @@
 
 #include "adv/AdvMgr.h"
 #include "core/DateTime.h"
+#include "ui/banners/BannerBitmap.h"
 
 #include <windows.h>
 
@@ -48,5 +49,7 @@ protected:
     std::string ShowState(int32_t bannerRowId);
 
     FixedClock clock{L"2009-3-5T7:8:9Z"};
+    // Draws the picture banners as the main page has them drawn.
+    CScreenBannerPainter painter;
     CAdvMgr advMgr;
 };

@@ -6,10 +6,10 @@
 
 #include "adv/AdvMgr.h"
 #include "adv/ArgbSurface.h"
-#include "adv/BannerScreen.h"
-#include "adv/BigBannerControl.h"
 #include "core/TextUtils.h"
 #include "store/DbManager.h"
+#include "ui/banners/BannerScreen.h"
+#include "ui/banners/BigBannerControl.h"
 
 #include "DeviceSettingsFile.h"
 #include "PictureFiles.h"

@@ -11,7 +11,6 @@
 
 #include "adv/AdvMgr.h"
 #include "adv/BannerHost.h"
-#include "adv/BigBannerControl.h"
 #include "core/Digest.h"
 #include "core/FileSystem.h"
 #include "core/TextUtils.h"
@@ -19,6 +18,8 @@
 #include "service/PictureCache.h"
 #include "service/WebImageMgr.h"
 #include "store/DbManager.h"
+#include "ui/banners/BannerBitmap.h"
+#include "ui/banners/BigBannerControl.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,8 @@ protected:
     std::vector<std::string> Start() {
         service.ClearRequests();
         world.mainWindow.Clear();
+        // The list pages' picture banners are drawn as the main page has them drawn.
+        GetAdvMgr()->SetBannerPainter(&painter);
         GetAdvMgr()->Start();
         const ULONGLONG deadline = GetTickCount64() + 30000;
         while (world.mainWindow.Seen().readyCount == 0 && GetTickCount64() < deadline) Sleep(50);
@@ -68,6 +71,7 @@ protected:
 
     MessageBoxRecorder boxes;
     ProgramFolder folder;
+    CScreenBannerPainter painter;
     ErrorReportRecorder reports;
     SampleService service;
     AdvWorld world{service.Address()};

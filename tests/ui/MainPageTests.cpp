@@ -3,10 +3,15 @@
 // lists filled by the tests, the program's messages sent directly.
 #include "DeviceSettingsFile.h"
 #include "HeadlessMainPage.h"
+#include "PictureFiles.h"
+#include "adv/AdvMgr.h"
 #include "core/Globals.h"
 #include "core/Options.h"
+#include "core/ScreenState.h"
 #include "core/StringTable.h"
 #include "ui/Messages.h"
+#include "ui/ScreenMetrics.h"
+#include "ui/banners/BannerBitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +79,34 @@ TEST_F(MainPageTest, TheSectionsControlsStayOutOfThePagesOwnIdRange) {
     page.HideChildren(0, 17);
     EXPECT_FALSE(IsWindowVisible(page.TabBar().GetHwnd()));
     EXPECT_TRUE(IsWindowVisible(page.Section(SEC_RUBRICS).ContentList()->GetHwnd()));
+}
+
+// The manager has its picture banners drawn by the page that shows them:
+// the list row at the row's size, the article banner at the picture's own;
+// a page that goes takes its painter with it.
+TEST_F(MainPageTest, ThePageDrawsTheManagersPictureBannersWhileItLives) {
+    IBannerPainter* painter = GetAdvMgr()->GetBannerPainter();
+    ASSERT_NE(painter, nullptr);
+    void* bits = nullptr;
+    const HBITMAP picture = CreateTopDownDib(20, 10, &bits);
+    ASSERT_NE(picture, nullptr);
+    const SIZE row = ListBannerSize(true, IsPortrait(), GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                                    ScreenDpiX(), ScreenDpiY());
+    const HBITMAP listBanner = painter->DrawPictureBanner(picture, SchemeInList, 1, RGB(1, 2, 3));
+    EXPECT_EQ(BitmapSize(listBanner).cx, row.cx);
+    EXPECT_EQ(BitmapSize(listBanner).cy, row.cy);
+    const HBITMAP docBanner = painter->DrawPictureBanner(picture, SchemeInDoc, 1, RGB(1, 2, 3));
+    EXPECT_EQ(BitmapSize(docBanner).cx, 20);
+    EXPECT_EQ(BitmapSize(docBanner).cy, 10);
+    DeleteObject(listBanner);
+    DeleteObject(docBanner);
+    DeleteObject(picture);
+    {
+        HeadlessMainPage other{&CountBox};
+        other.Create();
+        EXPECT_NE(GetAdvMgr()->GetBannerPainter(), painter);
+    }
+    EXPECT_EQ(GetAdvMgr()->GetBannerPainter(), nullptr);
 }
 
 TEST_F(MainPageTest, TheBarsAreLaidOutAtTheirRawHeights) {

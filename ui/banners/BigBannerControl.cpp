@@ -1,12 +1,12 @@
-#include "adv/BigBannerControl.h"
+#include "ui/banners/BigBannerControl.h"
 
 #include "adv/AdvMgr.h"
 #include "adv/AdvPost.h"
 #include "adv/ArgbSurface.h"
-#include "adv/BannerScreen.h"
 #include "core/Measures.h"
 #include "core/ShellActions.h"
 #include "core/TextUtils.h"
+#include "ui/banners/BannerScreen.h"
 
 #include <algorithm>
 #include <atomic>
@@ -174,7 +174,7 @@ int32_t CBigBannerControl::Paint(HDC dc, BannerImageSlot* slot) {
 
     int32_t cx = frameWidth / 2;
     int32_t cy = frameHeight / 2;
-    const int32_t lift = ((26 * screen.Dpi().Y() + 48) / 96) / 2;
+    const int32_t lift = screen.Dpi().PxY(26) / 2;
     if (turned) {
         cx -= lift;  // upward on the screen once turned
     } else {

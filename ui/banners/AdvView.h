@@ -9,8 +9,8 @@
 // that another owner has freed.
 #pragma once
 
-#include "adv/HtmlLiteHost.h"
 #include "ui/WindowBase.h"
+#include "ui/banners/HtmlLiteHost.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "adv/BannerScreen.h"
+#include "ui/banners/BannerScreen.h"
 
 #include <utility>
 

@@ -1,13 +1,14 @@
-#include "adv/AdvView.h"
+#include "ui/banners/AdvView.h"
 
 #include "adv/AdvMgr.h"
-#include "adv/BannerScreen.h"
 #include "core/Options.h"
 #include "core/PictureLoading.h"
 #include "core/TextUtils.h"
 #include "store/DbManager.h"
 #include "ui/MemoryDC.h"
 #include "ui/Messages.h"
+#include "ui/banners/BannerBitmap.h"
+#include "ui/banners/BannerScreen.h"
 
 namespace {
 
@@ -70,14 +71,11 @@ HBITMAP CAdvView::CopyBitmap() const {
 }
 
 SIZE CAdvView::LayOut(const std::wstring& fragment, int32_t portrait) {
+    // First laid out in a banner row's box: the orientation's side of the
+    // screen by 60 design pixels.
     CBannerScreen& screen = BannerScreen();
-    const bool portraitNow = screen.IsPortrait();
-    const bool wantPortrait = portrait != 0;
-    const int32_t shorter = portraitNow ? screen.Width() : screen.Height();
-    const int32_t longer = portraitNow ? screen.Height() : screen.Width();
-    const int32_t layoutWidth = wantPortrait ? shorter : longer;
-    const int32_t dpi = wantPortrait == portraitNow ? screen.Dpi().Y() : screen.Dpi().X();
-    const int32_t bannerHeight = (60 * dpi + 48) / 96;
+    const SIZE box = ListBannerSize(portrait != 0, screen.IsPortrait(), screen.Width(), screen.Height(),
+                                    screen.Dpi().X(), screen.Dpi().Y());
 
     // Plain code page 1251: the kit reads HTML, and the in-house apostrophe
     // escape would show as text and break url('...').
@@ -88,7 +86,7 @@ SIZE CAdvView::LayOut(const std::wstring& fragment, int32_t portrait) {
                                   static_cast<uint32_t>(bytes.size())) != 0) {
         return content;
     }
-    HTMLiteMeasure(host_.instance, layoutWidth, bannerHeight);
+    HTMLiteMeasure(host_.instance, box.cx, box.cy);
     POINT position{};
     RECT view{};
     HELEMENT root = nullptr;
@@ -121,7 +119,7 @@ int32_t CAdvView::RenderHtml(const std::wstring& fragment, int32_t portrait) {
 
 int32_t CAdvView::SlideStep(int32_t up) {
     if (slidingOff_ != 0 || hwnd == nullptr) return 0;
-    const int32_t step = (2 * BannerScreen().Dpi().Y() + 48) / 96;
+    const int32_t step = BannerScreen().Dpi().PxY(2);
     const int32_t bar = GetOptions().highResolution.load() != 0 ? 50 : 25;
     RECT client{};
     GetClientRect(parent, &client);

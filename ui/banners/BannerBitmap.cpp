@@ -1,5 +1,7 @@
-#include "adv/BannerBitmap.h"
+#include "ui/banners/BannerBitmap.h"
 
+#include "core/BannerRecords.h"
+#include "core/ScreenState.h"
 #include "platform/coredll/coredll.h"
 #include "ui/MemoryDC.h"
 #include "ui/ScreenMetrics.h"
@@ -42,4 +44,14 @@ HBITMAP ComposeBannerBitmap(HBITMAP picture, int32_t width, int32_t height, COLO
     }
     ReleaseDC(nullptr, screen);
     return bitmap;
+}
+
+HBITMAP CScreenBannerPainter::DrawPictureBanner(HBITMAP picture, int32_t place, int32_t portrait,
+                                                COLORREF background) {
+    SIZE size = {0, 0};
+    if (place == SchemeInList) {
+        size = ListBannerSize(portrait != 0, IsPortrait(), GetSystemMetrics(SM_CXSCREEN),
+                              GetSystemMetrics(SM_CYSCREEN), ScreenDpiX(), ScreenDpiY());
+    }
+    return ComposeBannerBitmap(picture, size.cx, size.cy, background);
 }

@@ -1,4 +1,4 @@
-#include "adv/HtmlLiteHost.h"
+#include "ui/banners/HtmlLiteHost.h"
 
 #include "core/FileSystem.h"
 #include "core/WholeFile.h"
