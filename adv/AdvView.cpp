@@ -7,7 +7,7 @@
 #include "core/TextUtils.h"
 #include "store/DbManager.h"
 #include "ui/MemoryDC.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 
 namespace {
 

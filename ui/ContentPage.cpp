@@ -5,6 +5,7 @@
 #include "core/DateTime.h"
 #include "core/Globals.h"
 #include "core/Hashes.h"
+#include "core/Messages.h"
 #include "core/Options.h"
 #include "core/ScreenState.h"
 #include "core/SharedRecords.h"
@@ -12,14 +13,13 @@
 #include "service/HttpClient.h"
 #include "service/UpdateDispatcher.h"
 #include "store/DbManager.h"
+#include "store/StoreGuard.h"
 #include "ui/BitmapCache.h"
 #include "ui/MainPage.h"
 #include "ui/MainPageLayout.h"
-#include "ui/Messages.h"
 #include "ui/ProgressLine.h"
 #include "ui/ScreenMetrics.h"
 #include "ui/SearchPanel.h"
-#include "ui/StoreGuard.h"
 #include "ui/ToolBarControl.h"
 
 #include <atomic>

@@ -4,9 +4,9 @@
 #include "DeviceSettingsFile.h"
 #include "HeadlessMainPage.h"
 #include "core/Globals.h"
+#include "core/Messages.h"
 #include "core/Options.h"
 #include "core/StringTable.h"
-#include "ui/Messages.h"
 
 #include <gtest/gtest.h>
 
