@@ -73,7 +73,7 @@ public:
     CApplication(const CApplication&) = delete;
     CApplication& operator=(const CApplication&) = delete;
     // The program's object (StartBackground ran) shuts the process down in
-    // order (see ApplicationLife.cpp); any other object only lets its window
+    // order (see ui/ApplicationLife.cpp); any other object only lets its window
     // and views go.
     virtual ~CApplication() {
         if (shutDown_ != nullptr) shutDown_(*this);
