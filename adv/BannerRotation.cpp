@@ -8,7 +8,7 @@
 #include "core/ScreenState.h"
 #include "core/TextUtils.h"
 #include "store/DbManager.h"
-#include "ui/StoreGuard.h"
+#include "store/StoreGuard.h"
 
 #include <algorithm>
 

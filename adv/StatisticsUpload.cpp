@@ -9,10 +9,10 @@
 #include "core/TextUtils.h"
 #include "core/Trace.h"
 #include "core/XmlNode.h"
+#include "service/Application.h"
 #include "service/HeaderText.h"
 #include "service/HttpClient.h"
 #include "store/DbManager.h"
-#include "ui/Application.h"
 
 #include <algorithm>
 

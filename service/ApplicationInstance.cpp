@@ -1,7 +1,7 @@
+#include "service/Application.h"
 #include "service/DocumentQueue.h"
 #include "service/VersionCheckHook.h"
 #include "service/WorkerThreads.h"
-#include "ui/Application.h"
 
 #include <atomic>
 
@@ -24,6 +24,10 @@ CApplication* GetApplication() {
         g_Application.store(application);
     }
     return application;
+}
+
+Hashes& ServiceCounters() {
+    return GetApplication()->serverHashes;
 }
 
 void DestroyApplication() {

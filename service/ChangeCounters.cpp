@@ -7,7 +7,7 @@
 #include "service/ServiceAddress.h"
 #include "service/VersionCheckHook.h"
 #include "service/WorkerThreads.h"
-#include "ui/Application.h"
+#include "service/Application.h"
 
 #include <windows.h>
 

@@ -8,7 +8,7 @@
 #include "service/ServiceAddress.h"
 #include "service/TextModeFile.h"
 #include "service/WorkerThreads.h"
-#include "ui/Application.h"
+#include "service/Application.h"
 
 #include <cstdint>
 

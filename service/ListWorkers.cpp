@@ -6,6 +6,7 @@
 #include "core/Sections.h"
 #include "core/TextUtils.h"
 #include "core/Trace.h"
+#include "service/Application.h"
 #include "service/CounterComparison.h"
 #include "service/DocumentQueue.h"
 #include "service/HttpClient.h"
@@ -15,7 +16,6 @@
 #include "service/UpdateDispatcher.h"
 #include "service/WorkerThreads.h"
 #include "store/DbManager.h"
-#include "ui/Application.h"
 
 #include <memory>
 #include <optional>
@@ -28,10 +28,6 @@ const int kRequestTries = 2;
 
 int32_t IdOf(LPVOID parameter) {
     return static_cast<int32_t>(reinterpret_cast<intptr_t>(parameter));
-}
-
-Hashes& ServiceCounters() {
-    return GetApplication()->serverHashes;
 }
 
 void PostProgress(HWND window, int32_t percent) {

@@ -1,5 +1,5 @@
 // The device description and the identifying header text of every request.
-#include "ui/Application.h"
+#include "service/Application.h"
 
 #include "core/DeviceIdentity.h"
 #include "core/Digest.h"

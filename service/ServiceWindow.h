@@ -1,12 +1,12 @@
 // The window that the service client reports to: the main window, which
 // repaints its progress line when a request ends, owns the client's message
 // boxes, and hands the workers' messages to the active view (the messages are in
-// ui/Messages.h). The application object sets it once the window exists and
+// core/Messages.h). The application object sets it once the window exists and
 // clears it before the window goes; until then nothing is posted and boxes
 // have no owner.
 #pragma once
 
-#include "ui/Messages.h"
+#include "core/Messages.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // The style sheet that article pages and list fonts start with:
 // "\user\styles.css", kept in memory and renewed by the version check.
-#include "ui/Application.h"
+#include "service/Application.h"
 
 #include "core/Options.h"
 #include "core/TextUtils.h"

@@ -6,6 +6,7 @@
 #include "core/TextUtils.h"
 #include "core/Trace.h"
 #include "service/AppEvents.h"
+#include "service/Application.h"
 #include "service/CounterComparison.h"
 #include "service/DocumentQueue.h"
 #include "service/HttpClient.h"
@@ -14,7 +15,6 @@
 #include "service/UpdateDispatcher.h"
 #include "service/WorkerThreads.h"
 #include "store/DbManager.h"
-#include "ui/Application.h"
 
 #include <algorithm>
 #include <optional>
@@ -33,7 +33,7 @@ struct PassCancelled {};
 class UpdateAllPass {
 public:
     explicit UpdateAllPass(HWND indicator)
-        : indicator_(indicator), mainWindow_(RequestNotifyWindow()), service_(GetApplication()->serverHashes) {}
+        : indicator_(indicator), mainWindow_(RequestNotifyWindow()), service_(ServiceCounters()) {}
 
     // Steps 1 to 16; the pass's result.
     void Run() {

@@ -7,13 +7,13 @@
 #include "core/Sections.h"
 #include "core/SqliteException.h"
 #include "core/Trace.h"
+#include "service/Application.h"
 #include "service/ChangeCounters.h"
 #include "service/CounterComparison.h"
 #include "service/ListWorkers.h"
 #include "service/ServiceWindow.h"
 #include "service/WorkerThreads.h"
 #include "store/DbManager.h"
-#include "ui/Application.h"
 
 #include <memory>
 
@@ -29,10 +29,6 @@ bool Upd() {
 
 void ClearForceUpdate() {
     GetOptions().forceUpdate = 0;
-}
-
-Hashes& ServiceCounters() {
-    return GetApplication()->serverHashes;
 }
 
 bool Differs(std::atomic<int32_t> Hashes::*counter) {

@@ -1,7 +1,7 @@
 // The service's version answer: a new version offered or announced and its
 // installation, or renewed request headers and downloads of a changed help
 // text and style sheet.
-#include "ui/Application.h"
+#include "service/Application.h"
 
 #include "core/Options.h"
 #include "core/ShellActions.h"

@@ -1,7 +1,7 @@
 // The application object's start-up and shut-down: the background threads,
 // Init's start-up sequence, the run, and the ordered release of everything
 // at the end.
-#include "ui/Application.h"
+#include "service/Application.h"
 
 #include "adv/AdvMgr.h"
 #include "core/Hashes.h"

@@ -1,14 +1,21 @@
 // The application object's views: the pages of the main window, their
 // activation and their layout.
-#include "ui/Application.h"
+#include "service/Application.h"
 
 #include "ui/MainPageFactory.h"
+#include "ui/Page.h"
 #include "ui/SplashPage.h"
 
 namespace {
 
 // LayoutViews sizes these, in this order, up to the first that is missing.
 constexpr int32_t kLaidOutViewIds[] = {kSplashPageViewId, kMainPageViewId, 4};
+
+// The deleter of every view node: a view leaves the list deactivated.
+void ReleaseView(CPage* view) {
+    view->Deactivate(-1);
+    delete view;
+}
 
 }  // namespace
 
@@ -17,7 +24,8 @@ void CApplication::AddView(std::unique_ptr<CPage> view, int32_t id) {
     view->Create();
     view->Deactivate(-1);
     const int32_t viewId = id == -1 ? view->GetViewId() : id;
-    viewList.push_back(ViewNode{viewId, std::move(view)});
+    ViewNode node{viewId, {view.release(), &ReleaseView}};
+    viewList.push_back(std::move(node));
 }
 
 CPage* CApplication::FindView(int32_t id) const {

@@ -7,12 +7,12 @@
 #include "core/StringTable.h"
 #include "platform/htmlview/htmlview.h"
 #include "store/DbManager.h"
+#include "store/StoreGuard.h"
 #include "ui/ArticlePageBuilder.h"
 #include "ui/ContentPage.h"
 #include "ui/MainPage.h"
 #include "ui/MainPageLayout.h"
 #include "ui/ScreenMetrics.h"
-#include "ui/StoreGuard.h"
 #include "ui/ViewerPictures.h"
 #include "ui/banners/AdvView.h"
 

@@ -3,11 +3,11 @@
 #include "core/Options.h"
 #include "core/StringTable.h"
 #include "platform/aygshell/aygshell.h"
-#include "ui/Application.h"
+#include "service/Application.h"
 #include "ui/DialogSupport.h"
 #include "ui/Dialogs.h"
 #include "ui/MemoryDC.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 #include "ui/ScopedGdiObject.h"
 #include "ui/ControlDpi.h"
 

@@ -1,8 +1,8 @@
 #include "ui/HtmlViewHost.h"
 
+#include "core/Messages.h"
 #include "platform/htmlview/htmlview.h"
-#include "ui/Application.h"
-#include "ui/Messages.h"
+#include "service/Application.h"
 #include "ui/ScopedGdiObject.h"
 #include "ui/ScreenMetrics.h"
 

@@ -1,18 +1,18 @@
 // The about and help dialogs: a page in the process's one information
 // viewer below the drawn title bar. The viewer has a window only while one
 // of them is open.
+#include "core/Messages.h"
 #include "core/Options.h"
 #include "core/ScreenState.h"
 #include "core/TextUtils.h"
 #include "core/WholeFile.h"
 #include "platform/htmlview/htmlview.h"
-#include "ui/Application.h"
+#include "service/Application.h"
 #include "ui/BitmapCache.h"
 #include "ui/ControlDpi.h"
 #include "ui/DialogSupport.h"
 #include "ui/Dialogs.h"
 #include "ui/InfoPages.h"
-#include "ui/Messages.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 #include "ui/ItemList.h"
 
+#include "core/Messages.h"
 #include "core/StringTable.h"
 #include "service/WebImageMgr.h"
 #include "ui/ControlDpi.h"
 #include "ui/MemoryDC.h"
-#include "ui/Messages.h"
 #include "ui/ScopedGdiObject.h"
 #include "ui/TickClock.h"
 

@@ -3,16 +3,16 @@
 #include "adv/AdvMgr.h"
 #include "core/Globals.h"
 #include "core/Hashes.h"
+#include "core/Messages.h"
 #include "core/Options.h"
 #include "core/ScreenState.h"
 #include "core/Trace.h"
+#include "service/Application.h"
 #include "service/UpdateDispatcher.h"
-#include "ui/Application.h"
+#include "store/StoreGuard.h"
 #include "ui/CssFonts.h"
 #include "ui/MainPageBars.h"
 #include "ui/MainPageLayout.h"
-#include "ui/Messages.h"
-#include "ui/StoreGuard.h"
 
 #include <cwchar>
 

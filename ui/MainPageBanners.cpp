@@ -3,10 +3,10 @@
 // (the big animated one and the HTML banner page) that the advertising
 // manager opens through the banner host.
 #include "adv/AdvMgr.h"
+#include "core/Messages.h"
 #include "core/ScreenState.h"
 #include "store/DbManager.h"
 #include "ui/MainPage.h"
-#include "ui/Messages.h"
 #include "ui/ViewerPictures.h"
 
 namespace {

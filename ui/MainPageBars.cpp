@@ -1,7 +1,7 @@
 #include "ui/MainPageBars.h"
 
+#include "core/Messages.h"
 #include "ui/BitmapCache.h"
-#include "ui/Messages.h"
 
 namespace {
 

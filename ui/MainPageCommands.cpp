@@ -3,14 +3,16 @@
 // current article or gallery. Everything runs on the UI thread.
 #include "core/Globals.h"
 #include "core/Hashes.h"
+#include "core/Messages.h"
 #include "core/Options.h"
 #include "core/ScreenState.h"
 #include "core/StringTable.h"
 #include "core/Trace.h"
+#include "service/Application.h"
 #include "service/HttpClient.h"
 #include "service/UpdateAll.h"
 #include "store/DbManager.h"
-#include "ui/Application.h"
+#include "store/StoreGuard.h"
 #include "ui/ArticlePageBuilder.h"
 #include "ui/DialogSupport.h"
 #include "ui/Dialogs.h"
@@ -18,8 +20,6 @@
 #include "ui/MainPageCommands.h"
 #include "ui/MainPageLayout.h"
 #include "ui/MessageBox.h"
-#include "ui/Messages.h"
-#include "ui/StoreGuard.h"
 
 #include <atomic>
 #include <string>

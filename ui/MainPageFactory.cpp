@@ -1,6 +1,6 @@
 #include "ui/MainPageFactory.h"
 
-#include "ui/Application.h"
+#include "service/Application.h"
 #include "ui/MainPage.h"
 
 #include <atomic>

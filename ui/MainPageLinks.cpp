@@ -14,13 +14,13 @@
 #include "core/FileSystem.h"
 #include "core/TextUtils.h"
 #include "store/DbManager.h"
-#include "ui/Application.h"
+#include "service/Application.h"
 #include "ui/BitmapCache.h"
 #include "ui/InfoPages.h"
 #include "ui/MainPage.h"
 #include "ui/MessageBox.h"
-#include "ui/Messages.h"
-#include "ui/StoreGuard.h"
+#include "core/Messages.h"
+#include "store/StoreGuard.h"
 #include "ui/ViewerPictures.h"
 
 #include <algorithm>

@@ -2,15 +2,15 @@
 #include "adv/AdvMgr.h"
 #include "core/Globals.h"
 #include "core/Hashes.h"
+#include "core/Messages.h"
 #include "core/Options.h"
 #include "core/Trace.h"
 #include "store/DbManager.h"
+#include "store/StoreGuard.h"
 #include "ui/MainPage.h"
 #include "ui/MainPageLayout.h"
 #include "ui/MessageBox.h"
-#include "ui/Messages.h"
 #include "ui/ScreenMetrics.h"
-#include "ui/StoreGuard.h"
 
 #include "core/StringTable.h"
 

@@ -2,15 +2,16 @@
 // messages to the active view.
 #include "ui/MainWindow.h"
 
+#include "core/Messages.h"
 #include "core/StringTable.h"
 #include "core/Trace.h"
 #include "platform/aygshell/aygshell.h"
 #include "platform/cellcore/cellcore.h"
+#include "service/Application.h"
 #include "service/HttpClient.h"
 #include "service/ServiceWindow.h"
-#include "ui/Application.h"
 #include "ui/MainPageFactory.h"
-#include "ui/Messages.h"
+#include "ui/Page.h"
 #include "ui/WindowBase.h"
 
 #include <atomic>

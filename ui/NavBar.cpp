@@ -1,11 +1,11 @@
 #include "ui/NavBar.h"
 
+#include "core/Messages.h"
 #include "core/Options.h"
 #include "core/StringTable.h"
 #include "ui/BarPainting.h"
 #include "ui/ControlDpi.h"
 #include "ui/MemoryDC.h"
-#include "ui/Messages.h"
 
 #include <algorithm>
 #include <utility>

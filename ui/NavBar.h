@@ -1,7 +1,7 @@
 // The navigation bar at the top of every content page (window "navbar"): a
 // back button that carries the page title, a second text (a counter, a
 // date) and up to three icons, each a hit area whose index goes to the
-// parent as the navigation action (NAV_* in ui/Messages.h).
+// parent as the navigation action (NAV_* in core/Messages.h).
 //
 // Element flags: bit 0 the back button's hit area (the left half of the
 // bar), bit 1 the title with the back button, bits 2, 3 and 4 icons 1, 2

@@ -1,8 +1,8 @@
 #include "ui/ProgressLine.h"
 
+#include "core/Messages.h"
 #include "ui/ControlDpi.h"
 #include "ui/MemoryDC.h"
-#include "ui/Messages.h"
 
 namespace {
 

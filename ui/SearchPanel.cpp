@@ -7,7 +7,7 @@
 #include "ui/BitmapCache.h"
 #include "ui/MemoryDC.h"
 #include "ui/MessageBox.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 #include "ui/ScopedGdiObject.h"
 #include "ui/ControlDpi.h"
 #include "ui/StdControls.h"

@@ -7,7 +7,7 @@
 #include "ui/DialogSupport.h"
 #include "ui/Dialogs.h"
 #include "ui/MemoryDC.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 #include "ui/ControlDpi.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "ui/StdEdit.h"
 
-#include "ui/Messages.h"
+#include "core/Messages.h"
 #include "ui/StdControls.h"
 
 #include <vector>

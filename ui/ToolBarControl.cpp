@@ -1,11 +1,11 @@
 #include "ui/ToolBarControl.h"
 
+#include "core/Messages.h"
 #include "core/Options.h"
 #include "core/StringTable.h"
 #include "ui/BarPainting.h"
 #include "ui/BitmapCache.h"
 #include "ui/MemoryDC.h"
-#include "ui/Messages.h"
 
 #include <string>
 

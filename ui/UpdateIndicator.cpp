@@ -1,11 +1,11 @@
 #include "ui/UpdateIndicator.h"
 
+#include "core/Messages.h"
 #include "core/StringTable.h"
 #include "platform/coredll/coredll.h"
 #include "service/AppEvents.h"
 #include "ui/ControlDpi.h"
 #include "ui/MemoryDC.h"
-#include "ui/Messages.h"
 #include "ui/ScopedGdiObject.h"
 
 namespace {

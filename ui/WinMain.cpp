@@ -1,7 +1,7 @@
 // Norvale's entry point: one instance, the application object's run, and its
 // destruction, which stops every thread.
 #include "core/ScreenState.h"
-#include "ui/Application.h"
+#include "service/Application.h"
 #include "ui/SingleInstance.h"
 
 #include <windows.h>

@@ -8,7 +8,7 @@
 #include "core/Options.h"
 #include "store/DbManager.h"
 #include "service/PictureCache.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 
 #include "PictureFiles.h"
 #include "StoreTestSupport.h"

@@ -9,8 +9,8 @@
 #include "core/TextUtils.h"
 #include "core/WholeFile.h"
 #include "core/XmlNode.h"
+#include "service/Application.h"
 #include "store/DbManager.h"
-#include "ui/Application.h"
 
 #include <gtest/gtest.h>
 

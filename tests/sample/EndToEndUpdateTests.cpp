@@ -12,6 +12,7 @@
 #include "core/SqlFormat.h"
 #include "core/TextUtils.h"
 #include "service/AppEvents.h"
+#include "service/Application.h"
 #include "service/ChangeCounters.h"
 #include "service/ErrorReportPost.h"
 #include "service/HeaderText.h"
@@ -19,7 +20,6 @@
 #include "service/ServiceMessageBox.h"
 #include "service/ServiceWindow.h"
 #include "service/UpdateAll.h"
-#include "ui/Application.h"
 
 #include <gtest/gtest.h>
 

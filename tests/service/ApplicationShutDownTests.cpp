@@ -3,10 +3,10 @@
 // bound, and no second object is made afterwards.
 #include "UpdateTestSupport.h"
 
+#include "service/Application.h"
 #include "service/DocumentQueue.h"
 #include "service/ListWorkers.h"
 #include "service/WorkerThreads.h"
-#include "ui/Application.h"
 
 #include <gtest/gtest.h>
 

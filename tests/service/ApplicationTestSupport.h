@@ -6,7 +6,7 @@
 
 #include "ServiceTestSupport.h"
 #include "DeviceSettingsFile.h"
-#include "ui/Application.h"
+#include "service/Application.h"
 
 #include <cstdint>
 #include <memory>

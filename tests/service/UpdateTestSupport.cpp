@@ -5,11 +5,11 @@
 #include "core/Globals.h"
 #include "core/Options.h"
 #include "core/StringTable.h"
+#include "service/Application.h"
 #include "service/ChangeCounters.h"
 #include "service/ServiceWindow.h"
 #include "service/WorkerThreads.h"
 #include "store/DbManager.h"
-#include "ui/Application.h"
 
 #include <filesystem>
 #include <fstream>

@@ -8,12 +8,12 @@
 #include "ScriptedAdvMgr.h"
 #include "core/Globals.h"
 #include "core/Hashes.h"
+#include "core/Messages.h"
 #include "core/Options.h"
 #include "core/SqlFormat.h"
 #include "core/SqliteDb.h"
 #include "service/PictureCache.h"
 #include "store/DbManager.h"
-#include "ui/Messages.h"
 
 #include <gtest/gtest.h>
 

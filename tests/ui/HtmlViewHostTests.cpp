@@ -4,9 +4,9 @@
 #include "ui/HtmlViewHost.h"
 
 #include "RecordingPage.h"
+#include "core/Messages.h"
 #include "platform/htmlview/htmlview.h"
-#include "ui/Application.h"
-#include "ui/Messages.h"
+#include "service/Application.h"
 #include "ui/ScreenMetrics.h"
 
 #include <gtest/gtest.h>

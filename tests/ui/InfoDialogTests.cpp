@@ -5,12 +5,12 @@
 #include "RecordingPage.h"
 #include "ShellTestSupport.h"
 
+#include "core/Messages.h"
 #include "core/Options.h"
 #include "core/TextUtils.h"
 #include "platform/htmlview/htmlview.h"
 #include "ui/BitmapCache.h"
 #include "ui/Dialogs.h"
-#include "ui/Messages.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@
 #include "ui/BitmapCache.h"
 #include "ui/CssFonts.h"
 #include "ui/MemoryDC.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 #include "ui/ScreenMetrics.h"
 
 #include <gtest/gtest.h>

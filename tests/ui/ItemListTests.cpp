@@ -5,7 +5,7 @@
 
 #include "ItemListTestSupport.h"
 #include "Watchdog.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 
 #include <gtest/gtest.h>
 

@@ -26,7 +26,7 @@
 #include "ui/MainPage.h"
 #include "ui/MainPageCommands.h"
 #include "ui/MessageBox.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 
 #include <gtest/gtest.h>
 

@@ -10,11 +10,11 @@
 #include "ScriptedAdvMgr.h"
 #include "adv/ArgbSurface.h"
 #include "core/Globals.h"
+#include "core/Messages.h"
 #include "core/Options.h"
 #include "core/ScreenState.h"
 #include "platform/htmlview/htmlview.h"
 #include "service/PictureCache.h"
-#include "ui/Messages.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include "PictureFiles.h"
 #include "adv/AdvMgr.h"
 #include "core/Globals.h"
+#include "core/Messages.h"
 #include "core/Options.h"
 #include "core/ScreenState.h"
 #include "core/StringTable.h"
-#include "ui/Messages.h"
 #include "ui/ScreenMetrics.h"
 #include "ui/banners/BannerBitmap.h"
 

@@ -3,9 +3,9 @@
 #include "WindowTestSupport.h"
 
 #include "platform/cellcore/cellcore.h"
+#include "service/Application.h"
 #include "service/HttpSession.h"
 #include "service/ServiceWindow.h"
-#include "ui/Application.h"
 #include "ui/HtmlViewHost.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBox.h"

@@ -3,8 +3,8 @@
 #include "ui/NavBar.h"
 
 #include "DrawingTestSupport.h"
+#include "core/Messages.h"
 #include "ui/BitmapCache.h"
-#include "ui/Messages.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "DeviceSettingsFile.h"
 #include "DrawingTestSupport.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "ui/ProgressLine.h"
 
 #include "DrawingTestSupport.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 
 #include <gtest/gtest.h>
 

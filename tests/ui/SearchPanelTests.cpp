@@ -3,7 +3,7 @@
 #include "core/DateTime.h"
 #include "core/Globals.h"
 #include "core/StringTable.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 #include "ui/ControlDpi.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "DialogDriver.h"
 #include "ShellTestSupport.h"
 
+#include "core/Messages.h"
 #include "core/Options.h"
 #include "ui/Dialogs.h"
-#include "ui/Messages.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "ScratchFolder.h"
-#include "ui/Application.h"
+#include "service/Application.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,7 +1,7 @@
 #include "PictureFiles.h"
 
 #include "core/Options.h"
-#include "ui/Application.h"
+#include "service/Application.h"
 #include "ui/SplashPage.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "WindowTestSupport.h"
 
-#include "ui/Messages.h"
+#include "core/Messages.h"
 #include "ui/StdEdit.h"
 #include "ui/StdListView.h"
 

@@ -4,11 +4,11 @@
 #include "ui/TabBar.h"
 
 #include "DrawingTestSupport.h"
+#include "core/Messages.h"
 #include "core/StringTable.h"
 #include "ui/BarPainting.h"
 #include "ui/BitmapCache.h"
 #include "ui/MainPageBars.h"
-#include "ui/Messages.h"
 
 #include <gtest/gtest.h>
 

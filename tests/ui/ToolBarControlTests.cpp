@@ -4,9 +4,9 @@
 #include "ui/ToolBarControl.h"
 
 #include "DrawingTestSupport.h"
+#include "core/Messages.h"
 #include "ui/BitmapCache.h"
 #include "ui/MainPageBars.h"
-#include "ui/Messages.h"
 
 #include <gtest/gtest.h>
 

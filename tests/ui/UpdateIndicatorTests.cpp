@@ -4,9 +4,9 @@
 #include "ui/UpdateIndicator.h"
 
 #include "DrawingTestSupport.h"
+#include "core/Messages.h"
 #include "service/AppEvents.h"
 #include "ui/ControlDpi.h"
-#include "ui/Messages.h"
 
 #include <gtest/gtest.h>
 

@@ -13,12 +13,12 @@
 #include "core/TextUtils.h"
 #include "core/WholeFile.h"
 #include "platform/support/DeviceSettings.h"
+#include "service/Application.h"
 #include "service/HelpDownload.h"
 #include "service/HttpClient.h"
 #include "service/ServiceAddress.h"
 #include "store/DbManager.h"
 #include "tools/desktop/DesktopCapture.h"
-#include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/SearchPanel.h"
 

@@ -1,12 +1,12 @@
 #include "ui/banners/AdvView.h"
 
 #include "adv/AdvMgr.h"
+#include "core/Messages.h"
 #include "core/Options.h"
 #include "core/PictureLoading.h"
 #include "core/TextUtils.h"
 #include "store/DbManager.h"
 #include "ui/MemoryDC.h"
-#include "ui/Messages.h"
 #include "ui/banners/BannerBitmap.h"
 #include "ui/banners/BannerScreen.h"
 

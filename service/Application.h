@@ -1,12 +1,21 @@
 // The application object: the process-wide object behind the program's run.
 //
-// Its shell side lives in ui/: start-up and shut-down (ApplicationLife.cpp),
-// the main window with its views and message routing (MainWindow.cpp,
-// ApplicationViews.cpp). Its service side lives in service/: the device
-// description and the identifying request headers, the version check with
-// the style-sheet and help downloads and the new-version install, and the
-// service's current change counters; the object itself is made and deleted
-// by GetApplication and DestroyApplication (service/ApplicationInstance.cpp).
+// Declared here, below the shell, because the service side defines part of
+// it and reads it from its workers. Its shell side lives in ui/: start-up
+// and shut-down (ApplicationLife.cpp), the main window with its views and
+// message routing (MainWindow.cpp, ApplicationViews.cpp). Its service side
+// lives in service/: the device description and the identifying request
+// headers, the version check with the style-sheet and help downloads and the
+// new-version install, and the service's current change counters; the
+// object itself is made and deleted by GetApplication and DestroyApplication
+// (service/ApplicationInstance.cpp).
+//
+// Nothing here needs the shell's types or code, so that the service library
+// and its tests, which link no shell, can make and delete the object: views
+// are known only as CPage pointers, and what the shell must run when the
+// object goes reaches it through function pointers that only the shell sets:
+// shutDown_ (the program's ordered shut-down) and each view node's deleter
+// (deactivate, then delete; ui/ApplicationViews.cpp).
 //
 // The service operations run on whatever thread asks (the UI thread, list
 // workers, the update-all pass, any request that meets the service's error
@@ -16,7 +25,6 @@
 
 #include "core/Hashes.h"
 #include "core/Lock.h"
-#include "ui/Page.h"
 
 #include <windows.h>
 
@@ -49,10 +57,14 @@ struct StartupEnvironment {
     int(WINAPI* systemMetric)(int) = &GetSystemMetrics;
 };
 
+class CPage;
+
 // A view of the main window under its id (the main page 3, the splash page 2).
+// The shell's AddView gives it the deleter, which deactivates the view before
+// deleting it.
 struct ViewNode {
     int32_t id;
-    std::unique_ptr<CPage> view;
+    std::unique_ptr<CPage, void (*)(CPage*)> view;
 };
 
 class CApplication {
@@ -61,7 +73,7 @@ public:
     CApplication(const CApplication&) = delete;
     CApplication& operator=(const CApplication&) = delete;
     // The program's object (StartBackground ran) shuts the process down in
-    // order (see ApplicationLife.cpp); any other object only lets its window
+    // order (see ui/ApplicationLife.cpp); any other object only lets its window
     // and views go.
     virtual ~CApplication() {
         if (shutDown_ != nullptr) shutDown_(*this);
@@ -169,10 +181,7 @@ private:
         activeView = nullptr;
         if (mainWnd != nullptr && IsWindow(mainWnd)) DestroyWindow(mainWnd);
         mainWnd = nullptr;
-        for (ViewNode& node : viewList) {
-            if (node.view) node.view->Deactivate(-1);
-            node.view.reset();
-        }
+        for (ViewNode& node : viewList) node.view.reset();
         viewList.clear();
     }
 
@@ -200,6 +209,9 @@ private:
 // DestroyApplication has cleared it (after stopping the workers), and for
 // good after that: no second object, with threads of its own, is made.
 CApplication* GetApplication();
+// The service's current change counters of that object, as the workers
+// compare them; only while it lives.
+Hashes& ServiceCounters();
 // Shut-down of the object, from the UI thread: refuses a new object from now
 // on, stops what may still use this one (StopWorkers, then StopDocMgr, then
 // the advertising manager's threads, all bounded; messages sent to this
