@@ -87,17 +87,25 @@ DateTimeSources SetDateTimeSources(const DateTimeSources& sources) {
 
 void GetCurrentLocalTime(SYSTEMTIME& time) { LocalTimeNow(time); }
 
-std::wstring FormatServerDate(const std::wstring& text) {
-    if (text.find(L'T') == std::wstring::npos) return text;
-    // Fractions of seconds are dropped.
-    SYSTEMTIME time = ReadIsoFields(text.substr(0, text.find(L'.')));
-    const bool dateOnly = time.wHour == 0 && time.wMinute == 0 && time.wSecond == 0;
-
+LONG ZoneBias() {
     TIME_ZONE_INFORMATION zone = {};
     TimeZone(zone);
     // Only the standard bias counts: the service's dates are shown as the
     // device's standard time.
-    if (!ShiftSystemTime(time, -(static_cast<int64_t>(zone.Bias) + kServiceOffsetMinutes))) {
+    return zone.Bias;
+}
+
+std::wstring FormatServerDate(const std::wstring& text) {
+    if (text.find(L'T') == std::wstring::npos) return text;
+    return FormatServerDate(text, ZoneBias());
+}
+
+std::wstring FormatServerDate(const std::wstring& text, LONG zoneBias) {
+    if (text.find(L'T') == std::wstring::npos) return text;
+    // Fractions of seconds are dropped.
+    SYSTEMTIME time = ReadIsoFields(text.substr(0, text.find(L'.')));
+    const bool dateOnly = time.wHour == 0 && time.wMinute == 0 && time.wSecond == 0;
+    if (!ShiftSystemTime(time, -(static_cast<int64_t>(zoneBias) + kServiceOffsetMinutes))) {
         return text;
     }
     if (dateOnly) return DayMonthYear(time, L".");

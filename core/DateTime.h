@@ -27,6 +27,12 @@ void GetCurrentLocalTime(SYSTEMTIME& time);
 // A service date as "dd.mm.yyyy hh:mm" in local time, or "dd.mm.yyyy" when
 // it carries no time of day; a text without "T" comes back unchanged.
 std::wstring FormatServerDate(const std::wstring& text);
+// The same with the zone's bias given: a list of many dates reads the zone
+// (ZoneBias) once for all of them instead of once per date.
+std::wstring FormatServerDate(const std::wstring& text, LONG zoneBias);
+// The bias in minutes of the installed time-zone source, as the formatting
+// of service dates uses it.
+LONG ZoneBias();
 
 // Reads "y-m-dTh:m:s" as a UTC time without any zone shift; false when the
 // text holds no valid date.

@@ -1,5 +1,6 @@
 #include "core/TextUtils.h"
 
+#include <cstdint>
 #include <cwchar>
 
 namespace {
@@ -26,12 +27,71 @@ String ReplaceAllImpl(const String& text, const String& search, const String& re
     return result;
 }
 
+// Well-formed UTF-8 decoded here, at a few instructions per byte; the
+// platform's conversion costs several times that, and a service reply is
+// megabytes of it. False at the first byte that is not part of a
+// well-formed sequence (an overlong form, a surrogate, past U+10FFFF, cut
+// short): the platform converts such a text, with its own replacements.
+bool DecodeWellFormedUtf8(const unsigned char* in, size_t count, wchar_t* out, size_t& written) {
+    size_t n = 0;
+    size_t i = 0;
+    while (i < count) {
+        const unsigned char lead = in[i];
+        if (lead < 0x80) {
+            out[n++] = static_cast<wchar_t>(lead);
+            ++i;
+            continue;
+        }
+        size_t extra = 0;
+        uint32_t code = 0;
+        uint32_t least = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            extra = 1;
+            code = lead & 0x1Fu;
+            least = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            extra = 2;
+            code = lead & 0x0Fu;
+            least = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            extra = 3;
+            code = lead & 0x07u;
+            least = 0x10000;
+        } else {
+            return false;
+        }
+        if (count - i <= extra) return false;
+        for (size_t k = 1; k <= extra; ++k) {
+            const unsigned char next = in[i + k];
+            if ((next & 0xC0u) != 0x80u) return false;
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            out[n++] = static_cast<wchar_t>(0xD800 + (code >> 10));
+            out[n++] = static_cast<wchar_t>(0xDC00 + (code & 0x3FFu));
+        } else {
+            out[n++] = static_cast<wchar_t>(code);
+        }
+        i += extra + 1;
+    }
+    written = n;
+    return true;
+}
+
 // A code page's text never has more characters than bytes: one conversion
 // into a buffer of that size, the second pass only when that is refused.
 std::wstring CharsToWide(const char* bytes, size_t count, UINT codePage) {
     const int length = static_cast<int>(count);
     if (length <= 0) return std::wstring();
     std::wstring wide(count, L'\0');
+    size_t decoded = 0;
+    if (codePage == CP_UTF8 &&
+        DecodeWellFormedUtf8(reinterpret_cast<const unsigned char*>(bytes), count, &wide[0], decoded)) {
+        wide.resize(decoded);
+        return wide;
+    }
     const int converted = MultiByteToWideChar(codePage, 0, bytes, length, &wide[0], length);
     if (converted > 0) {
         wide.resize(static_cast<size_t>(converted));

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
@@ -18,7 +19,24 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
     return ok;
 }
 
+namespace {
+
+// True when the file exists and holds exactly these bytes.
+bool HoldsAlready(const std::wstring& path, const std::string& bytes) {
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &attributes)) return false;
+    const uint64_t size = (uint64_t(attributes.nFileSizeHigh) << 32) | attributes.nFileSizeLow;
+    if (size != bytes.size()) return false;
+    std::string stored;
+    return ReadWholeFile(path, stored) && stored == bytes;
+}
+
+}  // namespace
+
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
+    // Nothing to change: the write would only wait for the disk (the
+    // options are saved at every start, mostly as they were).
+    if (HoldsAlready(path, bytes)) return true;
     // One temporary name per thread: two threads saving the same file must
     // not write into each other's temporary file.
     const std::wstring temporary =

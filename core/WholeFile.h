@@ -10,5 +10,6 @@
 bool ReadWholeFile(const std::wstring& path, std::string& bytes);
 
 // False when the temporary file cannot be written or moved into place; the
-// old file is then left as it was.
+// old file is then left as it was. A file that already holds exactly these
+// bytes is left untouched.
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes);

@@ -147,12 +147,15 @@ void DbManager::OpenMainDatabase(const std::wstring& path) {
         }
         if (mainDb.IsOpen()) {
             try {
-                CreateMainTables();
+                // Before the tables: a new file's tables are made one
+                // statement each, and each waited for its writes to reach
+                // the disk.
                 mainDb.Query("PRAGMA synchronous = 0;");
                 // Room for the pages a large merge touches (2 MB by default):
                 // pages pushed out mid-merge were read back, at a system
                 // call each, and a re-merge spent a third of its time so.
                 mainDb.Query("PRAGMA cache_size = -4000;");
+                CreateMainTables();
             } catch (const CppSQLite3Exception& error) {
                 // The program starts with the tables that exist.
                 TraceSqliteException(error);

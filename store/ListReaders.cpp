@@ -20,6 +20,9 @@
 namespace {
 
 std::wstring DisplayDate(const std::string& text) { return FormatServerDate(Utf8Text(text)); }
+std::wstring DisplayDate(const std::string& text, LONG zoneBias) {
+    return FormatServerDate(Utf8Text(text), zoneBias);
+}
 
 // The StatPages value of one list: none when the row is missing, or when the
 // value is NULL and NULL does not read as 0.
@@ -34,11 +37,12 @@ void SetStatPage(std::atomic<int32_t>& statPage, std::optional<int32_t> value) {
     if (value) statPage = *value;
 }
 
-// The fields that every article list reads under the same aliases.
-ListItem ArticleItem(const SqliteTable& rows) {
+// The fields that every article list reads under the same aliases; the
+// zone is read once for the whole list.
+ListItem ArticleItem(const SqliteTable& rows, LONG zoneBias) {
     ListItem item;
     item.id = rows.IntFieldByName("BASEID");
-    item.date = DisplayDate(rows.TextFieldByName("DATE"));
+    item.date = DisplayDate(rows.TextFieldByName("DATE"), zoneBias);
     item.title = DecodedText(rows.TextFieldByName("TITLE"));
     item.subtitle = DecodedText(rows.TextFieldByName("SUBTITLE"));
     item.shortDesc = Utf8Text(rows.TextFieldByName("SHORTDESC"));
@@ -52,10 +56,11 @@ ListItem ArticleItem(const SqliteTable& rows) {
 int32_t AppendListArticles(SqliteTable& rows, std::optional<int32_t> rubricId,
                            std::vector<ListItem>& items, std::vector<int32_t>* dueIds) {
     int32_t page = -1;
+    const LONG zoneBias = ZoneBias();
     for (int row = 0; row < rows.RowCount(); ++row) {
         rows.SetRow(row);
         if (row == 0) page = rows.IntFieldByName("STATPAGE");
-        ListItem item = ArticleItem(rows);
+        ListItem item = ArticleItem(rows, zoneBias);
         item.rubricId = rubricId ? *rubricId : rows.IntFieldByName("RUBRIC");
         if (dueIds != nullptr && rows.IntFieldByName("NeedUpdate") != 0) dueIds->push_back(item.id);
         items.push_back(std::move(item));
@@ -89,9 +94,10 @@ void DbManager::ReadNewsList(std::vector<ListItem>& items) {
             "TITLE, content.subtitle AS SUBTITLE, content.ShortDesc AS SHORTDESC, content.url_thumb AS "
             "IMGURL  FROM news,article,content  WHERE news.base_id = article.base_id and content.base_id = "
             "news.base_id and article.links > 0 order by article.date desc;");
+        const LONG zoneBias = ZoneBias();
         for (int row = 0; row < rows.RowCount(); ++row) {
             rows.SetRow(row);
-            ListItem item = ArticleItem(rows);
+            ListItem item = ArticleItem(rows, zoneBias);
             item.rubricId = rows.IntFieldByName("RID");
             items.push_back(std::move(item));
         }

@@ -244,7 +244,10 @@ void CMainPage::FirstLoad() {
         BuildSearchItems(newList);
         if (newList != 0) SaveSearchParams();
     });
-    ShowChildren(0, 17);
+    // What is hidden below is not shown first: each window shown and hidden
+    // again was erased at once, and uncovered what lay under it at once.
+    ShowChildren(0, 17, {kLoadingViewChild, kBannerViewChild, kUpdateIndicatorChild, kSearchPanelChild,
+                         kBigBannerChild, kBannerViewerChild});
     loadingView_.Hide();
     advView_.Hide();
     updateIndicator_.Hide();

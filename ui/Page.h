@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <initializer_list>
 
 class CPage {
 public:
@@ -34,8 +35,9 @@ public:
     void SetPreviousViewId(int32_t id) { previousViewId = id; }
     int32_t ChildId(int32_t k) const { return viewId * 100 + k; }
 
-    // Show or hide the children with ids view*100+from+2 .. view*100+to-1.
-    void ShowChildren(int32_t from, int32_t to);
+    // Show or hide the children with ids view*100+from+2 .. view*100+to-1;
+    // the children view*100+k for the k in keptHidden are not shown.
+    void ShowChildren(int32_t from, int32_t to, std::initializer_list<int32_t> keptHidden = {});
     void HideChildren(int32_t from, int32_t to);
 
 protected:
@@ -46,5 +48,5 @@ protected:
     int32_t previousViewId = -1;
 
 private:
-    void ShowChildWindows(int32_t from, int32_t to, int command);
+    void ShowChildWindows(int32_t from, int32_t to, int command, std::initializer_list<int32_t> skipped);
 };

@@ -11,7 +11,15 @@ CSplashPage::~CSplashPage() {
 
 void CSplashPage::Create() {
     FreePicture();
-    picture_ = SHLoadImageFile((GetOptions().ProgramFolder() + L"\\splash.bmp").c_str());
+    pictureWanted_ = true;
+}
+
+HBITMAP CSplashPage::Picture() const {
+    if (pictureWanted_) {
+        pictureWanted_ = false;
+        picture_ = SHLoadImageFile((GetOptions().ProgramFolder() + L"\\splash.bmp").c_str());
+    }
+    return picture_;
 }
 
 void CSplashPage::Deactivate(int32_t) {
@@ -30,7 +38,7 @@ void CSplashPage::Draw(HDC dc, const RECT& area, int32_t screenWidth, int32_t sc
         CScopedBrush background(dc, kSplashBackground);
         PatBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, PATCOPY);
     }
-    if (picture_ == nullptr) return;
+    if (Picture() == nullptr) return;
     CMemoryDC picture(dc, picture_);
     BitBlt(dc, (screenWidth - picture.width) / 2, (screenHeight - picture.height) / 2, picture.width, picture.height,
            picture.dc, 0, 0, SRCCOPY);
@@ -39,4 +47,5 @@ void CSplashPage::Draw(HDC dc, const RECT& area, int32_t screenWidth, int32_t sc
 void CSplashPage::FreePicture() {
     if (picture_ != nullptr) DeleteObject(picture_);
     picture_ = nullptr;
+    pictureWanted_ = false;
 }

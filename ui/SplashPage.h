@@ -1,7 +1,9 @@
 // The splash page (view 2): the picture "\splash.bmp" of the program folder
 // centred on the screen over a yellow background. It is created with the
 // views and never activated; the Deactivate that AddView calls frees the
-// picture at once, so it paints the background only.
+// picture at once, so it paints the background only. The picture is read
+// when it is first needed, not by Create: at start it never is, and its
+// decoder cost every start a few hundredths of a second.
 #pragma once
 
 #include "ui/Page.h"
@@ -17,7 +19,8 @@ public:
     using CPage::CPage;
     ~CSplashPage() override;
 
-    // Loads the picture; none when the file is missing or holds no picture.
+    // Takes the picture (read when first drawn or asked for); none when the
+    // file is missing or holds no picture.
     void Create() override;
     void Activate() override {}
     // Frees the picture.
@@ -32,10 +35,14 @@ public:
     // off by the screen.
     void Draw(HDC dc, const RECT& area, int32_t screenWidth, int32_t screenHeight) const;
 
-    bool HasPicture() const { return picture_ != nullptr; }
+    bool HasPicture() const { return Picture() != nullptr; }
 
 private:
+    HBITMAP Picture() const;
     void FreePicture();
 
-    HBITMAP picture_ = nullptr;
+    // Reading the file is put off until the picture is needed; the page
+    // still holds the picture from Create until Deactivate.
+    mutable HBITMAP picture_ = nullptr;
+    mutable bool pictureWanted_ = false;
 };

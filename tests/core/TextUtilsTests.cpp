@@ -1,6 +1,9 @@
 #include "core/TextUtils.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
 
 namespace {
 
@@ -42,6 +45,65 @@ TEST(AnsiToWide, TurnsEveryEscapedApostropheBackOnce) {
         {"&quote", L"&quote"},
     };
     for (const auto& c : cases) EXPECT_EQ(AnsiToWide(c.narrow, 65001), c.wide) << c.narrow;
+}
+
+// What the platform's own conversion makes of the bytes.
+std::wstring PlatformUtf8(const std::string& bytes) {
+    const int length = static_cast<int>(bytes.size());
+    const int needed = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(needed), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, &wide[0], needed);
+    return wide;
+}
+
+TEST(BytesToWide, Utf8GivesWhatThePlatformGives) {
+    const struct {
+        std::string bytes;
+        std::wstring wide;  // empty: only compared with the platform
+    } cases[] = {
+        {"plain ascii", L"plain ascii"},
+        {"\xC2\x80\xDF\xBF", L"\u0080\u07FF"},
+        {"\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF", L"\u0800\uD7FF\uE000\uFFFF"},
+        {"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", L"\xD800\xDC00\xDBFF\xDFFF"},
+        {"\xD0\x9F\xD1\x80\xD0\xB8 \xF0\x9F\x98\x80!", L"\u041F\u0440\u0438 \xD83D\xDE00!"},
+        // Malformed: overlong forms, surrogates, past U+10FFFF, stray or
+        // missing continuation bytes, cut short at the end.
+        {"\xC0\x80", L""},
+        {"\xC1\xBF", L""},
+        {"\xE0\x9F\xBF", L""},
+        {"\xF0\x8F\xBF\xBF", L""},
+        {"\xED\xA0\x80", L""},
+        {"\xED\xBF\xBF", L""},
+        {"\xF4\x90\x80\x80", L""},
+        {"\xF5\x80\x80\x80", L""},
+        {"\xFF", L""},
+        {"a\x80" "b", L""},
+        {"\xD0" "a", L""},
+        {"\xE2\x82", L""},
+        {"\xD0\x9F\xF0\x9F\x98", L""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BytesToWide(c.bytes, CP_UTF8), PlatformUtf8(c.bytes)) << c.bytes;
+        if (!c.wide.empty()) {
+            EXPECT_EQ(BytesToWide(c.bytes, CP_UTF8), c.wide) << c.bytes;
+        }
+    }
+}
+
+TEST(BytesToWide, Utf8OfEveryPlaneRoundTrips) {
+    std::wstring all;
+    for (uint32_t code = 1; code <= 0x10FFFF; code += 0x3F) {
+        if (code >= 0xD800 && code <= 0xDFFF) continue;
+        if (code < 0x10000) {
+            all += static_cast<wchar_t>(code);
+        } else {
+            all += static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10));
+            all += static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+        }
+    }
+    const std::string bytes = WideToBytes(all, CP_UTF8);
+    EXPECT_EQ(BytesToWide(bytes, CP_UTF8), all);
+    EXPECT_EQ(BytesToWide(bytes, CP_UTF8), PlatformUtf8(bytes));
 }
 
 TEST(AnsiToWide, StopsAtFirstZeroByte) {

@@ -49,6 +49,11 @@ TEST(Page, ShowAndHideChildrenTouchOnlyTheInnerRange) {
     for (int id = 295; id <= 320; ++id) {
         EXPECT_EQ(HasVisibleStyle(children[id - 295]), !(id >= 302 && id <= 316)) << id;
     }
+    for (HWND child : children) ShowWindow(child, SW_HIDE);
+    page.ShowChildren(0, 17, {11, 15, 16});
+    for (int id = 295; id <= 320; ++id) {
+        EXPECT_EQ(HasVisibleStyle(children[id - 295]), id >= 302 && id <= 314 && id != 311) << id;
+    }
 }
 
 }  // namespace

@@ -127,6 +127,17 @@ TEST_F(SplashPage, AfterDeactivateOrWithoutTheFileOnlyYellow) {
     EXPECT_TRUE(screen.AllYellow());
 }
 
+TEST_F(SplashPage, ThePictureIsReadWhenFirstNeededNotByCreate) {
+    CSplashPage page(nullptr, kSplashPageViewId);
+    page.Create();
+    WriteSplash(20, 20);
+    EXPECT_TRUE(page.HasPicture());
+    ASSERT_TRUE(DeleteFileW(folder.File(L"splash.bmp").c_str()));
+    EXPECT_TRUE(page.HasPicture());
+    page.Deactivate(3);
+    EXPECT_FALSE(page.HasPicture());
+}
+
 TEST_F(SplashPage, AddingTheViewFreesThePictureAtOnce) {
     WriteSplash(20, 20);
     CApplication application;
