@@ -1,0 +1,156 @@
+// The one pass that turns a styled tree into a display list
+// (LayoutDocument): blocks, inline pieces, lines and list markers are laid
+// out in HtmlLayout.cpp, tables and the widths they ask of their cells in
+// HtmlTableLayout.cpp.
+#pragma once
+
+#include "platform/html/HtmlLayout.h"
+
+#include <algorithm>
+#include <climits>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace html {
+
+// Positions stay within a billion pixels: sums of lengths are taken in 64
+// bits and saturate there instead of wrapping round.
+constexpr long long kMaxCoordinate = 1 << 30;
+
+inline int ClampCoordinate(long long value) {
+    return static_cast<int>(std::min(std::max(value, -kMaxCoordinate), kMaxCoordinate));
+}
+
+constexpr int kNoBaseline = INT_MIN;
+
+struct InlinePiece {
+    enum Kind { Text, Image, Break } kind = Text;
+    std::wstring text;
+    int font = 0;
+    COLORREF color = 0;
+    int lineHeight = 0;
+    int link = -1;
+    const HtmlNode* element = nullptr;  // the innermost element holding the piece
+    int picture = -1;  // Image
+    int width = 0;
+    int height = 0;
+    int shift = 0;  // device pixels the piece's baseline is raised (sup) or lowered (sub)
+    bool preformatted = false;    // Text: spaces kept, never wrapped
+    std::vector<int> softBreaks;  // Text: where soft hyphens stood (they are not in the text), ascending
+};
+
+struct LineItem {
+    int piece;
+    int from, to;  // Text: characters of the piece
+    int x;
+    int width;
+    bool hyphen = false;  // the line ends here at a soft hyphen, which then shows
+};
+
+class Layouter {
+public:
+    explicit Layouter(const LayoutInput& input) : in_(input) {}
+
+    DisplayList Run(int width);
+
+private:
+    // Where a list item's first line stands, once one is laid out.
+    struct FirstLine {
+        bool found = false;
+        int baseline = 0;
+    };
+
+    struct Line {
+        std::vector<LineItem> items;
+        int width = 0;
+        int trailing = 0;  // width of spaces at the end, not aligned
+    };
+
+    struct Cell {
+        const HtmlNode* node;
+        int column;
+        int span;
+    };
+
+    // The cells of a table row by row, in one array: a table of a million
+    // cells costs a million small records, not a million vectors.
+    struct TableGrid {
+        std::vector<Cell> cells;
+        std::vector<size_t> rowEnds;  // the end of each row in cells
+        int columns = 0;
+        size_t RowBegin(size_t row) const { return row == 0 ? 0 : rowEnds[row - 1]; }
+    };
+
+    // Where a cell's layout went in the display list, so that aligning it
+    // in its row moves its own items and nothing drawn before or after it.
+    struct PlacedCell {
+        const Cell* cell;
+        size_t background;          // its reserved background slots
+        size_t items, itemsEnd;     // [items, itemsEnd) of DisplayList::items
+        size_t areas, areasEnd;
+        size_t boxes, boxesEnd;
+        int height;                 // from the row's top
+        int baseline;               // of its first line, from the row's top
+    };
+
+    const ComputedStyle& StyleOf(const HtmlNode& node) const {
+        const HtmlNode* element = node.IsText() ? node.parent : &node;
+        return (*in_.styles)[element->style];
+    }
+
+    bool IsBlockLevel(const HtmlNode& node) const {
+        if (node.IsText() || node.tag == L"br") return false;
+        Display d = StyleOf(node).display;
+        return d != Display::Inline && d != Display::None;
+    }
+
+    // HtmlLayout.cpp: blocks, inline content, lines and list markers.
+    bool HoldsBlock(const HtmlNode& node);
+    int EnterLink(const HtmlNode& node);
+    void ImageSize(const HtmlNode& img, int containerWidth, InlinePiece& piece) const;
+    void CollectInline(const HtmlNode& node, int containerWidth, std::vector<InlinePiece>& pieces, bool& lastSpace);
+    void FinishLine(Line& line, const std::vector<InlinePiece>& pieces, int breakFont, TextAlign align, int x,
+                    int width, int& y);
+    int LayoutLines(const std::vector<InlinePiece>& pieces, TextAlign align, int x, int y, int width);
+    int LayoutChildren(const HtmlNode& node, int x, int y, int width, int& pending);
+    void Frame(const RECT& r, int thickness, COLORREF color);
+    size_t ReserveBackground(const ComputedStyle& style);
+    void SetBackground(const ComputedStyle& style, size_t slot, const RECT& rect);
+    int LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pending, TextAlign parentAlign);
+    long long NextNumber(const HtmlNode& item);
+    void Marker(const HtmlNode& node, const ComputedStyle& style, int contentX, int contentTop, const FirstLine& line);
+    std::pair<int, int> TextMinMax(const HtmlNode& text);
+
+    // HtmlTableLayout.cpp: tables and the widths of what they hold.
+    TableGrid TableCells(const HtmlNode& table) const;
+    int Spacing(const HtmlNode& table) const;
+    void ShiftCell(const PlacedCell& placed, const ComputedStyle& style, int shift);
+    int LayoutTable(const HtmlNode& table, const ComputedStyle& style, int x, int y, int width, TextAlign parentAlign);
+    std::pair<int, int> MinMax(const HtmlNode& node);
+    std::pair<int, int> ComputeMinMax(const HtmlNode& node);
+
+    const LayoutInput& in_;
+    DisplayList out_;
+    std::unordered_map<const HtmlNode*, std::pair<int, int>> minMax_;
+    std::unordered_map<const HtmlNode*, bool> holdsBlock_;
+    int link_ = -1;
+    int depth_ = 0;
+    int shift_ = 0;  // the baseline shift of the inline elements being collected
+    // List items whose marker waits for the next line laid out, and each
+    // list's next number.
+    std::vector<FirstLine*> firstLineWaiters_;
+    std::unordered_map<const HtmlNode*, long long> listCounters_;
+    int firstBaseline_ = kNoBaseline;  // of the first line laid out in the current table cell
+    // Scratch of the steps that never call themselves, kept so that a
+    // million table cells do not cost a million allocations each.
+    std::vector<InlinePiece> textPieces_;
+    // Of LayoutChildren; a deque, so that a deeper block's growing it
+    // leaves the outer blocks' vectors where they are.
+    std::deque<std::vector<InlinePiece>> piecesByDepth_;
+    std::vector<int> extents_;
+};
+
+}  // namespace html
