@@ -62,7 +62,7 @@ void HtmlDocument::StyleChildren(HtmlNode& parent, const StyleContext& context) 
     // Styles with a background picture are never shared: each occurrence
     // is a picture of its own.
     const HtmlNode* previous = nullptr;
-    for (const auto& child : parent.children) {
+    for (HtmlNode* child : parent.Children()) {
         if (child->IsText()) continue;
         if (previous && previous->tag == child->tag && previous->attributes == child->attributes &&
             styles_[previous->style].backgroundImage.empty()) {
@@ -91,7 +91,7 @@ void HtmlDocument::CollectPictures(const HtmlNode& node) {
             pictures_.push_back({*src});
         }
     }
-    for (const auto& child : node.children) CollectPictures(*child);
+    for (HtmlNode* child : node.Children()) CollectPictures(*child);
 }
 
 void HtmlDocument::SetPicture(size_t index, HBITMAP bitmap, int width, int height) {

@@ -53,7 +53,7 @@ bool Layouter::HoldsBlock(const HtmlNode& node) {
     auto known = holdsBlock_.find(&node);
     if (known != holdsBlock_.end()) return known->second;
     bool holds = false;
-    for (const auto& child : node.children) {
+    for (const HtmlNode* child : node.Children()) {
         if (child->IsText() || StyleOf(*child).display == Display::None) continue;
         if (IsBlockLevel(*child) || HoldsBlock(*child)) {
             holds = true;
@@ -118,7 +118,7 @@ void Layouter::CollectInline(const HtmlNode& node, int containerWidth, std::vect
         // A soft hyphen is never drawn: it only marks where a line may end.
         if (style.preformatted) {
             piece.preformatted = true;
-            for (wchar_t c : node.text) {
+            for (wchar_t c : node.Text()) {
                 if (c == L'\n') {
                     if (!piece.text.empty()) pieces.push_back(piece);
                     piece.text.clear();
@@ -131,8 +131,8 @@ void Layouter::CollectInline(const HtmlNode& node, int containerWidth, std::vect
             }
             lastSpace = false;
         } else {
-            piece.text.reserve(node.text.size());
-            for (wchar_t c : node.text) {
+            piece.text.reserve(node.Text().size());
+            for (wchar_t c : node.Text()) {
                 if (c == kSoftHyphen) {
                     piece.softBreaks.push_back(static_cast<int>(piece.text.size()));
                 } else if (IsSpace(c)) {
@@ -163,7 +163,7 @@ void Layouter::CollectInline(const HtmlNode& node, int containerWidth, std::vect
     int saved = EnterLink(node);
     int savedShift = shift_;
     shift_ += style.baselineShift;
-    for (const auto& child : node.children) CollectInline(*child, containerWidth, pieces, lastSpace);
+    for (const HtmlNode* child : node.Children()) CollectInline(*child, containerWidth, pieces, lastSpace);
     shift_ = savedShift;
     link_ = saved;
 }
@@ -344,7 +344,7 @@ int Layouter::LayoutChildren(const HtmlNode& node, int x, int y, int width, int&
             pending = 0;
         }
     };
-    for (const auto& child : node.children) {
+    for (const HtmlNode* child : node.Children()) {
         if (!child->IsText() && StyleOf(*child).display == Display::None) continue;
         if (IsBlockLevel(*child) || (!child->IsText() && HoldsBlock(*child))) {
             flush();

@@ -7,7 +7,7 @@ Layouter::TableGrid Layouter::TableCells(const HtmlNode& table) const {
     auto addCells = [&](const HtmlNode& parent) {
         size_t begin = grid.cells.size();
         int column = 0;
-        for (const auto& cell : parent.children) {
+        for (const HtmlNode* cell : parent.Children()) {
             if (cell->tag != L"td" && cell->tag != L"th") continue;
             if (StyleOf(*cell).display == Display::None) continue;
             int span = StyleOf(*cell).colspan;
@@ -21,9 +21,9 @@ Layouter::TableGrid Layouter::TableCells(const HtmlNode& table) const {
     auto addRow = [&](const HtmlNode& row) {
         if (row.tag == L"tr" && StyleOf(row).display != Display::None) addCells(row);
     };
-    for (const auto& child : table.children) {
+    for (const HtmlNode* child : table.Children()) {
         if (child->tag == L"tbody" || child->tag == L"thead" || child->tag == L"tfoot") {
-            for (const auto& row : child->children) addRow(*row);
+            for (const HtmlNode* row : child->Children()) addRow(*row);
         } else {
             addRow(*child);
         }
@@ -212,7 +212,7 @@ std::pair<int, int> Layouter::ComputeMinMax(const HtmlNode& node) {
         minWidth = ClampCoordinate(minWidth + chrome);
         maxWidth = ClampCoordinate(maxWidth + chrome);
     } else {
-        for (const auto& child : node.children) {
+        for (const HtmlNode* child : node.Children()) {
             if (child->tag == L"br") {
                 maxWidth = std::max(maxWidth, line);
                 line = 0;

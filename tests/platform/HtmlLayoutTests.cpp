@@ -160,6 +160,37 @@ TEST(HtmlLayoutTest, ParserForgivesBrokenMarkup) {
     }
 }
 
+// The tree as "tag(children)" with texts as "#text".
+std::wstring Shape(const html::HtmlNode& node) {
+    if (node.IsText()) return L"#" + std::wstring(node.Text());
+    std::wstring shape = node.tag.str() + L"(";
+    for (const html::HtmlNode* child : node.Children()) {
+        if (shape.back() != L'(') shape += L' ';
+        shape += Shape(*child);
+    }
+    return shape + L")";
+}
+
+TEST(HtmlLayoutTest, TheTreeKeepsChildrenInOrderAndEachTextWhole) {
+    // Long enough to outgrow a block of the tree's text store mid-node.
+    const std::wstring longText(70000, L'x');
+    struct Case {
+        std::wstring source;
+        std::wstring shape;
+    } cases[] = {
+        {L"<p>one<b>two</b>three</p><p>four", L"body(p(#one b(#two) #three) p(#four))"},
+        {L"a<!-- c -->b<title>t</title>c<br>d", L"body(#abc br() #d)"},
+        {L"<table><tr><td>1<td>2<tr><td>3</table>", L"body(table(tr(td(#1) td(#2)) tr(td(#3))))"},
+        {L"<i>" + longText + L"<!---->" + longText + L"</i>y<b>z</b>",
+         L"body(i(#" + longText + longText + L") #y b(#z))"},
+        {L"<p>" + longText + L"<p>" + longText + L"!", L"body(p(#" + longText + L") p(#" + longText + L"!))"},
+    };
+    for (const auto& c : cases) {
+        html::HtmlTree tree = html::ParseHtml(c.source);
+        EXPECT_EQ(Shape(*tree.body), c.shape) << c.source.substr(0, 80);
+    }
+}
+
 TEST(HtmlLayoutTest, DeepNestingIsBoundedAndStillLaidOut) {
     std::wstring deep;
     for (int i = 0; i < 20000; ++i) deep += (i % 3 == 0) ? L"<div>" : (i % 3 == 1) ? L"<b>" : L"<table><tr><td>";
