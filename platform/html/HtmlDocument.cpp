@@ -117,7 +117,7 @@ void HtmlDocument::Layout(int width, int viewHeight, int zoomLevel) {
         fontsZoom_ = zoomLevel;
     }
     LayoutInput input{tree_.body, &styles_, &pictures_, &imagePictures_, fonts_.get(), dpi_, viewHeight,
-                      tree_.nodes.Count()};
+                      tree_.texts.Size()};
     list_ = LayoutDocument(input, width);
 }
 

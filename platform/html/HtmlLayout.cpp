@@ -14,20 +14,18 @@ constexpr wchar_t kSoftHyphen = 0x00AD;
 // Whether a line may end after text[k] inside the word [wordStart, wordEnd):
 // after a hyphen or slash that starts no word and that a letter follows, as
 // browsers break ("северо-западный", "a/b"); a digit holds on ("2010-2011", "1/2").
-bool BreaksAfter(const std::wstring& text, int k, int wordStart, int wordEnd) {
+bool BreaksAfter(std::wstring_view text, int k, int wordStart, int wordEnd) {
     if (k <= wordStart || k + 1 >= wordEnd || (text[k] != L'-' && text[k] != L'/')) return false;
     return iswalpha(text[k + 1]) != 0;
 }
 
-bool IsSoftBreak(const InlinePiece& piece, int at) {
-    return std::binary_search(piece.softBreaks.begin(), piece.softBreaks.end(), at);
-}
+bool IsSoftBreak(const PieceText& piece, int at) { return std::binary_search(piece.softBegin, piece.softEnd, at); }
 
 // The end of the word's segment that starts at from: the next place inside
 // the word where a line may end, or the word's end.
-int SegmentEnd(const InlinePiece& piece, int from, int wordStart, int wordEnd) {
-    auto soft = std::upper_bound(piece.softBreaks.begin(), piece.softBreaks.end(), from);
-    int limit = soft != piece.softBreaks.end() && *soft < wordEnd ? *soft : wordEnd;
+int SegmentEnd(const PieceText& piece, int from, int wordStart, int wordEnd) {
+    const int* soft = std::upper_bound(piece.softBegin, piece.softEnd, from);
+    int limit = soft != piece.softEnd && *soft < wordEnd ? *soft : wordEnd;
     for (int k = from; k < limit; ++k) {
         if (BreaksAfter(piece.text, k, wordStart, wordEnd)) return k + 1;
     }
@@ -39,8 +37,7 @@ int SegmentEnd(const InlinePiece& piece, int from, int wordStart, int wordEnd) {
 DisplayList Layouter::Run(int width) {
     const ComputedStyle& body = StyleOf(*in_.body);
     if (body.background != kNoColor) out_.background = body.background;
-    out_.items.reserve(in_.nodes);
-    out_.boxes.reserve(in_.nodes);
+    out_.text.reserve(in_.textLength);
     int pending = 0;
     int bottom = LayoutBlock(*in_.body, 0, 0, std::max(width, 1), pending, TextAlign::Left);
     out_.height = bottom > 0 ? bottom + pending : 0;
@@ -102,12 +99,11 @@ void Layouter::ImageSize(const HtmlNode& img, int containerWidth, InlinePiece& p
 }
 
 // Appends the inline content of node (a text or an inline element).
-void Layouter::CollectInline(const HtmlNode& node, int containerWidth, std::vector<InlinePiece>& pieces,
-                             bool& lastSpace) {
+void Layouter::CollectInline(const HtmlNode& node, int containerWidth, InlinePieces& pieces, bool& lastSpace) {
     const ComputedStyle& style = StyleOf(node);
     if (style.display == Display::None && !node.IsText()) return;
     InlinePiece piece;
-    piece.font = in_.fonts->Index(style.font);
+    piece.font = FontOf(node);
     piece.color = style.color;
     piece.lineHeight = style.lineHeight;
     piece.link = link_;
@@ -115,36 +111,48 @@ void Layouter::CollectInline(const HtmlNode& node, int containerWidth, std::vect
     piece.shift = node.IsText() ? shift_ : shift_ + style.baselineShift;
     if (node.IsText()) {
         piece.kind = InlinePiece::Text;
+        piece.textStart = pieces.TextEnd();
+        piece.softStart = pieces.SoftEnd();
         // A soft hyphen is never drawn: it only marks where a line may end.
         if (style.preformatted) {
             piece.preformatted = true;
             for (wchar_t c : node.Text()) {
                 if (c == L'\n') {
-                    if (!piece.text.empty()) pieces.push_back(piece);
-                    piece.text.clear();
+                    if (piece.textLength > 0) pieces.push_back(piece);
+                    piece.textStart = pieces.TextEnd();
+                    piece.textLength = 0;
                     InlinePiece line = piece;
                     line.kind = InlinePiece::Break;
                     pieces.push_back(line);
                 } else if (c != L'\r' && c != kSoftHyphen) {
-                    piece.text += c == L'\t' ? L' ' : c;
+                    pieces.AddChar(c == L'\t' ? L' ' : c);
+                    ++piece.textLength;
                 }
             }
             lastSpace = false;
         } else {
-            piece.text.reserve(node.Text().size());
             for (wchar_t c : node.Text()) {
                 if (c == kSoftHyphen) {
-                    piece.softBreaks.push_back(static_cast<int>(piece.text.size()));
+                    pieces.AddSoftBreak(piece.textLength);
                 } else if (IsSpace(c)) {
-                    if (!lastSpace) piece.text += L' ';
+                    if (!lastSpace) {
+                        pieces.AddChar(L' ');
+                        ++piece.textLength;
+                    }
                     lastSpace = true;
                 } else {
-                    piece.text += c;
+                    pieces.AddChar(c);
+                    ++piece.textLength;
                     lastSpace = false;
                 }
             }
+            piece.softCount = pieces.SoftEnd() - piece.softStart;
         }
-        if (!piece.text.empty()) pieces.push_back(std::move(piece));
+        if (piece.textLength > 0) {
+            pieces.push_back(piece);
+        } else {
+            pieces.DropSoftBreaks(piece.softStart);
+        }
         return;
     }
     if (node.tag == L"br") {
@@ -168,7 +176,7 @@ void Layouter::CollectInline(const HtmlNode& node, int containerWidth, std::vect
     link_ = saved;
 }
 
-void Layouter::FinishLine(Line& line, const std::vector<InlinePiece>& pieces, int breakFont, TextAlign align,
+void Layouter::FinishLine(Line& line, const InlinePieces& pieces, int breakFont, TextAlign align,
                           int x, int width, int& y) {
     int ascent = 0, descent = 0;
     for (const auto& item : line.items) {
@@ -214,26 +222,27 @@ void Layouter::FinishLine(Line& line, const std::vector<InlinePiece>& pieces, in
             paint.kind = PaintItem::Text;
             paint.font = piece.font;
             paint.color = piece.color;
-            paint.textStart = out_.text.size();
-            out_.text.append(piece.text, item.from, item.to - item.from);
-            if (item.hyphen) out_.text += L'-';
-            paint.textLength = static_cast<uint32_t>(out_.text.size() - paint.textStart);
             paint.rect = {left, pieceBaseline - m.ascent, left + item.width, pieceBaseline + m.descent};
         }
         const RECT lineBox = {left, y, left + item.width, y + ascent + descent};
         if (piece.link >= 0) out_.areas.push_back({lineBox, piece.link});
         if (piece.element) out_.boxes.push_back({lineBox, piece.element});
-        if (paint.kind != PaintItem::Picture || (paint.rect.right > paint.rect.left && paint.rect.bottom > paint.rect.top)) {
-            out_.items.push_back(std::move(paint));
-        }
+        const bool shown = paint.kind == PaintItem::Picture
+                               ? paint.rect.right > paint.rect.left && paint.rect.bottom > paint.rect.top
+                               : AddRunText(paint, pieces.TextOf(piece).text.substr(item.from, item.to - item.from),
+                                            item.hyphen);
+        if (shown) out_.items.push_back(paint);
     }
     y = ClampCoordinate(static_cast<long long>(y) + ascent + descent);
-    line = Line();
+    line.items.clear();
+    line.width = line.trailing = 0;
 }
 
 // Breaks the pieces into lines in [x, x + width) from y; the new y.
-int Layouter::LayoutLines(const std::vector<InlinePiece>& pieces, TextAlign align, int x, int y, int width) {
-    Line line;
+int Layouter::LayoutLines(const InlinePieces& pieces, TextAlign align, int x, int y, int width) {
+    Line& line = line_;
+    line.items.clear();
+    line.width = line.trailing = 0;
     std::vector<int>& extents = extents_;
     for (size_t p = 0; p < pieces.size(); ++p) {
         const InlinePiece& piece = pieces[p];
@@ -251,7 +260,8 @@ int Layouter::LayoutLines(const std::vector<InlinePiece>& pieces, TextAlign alig
             line.trailing = 0;
             continue;
         }
-        const std::wstring& text = piece.text;
+        const PieceText chars = pieces.TextOf(piece);
+        const std::wstring_view text = chars.text;
         int n = static_cast<int>(text.size());
         in_.fonts->MeasureRun(piece.font, text.data(), n, extents);
         auto at = [&](int i) { return i > 0 ? extents[i - 1] : 0; };
@@ -262,7 +272,7 @@ int Layouter::LayoutLines(const std::vector<InlinePiece>& pieces, TextAlign alig
             line.trailing = 0;
             continue;
         }
-        const int hyphenWidth = piece.softBreaks.empty() ? 0 : in_.fonts->Width(piece.font, L"-", 1);
+        const int hyphenWidth = chars.softBegin == chars.softEnd ? 0 : in_.fonts->Width(piece.font, L"-", 1);
         int i = 0;
         while (i < n) {
             int spaceStart = i;
@@ -289,8 +299,8 @@ int Layouter::LayoutLines(const std::vector<InlinePiece>& pieces, TextAlign alig
             // at a soft hyphen fitting with the hyphen it would show.
             bool afterSoftHyphen = false;
             for (int from = wordStart; from < i;) {
-                int to = SegmentEnd(piece, from, wordStart, i);
-                bool soft = to < i && IsSoftBreak(piece, to);
+                int to = SegmentEnd(chars, from, wordStart, i);
+                bool soft = to < i && IsSoftBreak(chars, to);
                 int segmentWidth = at(to) - at(from);
                 int needed = spaceWidth + segmentWidth + (soft ? hyphenWidth : 0);
                 if (!line.items.empty() && line.width + needed > width) {
@@ -329,7 +339,7 @@ int Layouter::LayoutChildren(const HtmlNode& node, int x, int y, int width, int&
     // Each open block has a depth of its own, so the pieces of the
     // blocks being laid out can live in kept vectors, one per depth.
     if (piecesByDepth_.size() <= static_cast<size_t>(depth_)) piecesByDepth_.resize(depth_ + 1);
-    std::vector<InlinePiece>& pieces = piecesByDepth_[depth_];
+    InlinePieces& pieces = piecesByDepth_[depth_];
     pieces.clear();
     bool lastSpace = true;
     auto flush = [&]() {
@@ -355,6 +365,25 @@ int Layouter::LayoutChildren(const HtmlNode& node, int x, int y, int width, int&
     }
     flush();
     return y;
+}
+
+int Layouter::FontOf(const HtmlNode& node) {
+    const HtmlNode* element = node.IsText() ? node.parent : &node;
+    if (fontOfStyle_.size() <= element->style) fontOfStyle_.resize(in_.styles->size(), -1);
+    int& font = fontOfStyle_[element->style];
+    if (font < 0) font = in_.fonts->Index(StyleOf(node).font);
+    return font;
+}
+
+bool Layouter::AddRunText(PaintItem& item, std::wstring_view text, bool hyphen) {
+    const size_t start = out_.text.size();
+    const size_t length = text.size() + (hyphen ? 1 : 0);
+    if (start + length > UINT32_MAX) return false;
+    out_.text.append(text);
+    if (hyphen) out_.text += L'-';
+    item.textStart = static_cast<uint32_t>(start);
+    item.textLength = static_cast<uint32_t>(length);
+    return true;
 }
 
 void Layouter::Frame(const RECT& r, int thickness, COLORREF color) {
@@ -479,7 +508,7 @@ long long Layouter::NextNumber(const HtmlNode& item) {
 void Layouter::Marker(const HtmlNode& node, const ComputedStyle& style, int contentX, int contentTop, const FirstLine& line) {
     long long number = NextNumber(node);  // counted also when no marker shows
     if (style.listStyle == ListStyle::None) return;
-    int font = in_.fonts->Index(style.font);
+    int font = FontOf(node);
     const FontMetrics& metrics = in_.fonts->Metrics(font);
     const int baseline = line.found ? line.baseline : contentTop + metrics.ascent;
     PaintItem item;
@@ -488,9 +517,7 @@ void Layouter::Marker(const HtmlNode& node, const ComputedStyle& style, int cont
         item.kind = PaintItem::Text;
         item.font = font;
         const std::wstring marker = MarkerNumber(number, style.listStyle) + L". ";
-        item.textStart = out_.text.size();
-        item.textLength = static_cast<uint32_t>(marker.size());
-        out_.text += marker;
+        if (!AddRunText(item, marker, false)) return;
         int w = in_.fonts->Width(font, marker.c_str(), static_cast<int>(marker.size()));
         item.rect = {contentX - w, baseline - metrics.ascent, contentX, baseline - metrics.ascent + metrics.height};
     } else {
@@ -505,7 +532,7 @@ void Layouter::Marker(const HtmlNode& node, const ComputedStyle& style, int cont
 // A text's widths as a table asks for them: the narrowest it can be and
 // its width on one line.
 std::pair<int, int> Layouter::TextMinMax(const HtmlNode& text) {
-    std::vector<InlinePiece>& pieces = textPieces_;
+    InlinePieces& pieces = textPieces_;
     pieces.clear();
     bool lastSpace = true;
     CollectInline(text, 0, pieces, lastSpace);
@@ -517,19 +544,20 @@ std::pair<int, int> Layouter::TextMinMax(const HtmlNode& text) {
             line = 0;
             continue;
         }
-        int n = static_cast<int>(piece.text.size());
-        in_.fonts->MeasureRun(piece.font, piece.text.data(), n, extents);
+        const PieceText chars = pieces.TextOf(piece);
+        int n = static_cast<int>(chars.text.size());
+        in_.fonts->MeasureRun(piece.font, chars.text.data(), n, extents);
         auto at = [&](int i) { return i > 0 ? extents[i - 1] : 0; };
         // The narrowest the text can be: its widest unbreakable segment.
         if (piece.preformatted) minWidth = std::max(minWidth, at(n));
-        const int hyphenWidth = piece.softBreaks.empty() ? 0 : in_.fonts->Width(piece.font, L"-", 1);
+        const int hyphenWidth = chars.softBegin == chars.softEnd ? 0 : in_.fonts->Width(piece.font, L"-", 1);
         for (int i = 0; i < n && !piece.preformatted;) {
-            while (i < n && piece.text[i] == L' ') ++i;
+            while (i < n && chars.text[i] == L' ') ++i;
             int wordStart = i;
-            while (i < n && piece.text[i] != L' ') ++i;
+            while (i < n && chars.text[i] != L' ') ++i;
             for (int from = wordStart; from < i;) {
-                int to = SegmentEnd(piece, from, wordStart, i);
-                bool soft = to < i && IsSoftBreak(piece, to);
+                int to = SegmentEnd(chars, from, wordStart, i);
+                bool soft = to < i && IsSoftBreak(chars, to);
                 minWidth = std::max(minWidth, at(to) - at(from) + (soft ? hyphenWidth : 0));
                 from = to;
             }

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,13 +34,17 @@ struct PaintItem {
     bool tiled = false;   // Picture: a background repeated over the rect
     RECT rect = {};       // document coordinates; for text, the run's box
     COLORREF color = 0;   // Fill, Frame, Text
-    int thickness = 0;    // Frame: of its four sides, inside the rect
-    int picture = -1;     // Picture
-    int font = -1;        // Text
+    // What the kind draws with: items stay small, as a table of a million
+    // cells paints two million of them.
+    union {
+        int font = -1;   // Text
+        int picture;     // Picture
+        int thickness;   // Frame: of its four sides, inside the rect
+    };
     // Text: its characters in DisplayList::text, so that a million runs
     // are not a million strings.
+    uint32_t textStart = 0;
     uint32_t textLength = 0;
-    size_t textStart = 0;
 };
 
 struct LinkArea {
@@ -54,11 +59,14 @@ struct ElementBox {
     const HtmlNode* element;
 };
 
+// The items and boxes are kept in blocks rather than one array each, so
+// that a list of millions grows without copying itself and its memory
+// serves the next page.
 struct DisplayList {
-    std::vector<PaintItem> items;  // in painting order
-    std::wstring text;             // of every Text item, one after another
+    std::deque<PaintItem> items;  // in painting order
+    std::wstring text;            // of every Text item, one after another
     std::vector<LinkArea> areas;
-    std::vector<ElementBox> boxes;
+    std::deque<ElementBox> boxes;
     std::vector<std::wstring> links;
     int height = 0;  // 0 when nothing was laid out
     COLORREF background = RGB(255, 255, 255);
@@ -81,10 +89,9 @@ struct LayoutInput {
     HtmlFonts* fonts;
     int dpi;
     int viewHeight;  // percentage heights are of the view
-    // How many nodes the tree has: most pages paint about one item and one
-    // box per node, so the lists start that large instead of doubling (and
-    // copying) their way up to a million entries.
-    size_t nodes;
+    // How many characters the tree's texts have: the display list's text
+    // starts that large instead of doubling (and copying) its way up.
+    size_t textLength;
 };
 
 DisplayList LayoutDocument(const LayoutInput& input, int width);

@@ -136,7 +136,6 @@ inline ChildNodes::iterator& ChildNodes::iterator::operator++() {
 class NodePool {
 public:
     HtmlNode* New();
-    size_t Count() const { return count_; }
 
 private:
     static constexpr size_t kFirstBlock = 64;
@@ -144,7 +143,6 @@ private:
     std::vector<std::unique_ptr<HtmlNode[]>> blocks_;
     size_t blockSize_ = 0;
     size_t used_ = 0;
-    size_t count_ = 0;
 };
 
 // The characters of a tree's text nodes, in blocks that never move, so that
@@ -157,12 +155,15 @@ public:
     // Appends to the node's text. A text that is not the last one written
     // moves to the end first, so appends never overwrite another node's.
     void Append(HtmlNode& node, const wchar_t* data, size_t length);
+    // The characters of every node's text together.
+    size_t Size() const { return size_; }
 
 private:
     static constexpr size_t kBlock = 65536;
     std::vector<std::unique_ptr<wchar_t[]>> blocks_;
     wchar_t* free_ = nullptr;  // the unused end of the last block
     size_t left_ = 0;
+    size_t size_ = 0;
 };
 
 // A parsed document: the body element (every visible node hangs below it,

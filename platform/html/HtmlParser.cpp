@@ -40,7 +40,6 @@ HtmlNode* NodePool::New() {
         blocks_.push_back(std::make_unique<HtmlNode[]>(blockSize_));
         used_ = 0;
     }
-    ++count_;
     return &blocks_.back()[used_++];
 }
 
@@ -66,6 +65,7 @@ void TextPool::Append(HtmlNode& node, const wchar_t* data, size_t length) {
     free_ += length;
     left_ -= length;
     node.textLength = static_cast<uint32_t>(had + length);
+    size_ += length;
 }
 
 std::wstring HtmlNode::InnerText() const {

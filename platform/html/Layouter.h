@@ -10,6 +10,7 @@
 #include <climits>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -28,7 +29,6 @@ constexpr int kNoBaseline = INT_MIN;
 
 struct InlinePiece {
     enum Kind { Text, Image, Break } kind = Text;
-    std::wstring text;
     int font = 0;
     COLORREF color = 0;
     int lineHeight = 0;
@@ -38,8 +38,54 @@ struct InlinePiece {
     int width = 0;
     int height = 0;
     int shift = 0;  // device pixels the piece's baseline is raised (sup) or lowered (sub)
-    bool preformatted = false;    // Text: spaces kept, never wrapped
-    std::vector<int> softBreaks;  // Text: where soft hyphens stood (they are not in the text), ascending
+    bool preformatted = false;  // Text: spaces kept, never wrapped
+    // Text: its characters, and where soft hyphens stood (they are not in
+    // the text; ascending), in its InlinePieces' buffers.
+    size_t textStart = 0, textLength = 0;
+    size_t softStart = 0, softCount = 0;
+};
+
+// A text piece's characters and soft breaks as line breaking reads them.
+struct PieceText {
+    std::wstring_view text;
+    const int* softBegin;
+    const int* softEnd;
+};
+
+// The inline pieces of one run of lines. Their characters and soft breaks
+// live in two buffers that keep their room from one run to the next, so
+// that a million table cells allocate nothing each.
+class InlinePieces {
+public:
+    bool empty() const { return list_.empty(); }
+    size_t size() const { return list_.size(); }
+    const InlinePiece& operator[](size_t i) const { return list_[i]; }
+    std::vector<InlinePiece>::const_iterator begin() const { return list_.begin(); }
+    std::vector<InlinePiece>::const_iterator end() const { return list_.end(); }
+    void push_back(const InlinePiece& piece) { list_.push_back(piece); }
+    void clear() {
+        list_.clear();
+        text_.clear();
+        softBreaks_.clear();
+    }
+
+    // Where the next piece's text and soft breaks start.
+    size_t TextEnd() const { return text_.size(); }
+    size_t SoftEnd() const { return softBreaks_.size(); }
+    void AddChar(wchar_t c) { text_ += c; }
+    void AddSoftBreak(size_t at) { softBreaks_.push_back(static_cast<int>(at)); }
+    // Drops soft breaks from start on (those of a piece that came out empty).
+    void DropSoftBreaks(size_t start) { softBreaks_.resize(start); }
+
+    PieceText TextOf(const InlinePiece& piece) const {
+        const int* soft = softBreaks_.data() + piece.softStart;
+        return {std::wstring_view(text_).substr(piece.textStart, piece.textLength), soft, soft + piece.softCount};
+    }
+
+private:
+    std::vector<InlinePiece> list_;
+    std::wstring text_;
+    std::vector<int> softBreaks_;
 };
 
 struct LineItem {
@@ -78,7 +124,7 @@ private:
     // The cells of a table row by row, in one array: a table of a million
     // cells costs a million small records, not a million vectors.
     struct TableGrid {
-        std::vector<Cell> cells;
+        std::deque<Cell> cells;  // grows without copying itself
         std::vector<size_t> rowEnds;  // the end of each row in cells
         int columns = 0;
         size_t RowBegin(size_t row) const { return row == 0 ? 0 : rowEnds[row - 1]; }
@@ -111,11 +157,18 @@ private:
     bool HoldsBlock(const HtmlNode& node);
     int EnterLink(const HtmlNode& node);
     void ImageSize(const HtmlNode& img, int containerWidth, InlinePiece& piece) const;
-    void CollectInline(const HtmlNode& node, int containerWidth, std::vector<InlinePiece>& pieces, bool& lastSpace);
-    void FinishLine(Line& line, const std::vector<InlinePiece>& pieces, int breakFont, TextAlign align, int x,
+    void CollectInline(const HtmlNode& node, int containerWidth, InlinePieces& pieces, bool& lastSpace);
+    void FinishLine(Line& line, const InlinePieces& pieces, int breakFont, TextAlign align, int x,
                     int width, int& y);
-    int LayoutLines(const std::vector<InlinePiece>& pieces, TextAlign align, int x, int y, int width);
+    int LayoutLines(const InlinePieces& pieces, TextAlign align, int x, int y, int width);
     int LayoutChildren(const HtmlNode& node, int x, int y, int width, int& pending);
+    // The font of the node's style, looked up once per style: the cells of
+    // a table, styled alike, then ask for it once.
+    int FontOf(const HtmlNode& node);
+    // Puts a text item's characters, and the hyphen where a line ends at a
+    // soft one, at the end of the list's text; false when the text has
+    // outgrown the items' 32-bit positions (no page comes near that).
+    bool AddRunText(PaintItem& item, std::wstring_view text, bool hyphen);
     void Frame(const RECT& r, int thickness, COLORREF color);
     size_t ReserveBackground(const ComputedStyle& style);
     void SetBackground(const ComputedStyle& style, size_t slot, const RECT& rect);
@@ -143,13 +196,15 @@ private:
     // list's next number.
     std::vector<FirstLine*> firstLineWaiters_;
     std::unordered_map<const HtmlNode*, long long> listCounters_;
+    std::vector<int> fontOfStyle_;  // by style index, -1 until asked
     int firstBaseline_ = kNoBaseline;  // of the first line laid out in the current table cell
     // Scratch of the steps that never call themselves, kept so that a
     // million table cells do not cost a million allocations each.
-    std::vector<InlinePiece> textPieces_;
+    InlinePieces textPieces_;
     // Of LayoutChildren; a deque, so that a deeper block's growing it
-    // leaves the outer blocks' vectors where they are.
-    std::deque<std::vector<InlinePiece>> piecesByDepth_;
+    // leaves the outer blocks' pieces where they are.
+    std::deque<InlinePieces> piecesByDepth_;
+    Line line_;  // of LayoutLines
     std::vector<int> extents_;
 };
 
