@@ -110,7 +110,7 @@ int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int
             int p[4];
             for (int i = 0; i < 4; ++i) p[i] = std::max(0, cs.padding[i].Resolve(cellW));
             int inset = cs.border;
-            PlacedCell entry{&cell, ReserveBackground(cs), 0, 0, 0, 0, 0, 0, 0, 0};
+            PlacedCell entry{&cell, &cs, ReserveBackground(cs), 0, 0, 0, 0, 0, 0, 0, 0};
             entry.items = out_.items.size();
             entry.areas = out_.areas.size();
             entry.boxes = out_.boxes.size();
@@ -138,19 +138,19 @@ int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int
         // fits in the row, and the others align within it.
         int rowBaseline = 0;
         for (const auto& entry : placed) {
-            if (StyleOf(*entry.cell->node).verticalAlign == VerticalAlign::Baseline) {
+            if (entry.style->verticalAlign == VerticalAlign::Baseline) {
                 rowBaseline = std::max(rowBaseline, entry.baseline);
             }
         }
         int rowHeight = 0;
         for (const auto& entry : placed) {
-            const ComputedStyle& cs = StyleOf(*entry.cell->node);
+            const ComputedStyle& cs = *entry.style;
             int wanted = cs.height.unit == Length::Percent ? cs.height.Resolve(in_.viewHeight) : cs.height.Resolve(0, 0);
             int lowered = cs.verticalAlign == VerticalAlign::Baseline ? rowBaseline - entry.baseline : 0;
             rowHeight = std::max({rowHeight, entry.height + lowered, wanted});
         }
         for (const auto& entry : placed) {
-            const ComputedStyle& cs = StyleOf(*entry.cell->node);
+            const ComputedStyle& cs = *entry.style;
             int shift = cs.verticalAlign == VerticalAlign::Middle   ? (rowHeight - entry.height) / 2
                       : cs.verticalAlign == VerticalAlign::Bottom   ? rowHeight - entry.height
                       : cs.verticalAlign == VerticalAlign::Baseline ? rowBaseline - entry.baseline

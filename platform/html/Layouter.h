@@ -134,6 +134,7 @@ private:
     // in its row moves its own items and nothing drawn before or after it.
     struct PlacedCell {
         const Cell* cell;
+        const ComputedStyle* style;
         size_t background;          // its reserved background slots
         size_t items, itemsEnd;     // [items, itemsEnd) of DisplayList::items
         size_t areas, areasEnd;
