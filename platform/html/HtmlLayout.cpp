@@ -37,6 +37,8 @@ int SegmentEnd(const PieceText& piece, int from, int wordStart, int wordEnd) {
 DisplayList Layouter::Run(int width) {
     const ComputedStyle& body = StyleOf(*in_.body);
     if (body.background != kNoColor) out_.background = body.background;
+    out_.items.reserve(in_.nodes);
+    out_.boxes.reserve(in_.nodes);
     out_.text.reserve(in_.textLength);
     int pending = 0;
     int bottom = LayoutBlock(*in_.body, 0, 0, std::max(width, 1), pending, TextAlign::Left);
@@ -567,6 +569,32 @@ std::pair<int, int> Layouter::TextMinMax(const HtmlNode& text) {
     return {minWidth, std::max(maxWidth, line)};
 }
 
-DisplayList LayoutDocument(const LayoutInput& input, int width) { return Layouter(input).Run(width); }
+void DisplayList::Clear() {
+    items.clear();
+    text.clear();
+    areas.clear();
+    boxes.clear();
+    links.clear();
+    height = 0;
+    background = RGB(255, 255, 255);
+}
+
+void DisplayList::ReleaseUnused() {
+    // Only room more than twice the need goes: a list of about the same
+    // size as the last keeps it for the next layout.
+    auto trim = [](auto& list) {
+        if (list.capacity() > 2 * list.size()) list.shrink_to_fit();
+    };
+    trim(items);
+    trim(text);
+    trim(areas);
+    trim(boxes);
+    trim(links);
+}
+
+DisplayList LayoutDocument(const LayoutInput& input, int width, DisplayList storage) {
+    storage.Clear();
+    return Layouter(input, std::move(storage)).Run(width);
+}
 
 }  // namespace html

@@ -10,7 +10,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -59,14 +58,11 @@ struct ElementBox {
     const HtmlNode* element;
 };
 
-// The items and boxes are kept in blocks rather than one array each, so
-// that a list of millions grows without copying itself and its memory
-// serves the next page.
 struct DisplayList {
-    std::deque<PaintItem> items;  // in painting order
-    std::wstring text;            // of every Text item, one after another
+    std::vector<PaintItem> items;  // in painting order
+    std::wstring text;             // of every Text item, one after another
     std::vector<LinkArea> areas;
-    std::deque<ElementBox> boxes;
+    std::vector<ElementBox> boxes;
     std::vector<std::wstring> links;
     int height = 0;  // 0 when nothing was laid out
     COLORREF background = RGB(255, 255, 255);
@@ -74,6 +70,10 @@ struct DisplayList {
     std::wstring_view TextOf(const PaintItem& item) const {
         return std::wstring_view(text).substr(item.textStart, item.textLength);
     }
+    // Empties the list, its room kept for the next layout.
+    void Clear();
+    // Gives back room far beyond what the list holds.
+    void ReleaseUnused();
 };
 
 // The styles of a document's elements, each element's at its HtmlNode::style.
@@ -89,11 +89,15 @@ struct LayoutInput {
     HtmlFonts* fonts;
     int dpi;
     int viewHeight;  // percentage heights are of the view
-    // How many characters the tree's texts have: the display list's text
-    // starts that large instead of doubling (and copying) its way up.
+    // How many nodes the tree has and how many characters its texts: most
+    // pages paint about one item and one box per node, so the lists start
+    // that large instead of doubling (and copying) their way up.
+    size_t nodes;
     size_t textLength;
 };
 
-DisplayList LayoutDocument(const LayoutInput& input, int width);
+// The list is laid out in the storage given, an earlier list that is no
+// longer needed, so that its memory serves again.
+DisplayList LayoutDocument(const LayoutInput& input, int width, DisplayList storage = DisplayList());
 
 }  // namespace html

@@ -3,6 +3,7 @@
 // the character references already decoded.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cwchar>
@@ -136,13 +137,20 @@ inline ChildNodes::iterator& ChildNodes::iterator::operator++() {
 class NodePool {
 public:
     HtmlNode* New();
+    size_t Count() const { return count_; }
+    // Empties the pool for another tree, keeping its blocks to build it in.
+    void Reset();
+    // Gives back the blocks the tree has not come to use.
+    void ReleaseUnused();
 
 private:
     static constexpr size_t kFirstBlock = 64;
     static constexpr size_t kLargestBlock = 16384;
+    static size_t BlockSize(size_t block) { return std::min(kFirstBlock << std::min<size_t>(block, 16), kLargestBlock); }
     std::vector<std::unique_ptr<HtmlNode[]>> blocks_;
-    size_t blockSize_ = 0;
-    size_t used_ = 0;
+    size_t current_ = 0;  // the block being filled, when used_ > 0 or blocks_ holds it
+    size_t used_ = 0;     // of blocks_[current_]
+    size_t count_ = 0;
 };
 
 // The characters of a tree's text nodes, in blocks that never move, so that
@@ -157,11 +165,19 @@ public:
     void Append(HtmlNode& node, const wchar_t* data, size_t length);
     // The characters of every node's text together.
     size_t Size() const { return size_; }
+    // Empties the pool for another tree, keeping its blocks to fill again.
+    void Reset();
+    void ReleaseUnused();
 
 private:
+    struct Block {
+        std::unique_ptr<wchar_t[]> chars;
+        size_t size;
+    };
     static constexpr size_t kBlock = 65536;
-    std::vector<std::unique_ptr<wchar_t[]>> blocks_;
-    wchar_t* free_ = nullptr;  // the unused end of the last block
+    std::vector<Block> blocks_;
+    size_t filled_ = 0;        // blocks_[0, filled_) hold text; the rest wait to be used again
+    wchar_t* free_ = nullptr;  // the unused end of the last block in use
     size_t left_ = 0;
     size_t size_ = 0;
 };
@@ -177,6 +193,11 @@ struct HtmlTree {
     HtmlNode* body = nullptr;  // in nodes
     std::wstring styleText;
     std::vector<std::wstring> styleSheetLinks;
+
+    // Empties the tree for another document, its pools' blocks kept.
+    void Reset();
+    // Gives back the pools' blocks that the document did not use.
+    void ReleaseUnused();
 };
 
 // How deep elements may nest; deeper ones are added to the deepest allowed

@@ -35,12 +35,27 @@ bool Attributes::operator==(const Attributes& other) const {
 }
 
 HtmlNode* NodePool::New() {
-    if (used_ == blockSize_) {
-        blockSize_ = std::min(blockSize_ == 0 ? kFirstBlock : blockSize_ * 2, kLargestBlock);
-        blocks_.push_back(std::make_unique<HtmlNode[]>(blockSize_));
+    if (blocks_.empty() || used_ == BlockSize(current_)) {
+        if (!blocks_.empty()) ++current_;
+        if (current_ == blocks_.size()) blocks_.push_back(std::make_unique<HtmlNode[]>(BlockSize(current_)));
         used_ = 0;
     }
-    return &blocks_.back()[used_++];
+    ++count_;
+    return &blocks_[current_][used_++];
+}
+
+void NodePool::Reset() {
+    for (size_t block = 0; block < blocks_.size() && block <= current_; ++block) {
+        const size_t used = block < current_ ? BlockSize(block) : used_;
+        for (size_t i = 0; i < used; ++i) blocks_[block][i] = HtmlNode();
+    }
+    current_ = 0;
+    used_ = 0;
+    count_ = 0;
+}
+
+void NodePool::ReleaseUnused() {
+    if (!blocks_.empty()) blocks_.resize(current_ + 1);
 }
 
 void TextPool::Append(HtmlNode& node, const wchar_t* data, size_t length) {
@@ -52,9 +67,14 @@ void TextPool::Append(HtmlNode& node, const wchar_t* data, size_t length) {
         if (needed > left_) {
             // A text that grows by many appends gets room to grow into.
             const size_t size = std::max(kBlock, had > 0 ? 2 * needed : needed);
-            blocks_.emplace_back(new wchar_t[size]);
-            free_ = blocks_.back().get();
-            left_ = size;
+            // A kept block serves when it is large enough; one that is
+            // not makes way for a new one.
+            if (filled_ == blocks_.size() || blocks_[filled_].size < size) {
+                blocks_.insert(blocks_.begin() + static_cast<ptrdiff_t>(filled_), Block{std::unique_ptr<wchar_t[]>(new wchar_t[size]), size});
+            }
+            free_ = blocks_[filled_].chars.get();
+            left_ = blocks_[filled_].size;
+            ++filled_;
         }
         if (had > 0) std::copy(node.textData, node.textData + had, free_);
         node.textData = free_;
@@ -66,6 +86,29 @@ void TextPool::Append(HtmlNode& node, const wchar_t* data, size_t length) {
     left_ -= length;
     node.textLength = static_cast<uint32_t>(had + length);
     size_ += length;
+}
+
+void TextPool::Reset() {
+    filled_ = 0;
+    free_ = nullptr;
+    left_ = 0;
+    size_ = 0;
+}
+
+void TextPool::ReleaseUnused() { blocks_.resize(filled_); }
+
+void HtmlTree::Reset() {
+    nodes.Reset();
+    texts.Reset();
+    tagNames.clear();
+    body = nullptr;
+    styleText.clear();
+    styleSheetLinks.clear();
+}
+
+void HtmlTree::ReleaseUnused() {
+    nodes.ReleaseUnused();
+    texts.ReleaseUnused();
 }
 
 std::wstring HtmlNode::InnerText() const {
@@ -165,8 +208,9 @@ wchar_t Lower(wchar_t c) {
 
 class Parser {
 public:
-    explicit Parser(const std::wstring& source)
-        : p_(source.data()), end_(source.data() + source.size()) {
+    Parser(const std::wstring& source, HtmlTree storage)
+        : p_(source.data()), end_(source.data() + source.size()), tree_(std::move(storage)) {
+        tree_.Reset();
         tree_.body = tree_.nodes.New();
         const KnownTag& body = Known(L"body");
         tree_.body->tag = body.name;
@@ -462,6 +506,6 @@ private:
 
 }  // namespace
 
-HtmlTree ParseHtml(const std::wstring& text) { return Parser(text).Run(); }
+HtmlTree ParseHtml(const std::wstring& text, HtmlTree storage) { return Parser(text, std::move(storage)).Run(); }
 
 }  // namespace html

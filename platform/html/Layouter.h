@@ -98,7 +98,7 @@ struct LineItem {
 
 class Layouter {
 public:
-    explicit Layouter(const LayoutInput& input) : in_(input) {}
+    Layouter(const LayoutInput& input, DisplayList storage) : in_(input), out_(std::move(storage)) {}
 
     DisplayList Run(int width);
 
