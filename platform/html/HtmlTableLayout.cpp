@@ -2,20 +2,20 @@
 
 namespace html {
 
-Layouter::TableGrid Layouter::TableCells(const HtmlNode& table) const {
-    TableGrid grid;
+template <typename RowVisitor>
+void Layouter::ForEachRow(const HtmlNode& table, RowVisitor&& visit) const {
+    std::vector<Cell> cells;
     auto addCells = [&](const HtmlNode& parent) {
-        size_t begin = grid.cells.size();
+        cells.clear();
         int column = 0;
         for (const HtmlNode* cell : parent.Children()) {
             if (cell->tag != L"td" && cell->tag != L"th") continue;
             if (StyleOf(*cell).display == Display::None) continue;
             int span = StyleOf(*cell).colspan;
-            grid.cells.push_back({cell, column, span});
+            cells.push_back({cell, column, span});
             column += span;
         }
-        grid.columns = std::max(grid.columns, column);
-        if (grid.cells.size() > begin) grid.rowEnds.push_back(grid.cells.size());
+        if (!cells.empty()) visit(static_cast<const std::vector<Cell>&>(cells), column);
     };
     addCells(table);  // cells that stand directly in the table
     auto addRow = [&](const HtmlNode& row) {
@@ -28,7 +28,6 @@ Layouter::TableGrid Layouter::TableCells(const HtmlNode& table) const {
             addRow(*child);
         }
     }
-    return grid;
 }
 
 int Layouter::Spacing(const HtmlNode& table) const {
@@ -49,30 +48,41 @@ void Layouter::ShiftCell(const PlacedCell& placed, const ComputedStyle& style, i
 }
 
 int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int x, int y, int width, TextAlign parentAlign) {
-    const TableGrid grid = TableCells(table);
-    const int columns = grid.columns;
+    // The rows are walked again for each step rather than kept: a table of
+    // a million cells then holds no million records.
+    int columns = 0;
+    bool hasRows = false;
     int spacing = Spacing(table);
     int border = style.border;
     // Column widths add up in 64 bits: thousands of columns of clamped
-    // lengths still fit.
-    std::vector<long long> colMin(columns, 0), colMax(columns, 0);
+    // lengths still fit. The columns are counted on the first walk; the
+    // single cells it measures lie within those counted so far.
+    std::vector<long long> colMin, colMax;
     for (int pass = 0; pass < 2; ++pass) {  // single cells first, then spans
-        for (const Cell& cell : grid.cells) {
-            if ((cell.span > 1) != (pass == 1)) continue;
-            std::pair<int, int> mm = MinMax(*cell.node);
-            const ComputedStyle& cs = StyleOf(*cell.node);
-            if (cs.width.unit == Length::Pixels) mm.first = mm.second = std::max(mm.first, cs.width.Resolve(0));
-            int last = std::min(cell.column + cell.span, columns);
-            long long haveMin = 0, haveMax = 0;
-            for (int c = cell.column; c < last; ++c) haveMin += colMin[c], haveMax += colMax[c];
-            long long gaps = static_cast<long long>(cell.span - 1) * spacing;
-            int n = last - cell.column;
-            for (int c = cell.column; c < last && n > 0; ++c) {
-                if (mm.first - gaps > haveMin) colMin[c] += (mm.first - gaps - haveMin) / n;
-                if (mm.second - gaps > haveMax) colMax[c] += (mm.second - gaps - haveMax) / n;
-                colMax[c] = std::max(colMax[c], colMin[c]);
+        ForEachRow(table, [&](const std::vector<Cell>& cells, int rowColumns) {
+            if (rowColumns > columns) {
+                columns = rowColumns;
+                colMin.resize(columns, 0);
+                colMax.resize(columns, 0);
             }
-        }
+            hasRows = true;
+            for (const Cell& cell : cells) {
+                if ((cell.span > 1) != (pass == 1)) continue;
+                std::pair<int, int> mm = MinMax(*cell.node);
+                const ComputedStyle& cs = StyleOf(*cell.node);
+                if (cs.width.unit == Length::Pixels) mm.first = mm.second = std::max(mm.first, cs.width.Resolve(0));
+                int last = std::min(cell.column + cell.span, columns);
+                long long haveMin = 0, haveMax = 0;
+                for (int c = cell.column; c < last; ++c) haveMin += colMin[c], haveMax += colMax[c];
+                long long gaps = static_cast<long long>(cell.span - 1) * spacing;
+                int n = last - cell.column;
+                for (int c = cell.column; c < last && n > 0; ++c) {
+                    if (mm.first - gaps > haveMin) colMin[c] += (mm.first - gaps - haveMin) / n;
+                    if (mm.second - gaps > haveMax) colMax[c] += (mm.second - gaps - haveMax) / n;
+                    colMax[c] = std::max(colMax[c], colMin[c]);
+                }
+            }
+        });
     }
     long long chrome = 2LL * border + static_cast<long long>(spacing) * (columns + 1);
     long long sumMin = 0, sumMax = 0;
@@ -99,10 +109,9 @@ int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int
     for (int c = 0; c < columns; ++c) colX[c + 1] = ClampCoordinate(colX[c] + colWidth[c] + spacing);
     int rowTop = ClampCoordinate(static_cast<long long>(y) + border + spacing);
     std::vector<PlacedCell> placed;
-    for (size_t row = 0; row < grid.rowEnds.size(); ++row) {
+    ForEachRow(table, [&](const std::vector<Cell>& cells, int) {
         placed.clear();
-        for (size_t k = grid.RowBegin(row); k < grid.rowEnds[row]; ++k) {
-            const Cell& cell = grid.cells[k];
+        for (const Cell& cell : cells) {
             const ComputedStyle& cs = StyleOf(*cell.node);
             int last = std::min(cell.column + cell.span, columns);
             int cellX = colX[cell.column];
@@ -164,8 +173,8 @@ int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int
             if (cs.border > 0) Frame(box, cs.border, RGB(128, 128, 128));
         }
         rowTop = ClampCoordinate(static_cast<long long>(rowTop) + rowHeight + spacing);
-    }
-    int height = grid.rowEnds.empty() ? 0 : ClampCoordinate(static_cast<long long>(rowTop) - y + border);
+    });
+    int height = hasRows ? ClampCoordinate(static_cast<long long>(rowTop) - y + border) : 0;
     RECT box = {left, y, static_cast<LONG>(left + tableWidth), ClampCoordinate(static_cast<long long>(y) + height)};
     SetBackground(style, background, box);
     if (height > 0) Frame(box, border, RGB(128, 128, 128));
@@ -197,18 +206,19 @@ std::pair<int, int> Layouter::ComputeMinMax(const HtmlNode& node) {
     }
     int minWidth = 0, maxWidth = 0, line = 0;
     if (style.display == Display::Table) {
-        const TableGrid grid = TableCells(node);
-        for (size_t row = 0; row < grid.rowEnds.size(); ++row) {
+        int columns = 0;
+        ForEachRow(node, [&](const std::vector<Cell>& cells, int rowColumns) {
+            columns = std::max(columns, rowColumns);
             long long rowMin = 0, rowMax = 0;
-            for (size_t k = grid.RowBegin(row); k < grid.rowEnds[row]; ++k) {
-                std::pair<int, int> mm = MinMax(*grid.cells[k].node);
+            for (const Cell& cell : cells) {
+                std::pair<int, int> mm = MinMax(*cell.node);
                 rowMin += mm.first;
                 rowMax += mm.second;
             }
             minWidth = ClampCoordinate(std::max<long long>(minWidth, rowMin));
             maxWidth = ClampCoordinate(std::max<long long>(maxWidth, rowMax));
-        }
-        long long chrome = 2LL * style.border + static_cast<long long>(Spacing(node)) * (grid.columns + 1);
+        });
+        long long chrome = 2LL * style.border + static_cast<long long>(Spacing(node)) * (columns + 1);
         minWidth = ClampCoordinate(minWidth + chrome);
         maxWidth = ClampCoordinate(maxWidth + chrome);
     } else {

@@ -121,15 +121,6 @@ private:
         int span;
     };
 
-    // The cells of a table row by row, in one array: a table of a million
-    // cells costs a million small records, not a million vectors.
-    struct TableGrid {
-        std::deque<Cell> cells;  // grows without copying itself
-        std::vector<size_t> rowEnds;  // the end of each row in cells
-        int columns = 0;
-        size_t RowBegin(size_t row) const { return row == 0 ? 0 : rowEnds[row - 1]; }
-    };
-
     // Where a cell's layout went in the display list, so that aligning it
     // in its row moves its own items and nothing drawn before or after it.
     struct PlacedCell {
@@ -179,7 +170,10 @@ private:
     std::pair<int, int> TextMinMax(const HtmlNode& text);
 
     // HtmlTableLayout.cpp: tables and the widths of what they hold.
-    TableGrid TableCells(const HtmlNode& table) const;
+    // Calls visit(cells, columns) for each row that has cells, in order,
+    // with the row's cells and the columns they take.
+    template <typename RowVisitor>
+    void ForEachRow(const HtmlNode& table, RowVisitor&& visit) const;
     int Spacing(const HtmlNode& table) const;
     void ShiftCell(const PlacedCell& placed, const ComputedStyle& style, int shift);
     int LayoutTable(const HtmlNode& table, const ComputedStyle& style, int x, int y, int width, TextAlign parentAlign);
