@@ -148,7 +148,7 @@ private:
     static constexpr size_t kLargestBlock = 16384;
     static size_t BlockSize(size_t block) { return std::min(kFirstBlock << std::min<size_t>(block, 16), kLargestBlock); }
     std::vector<std::unique_ptr<HtmlNode[]>> blocks_;
-    size_t current_ = 0;  // the block being filled, when used_ > 0 or blocks_ holds it
+    size_t current_ = 0;  // the block that New takes nodes from
     size_t used_ = 0;     // of blocks_[current_]
     size_t count_ = 0;
 };
