@@ -175,8 +175,9 @@ struct Viewer {
     }
 
     // Median milliseconds of clear, add, end of source, height and the first
-    // screen's paint.
-    double Time(const std::wstring& html, int runs, int& height) const {
+    // screen's paint; first, when asked, gets the first run's (the only one
+    // that the viewer does not build in the memory of the run before).
+    double Time(const std::wstring& html, int runs, int& height, double* first = nullptr) const {
         std::vector<double> times;
         for (int run = 0; run < runs; ++run) {
             Stopwatch watch;
@@ -188,6 +189,7 @@ struct Viewer {
             GdiFlush();
             times.push_back(watch.Milliseconds());
         }
+        if (first) *first = times.front();
         return Median(times);
     }
 };
@@ -248,13 +250,15 @@ int RunHostile(const std::wstring& name) {
     if (!viewer.Open()) return 1;
     const double before = WorkingSetMegabytes(false);
     int height = 0, floorHeight = 0;
-    const double viewerMs = viewer.Time(html, kHostileRuns, height);
+    double firstMs = 0;
+    const double viewerMs = viewer.Time(html, kHostileRuns, height, &firstMs);
     const double grown = WorkingSetMegabytes(true) - before;
     HFONT body = Font(10, FW_NORMAL);
     const double floorMs = TimeFloor(viewer.canvasDc, body, texts, floorWidth, 0, kHostileRuns, floorHeight);
     DeleteObject(body);
-    std::printf("hostile %ls: %zu characters; viewer %.0f ms, height %d, peak +%.0f MB; floor %.0f ms; ratio %.2f\n",
-                name.c_str(), html.size(), viewerMs, height, grown, floorMs, viewerMs / floorMs);
+    std::printf("hostile %ls: %zu characters; viewer %.0f ms (first run %.0f ms), height %d, peak +%.0f MB; floor %.0f ms; "
+                "ratio %.2f\n",
+                name.c_str(), html.size(), viewerMs, firstMs, height, grown, floorMs, viewerMs / floorMs);
     return 0;
 }
 

@@ -15,7 +15,13 @@ HtmlDocument::~HtmlDocument() {
 }
 
 void HtmlDocument::Load(const std::wstring& source, int dpi) {
-    list_ = DisplayList();
+    // The new document is built in the memory of the last one: fresh pages
+    // cost the system a fault each, more than the work of filling them. A
+    // viewer is emptied before each new document, so an empty document
+    // keeps that memory for the next one; any other gives back what it
+    // does not use once laid out.
+    keepStorage_ = source.empty();
+    list_.Clear();
     styles_.clear();
     imagePictures_.clear();
     pictures_.clear();
@@ -23,7 +29,8 @@ void HtmlDocument::Load(const std::wstring& source, int dpi) {
     defaults_ = CssStyleSheet();
     author_ = CssStyleSheet();
     dpi_ = dpi > 0 ? dpi : 96;
-    tree_ = ParseHtml(source);
+    tree_ = ParseHtml(source, std::move(tree_));
+    if (!keepStorage_) tree_.ReleaseUnused();
     defaults_.Parse(DefaultStyleSheetText());
     // Until the next layout says otherwise, the view is the one laid out last.
     author_.SetViewport(viewport_);
@@ -62,7 +69,7 @@ void HtmlDocument::StyleChildren(HtmlNode& parent, const StyleContext& context) 
     // Styles with a background picture are never shared: each occurrence
     // is a picture of its own.
     const HtmlNode* previous = nullptr;
-    for (const auto& child : parent.children) {
+    for (HtmlNode* child : parent.Children()) {
         if (child->IsText()) continue;
         if (previous && previous->tag == child->tag && previous->attributes == child->attributes &&
             styles_[previous->style].backgroundImage.empty()) {
@@ -91,7 +98,7 @@ void HtmlDocument::CollectPictures(const HtmlNode& node) {
             pictures_.push_back({*src});
         }
     }
-    for (const auto& child : node.children) CollectPictures(*child);
+    for (HtmlNode* child : node.Children()) CollectPictures(*child);
 }
 
 void HtmlDocument::SetPicture(size_t index, HBITMAP bitmap, int width, int height) {
@@ -107,7 +114,7 @@ void HtmlDocument::Layout(int width, int viewHeight, int zoomLevel) {
     width_ = width;
     viewport_ = {std::max(width, 0) * 96.0 / dpi_, std::max(viewHeight, 0) * 96.0 / dpi_};
     if (!tree_.body) {
-        list_ = DisplayList();
+        list_.Clear();
         return;
     }
     if (author_.SetViewport(viewport_)) Restyle();
@@ -117,8 +124,9 @@ void HtmlDocument::Layout(int width, int viewHeight, int zoomLevel) {
         fontsZoom_ = zoomLevel;
     }
     LayoutInput input{tree_.body, &styles_, &pictures_, &imagePictures_, fonts_.get(), dpi_, viewHeight,
-                      tree_.nodes.Count()};
-    list_ = LayoutDocument(input, width);
+                      tree_.nodes.Count(), tree_.texts.Size()};
+    list_ = LayoutDocument(input, width, std::move(list_));
+    if (!keepStorage_) list_.ReleaseUnused();
 }
 
 namespace {

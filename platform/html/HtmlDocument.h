@@ -77,6 +77,7 @@ private:
     int width_ = 0;
     CssViewport viewport_;  // of the last layout, in CSS pixels
     DisplayList list_;
+    bool keepStorage_ = false;  // an empty document keeps its predecessor's memory for the next
 };
 
 }  // namespace html

@@ -1,48 +1,11 @@
-#include "platform/html/HtmlLayout.h"
+#include "platform/html/Layouter.h"
 
 #include "platform/html/ListMarkers.h"
 
-#include <algorithm>
-#include <climits>
 #include <cwctype>
-#include <deque>
 
 namespace html {
 namespace {
-
-struct InlinePiece {
-    enum Kind { Text, Image, Break } kind = Text;
-    std::wstring text;
-    int font = 0;
-    COLORREF color = 0;
-    int lineHeight = 0;
-    int link = -1;
-    const HtmlNode* element = nullptr;  // the innermost element holding the piece
-    int picture = -1;  // Image
-    int width = 0;
-    int height = 0;
-    int shift = 0;  // device pixels the piece's baseline is raised (sup) or lowered (sub)
-    bool preformatted = false;    // Text: spaces kept, never wrapped
-    std::vector<int> softBreaks;  // Text: where soft hyphens stood (they are not in the text), ascending
-};
-
-struct LineItem {
-    int piece;
-    int from, to;  // Text: characters of the piece
-    int x;
-    int width;
-    bool hyphen = false;  // the line ends here at a soft hyphen, which then shows
-};
-
-// Positions stay within a billion pixels: sums of lengths are taken in 64
-// bits and saturate there instead of wrapping round.
-constexpr long long kMaxCoordinate = 1 << 30;
-
-int ClampCoordinate(long long value) {
-    return static_cast<int>(std::min(std::max(value, -kMaxCoordinate), kMaxCoordinate));
-}
-
-constexpr int kNoBaseline = INT_MIN;
 
 bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\f'; }
 
@@ -51,844 +14,587 @@ constexpr wchar_t kSoftHyphen = 0x00AD;
 // Whether a line may end after text[k] inside the word [wordStart, wordEnd):
 // after a hyphen or slash that starts no word and that a letter follows, as
 // browsers break ("северо-западный", "a/b"); a digit holds on ("2010-2011", "1/2").
-bool BreaksAfter(const std::wstring& text, int k, int wordStart, int wordEnd) {
+bool BreaksAfter(std::wstring_view text, int k, int wordStart, int wordEnd) {
     if (k <= wordStart || k + 1 >= wordEnd || (text[k] != L'-' && text[k] != L'/')) return false;
     return iswalpha(text[k + 1]) != 0;
 }
 
-bool IsSoftBreak(const InlinePiece& piece, int at) {
-    return std::binary_search(piece.softBreaks.begin(), piece.softBreaks.end(), at);
-}
+bool IsSoftBreak(const PieceText& piece, int at) { return std::binary_search(piece.softBegin, piece.softEnd, at); }
 
 // The end of the word's segment that starts at from: the next place inside
 // the word where a line may end, or the word's end.
-int SegmentEnd(const InlinePiece& piece, int from, int wordStart, int wordEnd) {
-    auto soft = std::upper_bound(piece.softBreaks.begin(), piece.softBreaks.end(), from);
-    int limit = soft != piece.softBreaks.end() && *soft < wordEnd ? *soft : wordEnd;
+int SegmentEnd(const PieceText& piece, int from, int wordStart, int wordEnd) {
+    const int* soft = std::upper_bound(piece.softBegin, piece.softEnd, from);
+    int limit = soft != piece.softEnd && *soft < wordEnd ? *soft : wordEnd;
     for (int k = from; k < limit; ++k) {
         if (BreaksAfter(piece.text, k, wordStart, wordEnd)) return k + 1;
     }
     return limit;
 }
 
-class Layouter {
-public:
-    explicit Layouter(const LayoutInput& input) : in_(input) {}
-
-    DisplayList Run(int width) {
-        const ComputedStyle& body = StyleOf(*in_.body);
-        if (body.background != kNoColor) out_.background = body.background;
-        out_.items.reserve(in_.nodes);
-        out_.boxes.reserve(in_.nodes);
-        int pending = 0;
-        int bottom = LayoutBlock(*in_.body, 0, 0, std::max(width, 1), pending, TextAlign::Left);
-        out_.height = bottom > 0 ? bottom + pending : 0;
-        return std::move(out_);
-    }
-
-private:
-    // Where a list item's first line stands, once one is laid out.
-    struct FirstLine {
-        bool found = false;
-        int baseline = 0;
-    };
-
-    const ComputedStyle& StyleOf(const HtmlNode& node) const {
-        const HtmlNode* element = node.IsText() ? node.parent : &node;
-        return (*in_.styles)[element->style];
-    }
-
-    bool IsBlockLevel(const HtmlNode& node) const {
-        if (node.IsText() || node.tag == L"br") return false;
-        Display d = StyleOf(node).display;
-        return d != Display::Inline && d != Display::None;
-    }
-
-    // An inline element that holds a block is laid out as a block itself.
-    // Remembered per element, so that nested inline elements stay linear.
-    bool HoldsBlock(const HtmlNode& node) {
-        auto known = holdsBlock_.find(&node);
-        if (known != holdsBlock_.end()) return known->second;
-        bool holds = false;
-        for (const auto& child : node.children) {
-            if (child->IsText() || StyleOf(*child).display == Display::None) continue;
-            if (IsBlockLevel(*child) || HoldsBlock(*child)) {
-                holds = true;
-                break;
-            }
-        }
-        holdsBlock_[&node] = holds;
-        return holds;
-    }
-
-    int EnterLink(const HtmlNode& node) {
-        int saved = link_;
-        if (node.tag == L"a") {
-            if (const std::wstring* href = node.Attribute(L"href")) {
-                out_.links.push_back(*href);
-                link_ = static_cast<int>(out_.links.size() - 1);
-            }
-        }
-        return saved;
-    }
-
-    void ImageSize(const HtmlNode& img, int containerWidth, InlinePiece& piece) const {
-        const ComputedStyle& style = StyleOf(img);
-        auto found = in_.imagePictures->find(&img);
-        piece.picture = found == in_.imagePictures->end() ? -1 : found->second;
-        const PictureState* picture = piece.picture >= 0 ? &(*in_.pictures)[piece.picture] : nullptr;
-        bool known = picture && picture->answered && picture->width > 0 && picture->height > 0;
-        int w = style.width.Resolve(containerWidth, -1);
-        int h = style.height.Resolve(in_.viewHeight, -1);
-        if (w < 0 && h < 0) {
-            w = known ? picture->width : 0;
-            h = known ? picture->height : 0;
-        } else if (w < 0) {
-            w = known ? static_cast<int>(static_cast<long long>(h) * picture->width / picture->height) : 0;
-        } else if (h < 0) {
-            h = known ? static_cast<int>(static_cast<long long>(w) * picture->height / picture->width) : 0;
-        }
-        // A picture wider than its line is shrunk to it, proportions kept.
-        if (containerWidth > 0 && w > containerWidth) {
-            h = static_cast<int>(static_cast<long long>(h) * containerWidth / w);
-            w = containerWidth;
-        }
-        const int limit = 20000;
-        piece.width = std::min(std::max(w, 0), limit);
-        piece.height = std::min(std::max(h, 0), limit);
-    }
-
-    // Appends the inline content of node (a text or an inline element).
-    void CollectInline(const HtmlNode& node, int containerWidth, std::vector<InlinePiece>& pieces,
-                       bool& lastSpace) {
-        const ComputedStyle& style = StyleOf(node);
-        if (style.display == Display::None && !node.IsText()) return;
-        InlinePiece piece;
-        piece.font = in_.fonts->Index(style.font);
-        piece.color = style.color;
-        piece.lineHeight = style.lineHeight;
-        piece.link = link_;
-        piece.element = node.IsText() ? node.parent : &node;
-        piece.shift = node.IsText() ? shift_ : shift_ + style.baselineShift;
-        if (node.IsText()) {
-            piece.kind = InlinePiece::Text;
-            // A soft hyphen is never drawn: it only marks where a line may end.
-            if (style.preformatted) {
-                piece.preformatted = true;
-                for (wchar_t c : node.text) {
-                    if (c == L'\n') {
-                        if (!piece.text.empty()) pieces.push_back(piece);
-                        piece.text.clear();
-                        InlinePiece line = piece;
-                        line.kind = InlinePiece::Break;
-                        pieces.push_back(line);
-                    } else if (c != L'\r' && c != kSoftHyphen) {
-                        piece.text += c == L'\t' ? L' ' : c;
-                    }
-                }
-                lastSpace = false;
-            } else {
-                piece.text.reserve(node.text.size());
-                for (wchar_t c : node.text) {
-                    if (c == kSoftHyphen) {
-                        piece.softBreaks.push_back(static_cast<int>(piece.text.size()));
-                    } else if (IsSpace(c)) {
-                        if (!lastSpace) piece.text += L' ';
-                        lastSpace = true;
-                    } else {
-                        piece.text += c;
-                        lastSpace = false;
-                    }
-                }
-            }
-            if (!piece.text.empty()) pieces.push_back(std::move(piece));
-            return;
-        }
-        if (node.tag == L"br") {
-            piece.kind = InlinePiece::Break;
-            pieces.push_back(piece);
-            lastSpace = true;
-            return;
-        }
-        if (node.tag == L"img") {
-            piece.kind = InlinePiece::Image;
-            ImageSize(node, containerWidth, piece);
-            pieces.push_back(piece);
-            lastSpace = false;
-            return;
-        }
-        int saved = EnterLink(node);
-        int savedShift = shift_;
-        shift_ += style.baselineShift;
-        for (const auto& child : node.children) CollectInline(*child, containerWidth, pieces, lastSpace);
-        shift_ = savedShift;
-        link_ = saved;
-    }
-
-    struct Line {
-        std::vector<LineItem> items;
-        int width = 0;
-        int trailing = 0;  // width of spaces at the end, not aligned
-    };
-
-    void FinishLine(Line& line, const std::vector<InlinePiece>& pieces, int breakFont, TextAlign align, int x,
-                    int width, int& y) {
-        int ascent = 0, descent = 0;
-        for (const auto& item : line.items) {
-            const InlinePiece& piece = pieces[item.piece];
-            if (piece.kind == InlinePiece::Image) {
-                ascent = std::max(ascent, piece.height + piece.shift);
-                descent = std::max(descent, -piece.shift);
-                continue;
-            }
-            const FontMetrics& m = in_.fonts->Metrics(piece.font);
-            int a = m.ascent, d = m.descent;
-            if (piece.lineHeight > 0) {
-                a += (piece.lineHeight - m.height) / 2;
-                d = piece.lineHeight - a;
-            }
-            ascent = std::max(ascent, a + piece.shift);
-            descent = std::max(descent, d - piece.shift);
-        }
-        if (line.items.empty()) {
-            if (breakFont < 0) return;
-            const FontMetrics& m = in_.fonts->Metrics(breakFont);
-            ascent = m.ascent;
-            descent = m.descent;
-        }
-        int used = line.width - line.trailing;
-        int offset = align == TextAlign::Center ? (width - used) / 2 : align == TextAlign::Right ? width - used : 0;
-        if (offset < 0) offset = 0;
-        int baseline = ClampCoordinate(static_cast<long long>(y) + ascent);
-        if (firstBaseline_ == kNoBaseline) firstBaseline_ = baseline;
-        for (FirstLine* waiting : firstLineWaiters_) *waiting = {true, baseline};
-        firstLineWaiters_.clear();
-        for (const auto& item : line.items) {
-            const InlinePiece& piece = pieces[item.piece];
-            int left = x + offset + item.x;
-            int pieceBaseline = baseline - piece.shift;
-            PaintItem paint;
-            if (piece.kind == InlinePiece::Image) {
-                paint.kind = PaintItem::Picture;
-                paint.picture = piece.picture;
-                paint.rect = {left, pieceBaseline - piece.height, left + piece.width, pieceBaseline};
-            } else {
-                const FontMetrics& m = in_.fonts->Metrics(piece.font);
-                paint.kind = PaintItem::Text;
-                paint.font = piece.font;
-                paint.color = piece.color;
-                paint.textStart = out_.text.size();
-                out_.text.append(piece.text, item.from, item.to - item.from);
-                if (item.hyphen) out_.text += L'-';
-                paint.textLength = static_cast<uint32_t>(out_.text.size() - paint.textStart);
-                paint.rect = {left, pieceBaseline - m.ascent, left + item.width, pieceBaseline + m.descent};
-            }
-            const RECT lineBox = {left, y, left + item.width, y + ascent + descent};
-            if (piece.link >= 0) out_.areas.push_back({lineBox, piece.link});
-            if (piece.element) out_.boxes.push_back({lineBox, piece.element});
-            if (paint.kind != PaintItem::Picture || (paint.rect.right > paint.rect.left && paint.rect.bottom > paint.rect.top)) {
-                out_.items.push_back(std::move(paint));
-            }
-        }
-        y = ClampCoordinate(static_cast<long long>(y) + ascent + descent);
-        line = Line();
-    }
-
-    // Breaks the pieces into lines in [x, x + width) from y; the new y.
-    int LayoutLines(const std::vector<InlinePiece>& pieces, TextAlign align, int x, int y, int width) {
-        Line line;
-        std::vector<int>& extents = extents_;
-        for (size_t p = 0; p < pieces.size(); ++p) {
-            const InlinePiece& piece = pieces[p];
-            int index = static_cast<int>(p);
-            if (piece.kind == InlinePiece::Break) {
-                FinishLine(line, pieces, piece.font, align, x, width, y);
-                continue;
-            }
-            if (piece.kind == InlinePiece::Image) {
-                if (!line.items.empty() && line.width + piece.width > width) {
-                    FinishLine(line, pieces, -1, align, x, width, y);
-                }
-                line.items.push_back({index, 0, 0, line.width, piece.width});
-                line.width += piece.width;
-                line.trailing = 0;
-                continue;
-            }
-            const std::wstring& text = piece.text;
-            int n = static_cast<int>(text.size());
-            in_.fonts->MeasureRun(piece.font, text.data(), n, extents);
-            auto at = [&](int i) { return i > 0 ? extents[i - 1] : 0; };
-            if (piece.preformatted) {  // one run, its leading spaces kept; only a space before it may end the line
-                if (line.trailing > 0 && line.width + at(n) > width) FinishLine(line, pieces, -1, align, x, width, y);
-                line.items.push_back({index, 0, n, line.width, at(n)});
-                line.width += at(n);
-                line.trailing = 0;
-                continue;
-            }
-            const int hyphenWidth = piece.softBreaks.empty() ? 0 : in_.fonts->Width(piece.font, L"-", 1);
-            int i = 0;
-            while (i < n) {
-                int spaceStart = i;
-                while (i < n && text[i] == L' ') ++i;
-                int wordStart = i;
-                while (i < n && text[i] != L' ') ++i;
-                int spaceWidth = at(wordStart) - at(spaceStart);
-                if (wordStart == i) {  // spaces that end the piece
-                    if (!line.items.empty()) {
-                        LineItem& last = line.items.back();
-                        if (last.piece == index && last.to == spaceStart) {
-                            last.to = i;
-                            last.width += spaceWidth;
-                        } else {
-                            line.items.push_back({index, spaceStart, i, line.width, spaceWidth});
-                        }
-                        line.width += spaceWidth;
-                        line.trailing += spaceWidth;
-                    }
-                    break;
-                }
-                if (line.items.empty()) spaceWidth = 0, spaceStart = wordStart;
-                // The word goes on a segment at a time, a segment that ends
-                // at a soft hyphen fitting with the hyphen it would show.
-                bool afterSoftHyphen = false;
-                for (int from = wordStart; from < i;) {
-                    int to = SegmentEnd(piece, from, wordStart, i);
-                    bool soft = to < i && IsSoftBreak(piece, to);
-                    int segmentWidth = at(to) - at(from);
-                    int needed = spaceWidth + segmentWidth + (soft ? hyphenWidth : 0);
-                    if (!line.items.empty() && line.width + needed > width) {
-                        if (afterSoftHyphen) {
-                            line.items.back().hyphen = true;
-                            line.items.back().width += hyphenWidth;
-                            line.width += hyphenWidth;
-                        }
-                        FinishLine(line, pieces, -1, align, x, width, y);
-                        spaceWidth = 0;
-                        spaceStart = from;
-                    }
-                    if (!line.items.empty() && line.items.back().piece == index && line.items.back().to == spaceStart) {
-                        line.items.back().to = to;
-                        line.items.back().width += spaceWidth + segmentWidth;
-                    } else {
-                        line.items.push_back({index, spaceStart, to, line.width, spaceWidth + segmentWidth});
-                    }
-                    line.width += spaceWidth + segmentWidth;
-                    line.trailing = 0;
-                    afterSoftHyphen = soft;
-                    spaceWidth = 0;
-                    spaceStart = from = to;
-                }
-            }
-        }
-        if (!line.items.empty()) FinishLine(line, pieces, -1, align, x, width, y);
-        return y;
-    }
-
-    // Lays out node's children in [x, x + width) from y: runs of inline
-    // content become lines, block children boxes. pending is the bottom
-    // margin waiting to collapse with the next box's top margin.
-    int LayoutChildren(const HtmlNode& node, int x, int y, int width, int& pending) {
-        const ComputedStyle& style = StyleOf(node);
-        // Each open block has a depth of its own, so the pieces of the
-        // blocks being laid out can live in kept vectors, one per depth.
-        if (piecesByDepth_.size() <= static_cast<size_t>(depth_)) piecesByDepth_.resize(depth_ + 1);
-        std::vector<InlinePiece>& pieces = piecesByDepth_[depth_];
-        pieces.clear();
-        bool lastSpace = true;
-        auto flush = [&]() {
-            if (pieces.empty()) return;
-            size_t before = out_.items.size();
-            int start = ClampCoordinate(static_cast<long long>(y) + pending);
-            int end = LayoutLines(pieces, style.textAlign, x, start, width);
-            pieces.clear();
-            lastSpace = true;
-            if (end > start || out_.items.size() > before) {
-                y = end;
-                pending = 0;
-            }
-        };
-        for (const auto& child : node.children) {
-            if (!child->IsText() && StyleOf(*child).display == Display::None) continue;
-            if (IsBlockLevel(*child) || (!child->IsText() && HoldsBlock(*child))) {
-                flush();
-                y = LayoutBlock(*child, x, y, width, pending, style.textAlign);
-            } else {
-                CollectInline(*child, width, pieces, lastSpace);
-            }
-        }
-        flush();
-        return y;
-    }
-
-    void Frame(const RECT& r, int thickness, COLORREF color) {
-        if (thickness <= 0) return;
-        PaintItem frame;
-        frame.kind = PaintItem::Frame;
-        frame.color = color;
-        frame.rect = r;
-        frame.thickness = thickness;
-        out_.items.push_back(std::move(frame));
-    }
-
-    // The slot of the box's background, filled in once its height is known.
-    size_t ReserveBackground(const ComputedStyle& style) {
-        size_t slot = out_.items.size();
-        if (style.background != kNoColor) {
-            PaintItem fill;
-            fill.kind = PaintItem::Fill;
-            fill.color = style.background;
-            out_.items.push_back(fill);
-        }
-        if (style.backgroundPicture >= 0) {
-            PaintItem picture;
-            picture.kind = PaintItem::Picture;
-            picture.picture = style.backgroundPicture;
-            picture.tiled = true;
-            out_.items.push_back(picture);
-        }
-        return slot;
-    }
-
-    void SetBackground(const ComputedStyle& style, size_t slot, const RECT& rect) {
-        int count = (style.background != kNoColor) + (style.backgroundPicture >= 0);
-        for (int i = 0; i < count; ++i) out_.items[slot + i].rect = rect;
-    }
-
-    int LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pending, TextAlign parentAlign) {
-        const ComputedStyle& style = StyleOf(node);
-        if (++depth_ > static_cast<int>(kMaxNesting) + 8) {  // cannot happen with a parsed tree
-            --depth_;
-            return y;
-        }
-        int saved = EnterLink(node);
-        int m[4], p[4];
-        for (int i = 0; i < 4; ++i) {
-            m[i] = style.margin[i].Resolve(width);
-            p[i] = std::max(0, style.padding[i].Resolve(width));
-        }
-        int top = ClampCoordinate(static_cast<long long>(y) + std::max(pending, m[0]));
-        if (node.tag == L"hr") {
-            int thickness = std::max(1, 2 * in_.dpi / 96);
-            PaintItem fill;
-            fill.kind = PaintItem::Fill;
-            fill.color = RGB(160, 160, 160);
-            int w = style.width.Resolve(width, width - m[1] - m[3]);
-            int left = x + m[3] + (style.textAlign == TextAlign::Center || parentAlign == TextAlign::Center ? (width - m[1] - m[3] - w) / 2 : 0);
-            fill.rect = {left, top, left + w, top + thickness};
-            out_.items.push_back(fill);
-            out_.boxes.push_back({fill.rect, &node});
-            pending = m[2];
-            link_ = saved;
-            --depth_;
-            return ClampCoordinate(static_cast<long long>(top) + thickness);
-        }
-        int boxWidth;
-        int boxX = x + m[3];
-        if (style.display == Display::Table) {
-            int height = LayoutTable(node, style, x + m[3], top, width - m[1] - m[3], parentAlign);
-            pending = m[2];
-            link_ = saved;
-            --depth_;
-            return ClampCoordinate(static_cast<long long>(top) + height);
-        }
-        boxWidth = style.width.IsAuto() ? width - m[1] - m[3] : style.width.Resolve(width);
-        boxWidth = std::max(boxWidth, 0);
-        if (!style.width.IsAuto() && parentAlign == TextAlign::Center) boxX = x + (width - boxWidth) / 2;
-        size_t background = ReserveBackground(style);
-        int contentTop = ClampCoordinate(static_cast<long long>(top) + p[0]);
-        int childPending = 0;
-        if (p[0] == 0) childPending = 0;
-        // A list item's marker stands on the baseline of its first line,
-        // wherever that line is (below a paragraph's margin, say).
-        const bool listItem = style.display == Display::ListItem;
-        FirstLine firstLine;
-        if (listItem) firstLineWaiters_.push_back(&firstLine);
-        int contentBottom = LayoutChildren(node, boxX + p[3], contentTop, std::max(boxWidth - p[1] - p[3], 0), childPending);
-        if (listItem && !firstLineWaiters_.empty() && firstLineWaiters_.back() == &firstLine) firstLineWaiters_.pop_back();
-        contentBottom += childPending;
-        int bottom = ClampCoordinate(static_cast<long long>(contentBottom) + p[2]);
-        int minHeight = style.height.unit == Length::Percent ? style.height.Resolve(in_.viewHeight)
-                                                             : style.height.Resolve(0, 0);
-        if (bottom - top < minHeight) bottom = ClampCoordinate(static_cast<long long>(top) + minHeight);
-        if (listItem) Marker(node, style, boxX + p[3], contentTop, firstLine);
-        SetBackground(style, background, {boxX, top, boxX + boxWidth, bottom});
-        out_.boxes.push_back({{boxX, top, boxX + boxWidth, bottom}, &node});
-        link_ = saved;
-        --depth_;
-        if (bottom == top) {  // an empty box: its margins collapse through it
-            pending = std::max({pending, m[0], m[2]});
-            return y;
-        }
-        pending = m[2];
-        return bottom;
-    }
-
-    // The list item's number: each list keeps its own count as its items
-    // are laid out; "start" on an <ol> and "value" on an item set it.
-    long long NextNumber(const HtmlNode& item) {
-        auto counter = listCounters_.find(item.parent);
-        if (counter == listCounters_.end()) {
-            long long start = 1;
-            const std::wstring* attribute = item.parent && item.parent->tag == L"ol" ? item.parent->Attribute(L"start") : nullptr;
-            if (attribute) ParseListNumber(*attribute, start);
-            counter = listCounters_.emplace(item.parent, start).first;
-        }
-        if (const std::wstring* value = item.Attribute(L"value")) ParseListNumber(*value, counter->second);
-        return counter->second++;
-    }
-
-    // The marker left of the content, on the first line's baseline (or,
-    // without a line, where one would start).
-    void Marker(const HtmlNode& node, const ComputedStyle& style, int contentX, int contentTop, const FirstLine& line) {
-        long long number = NextNumber(node);  // counted also when no marker shows
-        if (style.listStyle == ListStyle::None) return;
-        int font = in_.fonts->Index(style.font);
-        const FontMetrics& metrics = in_.fonts->Metrics(font);
-        const int baseline = line.found ? line.baseline : contentTop + metrics.ascent;
-        PaintItem item;
-        item.color = style.color;
-        if (style.listStyle != ListStyle::Bullet) {
-            item.kind = PaintItem::Text;
-            item.font = font;
-            const std::wstring marker = MarkerNumber(number, style.listStyle) + L". ";
-            item.textStart = out_.text.size();
-            item.textLength = static_cast<uint32_t>(marker.size());
-            out_.text += marker;
-            int w = in_.fonts->Width(font, marker.c_str(), static_cast<int>(marker.size()));
-            item.rect = {contentX - w, baseline - metrics.ascent, contentX, baseline - metrics.ascent + metrics.height};
-        } else {
-            int size = std::max(2, style.font.size / 3);
-            int top = baseline - metrics.height / 3 - size / 2;
-            item.kind = PaintItem::Fill;
-            item.rect = {contentX - size * 3, top, contentX - size * 2, top + size};
-        }
-        out_.items.push_back(std::move(item));
-    }
-
-    struct Cell {
-        const HtmlNode* node;
-        int column;
-        int span;
-    };
-
-    // The cells of a table row by row, in one array: a table of a million
-    // cells costs a million small records, not a million vectors.
-    struct TableGrid {
-        std::vector<Cell> cells;
-        std::vector<size_t> rowEnds;  // the end of each row in cells
-        int columns = 0;
-        size_t RowBegin(size_t row) const { return row == 0 ? 0 : rowEnds[row - 1]; }
-    };
-
-    TableGrid TableCells(const HtmlNode& table) const {
-        TableGrid grid;
-        auto addCells = [&](const HtmlNode& parent) {
-            size_t begin = grid.cells.size();
-            int column = 0;
-            for (const auto& cell : parent.children) {
-                if (cell->tag != L"td" && cell->tag != L"th") continue;
-                if (StyleOf(*cell).display == Display::None) continue;
-                int span = StyleOf(*cell).colspan;
-                grid.cells.push_back({cell, column, span});
-                column += span;
-            }
-            grid.columns = std::max(grid.columns, column);
-            if (grid.cells.size() > begin) grid.rowEnds.push_back(grid.cells.size());
-        };
-        addCells(table);  // cells that stand directly in the table
-        auto addRow = [&](const HtmlNode& row) {
-            if (row.tag == L"tr" && StyleOf(row).display != Display::None) addCells(row);
-        };
-        for (const auto& child : table.children) {
-            if (child->tag == L"tbody" || child->tag == L"thead" || child->tag == L"tfoot") {
-                for (const auto& row : child->children) addRow(*row);
-            } else {
-                addRow(*child);
-            }
-        }
-        return grid;
-    }
-
-    int Spacing(const HtmlNode& table) const {
-        const std::wstring* attribute = table.Attribute(L"cellspacing");
-        int css = attribute ? std::min(std::max(_wtoi(attribute->c_str()), 0), 50) : 2;
-        return css * in_.dpi / 96;
-    }
-
-    // Where a cell's layout went in the display list, so that aligning it
-    // in its row moves its own items and nothing drawn before or after it.
-    struct PlacedCell {
-        const Cell* cell;
-        size_t background;          // its reserved background slots
-        size_t items, itemsEnd;     // [items, itemsEnd) of DisplayList::items
-        size_t areas, areasEnd;
-        size_t boxes, boxesEnd;
-        int height;                 // from the row's top
-        int baseline;               // of its first line, from the row's top
-    };
-
-    void ShiftCell(const PlacedCell& placed, const ComputedStyle& style, int shift) {
-        if (shift == 0) return;
-        int count = (style.background != kNoColor) + (style.backgroundPicture >= 0);
-        for (size_t i = placed.items; i < placed.itemsEnd; ++i) {
-            if (i >= placed.background && i < placed.background + count) continue;
-            OffsetRect(&out_.items[i].rect, 0, shift);
-        }
-        for (size_t i = placed.areas; i < placed.areasEnd; ++i) OffsetRect(&out_.areas[i].rect, 0, shift);
-        for (size_t i = placed.boxes; i < placed.boxesEnd; ++i) OffsetRect(&out_.boxes[i].rect, 0, shift);
-    }
-
-    int LayoutTable(const HtmlNode& table, const ComputedStyle& style, int x, int y, int width, TextAlign parentAlign) {
-        const TableGrid grid = TableCells(table);
-        const int columns = grid.columns;
-        int spacing = Spacing(table);
-        int border = style.border;
-        // Column widths add up in 64 bits: thousands of columns of clamped
-        // lengths still fit.
-        std::vector<long long> colMin(columns, 0), colMax(columns, 0);
-        for (int pass = 0; pass < 2; ++pass) {  // single cells first, then spans
-            for (const Cell& cell : grid.cells) {
-                if ((cell.span > 1) != (pass == 1)) continue;
-                std::pair<int, int> mm = MinMax(*cell.node);
-                const ComputedStyle& cs = StyleOf(*cell.node);
-                if (cs.width.unit == Length::Pixels) mm.first = mm.second = std::max(mm.first, cs.width.Resolve(0));
-                int last = std::min(cell.column + cell.span, columns);
-                long long haveMin = 0, haveMax = 0;
-                for (int c = cell.column; c < last; ++c) haveMin += colMin[c], haveMax += colMax[c];
-                long long gaps = static_cast<long long>(cell.span - 1) * spacing;
-                int n = last - cell.column;
-                for (int c = cell.column; c < last && n > 0; ++c) {
-                    if (mm.first - gaps > haveMin) colMin[c] += (mm.first - gaps - haveMin) / n;
-                    if (mm.second - gaps > haveMax) colMax[c] += (mm.second - gaps - haveMax) / n;
-                    colMax[c] = std::max(colMax[c], colMin[c]);
-                }
-            }
-        }
-        long long chrome = 2LL * border + static_cast<long long>(spacing) * (columns + 1);
-        long long sumMin = 0, sumMax = 0;
-        for (int c = 0; c < columns; ++c) sumMin += colMin[c], sumMax += colMax[c];
-        long long tableWidth = style.width.IsAuto() ? std::min<long long>(width, sumMax + chrome) : style.width.Resolve(width);
-        tableWidth = ClampCoordinate(std::max(tableWidth, sumMin + chrome));
-        std::vector<long long> colWidth = colMin;
-        long long extra = tableWidth - chrome - sumMin;
-        long long flexible = sumMax - sumMin;
-        for (int c = 0; c < columns && extra > 0; ++c) {
-            colWidth[c] += flexible > 0 ? static_cast<long long>(static_cast<double>(extra) * (colMax[c] - colMin[c]) / flexible)
-                                        : extra / columns;
-        }
-        TextAlign align = parentAlign;
-        if (const std::wstring* attribute = table.Attribute(L"align")) {
-            align = _wcsicmp(attribute->c_str(), L"center") == 0 ? TextAlign::Center
-                  : _wcsicmp(attribute->c_str(), L"right") == 0 ? TextAlign::Right : TextAlign::Left;
-        }
-        int left = x;
-        if (align == TextAlign::Center && tableWidth < width) left += static_cast<int>((width - tableWidth) / 2);
-        if (align == TextAlign::Right && tableWidth < width) left += static_cast<int>(width - tableWidth);
-        size_t background = ReserveBackground(style);
-        std::vector<int> colX(columns + 1, left + border + spacing);
-        for (int c = 0; c < columns; ++c) colX[c + 1] = ClampCoordinate(colX[c] + colWidth[c] + spacing);
-        int rowTop = ClampCoordinate(static_cast<long long>(y) + border + spacing);
-        std::vector<PlacedCell> placed;
-        for (size_t row = 0; row < grid.rowEnds.size(); ++row) {
-            placed.clear();
-            for (size_t k = grid.RowBegin(row); k < grid.rowEnds[row]; ++k) {
-                const Cell& cell = grid.cells[k];
-                const ComputedStyle& cs = StyleOf(*cell.node);
-                int last = std::min(cell.column + cell.span, columns);
-                int cellX = colX[cell.column];
-                int cellW = colX[last] - spacing - cellX;
-                int p[4];
-                for (int i = 0; i < 4; ++i) p[i] = std::max(0, cs.padding[i].Resolve(cellW));
-                int inset = cs.border;
-                PlacedCell entry{&cell, ReserveBackground(cs), 0, 0, 0, 0, 0, 0, 0, 0};
-                entry.items = out_.items.size();
-                entry.areas = out_.areas.size();
-                entry.boxes = out_.boxes.size();
-                int pending = 0;
-                int saved = link_;
-                int outerBaseline = firstBaseline_;
-                firstBaseline_ = kNoBaseline;
-                ++depth_;
-                int contentTop = ClampCoordinate(static_cast<long long>(rowTop) + inset + p[0]);
-                int bottom = LayoutChildren(*cell.node, cellX + inset + p[3], contentTop,
-                                            std::max(cellW - 2 * inset - p[1] - p[3], 0), pending);
-                --depth_;
-                link_ = saved;
-                entry.itemsEnd = out_.items.size();
-                entry.areasEnd = out_.areas.size();
-                entry.boxesEnd = out_.boxes.size();
-                // A cell without lines has its baseline at its content's bottom.
-                entry.baseline = (firstBaseline_ != kNoBaseline ? firstBaseline_ : bottom) - rowTop;
-                if (outerBaseline == kNoBaseline) outerBaseline = firstBaseline_;
-                firstBaseline_ = outerBaseline;
-                entry.height = ClampCoordinate(static_cast<long long>(bottom) - rowTop + p[2] + inset);
-                placed.push_back(entry);
-            }
-            // Baseline cells line their first lines up; then every cell
-            // fits in the row, and the others align within it.
-            int rowBaseline = 0;
-            for (const auto& entry : placed) {
-                if (StyleOf(*entry.cell->node).verticalAlign == VerticalAlign::Baseline) {
-                    rowBaseline = std::max(rowBaseline, entry.baseline);
-                }
-            }
-            int rowHeight = 0;
-            for (const auto& entry : placed) {
-                const ComputedStyle& cs = StyleOf(*entry.cell->node);
-                int wanted = cs.height.unit == Length::Percent ? cs.height.Resolve(in_.viewHeight) : cs.height.Resolve(0, 0);
-                int lowered = cs.verticalAlign == VerticalAlign::Baseline ? rowBaseline - entry.baseline : 0;
-                rowHeight = std::max({rowHeight, entry.height + lowered, wanted});
-            }
-            for (const auto& entry : placed) {
-                const ComputedStyle& cs = StyleOf(*entry.cell->node);
-                int shift = cs.verticalAlign == VerticalAlign::Middle   ? (rowHeight - entry.height) / 2
-                          : cs.verticalAlign == VerticalAlign::Bottom   ? rowHeight - entry.height
-                          : cs.verticalAlign == VerticalAlign::Baseline ? rowBaseline - entry.baseline
-                                                                        : 0;
-                ShiftCell(entry, cs, shift);
-                int last = std::min(entry.cell->column + entry.cell->span, columns);
-                RECT box = {colX[entry.cell->column], rowTop, colX[last] - spacing,
-                            ClampCoordinate(static_cast<long long>(rowTop) + rowHeight)};
-                SetBackground(cs, entry.background, box);
-                out_.boxes.push_back({box, entry.cell->node});
-                if (cs.border > 0) Frame(box, cs.border, RGB(128, 128, 128));
-            }
-            rowTop = ClampCoordinate(static_cast<long long>(rowTop) + rowHeight + spacing);
-        }
-        int height = grid.rowEnds.empty() ? 0 : ClampCoordinate(static_cast<long long>(rowTop) - y + border);
-        RECT box = {left, y, static_cast<LONG>(left + tableWidth), ClampCoordinate(static_cast<long long>(y) + height)};
-        SetBackground(style, background, box);
-        if (height > 0) Frame(box, border, RGB(128, 128, 128));
-        out_.boxes.push_back({box, &table});
-        return height;
-    }
-
-    // Only tables' widths are remembered: each enclosing table asks for a
-    // nested one again, while any other subtree is asked about by its own
-    // table's layout and measuring alone. A table of a million cells thus
-    // keeps no million entries.
-    std::pair<int, int> MinMax(const HtmlNode& node) {
-        if (node.IsText() || StyleOf(node).display != Display::Table) return ComputeMinMax(node);
-        auto cached = minMax_.find(&node);
-        if (cached != minMax_.end()) return cached->second;
-        std::pair<int, int> result = ComputeMinMax(node);
-        minMax_[&node] = result;
-        return result;
-    }
-
-    std::pair<int, int> ComputeMinMax(const HtmlNode& node) {
-        const ComputedStyle& style = StyleOf(node);
-        if (!node.IsText() && style.display == Display::None) return {0, 0};
-        if (node.IsText()) {
-            std::vector<InlinePiece>& pieces = textPieces_;
-            pieces.clear();
-            bool lastSpace = true;
-            CollectInline(node, 0, pieces, lastSpace);
-            int minWidth = 0, line = 0, maxWidth = 0;
-            std::vector<int>& extents = extents_;
-            for (const auto& piece : pieces) {
-                if (piece.kind == InlinePiece::Break) {
-                    maxWidth = std::max(maxWidth, line);
-                    line = 0;
-                    continue;
-                }
-                int n = static_cast<int>(piece.text.size());
-                in_.fonts->MeasureRun(piece.font, piece.text.data(), n, extents);
-                auto at = [&](int i) { return i > 0 ? extents[i - 1] : 0; };
-                // The narrowest the text can be: its widest unbreakable segment.
-                if (piece.preformatted) minWidth = std::max(minWidth, at(n));
-                const int hyphenWidth = piece.softBreaks.empty() ? 0 : in_.fonts->Width(piece.font, L"-", 1);
-                for (int i = 0; i < n && !piece.preformatted;) {
-                    while (i < n && piece.text[i] == L' ') ++i;
-                    int wordStart = i;
-                    while (i < n && piece.text[i] != L' ') ++i;
-                    for (int from = wordStart; from < i;) {
-                        int to = SegmentEnd(piece, from, wordStart, i);
-                        bool soft = to < i && IsSoftBreak(piece, to);
-                        minWidth = std::max(minWidth, at(to) - at(from) + (soft ? hyphenWidth : 0));
-                        from = to;
-                    }
-                }
-                line = ClampCoordinate(static_cast<long long>(line) + at(n));
-            }
-            return {minWidth, std::max(maxWidth, line)};
-        }
-        if (node.tag == L"img") {
-            InlinePiece piece;
-            ImageSize(node, 0, piece);
-            return {piece.width, piece.width};
-        }
-        int minWidth = 0, maxWidth = 0, line = 0;
-        if (style.display == Display::Table) {
-            const TableGrid grid = TableCells(node);
-            for (size_t row = 0; row < grid.rowEnds.size(); ++row) {
-                long long rowMin = 0, rowMax = 0;
-                for (size_t k = grid.RowBegin(row); k < grid.rowEnds[row]; ++k) {
-                    std::pair<int, int> mm = MinMax(*grid.cells[k].node);
-                    rowMin += mm.first;
-                    rowMax += mm.second;
-                }
-                minWidth = ClampCoordinate(std::max<long long>(minWidth, rowMin));
-                maxWidth = ClampCoordinate(std::max<long long>(maxWidth, rowMax));
-            }
-            long long chrome = 2LL * style.border + static_cast<long long>(Spacing(node)) * (grid.columns + 1);
-            minWidth = ClampCoordinate(minWidth + chrome);
-            maxWidth = ClampCoordinate(maxWidth + chrome);
-        } else {
-            for (const auto& child : node.children) {
-                if (child->tag == L"br") {
-                    maxWidth = std::max(maxWidth, line);
-                    line = 0;
-                    continue;
-                }
-                std::pair<int, int> mm = MinMax(*child);
-                minWidth = std::max(minWidth, mm.first);
-                if (IsBlockLevel(*child)) {
-                    maxWidth = std::max({maxWidth, line, mm.second});
-                    line = 0;
-                } else {
-                    line = ClampCoordinate(static_cast<long long>(line) + mm.second);
-                }
-            }
-            maxWidth = std::max(maxWidth, line);
-        }
-        int sides = 0;
-        for (int i : {1, 3}) {
-            if (style.margin[i].unit == Length::Pixels) sides += std::max(0, style.margin[i].Resolve(0));
-            if (style.padding[i].unit == Length::Pixels) sides += std::max(0, style.padding[i].Resolve(0));
-        }
-        sides += 2 * style.border;
-        if (style.width.unit == Length::Pixels && style.display != Display::Inline) {
-            int fixed = style.width.Resolve(0);
-            minWidth = maxWidth = std::max(minWidth, fixed);
-        }
-        return {ClampCoordinate(static_cast<long long>(minWidth) + sides),
-                ClampCoordinate(static_cast<long long>(std::max(maxWidth, minWidth)) + sides)};
-    }
-
-    const LayoutInput& in_;
-    DisplayList out_;
-    std::unordered_map<const HtmlNode*, std::pair<int, int>> minMax_;
-    std::unordered_map<const HtmlNode*, bool> holdsBlock_;
-    int link_ = -1;
-    int depth_ = 0;
-    int shift_ = 0;  // the baseline shift of the inline elements being collected
-    // List items whose marker waits for the next line laid out, and each
-    // list's next number.
-    std::vector<FirstLine*> firstLineWaiters_;
-    std::unordered_map<const HtmlNode*, long long> listCounters_;
-    int firstBaseline_ = kNoBaseline;  // of the first line laid out in the current table cell
-    // Scratch of the steps that never call themselves, kept so that a
-    // million table cells do not cost a million allocations each.
-    std::vector<InlinePiece> textPieces_;
-    // Of LayoutChildren; a deque, so that a deeper block's growing it
-    // leaves the outer blocks' vectors where they are.
-    std::deque<std::vector<InlinePiece>> piecesByDepth_;
-    std::vector<int> extents_;
-};
-
 }  // namespace
 
-DisplayList LayoutDocument(const LayoutInput& input, int width) { return Layouter(input).Run(width); }
+DisplayList Layouter::Run(int width) {
+    const ComputedStyle& body = StyleOf(*in_.body);
+    if (body.background != kNoColor) out_.background = body.background;
+    out_.items.reserve(in_.nodes);
+    out_.boxes.reserve(in_.nodes);
+    out_.text.reserve(in_.textLength);
+    int pending = 0;
+    int bottom = LayoutBlock(*in_.body, 0, 0, std::max(width, 1), pending, TextAlign::Left);
+    out_.height = bottom > 0 ? bottom + pending : 0;
+    return std::move(out_);
+}
+
+// An inline element that holds a block is laid out as a block itself.
+// Remembered per element, so that nested inline elements stay linear.
+bool Layouter::HoldsBlock(const HtmlNode& node) {
+    auto known = holdsBlock_.find(&node);
+    if (known != holdsBlock_.end()) return known->second;
+    bool holds = false;
+    for (const HtmlNode* child : node.Children()) {
+        if (child->IsText() || StyleOf(*child).display == Display::None) continue;
+        if (IsBlockLevel(*child) || HoldsBlock(*child)) {
+            holds = true;
+            break;
+        }
+    }
+    holdsBlock_[&node] = holds;
+    return holds;
+}
+
+int Layouter::EnterLink(const HtmlNode& node) {
+    int saved = link_;
+    if (node.tag == L"a") {
+        if (const std::wstring* href = node.Attribute(L"href")) {
+            out_.links.push_back(*href);
+            link_ = static_cast<int>(out_.links.size() - 1);
+        }
+    }
+    return saved;
+}
+
+void Layouter::ImageSize(const HtmlNode& img, int containerWidth, InlinePiece& piece) const {
+    const ComputedStyle& style = StyleOf(img);
+    auto found = in_.imagePictures->find(&img);
+    piece.picture = found == in_.imagePictures->end() ? -1 : found->second;
+    const PictureState* picture = piece.picture >= 0 ? &(*in_.pictures)[piece.picture] : nullptr;
+    bool known = picture && picture->answered && picture->width > 0 && picture->height > 0;
+    int w = style.width.Resolve(containerWidth, -1);
+    int h = style.height.Resolve(in_.viewHeight, -1);
+    if (w < 0 && h < 0) {
+        w = known ? picture->width : 0;
+        h = known ? picture->height : 0;
+    } else if (w < 0) {
+        w = known ? static_cast<int>(static_cast<long long>(h) * picture->width / picture->height) : 0;
+    } else if (h < 0) {
+        h = known ? static_cast<int>(static_cast<long long>(w) * picture->height / picture->width) : 0;
+    }
+    // A picture wider than its line is shrunk to it, proportions kept.
+    if (containerWidth > 0 && w > containerWidth) {
+        h = static_cast<int>(static_cast<long long>(h) * containerWidth / w);
+        w = containerWidth;
+    }
+    const int limit = 20000;
+    piece.width = std::min(std::max(w, 0), limit);
+    piece.height = std::min(std::max(h, 0), limit);
+}
+
+// Appends the inline content of node (a text or an inline element).
+void Layouter::CollectInline(const HtmlNode& node, int containerWidth, InlinePieces& pieces, bool& lastSpace) {
+    const ComputedStyle& style = StyleOf(node);
+    if (style.display == Display::None && !node.IsText()) return;
+    InlinePiece piece;
+    piece.font = FontOf(node);
+    piece.color = style.color;
+    piece.lineHeight = style.lineHeight;
+    piece.link = link_;
+    piece.element = node.IsText() ? node.parent : &node;
+    piece.shift = node.IsText() ? shift_ : shift_ + style.baselineShift;
+    if (node.IsText()) {
+        piece.kind = InlinePiece::Text;
+        piece.textStart = pieces.TextEnd();
+        piece.softStart = pieces.SoftEnd();
+        // A soft hyphen is never drawn: it only marks where a line may end.
+        if (style.preformatted) {
+            piece.preformatted = true;
+            for (wchar_t c : node.Text()) {
+                if (c == L'\n') {
+                    if (piece.textLength > 0) pieces.push_back(piece);
+                    piece.textStart = pieces.TextEnd();
+                    piece.textLength = 0;
+                    InlinePiece line = piece;
+                    line.kind = InlinePiece::Break;
+                    pieces.push_back(line);
+                } else if (c != L'\r' && c != kSoftHyphen) {
+                    pieces.AddChar(c == L'\t' ? L' ' : c);
+                    ++piece.textLength;
+                }
+            }
+            lastSpace = false;
+        } else {
+            for (wchar_t c : node.Text()) {
+                if (c == kSoftHyphen) {
+                    pieces.AddSoftBreak(piece.textLength);
+                } else if (IsSpace(c)) {
+                    if (!lastSpace) {
+                        pieces.AddChar(L' ');
+                        ++piece.textLength;
+                    }
+                    lastSpace = true;
+                } else {
+                    pieces.AddChar(c);
+                    ++piece.textLength;
+                    lastSpace = false;
+                }
+            }
+            piece.softCount = pieces.SoftEnd() - piece.softStart;
+        }
+        if (piece.textLength > 0) {
+            pieces.push_back(piece);
+        } else {
+            pieces.DropSoftBreaks(piece.softStart);
+        }
+        return;
+    }
+    if (node.tag == L"br") {
+        piece.kind = InlinePiece::Break;
+        pieces.push_back(piece);
+        lastSpace = true;
+        return;
+    }
+    if (node.tag == L"img") {
+        piece.kind = InlinePiece::Image;
+        ImageSize(node, containerWidth, piece);
+        pieces.push_back(piece);
+        lastSpace = false;
+        return;
+    }
+    int saved = EnterLink(node);
+    int savedShift = shift_;
+    shift_ += style.baselineShift;
+    for (const HtmlNode* child : node.Children()) CollectInline(*child, containerWidth, pieces, lastSpace);
+    shift_ = savedShift;
+    link_ = saved;
+}
+
+void Layouter::FinishLine(Line& line, const InlinePieces& pieces, int breakFont, TextAlign align,
+                          int x, int width, int& y) {
+    int ascent = 0, descent = 0;
+    for (const auto& item : line.items) {
+        const InlinePiece& piece = pieces[item.piece];
+        if (piece.kind == InlinePiece::Image) {
+            ascent = std::max(ascent, piece.height + piece.shift);
+            descent = std::max(descent, -piece.shift);
+            continue;
+        }
+        const FontMetrics& m = in_.fonts->Metrics(piece.font);
+        int a = m.ascent, d = m.descent;
+        if (piece.lineHeight > 0) {
+            a += (piece.lineHeight - m.height) / 2;
+            d = piece.lineHeight - a;
+        }
+        ascent = std::max(ascent, a + piece.shift);
+        descent = std::max(descent, d - piece.shift);
+    }
+    if (line.items.empty()) {
+        if (breakFont < 0) return;
+        const FontMetrics& m = in_.fonts->Metrics(breakFont);
+        ascent = m.ascent;
+        descent = m.descent;
+    }
+    int used = line.width - line.trailing;
+    int offset = align == TextAlign::Center ? (width - used) / 2 : align == TextAlign::Right ? width - used : 0;
+    if (offset < 0) offset = 0;
+    int baseline = ClampCoordinate(static_cast<long long>(y) + ascent);
+    if (firstBaseline_ == kNoBaseline) firstBaseline_ = baseline;
+    for (FirstLine* waiting : firstLineWaiters_) *waiting = {true, baseline};
+    firstLineWaiters_.clear();
+    for (const auto& item : line.items) {
+        const InlinePiece& piece = pieces[item.piece];
+        int left = x + offset + item.x;
+        int pieceBaseline = baseline - piece.shift;
+        PaintItem paint;
+        if (piece.kind == InlinePiece::Image) {
+            paint.kind = PaintItem::Picture;
+            paint.picture = piece.picture;
+            paint.rect = {left, pieceBaseline - piece.height, left + piece.width, pieceBaseline};
+        } else {
+            const FontMetrics& m = in_.fonts->Metrics(piece.font);
+            paint.kind = PaintItem::Text;
+            paint.font = piece.font;
+            paint.color = piece.color;
+            paint.rect = {left, pieceBaseline - m.ascent, left + item.width, pieceBaseline + m.descent};
+        }
+        const RECT lineBox = {left, y, left + item.width, y + ascent + descent};
+        if (piece.link >= 0) out_.areas.push_back({lineBox, piece.link});
+        if (piece.element) out_.boxes.push_back({lineBox, piece.element});
+        const bool shown = paint.kind == PaintItem::Picture
+                               ? paint.rect.right > paint.rect.left && paint.rect.bottom > paint.rect.top
+                               : AddRunText(paint, pieces.TextOf(piece).text.substr(item.from, item.to - item.from),
+                                            item.hyphen);
+        if (shown) out_.items.push_back(paint);
+    }
+    y = ClampCoordinate(static_cast<long long>(y) + ascent + descent);
+    line.items.clear();
+    line.width = line.trailing = 0;
+}
+
+// Breaks the pieces into lines in [x, x + width) from y; the new y.
+int Layouter::LayoutLines(const InlinePieces& pieces, TextAlign align, int x, int y, int width) {
+    Line& line = line_;
+    line.items.clear();
+    line.width = line.trailing = 0;
+    std::vector<int>& extents = extents_;
+    for (size_t p = 0; p < pieces.size(); ++p) {
+        const InlinePiece& piece = pieces[p];
+        int index = static_cast<int>(p);
+        if (piece.kind == InlinePiece::Break) {
+            FinishLine(line, pieces, piece.font, align, x, width, y);
+            continue;
+        }
+        if (piece.kind == InlinePiece::Image) {
+            if (!line.items.empty() && line.width + piece.width > width) {
+                FinishLine(line, pieces, -1, align, x, width, y);
+            }
+            line.items.push_back({index, 0, 0, line.width, piece.width});
+            line.width += piece.width;
+            line.trailing = 0;
+            continue;
+        }
+        const PieceText chars = pieces.TextOf(piece);
+        const std::wstring_view text = chars.text;
+        int n = static_cast<int>(text.size());
+        in_.fonts->MeasureRun(piece.font, text.data(), n, extents);
+        auto at = [&](int i) { return i > 0 ? extents[i - 1] : 0; };
+        if (piece.preformatted) {  // one run, its leading spaces kept; only a space before it may end the line
+            if (line.trailing > 0 && line.width + at(n) > width) FinishLine(line, pieces, -1, align, x, width, y);
+            line.items.push_back({index, 0, n, line.width, at(n)});
+            line.width += at(n);
+            line.trailing = 0;
+            continue;
+        }
+        const int hyphenWidth = chars.softBegin == chars.softEnd ? 0 : in_.fonts->Width(piece.font, L"-", 1);
+        int i = 0;
+        while (i < n) {
+            int spaceStart = i;
+            while (i < n && text[i] == L' ') ++i;
+            int wordStart = i;
+            while (i < n && text[i] != L' ') ++i;
+            int spaceWidth = at(wordStart) - at(spaceStart);
+            if (wordStart == i) {  // spaces that end the piece
+                if (!line.items.empty()) {
+                    LineItem& last = line.items.back();
+                    if (last.piece == index && last.to == spaceStart) {
+                        last.to = i;
+                        last.width += spaceWidth;
+                    } else {
+                        line.items.push_back({index, spaceStart, i, line.width, spaceWidth});
+                    }
+                    line.width += spaceWidth;
+                    line.trailing += spaceWidth;
+                }
+                break;
+            }
+            if (line.items.empty()) spaceWidth = 0, spaceStart = wordStart;
+            // The word goes on a segment at a time, a segment that ends
+            // at a soft hyphen fitting with the hyphen it would show.
+            bool afterSoftHyphen = false;
+            for (int from = wordStart; from < i;) {
+                int to = SegmentEnd(chars, from, wordStart, i);
+                bool soft = to < i && IsSoftBreak(chars, to);
+                int segmentWidth = at(to) - at(from);
+                int needed = spaceWidth + segmentWidth + (soft ? hyphenWidth : 0);
+                if (!line.items.empty() && line.width + needed > width) {
+                    if (afterSoftHyphen) {
+                        line.items.back().hyphen = true;
+                        line.items.back().width += hyphenWidth;
+                        line.width += hyphenWidth;
+                    }
+                    FinishLine(line, pieces, -1, align, x, width, y);
+                    spaceWidth = 0;
+                    spaceStart = from;
+                }
+                if (!line.items.empty() && line.items.back().piece == index && line.items.back().to == spaceStart) {
+                    line.items.back().to = to;
+                    line.items.back().width += spaceWidth + segmentWidth;
+                } else {
+                    line.items.push_back({index, spaceStart, to, line.width, spaceWidth + segmentWidth});
+                }
+                line.width += spaceWidth + segmentWidth;
+                line.trailing = 0;
+                afterSoftHyphen = soft;
+                spaceWidth = 0;
+                spaceStart = from = to;
+            }
+        }
+    }
+    if (!line.items.empty()) FinishLine(line, pieces, -1, align, x, width, y);
+    return y;
+}
+
+// Lays out node's children in [x, x + width) from y: runs of inline
+// content become lines, block children boxes. pending is the bottom
+// margin waiting to collapse with the next box's top margin.
+int Layouter::LayoutChildren(const HtmlNode& node, int x, int y, int width, int& pending) {
+    const ComputedStyle& style = StyleOf(node);
+    // Each open block has a depth of its own, so the pieces of the
+    // blocks being laid out can live in kept vectors, one per depth.
+    if (piecesByDepth_.size() <= static_cast<size_t>(depth_)) piecesByDepth_.resize(depth_ + 1);
+    InlinePieces& pieces = piecesByDepth_[depth_];
+    pieces.clear();
+    bool lastSpace = true;
+    auto flush = [&]() {
+        if (pieces.empty()) return;
+        size_t before = out_.items.size();
+        int start = ClampCoordinate(static_cast<long long>(y) + pending);
+        int end = LayoutLines(pieces, style.textAlign, x, start, width);
+        pieces.clear();
+        lastSpace = true;
+        if (end > start || out_.items.size() > before) {
+            y = end;
+            pending = 0;
+        }
+    };
+    for (const HtmlNode* child : node.Children()) {
+        if (!child->IsText() && StyleOf(*child).display == Display::None) continue;
+        if (IsBlockLevel(*child) || (!child->IsText() && HoldsBlock(*child))) {
+            flush();
+            y = LayoutBlock(*child, x, y, width, pending, style.textAlign);
+        } else {
+            CollectInline(*child, width, pieces, lastSpace);
+        }
+    }
+    flush();
+    return y;
+}
+
+int Layouter::FontOf(const HtmlNode& node) {
+    const HtmlNode* element = node.IsText() ? node.parent : &node;
+    if (fontOfStyle_.size() <= element->style) fontOfStyle_.resize(in_.styles->size(), -1);
+    int& font = fontOfStyle_[element->style];
+    if (font < 0) font = in_.fonts->Index(StyleOf(node).font);
+    return font;
+}
+
+bool Layouter::AddRunText(PaintItem& item, std::wstring_view text, bool hyphen) {
+    const size_t start = out_.text.size();
+    const size_t length = text.size() + (hyphen ? 1 : 0);
+    if (start + length > UINT32_MAX) return false;
+    out_.text.append(text);
+    if (hyphen) out_.text += L'-';
+    item.textStart = static_cast<uint32_t>(start);
+    item.textLength = static_cast<uint32_t>(length);
+    return true;
+}
+
+void Layouter::Frame(const RECT& r, int thickness, COLORREF color) {
+    if (thickness <= 0) return;
+    PaintItem frame;
+    frame.kind = PaintItem::Frame;
+    frame.color = color;
+    frame.rect = r;
+    frame.thickness = thickness;
+    out_.items.push_back(std::move(frame));
+}
+
+// The slot of the box's background, filled in once its height is known.
+size_t Layouter::ReserveBackground(const ComputedStyle& style) {
+    size_t slot = out_.items.size();
+    if (style.background != kNoColor) {
+        PaintItem fill;
+        fill.kind = PaintItem::Fill;
+        fill.color = style.background;
+        out_.items.push_back(fill);
+    }
+    if (style.backgroundPicture >= 0) {
+        PaintItem picture;
+        picture.kind = PaintItem::Picture;
+        picture.picture = style.backgroundPicture;
+        picture.tiled = true;
+        out_.items.push_back(picture);
+    }
+    return slot;
+}
+
+void Layouter::SetBackground(const ComputedStyle& style, size_t slot, const RECT& rect) {
+    int count = (style.background != kNoColor) + (style.backgroundPicture >= 0);
+    for (int i = 0; i < count; ++i) out_.items[slot + i].rect = rect;
+}
+
+int Layouter::LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pending, TextAlign parentAlign) {
+    const ComputedStyle& style = StyleOf(node);
+    if (++depth_ > static_cast<int>(kMaxNesting) + 8) {  // cannot happen with a parsed tree
+        --depth_;
+        return y;
+    }
+    int saved = EnterLink(node);
+    int m[4], p[4];
+    for (int i = 0; i < 4; ++i) {
+        m[i] = style.margin[i].Resolve(width);
+        p[i] = std::max(0, style.padding[i].Resolve(width));
+    }
+    int top = ClampCoordinate(static_cast<long long>(y) + std::max(pending, m[0]));
+    if (node.tag == L"hr") {
+        int thickness = std::max(1, 2 * in_.dpi / 96);
+        PaintItem fill;
+        fill.kind = PaintItem::Fill;
+        fill.color = RGB(160, 160, 160);
+        int w = style.width.Resolve(width, width - m[1] - m[3]);
+        int left = x + m[3] + (style.textAlign == TextAlign::Center || parentAlign == TextAlign::Center ? (width - m[1] - m[3] - w) / 2 : 0);
+        fill.rect = {left, top, left + w, top + thickness};
+        out_.items.push_back(fill);
+        out_.boxes.push_back({fill.rect, &node});
+        pending = m[2];
+        link_ = saved;
+        --depth_;
+        return ClampCoordinate(static_cast<long long>(top) + thickness);
+    }
+    int boxWidth;
+    int boxX = x + m[3];
+    if (style.display == Display::Table) {
+        int height = LayoutTable(node, style, x + m[3], top, width - m[1] - m[3], parentAlign);
+        pending = m[2];
+        link_ = saved;
+        --depth_;
+        return ClampCoordinate(static_cast<long long>(top) + height);
+    }
+    boxWidth = style.width.IsAuto() ? width - m[1] - m[3] : style.width.Resolve(width);
+    boxWidth = std::max(boxWidth, 0);
+    if (!style.width.IsAuto() && parentAlign == TextAlign::Center) boxX = x + (width - boxWidth) / 2;
+    size_t background = ReserveBackground(style);
+    int contentTop = ClampCoordinate(static_cast<long long>(top) + p[0]);
+    int childPending = 0;
+    if (p[0] == 0) childPending = 0;
+    // A list item's marker stands on the baseline of its first line,
+    // wherever that line is (below a paragraph's margin, say).
+    const bool listItem = style.display == Display::ListItem;
+    FirstLine firstLine;
+    if (listItem) firstLineWaiters_.push_back(&firstLine);
+    int contentBottom = LayoutChildren(node, boxX + p[3], contentTop, std::max(boxWidth - p[1] - p[3], 0), childPending);
+    if (listItem && !firstLineWaiters_.empty() && firstLineWaiters_.back() == &firstLine) firstLineWaiters_.pop_back();
+    contentBottom += childPending;
+    int bottom = ClampCoordinate(static_cast<long long>(contentBottom) + p[2]);
+    int minHeight = style.height.unit == Length::Percent ? style.height.Resolve(in_.viewHeight)
+                                                         : style.height.Resolve(0, 0);
+    if (bottom - top < minHeight) bottom = ClampCoordinate(static_cast<long long>(top) + minHeight);
+    if (listItem) Marker(node, style, boxX + p[3], contentTop, firstLine);
+    SetBackground(style, background, {boxX, top, boxX + boxWidth, bottom});
+    out_.boxes.push_back({{boxX, top, boxX + boxWidth, bottom}, &node});
+    link_ = saved;
+    --depth_;
+    if (bottom == top) {  // an empty box: its margins collapse through it
+        pending = std::max({pending, m[0], m[2]});
+        return y;
+    }
+    pending = m[2];
+    return bottom;
+}
+
+// The list item's number: each list keeps its own count as its items
+// are laid out; "start" on an <ol> and "value" on an item set it.
+long long Layouter::NextNumber(const HtmlNode& item) {
+    auto counter = listCounters_.find(item.parent);
+    if (counter == listCounters_.end()) {
+        long long start = 1;
+        const std::wstring* attribute = item.parent && item.parent->tag == L"ol" ? item.parent->Attribute(L"start") : nullptr;
+        if (attribute) ParseListNumber(*attribute, start);
+        counter = listCounters_.emplace(item.parent, start).first;
+    }
+    if (const std::wstring* value = item.Attribute(L"value")) ParseListNumber(*value, counter->second);
+    return counter->second++;
+}
+
+// The marker left of the content, on the first line's baseline (or,
+// without a line, where one would start).
+void Layouter::Marker(const HtmlNode& node, const ComputedStyle& style, int contentX, int contentTop, const FirstLine& line) {
+    long long number = NextNumber(node);  // counted also when no marker shows
+    if (style.listStyle == ListStyle::None) return;
+    int font = FontOf(node);
+    const FontMetrics& metrics = in_.fonts->Metrics(font);
+    const int baseline = line.found ? line.baseline : contentTop + metrics.ascent;
+    PaintItem item;
+    item.color = style.color;
+    if (style.listStyle != ListStyle::Bullet) {
+        item.kind = PaintItem::Text;
+        item.font = font;
+        const std::wstring marker = MarkerNumber(number, style.listStyle) + L". ";
+        if (!AddRunText(item, marker, false)) return;
+        int w = in_.fonts->Width(font, marker.c_str(), static_cast<int>(marker.size()));
+        item.rect = {contentX - w, baseline - metrics.ascent, contentX, baseline - metrics.ascent + metrics.height};
+    } else {
+        int size = std::max(2, style.font.size / 3);
+        int top = baseline - metrics.height / 3 - size / 2;
+        item.kind = PaintItem::Fill;
+        item.rect = {contentX - size * 3, top, contentX - size * 2, top + size};
+    }
+    out_.items.push_back(std::move(item));
+}
+
+// A text's widths as a table asks for them: the narrowest it can be and
+// its width on one line.
+std::pair<int, int> Layouter::TextMinMax(const HtmlNode& text) {
+    InlinePieces& pieces = textPieces_;
+    pieces.clear();
+    bool lastSpace = true;
+    CollectInline(text, 0, pieces, lastSpace);
+    int minWidth = 0, line = 0, maxWidth = 0;
+    std::vector<int>& extents = extents_;
+    for (const auto& piece : pieces) {
+        if (piece.kind == InlinePiece::Break) {
+            maxWidth = std::max(maxWidth, line);
+            line = 0;
+            continue;
+        }
+        const PieceText chars = pieces.TextOf(piece);
+        int n = static_cast<int>(chars.text.size());
+        in_.fonts->MeasureRun(piece.font, chars.text.data(), n, extents);
+        auto at = [&](int i) { return i > 0 ? extents[i - 1] : 0; };
+        // The narrowest the text can be: its widest unbreakable segment.
+        if (piece.preformatted) minWidth = std::max(minWidth, at(n));
+        const int hyphenWidth = chars.softBegin == chars.softEnd ? 0 : in_.fonts->Width(piece.font, L"-", 1);
+        for (int i = 0; i < n && !piece.preformatted;) {
+            while (i < n && chars.text[i] == L' ') ++i;
+            int wordStart = i;
+            while (i < n && chars.text[i] != L' ') ++i;
+            for (int from = wordStart; from < i;) {
+                int to = SegmentEnd(chars, from, wordStart, i);
+                bool soft = to < i && IsSoftBreak(chars, to);
+                minWidth = std::max(minWidth, at(to) - at(from) + (soft ? hyphenWidth : 0));
+                from = to;
+            }
+        }
+        line = ClampCoordinate(static_cast<long long>(line) + at(n));
+    }
+    return {minWidth, std::max(maxWidth, line)};
+}
+
+void DisplayList::Clear() {
+    items.clear();
+    text.clear();
+    areas.clear();
+    boxes.clear();
+    links.clear();
+    height = 0;
+    background = RGB(255, 255, 255);
+}
+
+void DisplayList::ReleaseUnused() {
+    // Only room more than twice the need goes: a list of about the same
+    // size as the last keeps it for the next layout.
+    auto trim = [](auto& list) {
+        if (list.capacity() > 2 * list.size()) list.shrink_to_fit();
+    };
+    trim(items);
+    trim(text);
+    trim(areas);
+    trim(boxes);
+    trim(links);
+}
+
+DisplayList LayoutDocument(const LayoutInput& input, int width, DisplayList storage) {
+    storage.Clear();
+    return Layouter(input, std::move(storage)).Run(width);
+}
 
 }  // namespace html

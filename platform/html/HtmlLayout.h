@@ -33,13 +33,17 @@ struct PaintItem {
     bool tiled = false;   // Picture: a background repeated over the rect
     RECT rect = {};       // document coordinates; for text, the run's box
     COLORREF color = 0;   // Fill, Frame, Text
-    int thickness = 0;    // Frame: of its four sides, inside the rect
-    int picture = -1;     // Picture
-    int font = -1;        // Text
+    // What the kind draws with: items stay small, as a table of a million
+    // cells paints two million of them.
+    union {
+        int font = -1;   // Text
+        int picture;     // Picture
+        int thickness;   // Frame: of its four sides, inside the rect
+    };
     // Text: its characters in DisplayList::text, so that a million runs
     // are not a million strings.
+    uint32_t textStart = 0;
     uint32_t textLength = 0;
-    size_t textStart = 0;
 };
 
 struct LinkArea {
@@ -66,6 +70,10 @@ struct DisplayList {
     std::wstring_view TextOf(const PaintItem& item) const {
         return std::wstring_view(text).substr(item.textStart, item.textLength);
     }
+    // Empties the list, its room kept for the next layout.
+    void Clear();
+    // Gives back room far beyond what the list holds.
+    void ReleaseUnused();
 };
 
 // The styles of a document's elements, each element's at its HtmlNode::style.
@@ -81,12 +89,15 @@ struct LayoutInput {
     HtmlFonts* fonts;
     int dpi;
     int viewHeight;  // percentage heights are of the view
-    // How many nodes the tree has: most pages paint about one item and one
-    // box per node, so the lists start that large instead of doubling (and
-    // copying) their way up to a million entries.
+    // How many nodes the tree has and how many characters its texts: most
+    // pages paint about one item and one box per node, so the lists start
+    // that large instead of doubling (and copying) their way up.
     size_t nodes;
+    size_t textLength;
 };
 
-DisplayList LayoutDocument(const LayoutInput& input, int width);
+// The list is laid out in the storage given, an earlier list that is no
+// longer needed, so that its memory serves again.
+DisplayList LayoutDocument(const LayoutInput& input, int width, DisplayList storage = DisplayList());
 
 }  // namespace html

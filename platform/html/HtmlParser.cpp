@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <initializer_list>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace html {
@@ -16,19 +17,103 @@ const std::wstring* HtmlNode::Attribute(const wchar_t* name) const {
     return nullptr;
 }
 
+void Attributes::Add(std::wstring name, std::wstring value) {
+    if (!list_) list_ = std::make_unique<std::vector<Attribute>>();
+    list_->emplace_back(std::move(name), std::move(value));
+}
+
+std::vector<Attributes::Attribute> Attributes::Release() {
+    std::vector<Attribute> released;
+    if (list_) released.swap(*list_);
+    list_.reset();
+    return released;
+}
+
+bool Attributes::operator==(const Attributes& other) const {
+    if (empty() || other.empty()) return empty() == other.empty();
+    return *list_ == *other.list_;
+}
+
 HtmlNode* NodePool::New() {
-    if (used_ == blockSize_) {
-        blockSize_ = std::min(blockSize_ == 0 ? kFirstBlock : blockSize_ * 2, kLargestBlock);
-        blocks_.push_back(std::make_unique<HtmlNode[]>(blockSize_));
+    if (blocks_.empty() || used_ == BlockSize(current_)) {
+        if (!blocks_.empty()) ++current_;
+        if (current_ == blocks_.size()) blocks_.push_back(std::make_unique<HtmlNode[]>(BlockSize(current_)));
         used_ = 0;
     }
     ++count_;
-    return &blocks_.back()[used_++];
+    return &blocks_[current_][used_++];
+}
+
+void NodePool::Reset() {
+    for (size_t block = 0; block < blocks_.size() && block <= current_; ++block) {
+        const size_t used = block < current_ ? BlockSize(block) : used_;
+        for (size_t i = 0; i < used; ++i) blocks_[block][i] = HtmlNode();
+    }
+    current_ = 0;
+    used_ = 0;
+    count_ = 0;
+}
+
+void NodePool::ReleaseUnused() {
+    if (!blocks_.empty()) blocks_.resize(current_ + 1);
+}
+
+void TextPool::Append(HtmlNode& node, const wchar_t* data, size_t length) {
+    const size_t had = node.textLength;
+    if (had > 0 && node.textData + had == free_ && length <= left_) {
+        std::copy(data, data + length, free_);
+    } else {
+        const size_t needed = had + length;
+        if (needed > left_) {
+            // A text that grows by many appends gets room to grow into.
+            const size_t size = std::max(kBlock, had > 0 ? 2 * needed : needed);
+            // A kept block serves when it is large enough; one that is
+            // not makes way for a new one.
+            if (filled_ == blocks_.size() || blocks_[filled_].size < size) {
+                blocks_.insert(blocks_.begin() + static_cast<ptrdiff_t>(filled_), Block{std::unique_ptr<wchar_t[]>(new wchar_t[size]), size});
+            }
+            free_ = blocks_[filled_].chars.get();
+            left_ = blocks_[filled_].size;
+            ++filled_;
+        }
+        if (had > 0) std::copy(node.textData, node.textData + had, free_);
+        node.textData = free_;
+        free_ += had;
+        left_ -= had;
+        std::copy(data, data + length, free_);
+    }
+    free_ += length;
+    left_ -= length;
+    node.textLength = static_cast<uint32_t>(had + length);
+    size_ += length;
+}
+
+void TextPool::Reset() {
+    filled_ = 0;
+    free_ = nullptr;
+    left_ = 0;
+    size_ = 0;
+}
+
+void TextPool::ReleaseUnused() { blocks_.resize(filled_); }
+
+void HtmlTree::Reset() {
+    nodes.Reset();
+    texts.Reset();
+    tagNames.clear();
+    body = nullptr;
+    styleText.clear();
+    styleSheetLinks.clear();
+}
+
+void HtmlTree::ReleaseUnused() {
+    nodes.ReleaseUnused();
+    texts.ReleaseUnused();
 }
 
 std::wstring HtmlNode::InnerText() const {
-    std::wstring out = text;
-    for (const auto& child : children) out += child->InnerText();
+    std::wstring out(Text());
+    for (const HtmlNode* child : Children()) out += child->InnerText();
     return out;
 }
 
@@ -57,13 +142,79 @@ bool BelongsToHead(const std::wstring& tag) {
     return IsOneOf(tag, {L"title", L"meta", L"link", L"base", L"style", L"script", L"head"});
 }
 
+// What the parser needs to know of a tag name, worked out once per name.
+enum TagKind : unsigned {
+    kVoid = 1u << 0,
+    kClosesParagraph = 1u << 1,
+    kBelongsToHead = 1u << 2,
+    kParagraph = 1u << 3,   // p
+    kListItem = 1u << 4,    // li
+    kList = 1u << 5,        // ul, ol
+    kCell = 1u << 6,        // td, th
+    kRow = 1u << 7,         // tr
+    kTable = 1u << 8,
+    kBlockquote = 1u << 9,
+    kStyle = 1u << 10,
+    kSkipped = 1u << 11,    // script, title: their text is dropped
+    kHead = 1u << 12,
+    kLink = 1u << 13,
+    kHtml = 1u << 14,
+    kBody = 1u << 15,
+    kPre = 1u << 16,
+};
+
+unsigned KindsOf(const std::wstring& tag) {
+    const struct {
+        bool is;
+        unsigned kind;
+    } kinds[] = {
+        {IsVoid(tag), kVoid},
+        {ClosesParagraph(tag), kClosesParagraph},
+        {BelongsToHead(tag), kBelongsToHead},
+        {tag == L"p", kParagraph},
+        {tag == L"li", kListItem},
+        {IsOneOf(tag, {L"ul", L"ol"}), kList},
+        {IsOneOf(tag, {L"td", L"th"}), kCell},
+        {tag == L"tr", kRow},
+        {tag == L"table", kTable},
+        {tag == L"blockquote", kBlockquote},
+        {tag == L"style", kStyle},
+        {IsOneOf(tag, {L"script", L"title"}), kSkipped},
+        {tag == L"head", kHead},
+        {tag == L"link", kLink},
+        {tag == L"html", kHtml},
+        {tag == L"body", kBody},
+        {tag == L"pre", kPre},
+    };
+    unsigned result = 0;
+    for (const auto& kind : kinds) {
+        if (kind.is) result |= kind.kind;
+    }
+    return result;
+}
+
+// The C library's character classes, answered here for ASCII: markup is
+// mostly ASCII, and the library's calls cost more than the rest of a tag.
+bool IsSpaceChar(wchar_t c) { return c < 0x80 ? c == L' ' || (c >= L'\t' && c <= L'\r') : iswspace(c) != 0; }
+bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
+bool IsLetter(wchar_t c) { return c < 0x80 ? IsAsciiLetter(c) : iswalpha(c) != 0; }
+bool IsLetterOrDigit(wchar_t c) {
+    return c < 0x80 ? IsAsciiLetter(c) || (c >= L'0' && c <= L'9') : iswalnum(c) != 0;
+}
+wchar_t Lower(wchar_t c) {
+    if (c < 0x80) return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
+    return static_cast<wchar_t>(towlower(c));
+}
+
 class Parser {
 public:
-    explicit Parser(const std::wstring& source)
-        : p_(source.data()), end_(source.data() + source.size()) {
+    Parser(const std::wstring& source, HtmlTree storage)
+        : p_(source.data()), end_(source.data() + source.size()), tree_(std::move(storage)) {
+        tree_.Reset();
         tree_.body = tree_.nodes.New();
-        tree_.body->tag = Intern(L"body");
-        stack_.push_back(tree_.body);
+        const KnownTag& body = Known(L"body");
+        tree_.body->tag = body.name;
+        stack_.push_back({tree_.body, nullptr, body.kinds});
     }
 
     HtmlTree Run() {
@@ -74,11 +225,11 @@ public:
                     SkipDeclaration();
                     continue;
                 }
-                if (next == L'/' && p_ + 2 < end_ && iswalpha(p_[2])) {
+                if (next == L'/' && p_ + 2 < end_ && IsLetter(p_[2])) {
                     EndTag();
                     continue;
                 }
-                if (iswalpha(next)) {
+                if (IsLetter(next)) {
                     StartTag();
                     continue;
                 }
@@ -91,6 +242,18 @@ public:
     }
 
 private:
+    struct KnownTag {
+        TagName name;
+        unsigned kinds;
+    };
+
+    // An element open for content, and its last child so far.
+    struct OpenElement {
+        HtmlNode* node;
+        HtmlNode* lastChild;
+        unsigned kinds;
+    };
+
     void SkipDeclaration() {
         if (end_ - p_ >= 4 && p_[2] == L'-' && p_[3] == L'-') {
             for (p_ += 4; p_ < end_; ++p_) {
@@ -105,17 +268,16 @@ private:
         if (p_ < end_) ++p_;
     }
 
-    std::wstring ReadName() {
-        std::wstring name;
-        while (p_ < end_ && (iswalnum(*p_) || *p_ == L'-' || *p_ == L'_' || *p_ == L':')) {
-            name += static_cast<wchar_t>(towlower(*p_));
+    void ReadName(std::wstring& name) {
+        name.clear();
+        while (p_ < end_ && (IsLetterOrDigit(*p_) || *p_ == L'-' || *p_ == L'_' || *p_ == L':')) {
+            name += Lower(*p_);
             ++p_;
         }
-        return name;
     }
 
     void SkipSpace() {
-        while (p_ < end_ && iswspace(*p_)) ++p_;
+        while (p_ < end_ && IsSpaceChar(*p_)) ++p_;
     }
 
     void ReadAttributes(HtmlNode& node) {
@@ -124,15 +286,15 @@ private:
         const size_t kFewAttributes = 16;
         std::unordered_set<std::wstring> names;
         for (;;) {
-            while (p_ < end_ && (iswspace(*p_) || *p_ == L'/')) ++p_;
+            while (p_ < end_ && (IsSpaceChar(*p_) || *p_ == L'/')) ++p_;
             if (p_ >= end_) return;
             if (*p_ == L'>') {
                 ++p_;
                 return;
             }
             std::wstring name;
-            while (p_ < end_ && !iswspace(*p_) && *p_ != L'=' && *p_ != L'>' && *p_ != L'/') {
-                name += static_cast<wchar_t>(towlower(*p_));
+            while (p_ < end_ && !IsSpaceChar(*p_) && *p_ != L'=' && *p_ != L'>' && *p_ != L'/') {
+                name += Lower(*p_);
                 ++p_;
             }
             if (name.empty()) {  // a stray "=" or the like
@@ -152,7 +314,7 @@ private:
                     AppendDecodedAttribute(start, p_, value);
                     if (p_ < end_) ++p_;
                 } else {
-                    while (p_ < end_ && !iswspace(*p_) && *p_ != L'>') ++p_;
+                    while (p_ < end_ && !IsSpaceChar(*p_) && *p_ != L'>') ++p_;
                     AppendDecodedAttribute(start, p_, value);
                 }
             }
@@ -164,7 +326,7 @@ private:
                 }
                 if (!names.insert(name).second) continue;
             }
-            node.attributes.emplace_back(std::move(name), std::move(value));
+            node.attributes.Add(std::move(name), std::move(value));
         }
     }
 
@@ -191,47 +353,67 @@ private:
         ++p_;
         // Read aside: only an element that joins the tree takes a pooled node.
         HtmlNode& node = scratch_;
-        tagName_ = ReadName();
+        ReadName(tagName_);
         node.attributes.clear();
         ReadAttributes(node);
         const std::wstring& tag = tagName_;
-        if (tag == L"style") {
+        const KnownTag& known = Known(tag);
+        const unsigned kinds = known.kinds;
+        if (kinds & kStyle) {
             tree_.styleText += ReadRawText(tag);
             tree_.styleText += L'\n';
             return;
         }
-        if (tag == L"script" || tag == L"title") {
+        if (kinds & kSkipped) {
             ReadRawText(tag);
             return;
         }
-        if (tag == L"head") {
+        if (kinds & kHead) {
             inHead_ = true;
             return;
         }
-        if (tag == L"link") NoteStyleSheetLink(node);
-        if (inHead_ && BelongsToHead(tag)) return;
+        if (kinds & kLink) NoteStyleSheetLink(node);
+        if (inHead_ && (kinds & kBelongsToHead)) return;
         inHead_ = false;
-        if (tag == L"html") return;
-        if (tag == L"body") {  // its attributes go to the one body
-            for (auto& attribute : node.attributes) {
+        if (kinds & kHtml) return;
+        if (kinds & kBody) {  // its attributes go to the one body
+            for (auto& attribute : node.attributes.Release()) {
                 if (!tree_.body->Attribute(attribute.first.c_str())) {
-                    tree_.body->attributes.push_back(std::move(attribute));
+                    tree_.body->attributes.Add(std::move(attribute.first), std::move(attribute.second));
                 }
             }
             return;
         }
-        ImplyEndTags(tag);
-        HtmlNode* parent = stack_.back();
-        HtmlNode* raw = tree_.nodes.New();
-        raw->tag = Intern(tag);
+        ImplyEndTags(kinds);
+        HtmlNode* raw = AddChild(stack_.back());
+        raw->tag = known.name;
         raw->attributes = std::move(node.attributes);
-        raw->parent = parent;
-        parent->children.push_back(raw);
-        if (!IsVoid(tag) && stack_.size() < kMaxNesting) stack_.push_back(raw);
-        if (tag == L"pre") SkipOneNewline();
+        if (!(kinds & kVoid) && stack_.size() < kMaxNesting) stack_.push_back({raw, nullptr, kinds});
+        if (kinds & kPre) SkipOneNewline();
     }
 
-    TagName Intern(const std::wstring& name) { return TagName(&*tree_.tagNames.insert(name).first); }
+    // The name's one copy in the tree and its kinds; names are interned as
+    // their start tags are read.
+    const KnownTag& Known(const std::wstring& name) {
+        auto found = known_.find(name);
+        if (found == known_.end()) {
+            TagName interned(&*tree_.tagNames.insert(name).first);
+            found = known_.emplace(name, KnownTag{interned, KindsOf(name)}).first;
+        }
+        return found->second;
+    }
+
+    HtmlNode* AddChild(OpenElement& parent) {
+        HtmlNode* child = tree_.nodes.New();
+        child->parent = parent.node;
+        if (parent.lastChild) {
+            parent.lastChild->nextSibling = child;
+        } else {
+            parent.node->firstChild = child;
+        }
+        parent.lastChild = child;
+        return child;
+    }
 
     // A line break right after the start tag is not part of the text.
     void SkipOneNewline() {
@@ -248,71 +430,82 @@ private:
         if (lower.find(L"stylesheet") != std::wstring::npos) tree_.styleSheetLinks.push_back(*href);
     }
 
-    // Closes the innermost open element named tag, looking no further out
-    // than the first of the boundaries.
-    void CloseWithin(std::initializer_list<const wchar_t*> tags,
-                     std::initializer_list<const wchar_t*> boundaries) {
+    // Closes the innermost open element of one of the kinds, looking no
+    // further out than the first of the boundaries.
+    void CloseWithin(unsigned kinds, unsigned boundaries) {
         for (size_t i = stack_.size(); i-- > 1;) {
-            const std::wstring& open = stack_[i]->tag;
-            if (IsOneOf(open, tags)) {
+            if (stack_[i].kinds & kinds) {
                 stack_.resize(i);
                 return;
             }
-            if (IsOneOf(open, boundaries)) return;
+            if (stack_[i].kinds & boundaries) return;
         }
     }
 
-    void ImplyEndTags(const std::wstring& tag) {
-        if (ClosesParagraph(tag)) CloseWithin({L"p"}, {L"td", L"th", L"li", L"table", L"blockquote"});
-        if (tag == L"li") CloseWithin({L"li"}, {L"ul", L"ol", L"table"});
-        if (tag == L"td" || tag == L"th") CloseWithin({L"td", L"th"}, {L"tr", L"table"});
-        if (tag == L"tr") CloseWithin({L"tr"}, {L"table"});
+    void ImplyEndTags(unsigned kinds) {
+        if (kinds & kClosesParagraph) CloseWithin(kParagraph, kCell | kListItem | kTable | kBlockquote);
+        if (kinds & kListItem) CloseWithin(kListItem, kList | kTable);
+        if (kinds & kCell) CloseWithin(kCell, kRow | kTable);
+        if (kinds & kRow) CloseWithin(kRow, kTable);
     }
 
     void EndTag() {
         p_ += 2;
-        std::wstring tag = ReadName();
+        ReadName(tagName_);
         while (p_ < end_ && *p_ != L'>') ++p_;
         if (p_ < end_) ++p_;
-        if (tag == L"head") inHead_ = false;
+        if (tagName_ == L"head") inHead_ = false;
+        // Every open element's name is known: a name that is not closes none.
+        auto known = known_.find(tagName_);
+        const unsigned kinds = known == known_.end() ? 0 : known->second.kinds;
         for (size_t i = stack_.size(); i-- > 1;) {
-            if (stack_[i]->tag == tag) {
+            if (known != known_.end() && stack_[i].node->tag.SameCopy(known->second.name)) {
                 stack_.resize(i);
                 return;
             }
             // An end tag never reaches out of a table cell or list item
             // that it does not close.
-            if (tag != L"table" && tag != L"tr" && IsOneOf(stack_[i]->tag, {L"td", L"th", L"table"})) return;
+            if (!(kinds & (kTable | kRow)) && (stack_[i].kinds & (kCell | kTable))) return;
         }
     }
 
     void AddText(const wchar_t* begin, const wchar_t* end) {
         if (inHead_) {
             bool blank = true;
-            for (const wchar_t* q = begin; q < end && blank; ++q) blank = iswspace(*q) != 0;
+            for (const wchar_t* q = begin; q < end && blank; ++q) blank = IsSpaceChar(*q);
             if (blank) return;
             inHead_ = false;  // text ends the head, as in a browser
         }
-        HtmlNode* parent = stack_.back();
-        if (parent->children.empty() || !parent->children.back()->IsText()) {
-            HtmlNode* node = tree_.nodes.New();
-            node->parent = parent;
-            parent->children.push_back(node);
+        text_.clear();
+        AppendDecodedText(begin, end, text_);
+        OpenElement& parent = stack_.back();
+        const wchar_t* rest = text_.data();
+        size_t left = text_.size();
+        HtmlNode* node = parent.lastChild;
+        if (!node || !node->IsText()) node = AddChild(parent);
+        for (;;) {  // a text longer than a node holds goes on in the next
+            size_t part = std::min(left, TextPool::kMaxNodeText - node->textLength);
+            tree_.texts.Append(*node, rest, part);
+            rest += part;
+            left -= part;
+            if (left == 0) break;
+            node = AddChild(parent);
         }
-        AppendDecodedText(begin, end, parent->children.back()->text);
     }
 
     const wchar_t* p_;
     const wchar_t* end_;
     HtmlTree tree_;
-    std::vector<HtmlNode*> stack_;
-    std::wstring tagName_;  // of the start tag being read
+    std::unordered_map<std::wstring, KnownTag> known_;
+    std::vector<OpenElement> stack_;
+    std::wstring tagName_;  // of the tag being read
     HtmlNode scratch_;      // its attributes
+    std::wstring text_;     // the text being added, decoded
     bool inHead_ = false;
 };
 
 }  // namespace
 
-HtmlTree ParseHtml(const std::wstring& text) { return Parser(text).Run(); }
+HtmlTree ParseHtml(const std::wstring& text, HtmlTree storage) { return Parser(text, std::move(storage)).Run(); }
 
 }  // namespace html

@@ -10,6 +10,8 @@
 
 namespace html {
 
-HtmlTree ParseHtml(const std::wstring& text);
+// The tree is built in the storage given, the nodes and text of an earlier
+// tree that is no longer needed, so that its memory serves again.
+HtmlTree ParseHtml(const std::wstring& text, HtmlTree storage = HtmlTree());
 
 }  // namespace html

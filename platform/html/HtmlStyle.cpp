@@ -13,6 +13,9 @@ int Length::Resolve(int base, int fallback) const {
     if (std::isnan(pixels)) return 0;
     if (pixels < -kMaxLength) return -kMaxLength;
     if (pixels > kMaxLength) return kMaxLength;
+    // Most lengths are whole pixels already, and rounding is a library call.
+    const int whole = static_cast<int>(pixels);
+    if (whole == pixels) return whole;
     return static_cast<int>(std::lround(pixels));
 }
 

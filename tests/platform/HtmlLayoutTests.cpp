@@ -160,6 +160,79 @@ TEST(HtmlLayoutTest, ParserForgivesBrokenMarkup) {
     }
 }
 
+// The tree as "tag(children)" with texts as "#text".
+std::wstring Shape(const html::HtmlNode& node) {
+    if (node.IsText()) return L"#" + std::wstring(node.Text());
+    std::wstring shape = node.tag.str() + L"(";
+    for (const html::HtmlNode* child : node.Children()) {
+        if (shape.back() != L'(') shape += L' ';
+        shape += Shape(*child);
+    }
+    return shape + L")";
+}
+
+TEST(HtmlLayoutTest, TheTreeKeepsChildrenInOrderAndEachTextWhole) {
+    // Long enough to outgrow a block of the tree's text store mid-node.
+    const std::wstring longText(70000, L'x');
+    struct Case {
+        std::wstring source;
+        std::wstring shape;
+    } cases[] = {
+        {L"<p>one<b>two</b>three</p><p>four", L"body(p(#one b(#two) #three) p(#four))"},
+        {L"a<!-- c -->b<title>t</title>c<br>d", L"body(#abc br() #d)"},
+        {L"<table><tr><td>1<td>2<tr><td>3</table>", L"body(table(tr(td(#1) td(#2)) tr(td(#3))))"},
+        {L"<i>" + longText + L"<!---->" + longText + L"</i>y<b>z</b>",
+         L"body(i(#" + longText + longText + L") #y b(#z))"},
+        {L"<p>" + longText + L"<p>" + longText + L"!", L"body(p(#" + longText + L") p(#" + longText + L"!))"},
+    };
+    for (const auto& c : cases) {
+        html::HtmlTree tree = html::ParseHtml(c.source);
+        EXPECT_EQ(Shape(*tree.body), c.shape) << c.source.substr(0, 80);
+    }
+}
+
+// What a laid-out document shows and where, as text: items with their
+// texts and boxes with their elements' tags.
+std::wstring Drawn(const HtmlDocument& document) {
+    const html::DisplayList& list = document.Display();
+    std::wstring drawn = L"height " + std::to_wstring(list.height) + L"\n";
+    auto rect = [](const RECT& r) {
+        return std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L"," + std::to_wstring(r.right) + L"," +
+               std::to_wstring(r.bottom);
+    };
+    for (const auto& item : list.items) {
+        drawn += std::to_wstring(item.kind) + L" " + rect(item.rect) + L" " + std::to_wstring(item.color);
+        if (item.kind == html::PaintItem::Text) drawn += L" " + std::wstring(list.TextOf(item));
+        drawn += L"\n";
+    }
+    for (const auto& box : list.boxes) drawn += box.element->tag.str() + L" " + rect(box.rect) + L"\n";
+    for (const auto& area : list.areas) drawn += list.links[area.link] + L" " + rect(area.rect) + L"\n";
+    return drawn;
+}
+
+TEST(HtmlLayoutTest, ADocumentBuiltInItsPredecessorsMemoryIsLaidOutAsAFreshOne) {
+    std::wstring table = L"<table border=1>";
+    for (int i = 0; i < 300; ++i) table += L"<tr><td class=c" + std::to_wstring(i % 7) + L">cell " + std::to_wstring(i) + L"<td>x";
+    table += L"</table>";
+    const std::wstring article =
+        L"<style>.c1{color:#123456}</style><h1 id=t>Title</h1><p>Text with <a href=\"doc://1\">a link</a> and "
+        L"<b>bold</b>.<ol start=3><li>one<li>two</ol><pre>  kept\n  lines</pre>" + std::wstring(70000, L'w');
+    const std::wstring pages[] = {table, article, L"<p>short", table};
+    HtmlDocument reused;
+    for (const auto& page : pages) {
+        // A viewer is emptied before each document, as the host does.
+        reused.Load(L"", 96);
+        reused.Layout(kWidth, kViewHeight, 0);
+        reused.Load(page, 96);
+        reused.Layout(kWidth, kViewHeight, 0);
+        HtmlDocument fresh;
+        fresh.Load(page, 96);
+        fresh.Layout(kWidth, kViewHeight, 0);
+        EXPECT_EQ(Drawn(reused), Drawn(fresh)) << page.substr(0, 60);
+        EXPECT_EQ(reused.Root()->InnerText(), fresh.Root()->InnerText());
+    }
+}
+
 TEST(HtmlLayoutTest, DeepNestingIsBoundedAndStillLaidOut) {
     std::wstring deep;
     for (int i = 0; i < 20000; ++i) deep += (i % 3 == 0) ? L"<div>" : (i % 3 == 1) ? L"<b>" : L"<table><tr><td>";

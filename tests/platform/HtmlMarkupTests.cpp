@@ -92,8 +92,9 @@ TEST(HtmlMarkupTest, CharacterReferencesGiveTheCharactersBrowsersShow) {
 TEST(HtmlMarkupTest, AnAttributeKeepsALegacyNameThatLettersDigitsOrEqualsFollow) {
     html::HtmlTree tree = html::ParseHtml(
         L"<a href=\"?a=1&copy=2&amp=3&lt5&gt;&nbsp x&copy\" title='&notit; &not &#151;'>x</a>");
-    ASSERT_EQ(tree.body->children.size(), 1u);
-    const html::HtmlNode& a = *tree.body->children[0];
+    ASSERT_NE(tree.body->firstChild, nullptr);
+    ASSERT_EQ(tree.body->firstChild->nextSibling, nullptr);
+    const html::HtmlNode& a = *tree.body->firstChild;
     ASSERT_NE(a.Attribute(L"href"), nullptr);
     EXPECT_EQ(*a.Attribute(L"href"), L"?a=1&copy=2&amp=3&lt5>\u00A0 x\u00A9");
     EXPECT_EQ(*a.Attribute(L"title"), L"&notit; \u00AC \u2014");

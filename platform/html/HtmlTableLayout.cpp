@@ -1,0 +1,256 @@
+#include "platform/html/Layouter.h"
+
+namespace html {
+
+template <typename RowVisitor>
+void Layouter::ForEachRow(const HtmlNode& table, RowVisitor&& visit) const {
+    std::vector<Cell> cells;
+    auto addCells = [&](const HtmlNode& parent) {
+        cells.clear();
+        int column = 0;
+        for (const HtmlNode* cell : parent.Children()) {
+            if (cell->tag != L"td" && cell->tag != L"th") continue;
+            if (StyleOf(*cell).display == Display::None) continue;
+            int span = StyleOf(*cell).colspan;
+            cells.push_back({cell, column, span});
+            column += span;
+        }
+        if (!cells.empty()) visit(static_cast<const std::vector<Cell>&>(cells), column);
+    };
+    addCells(table);  // cells that stand directly in the table
+    auto addRow = [&](const HtmlNode& row) {
+        if (row.tag == L"tr" && StyleOf(row).display != Display::None) addCells(row);
+    };
+    for (const HtmlNode* child : table.Children()) {
+        if (child->tag == L"tbody" || child->tag == L"thead" || child->tag == L"tfoot") {
+            for (const HtmlNode* row : child->Children()) addRow(*row);
+        } else {
+            addRow(*child);
+        }
+    }
+}
+
+int Layouter::Spacing(const HtmlNode& table) const {
+    const std::wstring* attribute = table.Attribute(L"cellspacing");
+    int css = attribute ? std::min(std::max(_wtoi(attribute->c_str()), 0), 50) : 2;
+    return css * in_.dpi / 96;
+}
+
+void Layouter::ShiftCell(const PlacedCell& placed, const ComputedStyle& style, int shift) {
+    if (shift == 0) return;
+    int count = (style.background != kNoColor) + (style.backgroundPicture >= 0);
+    for (size_t i = placed.items; i < placed.itemsEnd; ++i) {
+        if (i >= placed.background && i < placed.background + count) continue;
+        OffsetRect(&out_.items[i].rect, 0, shift);
+    }
+    for (size_t i = placed.areas; i < placed.areasEnd; ++i) OffsetRect(&out_.areas[i].rect, 0, shift);
+    for (size_t i = placed.boxes; i < placed.boxesEnd; ++i) OffsetRect(&out_.boxes[i].rect, 0, shift);
+}
+
+int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int x, int y, int width, TextAlign parentAlign) {
+    // The rows are walked again for each step rather than kept: a table of
+    // a million cells then holds no million records.
+    int columns = 0;
+    bool hasRows = false;
+    int spacing = Spacing(table);
+    int border = style.border;
+    // Column widths add up in 64 bits: thousands of columns of clamped
+    // lengths still fit. The columns are counted on the first walk; the
+    // single cells it measures lie within those counted so far.
+    std::vector<long long> colMin, colMax;
+    for (int pass = 0; pass < 2; ++pass) {  // single cells first, then spans
+        ForEachRow(table, [&](const std::vector<Cell>& cells, int rowColumns) {
+            if (rowColumns > columns) {
+                columns = rowColumns;
+                colMin.resize(columns, 0);
+                colMax.resize(columns, 0);
+            }
+            hasRows = true;
+            for (const Cell& cell : cells) {
+                if ((cell.span > 1) != (pass == 1)) continue;
+                std::pair<int, int> mm = MinMax(*cell.node);
+                const ComputedStyle& cs = StyleOf(*cell.node);
+                if (cs.width.unit == Length::Pixels) mm.first = mm.second = std::max(mm.first, cs.width.Resolve(0));
+                int last = std::min(cell.column + cell.span, columns);
+                long long haveMin = 0, haveMax = 0;
+                for (int c = cell.column; c < last; ++c) haveMin += colMin[c], haveMax += colMax[c];
+                long long gaps = static_cast<long long>(cell.span - 1) * spacing;
+                int n = last - cell.column;
+                for (int c = cell.column; c < last && n > 0; ++c) {
+                    if (mm.first - gaps > haveMin) colMin[c] += (mm.first - gaps - haveMin) / n;
+                    if (mm.second - gaps > haveMax) colMax[c] += (mm.second - gaps - haveMax) / n;
+                    colMax[c] = std::max(colMax[c], colMin[c]);
+                }
+            }
+        });
+    }
+    long long chrome = 2LL * border + static_cast<long long>(spacing) * (columns + 1);
+    long long sumMin = 0, sumMax = 0;
+    for (int c = 0; c < columns; ++c) sumMin += colMin[c], sumMax += colMax[c];
+    long long tableWidth = style.width.IsAuto() ? std::min<long long>(width, sumMax + chrome) : style.width.Resolve(width);
+    tableWidth = ClampCoordinate(std::max(tableWidth, sumMin + chrome));
+    std::vector<long long> colWidth = colMin;
+    long long extra = tableWidth - chrome - sumMin;
+    long long flexible = sumMax - sumMin;
+    for (int c = 0; c < columns && extra > 0; ++c) {
+        colWidth[c] += flexible > 0 ? static_cast<long long>(static_cast<double>(extra) * (colMax[c] - colMin[c]) / flexible)
+                                    : extra / columns;
+    }
+    TextAlign align = parentAlign;
+    if (const std::wstring* attribute = table.Attribute(L"align")) {
+        align = _wcsicmp(attribute->c_str(), L"center") == 0 ? TextAlign::Center
+              : _wcsicmp(attribute->c_str(), L"right") == 0 ? TextAlign::Right : TextAlign::Left;
+    }
+    int left = x;
+    if (align == TextAlign::Center && tableWidth < width) left += static_cast<int>((width - tableWidth) / 2);
+    if (align == TextAlign::Right && tableWidth < width) left += static_cast<int>(width - tableWidth);
+    size_t background = ReserveBackground(style);
+    std::vector<int> colX(columns + 1, left + border + spacing);
+    for (int c = 0; c < columns; ++c) colX[c + 1] = ClampCoordinate(colX[c] + colWidth[c] + spacing);
+    int rowTop = ClampCoordinate(static_cast<long long>(y) + border + spacing);
+    std::vector<PlacedCell> placed;
+    ForEachRow(table, [&](const std::vector<Cell>& cells, int) {
+        placed.clear();
+        for (const Cell& cell : cells) {
+            const ComputedStyle& cs = StyleOf(*cell.node);
+            int last = std::min(cell.column + cell.span, columns);
+            int cellX = colX[cell.column];
+            int cellW = colX[last] - spacing - cellX;
+            int p[4];
+            for (int i = 0; i < 4; ++i) p[i] = std::max(0, cs.padding[i].Resolve(cellW));
+            int inset = cs.border;
+            PlacedCell entry{&cell, &cs, ReserveBackground(cs), 0, 0, 0, 0, 0, 0, 0, 0};
+            entry.items = out_.items.size();
+            entry.areas = out_.areas.size();
+            entry.boxes = out_.boxes.size();
+            int pending = 0;
+            int saved = link_;
+            int outerBaseline = firstBaseline_;
+            firstBaseline_ = kNoBaseline;
+            ++depth_;
+            int contentTop = ClampCoordinate(static_cast<long long>(rowTop) + inset + p[0]);
+            int bottom = LayoutChildren(*cell.node, cellX + inset + p[3], contentTop,
+                                        std::max(cellW - 2 * inset - p[1] - p[3], 0), pending);
+            --depth_;
+            link_ = saved;
+            entry.itemsEnd = out_.items.size();
+            entry.areasEnd = out_.areas.size();
+            entry.boxesEnd = out_.boxes.size();
+            // A cell without lines has its baseline at its content's bottom.
+            entry.baseline = (firstBaseline_ != kNoBaseline ? firstBaseline_ : bottom) - rowTop;
+            if (outerBaseline == kNoBaseline) outerBaseline = firstBaseline_;
+            firstBaseline_ = outerBaseline;
+            entry.height = ClampCoordinate(static_cast<long long>(bottom) - rowTop + p[2] + inset);
+            placed.push_back(entry);
+        }
+        // Baseline cells line their first lines up; then every cell
+        // fits in the row, and the others align within it.
+        int rowBaseline = 0;
+        for (const auto& entry : placed) {
+            if (entry.style->verticalAlign == VerticalAlign::Baseline) {
+                rowBaseline = std::max(rowBaseline, entry.baseline);
+            }
+        }
+        int rowHeight = 0;
+        for (const auto& entry : placed) {
+            const ComputedStyle& cs = *entry.style;
+            int wanted = cs.height.unit == Length::Percent ? cs.height.Resolve(in_.viewHeight) : cs.height.Resolve(0, 0);
+            int lowered = cs.verticalAlign == VerticalAlign::Baseline ? rowBaseline - entry.baseline : 0;
+            rowHeight = std::max({rowHeight, entry.height + lowered, wanted});
+        }
+        for (const auto& entry : placed) {
+            const ComputedStyle& cs = *entry.style;
+            int shift = cs.verticalAlign == VerticalAlign::Middle   ? (rowHeight - entry.height) / 2
+                      : cs.verticalAlign == VerticalAlign::Bottom   ? rowHeight - entry.height
+                      : cs.verticalAlign == VerticalAlign::Baseline ? rowBaseline - entry.baseline
+                                                                    : 0;
+            ShiftCell(entry, cs, shift);
+            int last = std::min(entry.cell->column + entry.cell->span, columns);
+            RECT box = {colX[entry.cell->column], rowTop, colX[last] - spacing,
+                        ClampCoordinate(static_cast<long long>(rowTop) + rowHeight)};
+            SetBackground(cs, entry.background, box);
+            out_.boxes.push_back({box, entry.cell->node});
+            if (cs.border > 0) Frame(box, cs.border, RGB(128, 128, 128));
+        }
+        rowTop = ClampCoordinate(static_cast<long long>(rowTop) + rowHeight + spacing);
+    });
+    int height = hasRows ? ClampCoordinate(static_cast<long long>(rowTop) - y + border) : 0;
+    RECT box = {left, y, static_cast<LONG>(left + tableWidth), ClampCoordinate(static_cast<long long>(y) + height)};
+    SetBackground(style, background, box);
+    if (height > 0) Frame(box, border, RGB(128, 128, 128));
+    out_.boxes.push_back({box, &table});
+    return height;
+}
+
+// Only tables' widths are remembered: each enclosing table asks for a
+// nested one again, while any other subtree is asked about by its own
+// table's layout and measuring alone. A table of a million cells thus
+// keeps no million entries.
+std::pair<int, int> Layouter::MinMax(const HtmlNode& node) {
+    if (node.IsText() || StyleOf(node).display != Display::Table) return ComputeMinMax(node);
+    auto cached = minMax_.find(&node);
+    if (cached != minMax_.end()) return cached->second;
+    std::pair<int, int> result = ComputeMinMax(node);
+    minMax_[&node] = result;
+    return result;
+}
+
+std::pair<int, int> Layouter::ComputeMinMax(const HtmlNode& node) {
+    const ComputedStyle& style = StyleOf(node);
+    if (!node.IsText() && style.display == Display::None) return {0, 0};
+    if (node.IsText()) return TextMinMax(node);
+    if (node.tag == L"img") {
+        InlinePiece piece;
+        ImageSize(node, 0, piece);
+        return {piece.width, piece.width};
+    }
+    int minWidth = 0, maxWidth = 0, line = 0;
+    if (style.display == Display::Table) {
+        int columns = 0;
+        ForEachRow(node, [&](const std::vector<Cell>& cells, int rowColumns) {
+            columns = std::max(columns, rowColumns);
+            long long rowMin = 0, rowMax = 0;
+            for (const Cell& cell : cells) {
+                std::pair<int, int> mm = MinMax(*cell.node);
+                rowMin += mm.first;
+                rowMax += mm.second;
+            }
+            minWidth = ClampCoordinate(std::max<long long>(minWidth, rowMin));
+            maxWidth = ClampCoordinate(std::max<long long>(maxWidth, rowMax));
+        });
+        long long chrome = 2LL * style.border + static_cast<long long>(Spacing(node)) * (columns + 1);
+        minWidth = ClampCoordinate(minWidth + chrome);
+        maxWidth = ClampCoordinate(maxWidth + chrome);
+    } else {
+        for (const HtmlNode* child : node.Children()) {
+            if (child->tag == L"br") {
+                maxWidth = std::max(maxWidth, line);
+                line = 0;
+                continue;
+            }
+            std::pair<int, int> mm = MinMax(*child);
+            minWidth = std::max(minWidth, mm.first);
+            if (IsBlockLevel(*child)) {
+                maxWidth = std::max({maxWidth, line, mm.second});
+                line = 0;
+            } else {
+                line = ClampCoordinate(static_cast<long long>(line) + mm.second);
+            }
+        }
+        maxWidth = std::max(maxWidth, line);
+    }
+    int sides = 0;
+    for (int i : {1, 3}) {
+        if (style.margin[i].unit == Length::Pixels) sides += std::max(0, style.margin[i].Resolve(0));
+        if (style.padding[i].unit == Length::Pixels) sides += std::max(0, style.padding[i].Resolve(0));
+    }
+    sides += 2 * style.border;
+    if (style.width.unit == Length::Pixels && style.display != Display::Inline) {
+        int fixed = style.width.Resolve(0);
+        minWidth = maxWidth = std::max(minWidth, fixed);
+    }
+    return {ClampCoordinate(static_cast<long long>(minWidth) + sides),
+            ClampCoordinate(static_cast<long long>(std::max(maxWidth, minWidth)) + sides)};
+}
+
+}  // namespace html

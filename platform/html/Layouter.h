@@ -1,0 +1,206 @@
+// The one pass that turns a styled tree into a display list
+// (LayoutDocument): blocks, inline pieces, lines and list markers are laid
+// out in HtmlLayout.cpp, tables and the widths they ask of their cells in
+// HtmlTableLayout.cpp.
+#pragma once
+
+#include "platform/html/HtmlLayout.h"
+
+#include <algorithm>
+#include <climits>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace html {
+
+// Positions stay within a billion pixels: sums of lengths are taken in 64
+// bits and saturate there instead of wrapping round.
+constexpr long long kMaxCoordinate = 1 << 30;
+
+inline int ClampCoordinate(long long value) {
+    return static_cast<int>(std::min(std::max(value, -kMaxCoordinate), kMaxCoordinate));
+}
+
+constexpr int kNoBaseline = INT_MIN;
+
+struct InlinePiece {
+    enum Kind { Text, Image, Break } kind = Text;
+    int font = 0;
+    COLORREF color = 0;
+    int lineHeight = 0;
+    int link = -1;
+    const HtmlNode* element = nullptr;  // the innermost element holding the piece
+    int picture = -1;  // Image
+    int width = 0;
+    int height = 0;
+    int shift = 0;  // device pixels the piece's baseline is raised (sup) or lowered (sub)
+    bool preformatted = false;  // Text: spaces kept, never wrapped
+    // Text: its characters, and where soft hyphens stood (they are not in
+    // the text; ascending), in its InlinePieces' buffers.
+    size_t textStart = 0, textLength = 0;
+    size_t softStart = 0, softCount = 0;
+};
+
+// A text piece's characters and soft breaks as line breaking reads them.
+struct PieceText {
+    std::wstring_view text;
+    const int* softBegin;
+    const int* softEnd;
+};
+
+// The inline pieces of one run of lines. Their characters and soft breaks
+// live in two buffers that keep their room from one run to the next, so
+// that a million table cells allocate nothing each.
+class InlinePieces {
+public:
+    bool empty() const { return list_.empty(); }
+    size_t size() const { return list_.size(); }
+    const InlinePiece& operator[](size_t i) const { return list_[i]; }
+    std::vector<InlinePiece>::const_iterator begin() const { return list_.begin(); }
+    std::vector<InlinePiece>::const_iterator end() const { return list_.end(); }
+    void push_back(const InlinePiece& piece) { list_.push_back(piece); }
+    void clear() {
+        list_.clear();
+        text_.clear();
+        softBreaks_.clear();
+    }
+
+    // Where the next piece's text and soft breaks start.
+    size_t TextEnd() const { return text_.size(); }
+    size_t SoftEnd() const { return softBreaks_.size(); }
+    void AddChar(wchar_t c) { text_ += c; }
+    void AddSoftBreak(size_t at) { softBreaks_.push_back(static_cast<int>(at)); }
+    // Drops soft breaks from start on (those of a piece that came out empty).
+    void DropSoftBreaks(size_t start) { softBreaks_.resize(start); }
+
+    PieceText TextOf(const InlinePiece& piece) const {
+        const int* soft = softBreaks_.data() + piece.softStart;
+        return {std::wstring_view(text_).substr(piece.textStart, piece.textLength), soft, soft + piece.softCount};
+    }
+
+private:
+    std::vector<InlinePiece> list_;
+    std::wstring text_;
+    std::vector<int> softBreaks_;
+};
+
+struct LineItem {
+    int piece;
+    int from, to;  // Text: characters of the piece
+    int x;
+    int width;
+    bool hyphen = false;  // the line ends here at a soft hyphen, which then shows
+};
+
+class Layouter {
+public:
+    Layouter(const LayoutInput& input, DisplayList storage) : in_(input), out_(std::move(storage)) {}
+
+    DisplayList Run(int width);
+
+private:
+    // Where a list item's first line stands, once one is laid out.
+    struct FirstLine {
+        bool found = false;
+        int baseline = 0;
+    };
+
+    struct Line {
+        std::vector<LineItem> items;
+        int width = 0;
+        int trailing = 0;  // width of spaces at the end, not aligned
+    };
+
+    struct Cell {
+        const HtmlNode* node;
+        int column;
+        int span;
+    };
+
+    // Where a cell's layout went in the display list, so that aligning it
+    // in its row moves its own items and nothing drawn before or after it.
+    struct PlacedCell {
+        const Cell* cell;
+        const ComputedStyle* style;
+        size_t background;          // its reserved background slots
+        size_t items, itemsEnd;     // [items, itemsEnd) of DisplayList::items
+        size_t areas, areasEnd;
+        size_t boxes, boxesEnd;
+        int height;                 // from the row's top
+        int baseline;               // of its first line, from the row's top
+    };
+
+    const ComputedStyle& StyleOf(const HtmlNode& node) const {
+        const HtmlNode* element = node.IsText() ? node.parent : &node;
+        return (*in_.styles)[element->style];
+    }
+
+    bool IsBlockLevel(const HtmlNode& node) const {
+        if (node.IsText() || node.tag == L"br") return false;
+        Display d = StyleOf(node).display;
+        return d != Display::Inline && d != Display::None;
+    }
+
+    // HtmlLayout.cpp: blocks, inline content, lines and list markers.
+    bool HoldsBlock(const HtmlNode& node);
+    int EnterLink(const HtmlNode& node);
+    void ImageSize(const HtmlNode& img, int containerWidth, InlinePiece& piece) const;
+    void CollectInline(const HtmlNode& node, int containerWidth, InlinePieces& pieces, bool& lastSpace);
+    void FinishLine(Line& line, const InlinePieces& pieces, int breakFont, TextAlign align, int x,
+                    int width, int& y);
+    int LayoutLines(const InlinePieces& pieces, TextAlign align, int x, int y, int width);
+    int LayoutChildren(const HtmlNode& node, int x, int y, int width, int& pending);
+    // The font of the node's style, looked up once per style: the cells of
+    // a table, styled alike, then ask for it once.
+    int FontOf(const HtmlNode& node);
+    // Puts a text item's characters, and the hyphen where a line ends at a
+    // soft one, at the end of the list's text; false when the text has
+    // outgrown the items' 32-bit positions (no page comes near that).
+    bool AddRunText(PaintItem& item, std::wstring_view text, bool hyphen);
+    void Frame(const RECT& r, int thickness, COLORREF color);
+    size_t ReserveBackground(const ComputedStyle& style);
+    void SetBackground(const ComputedStyle& style, size_t slot, const RECT& rect);
+    int LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pending, TextAlign parentAlign);
+    long long NextNumber(const HtmlNode& item);
+    void Marker(const HtmlNode& node, const ComputedStyle& style, int contentX, int contentTop, const FirstLine& line);
+    std::pair<int, int> TextMinMax(const HtmlNode& text);
+
+    // HtmlTableLayout.cpp: tables and the widths of what they hold.
+    // Calls visit(cells, columns) for each row that has cells, in order,
+    // with the row's cells and the columns they take.
+    template <typename RowVisitor>
+    void ForEachRow(const HtmlNode& table, RowVisitor&& visit) const;
+    int Spacing(const HtmlNode& table) const;
+    void ShiftCell(const PlacedCell& placed, const ComputedStyle& style, int shift);
+    int LayoutTable(const HtmlNode& table, const ComputedStyle& style, int x, int y, int width, TextAlign parentAlign);
+    std::pair<int, int> MinMax(const HtmlNode& node);
+    std::pair<int, int> ComputeMinMax(const HtmlNode& node);
+
+    const LayoutInput& in_;
+    DisplayList out_;
+    std::unordered_map<const HtmlNode*, std::pair<int, int>> minMax_;
+    std::unordered_map<const HtmlNode*, bool> holdsBlock_;
+    int link_ = -1;
+    int depth_ = 0;
+    int shift_ = 0;  // the baseline shift of the inline elements being collected
+    // List items whose marker waits for the next line laid out, and each
+    // list's next number.
+    std::vector<FirstLine*> firstLineWaiters_;
+    std::unordered_map<const HtmlNode*, long long> listCounters_;
+    std::vector<int> fontOfStyle_;  // by style index, -1 until asked
+    int firstBaseline_ = kNoBaseline;  // of the first line laid out in the current table cell
+    // Scratch of the steps that never call themselves, kept so that a
+    // million table cells do not cost a million allocations each.
+    InlinePieces textPieces_;
+    // Of LayoutChildren; a deque, so that a deeper block's growing it
+    // leaves the outer blocks' pieces where they are.
+    std::deque<InlinePieces> piecesByDepth_;
+    Line line_;  // of LayoutLines
+    std::vector<int> extents_;
+};
+
+}  // namespace html
