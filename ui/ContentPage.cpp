@@ -1,7 +1,9 @@
 #include "ui/ContentPage.h"
 
 #include "adv/AdvMgr.h"
+#include "core/ArticleFiles.h"
 #include "core/DateTime.h"
+#include "core/FileSystem.h"
 #include "core/Globals.h"
 #include "core/Hashes.h"
 #include "core/Messages.h"
@@ -326,6 +328,12 @@ void CContentPage::Fill(int32_t level) {
             if (article.id != documentId) article = ReadShownArticle();
             BuildDocumentHtml(article, section == SEC_ARCHIVE);
             ShowWaitCursor(false);
+            // A text that is not stored cannot come offline: the article's
+            // head shows with "no text", and the reader is told why.
+            if (section != SEC_ARCHIVE && mainPage_ != nullptr && !IsConnected() &&
+                !FileExists(ArticleTextPath(documentId))) {
+                mainPage_->ShowNoConnection();
+            }
             break;
         case PS_PHOTO: {
             if (state != PS_PHOTO) break;

@@ -5,11 +5,13 @@
 #include "HeadlessMainPage.h"
 #include "PictureFiles.h"
 #include "adv/AdvMgr.h"
+#include "core/ArticleFiles.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Options.h"
 #include "core/ScreenState.h"
 #include "core/StringTable.h"
+#include "core/WholeFile.h"
 #include "ui/ScreenMetrics.h"
 #include "ui/banners/BannerBitmap.h"
 
@@ -431,6 +433,53 @@ TEST_F(MainPageTest, OfflineAGalleryThatCouldNotComeGivesTheNoticeAndGoesBack) {
             EXPECT_TRUE(IsWindowVisible(photo.DocumentList()->GetHwnd()));
         }
     }
+}
+
+// An article whose text was never downloaded cannot come offline: its head
+// shows and the reader gets the notice that Refresh gives.
+TEST_F(MainPageTest, OfflineAnArticleWithoutItsTextGivesTheNoticeAndStaysOpen) {
+    const int32_t id = 424242;
+    const struct {
+        const char* name;
+        const wchar_t* connection;
+        bool textStored;
+        int boxes;
+    } cases[] = {
+        {"offline, no text", L"connection = offline", false, 1},
+        {"offline, the text stored", L"connection = offline", true, 0},
+        {"online, no text yet", L"connection = connected", false, 0},
+    };
+    page.SwitchSection(SEC_NEWS, PS_REFRESH, 0);
+    CContentPage& news = page.Section(SEC_NEWS);
+    CreateDirectoryW((GetOptions().ProgramFolder() + L"\\data").c_str(), nullptr);
+    const std::wstring textPath = ArticleTextPath(id);
+    ArticleRecord arrived;
+    arrived.id = id;
+    arrived.title = L"Без текста";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceSettingsFile device(c.connection);
+        DeleteFileW(textPath.c_str());
+        if (c.textStored) {
+            ASSERT_TRUE(WriteWholeFile(textPath, std::string("<\0p\0>\0", 6)));
+        }
+        if (news.state == PS_DOCUMENT) news.SetState(PS_BACK, 0, 0);
+        g_Answer = -1;  // a worker was started for the article
+        OpenArticleIn(news, {id}, id);
+        ASSERT_EQ(news.state, PS_DOCUMENT);
+        g_CurrentArticle.Set(arrived);
+        g_Boxes = 0;
+        g_LastBoxText.clear();
+        page.OnUserMessage(parent.Get(), WM_DATA_READY, DataReadyParam(SEC_NEWS, PS_DOCUMENT), id);
+        EXPECT_EQ(g_Boxes, c.boxes);
+        if (c.boxes != 0) {
+            EXPECT_EQ(g_LastBoxText, GetStringTable().GetString(L"noinet"));
+        }
+        // The article stays open with its head, usable as any other.
+        EXPECT_EQ(news.state, PS_DOCUMENT);
+        EXPECT_EQ(news.article.id, id);
+    }
+    DeleteFileW(textPath.c_str());
 }
 
 TEST_F(MainPageTest, APhotoGalleryMovesOnTheDarkBarAndOnePhotoStays) {
