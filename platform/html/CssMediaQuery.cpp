@@ -12,6 +12,18 @@ std::wstring TrimCss(const std::wstring& text) {
     return text.substr(first, last - first);
 }
 
+std::vector<std::wstring> SplitCssList(const std::wstring& text) {
+    std::vector<std::wstring> pieces;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t comma = text.find(L',', pos);
+        if (comma == std::wstring::npos) comma = text.size();
+        pieces.push_back(text.substr(pos, comma - pos));
+        pos = comma + 1;
+    }
+    return pieces;
+}
+
 namespace {
 
 // A length of a media feature in CSS pixels; em are of the initial 16px.
@@ -36,13 +48,7 @@ CssMediaQueryList::CssMediaQueryList(const std::wstring& text) {
     std::wstring lower = text;
     for (auto& c : lower) c = static_cast<wchar_t>(towlower(c));
     if (TrimCss(lower).empty()) return;
-    size_t pos = 0;
-    while (pos <= lower.size()) {
-        size_t comma = lower.find(L',', pos);
-        if (comma == std::wstring::npos) comma = lower.size();
-        queries_.push_back(ParseQuery(TrimCss(lower.substr(pos, comma - pos))));
-        pos = comma + 1;
-    }
+    for (const std::wstring& query : SplitCssList(lower)) queries_.push_back(ParseQuery(TrimCss(query)));
 }
 
 CssMediaQueryList::Query CssMediaQueryList::ParseQuery(const std::wstring& text) {

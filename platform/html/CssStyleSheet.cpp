@@ -191,12 +191,7 @@ bool CssStyleSheet::SetViewport(const CssViewport& viewport) {
 void CssStyleSheet::AddRule(const std::wstring& selectors, const std::wstring& block, int media) {
     std::vector<CssDeclaration> declarations = ParseDeclarations(block);
     if (declarations.empty()) return;
-    size_t pos = 0;
-    while (pos <= selectors.size()) {
-        size_t comma = selectors.find(L',', pos);
-        if (comma == std::wstring::npos) comma = selectors.size();
-        std::wstring group = selectors.substr(pos, comma - pos);
-        pos = comma + 1;
+    for (const std::wstring& group : SplitCssList(selectors)) {
         CssRule rule;
         bool valid = true;
         size_t i = 0;

@@ -1,5 +1,7 @@
 #include "platform/html/HtmlStyle.h"
 
+#include "platform/html/CssMediaQuery.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cwchar>
@@ -192,12 +194,7 @@ bool IsFixedPitchFamily(const std::wstring& lowerFamily) {
 void ApplyFontFamily(FontKey& font, const std::wstring& list) {
     bool first = true;
     bool monospace = false;
-    size_t pos = 0;
-    while (pos <= list.size()) {
-        size_t comma = list.find(L',', pos);
-        if (comma == std::wstring::npos) comma = list.size();
-        std::wstring family = list.substr(pos, comma - pos);
-        pos = comma + 1;
+    for (std::wstring family : SplitCssList(list)) {
         size_t a = family.find_first_not_of(L" \t\"'"), b = family.find_last_not_of(L" \t\"'");
         if (a == std::wstring::npos) continue;
         family = family.substr(a, b - a + 1);
