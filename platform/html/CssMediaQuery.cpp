@@ -12,6 +12,11 @@ std::wstring TrimCss(const std::wstring& text) {
     return text.substr(first, last - first);
 }
 
+std::wstring LowerCss(std::wstring text) {
+    for (auto& c : text) c = static_cast<wchar_t>(towlower(c));
+    return text;
+}
+
 std::vector<std::wstring> SplitCssList(const std::wstring& text) {
     std::vector<std::wstring> pieces;
     size_t pos = 0;
@@ -45,8 +50,7 @@ bool ParseMediaLength(const std::wstring& text, double& pixels) {
 }  // namespace
 
 CssMediaQueryList::CssMediaQueryList(const std::wstring& text) {
-    std::wstring lower = text;
-    for (auto& c : lower) c = static_cast<wchar_t>(towlower(c));
+    const std::wstring lower = LowerCss(text);
     if (TrimCss(lower).empty()) return;
     for (const std::wstring& query : SplitCssList(lower)) queries_.push_back(ParseQuery(TrimCss(query)));
 }

@@ -17,6 +17,8 @@ struct CssViewport {
 
 // The text without white space at either end.
 std::wstring TrimCss(const std::wstring& text);
+// The text in lower case (CSS names and keywords ignore case).
+std::wstring LowerCss(std::wstring text);
 // The pieces between commas, as written (a text without commas is one piece).
 std::vector<std::wstring> SplitCssList(const std::wstring& text);
 

@@ -2,14 +2,10 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <string_view>
 
 namespace html {
 namespace {
-
-std::wstring Lower(std::wstring text) {
-    for (auto& c : text) c = static_cast<wchar_t>(towlower(c));
-    return text;
-}
 
 std::wstring WithoutComments(const std::wstring& text) {
     std::wstring out;
@@ -51,7 +47,7 @@ bool ParseSimple(const std::wstring& text, CssSimpleSelector& simple, int& speci
     if (i < text.size() && text[i] == L'*') {
         ++i;
     } else {
-        simple.tag = Lower(readName());
+        simple.tag = LowerCss(readName());
         if (!simple.tag.empty()) specificity += 1;
     }
     while (i < text.size()) {
@@ -71,31 +67,33 @@ bool ParseSimple(const std::wstring& text, CssSimpleSelector& simple, int& speci
     return true;
 }
 
-bool HasClass(const HtmlNode& node, const std::wstring& wanted) {
-    const std::wstring* classes = node.Attribute(L"class");
-    if (!classes) return false;
+// Calls take(name) for each class the element names, until it returns true;
+// true when one did.
+template <typename Take>
+bool ForEachClass(const HtmlNode& node, Take&& take) {
+    const std::wstring* text = node.Attribute(L"class");
+    if (!text) return false;
     size_t i = 0;
-    while (i < classes->size()) {
-        while (i < classes->size() && iswspace((*classes)[i])) ++i;
+    while (i < text->size()) {
+        while (i < text->size() && iswspace((*text)[i])) ++i;
         size_t start = i;
-        while (i < classes->size() && !iswspace((*classes)[i])) ++i;
-        if (i > start && classes->compare(start, i - start, wanted) == 0) return true;
+        while (i < text->size() && !iswspace((*text)[i])) ++i;
+        if (i > start && take(std::wstring_view(*text).substr(start, i - start))) return true;
     }
     return false;
+}
+
+bool HasClass(const HtmlNode& node, const std::wstring& wanted) {
+    return ForEachClass(node, [&](std::wstring_view name) { return name == wanted; });
 }
 
 // The element's classes, sorted once so that each rule asks in log time.
 std::vector<std::wstring> ClassesOf(const HtmlNode& node) {
     std::vector<std::wstring> classes;
-    if (const std::wstring* text = node.Attribute(L"class")) {
-        size_t i = 0;
-        while (i < text->size()) {
-            while (i < text->size() && iswspace((*text)[i])) ++i;
-            size_t start = i;
-            while (i < text->size() && !iswspace((*text)[i])) ++i;
-            if (i > start) classes.push_back(text->substr(start, i - start));
-        }
-    }
+    ForEachClass(node, [&](std::wstring_view name) {
+        classes.emplace_back(name);
+        return false;
+    });
     std::sort(classes.begin(), classes.end());
     classes.erase(std::unique(classes.begin(), classes.end()), classes.end());
     return classes;
@@ -130,8 +128,8 @@ std::vector<CssDeclaration> ParseDeclarations(const std::wstring& text) {
         pos = semicolon + 1;
         size_t colon = item.find(L':');
         if (colon == std::wstring::npos) continue;
-        CssDeclaration declaration{Lower(TrimCss(item.substr(0, colon))), TrimCss(item.substr(colon + 1))};
-        size_t important = Lower(declaration.value).find(L"!important");
+        CssDeclaration declaration{LowerCss(TrimCss(item.substr(0, colon))), TrimCss(item.substr(colon + 1))};
+        size_t important = LowerCss(declaration.value).find(L"!important");
         if (important != std::wstring::npos) declaration.value = TrimCss(declaration.value.substr(0, important));
         if (!declaration.property.empty()) declarations.push_back(std::move(declaration));
     }
@@ -157,7 +155,7 @@ void CssStyleSheet::Parse(const std::wstring& text) {
             continue;
         }
         std::wstring prelude = TrimCss(clean.substr(pos, stop - pos));
-        if (Lower(prelude.substr(0, 6)) == L"@media") {
+        if (LowerCss(prelude.substr(0, 6)) == L"@media") {
             media_.push_back({open.empty() ? -1 : open.back(), CssMediaQueryList(prelude.substr(6))});
             mediaHolds_.push_back(MediaHolds(media_.size() - 1));
             open.push_back(static_cast<int>(media_.size() - 1));

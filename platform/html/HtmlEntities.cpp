@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 namespace html {
 namespace {
@@ -123,11 +124,10 @@ constexpr size_t kLongestName = LongestName(false);
 constexpr size_t kLongestLegacyName = LongestName(true);
 
 const NamedEntity* FindEntity(const wchar_t* name, size_t length) {
-    std::wstring key(name, length);
+    // Looked up for each "&" of a page, up to the longest name's length: no copy.
+    const std::wstring_view key(name, length);
     auto found = std::lower_bound(std::begin(kEntities), std::end(kEntities), key,
-                                  [](const NamedEntity& e, const std::wstring& k) {
-                                      return wcscmp(e.name, k.c_str()) < 0;
-                                  });
+                                  [](const NamedEntity& e, std::wstring_view k) { return std::wstring_view(e.name) < k; });
     return found != std::end(kEntities) && key == found->name ? found : nullptr;
 }
 

@@ -450,7 +450,6 @@ int Layouter::LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pe
         --depth_;
         return ClampCoordinate(static_cast<long long>(top) + thickness);
     }
-    int boxWidth;
     int boxX = x + m[3];
     if (style.display == Display::Table) {
         int height = LayoutTable(node, style, x + m[3], top, width - m[1] - m[3], parentAlign);
@@ -459,13 +458,11 @@ int Layouter::LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pe
         --depth_;
         return ClampCoordinate(static_cast<long long>(top) + height);
     }
-    boxWidth = style.width.IsAuto() ? width - m[1] - m[3] : style.width.Resolve(width);
-    boxWidth = std::max(boxWidth, 0);
+    const int boxWidth = std::max(style.width.IsAuto() ? width - m[1] - m[3] : style.width.Resolve(width), 0);
     if (!style.width.IsAuto() && parentAlign == TextAlign::Center) boxX = x + (width - boxWidth) / 2;
     size_t background = ReserveBackground(style);
     int contentTop = ClampCoordinate(static_cast<long long>(top) + p[0]);
     int childPending = 0;
-    if (p[0] == 0) childPending = 0;
     // A list item's marker stands on the baseline of its first line,
     // wherever that line is (below a paragraph's margin, say).
     const bool listItem = style.display == Display::ListItem;

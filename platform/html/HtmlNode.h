@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cwchar>
@@ -157,8 +158,9 @@ private:
 // a node can point at its text for the tree's life.
 class TextPool {
 public:
-    // The most one text node holds; the parser starts another after it.
-    static constexpr size_t kMaxNodeText = UINT32_MAX;
+    // The most one text node holds; the parser starts another after it. The
+    // layout measures a text's characters as int.
+    static constexpr size_t kMaxNodeText = INT_MAX;
 
     // Appends to the node's text. A text that is not the last one written
     // moves to the end first, so appends never overwrite another node's.

@@ -43,11 +43,6 @@ const wchar_t* DefaultStyleSheetText() {
 
 namespace {
 
-std::wstring Lower(std::wstring text) {
-    for (auto& c : text) c = static_cast<wchar_t>(towlower(c));
-    return text;
-}
-
 std::vector<std::wstring> SplitWords(const std::wstring& text) {
     std::vector<std::wstring> words;
     size_t i = 0;
@@ -66,7 +61,7 @@ std::vector<std::wstring> SplitWords(const std::wstring& text) {
 }
 
 bool ParseColor(const std::wstring& raw, COLORREF& color) {
-    std::wstring text = Lower(raw);
+    std::wstring text = LowerCss(raw);
     auto hex = [](wchar_t c) {
         if (c >= L'0' && c <= L'9') return c - L'0';
         if (c >= L'a' && c <= L'f') return c - L'a' + 10;
@@ -119,7 +114,7 @@ bool ParseColor(const std::wstring& raw, COLORREF& color) {
 // A CSS length; em and % are of emBase (font sizes) unless percentOfBox,
 // when % stays a percentage of the box. Bare numbers are CSS pixels.
 bool ParseLength(const std::wstring& raw, int dpi, int emBase, bool percentOfBox, Length& length) {
-    std::wstring text = Lower(raw);
+    std::wstring text = LowerCss(raw);
     if (text == L"auto") {
         length = Length{};
         return true;
@@ -162,7 +157,7 @@ void ParseSides(const std::wstring& value, int dpi, int emBase, Length* sides) {
 }
 
 std::wstring UrlInside(const std::wstring& value) {
-    size_t open = Lower(value).find(L"url(");
+    size_t open = LowerCss(value).find(L"url(");
     if (open == std::wstring::npos) return std::wstring();
     size_t close = value.find(L')', open + 4);
     if (close == std::wstring::npos) return std::wstring();
@@ -198,7 +193,7 @@ void ApplyFontFamily(FontKey& font, const std::wstring& list) {
         size_t a = family.find_first_not_of(L" \t\"'"), b = family.find_last_not_of(L" \t\"'");
         if (a == std::wstring::npos) continue;
         family = family.substr(a, b - a + 1);
-        std::wstring lower = Lower(family);
+        std::wstring lower = LowerCss(family);
         monospace = monospace || IsFixedPitchFamily(lower);
         if (first) font.family = lower == L"monospace" ? L"Courier New" : family;
         first = false;
@@ -225,7 +220,7 @@ bool ParseListStyle(const std::wstring& word, ListStyle& list) {
 
 void ApplyDeclaration(ComputedStyle& style, const ComputedStyle& parent, const CssDeclaration& d, int dpi) {
     const std::wstring& p = d.property;
-    std::wstring v = Lower(d.value);
+    std::wstring v = LowerCss(d.value);
     int em = style.font.size;
     Length length;
     if (p == L"font-family") {
@@ -326,18 +321,18 @@ void ApplyListType(const std::wstring& type, ListStyle& list) {
     else if (type == L"A") list = ListStyle::UpperAlpha;
     else if (type == L"i") list = ListStyle::LowerRoman;
     else if (type == L"I") list = ListStyle::UpperRoman;
-    else ParseListStyle(Lower(type), list);
+    else ParseListStyle(LowerCss(type), list);
 }
 
 void ApplyAttributes(const HtmlNode& element, ComputedStyle& style, int dpi) {
     if (const std::wstring* align = element.Attribute(L"align")) {
-        std::wstring a = Lower(*align);
+        std::wstring a = LowerCss(*align);
         if (a == L"center" || a == L"middle") style.textAlign = TextAlign::Center;
         if (a == L"right") style.textAlign = TextAlign::Right;
         if (a == L"left") style.textAlign = TextAlign::Left;
     }
     if (const std::wstring* valign = element.Attribute(L"valign")) {
-        std::wstring a = Lower(*valign);
+        std::wstring a = LowerCss(*valign);
         if (a == L"top") style.verticalAlign = VerticalAlign::Top;
         if (a == L"middle" || a == L"center") style.verticalAlign = VerticalAlign::Middle;
         if (a == L"bottom") style.verticalAlign = VerticalAlign::Bottom;

@@ -36,13 +36,10 @@ int Layouter::Spacing(const HtmlNode& table) const {
     return css * in_.dpi / 96;
 }
 
-void Layouter::ShiftCell(const PlacedCell& placed, const ComputedStyle& style, int shift) {
+void Layouter::ShiftCell(const PlacedCell& placed, int shift) {
     if (shift == 0) return;
-    int count = (style.background != kNoColor) + (style.backgroundPicture >= 0);
-    for (size_t i = placed.items; i < placed.itemsEnd; ++i) {
-        if (i >= placed.background && i < placed.background + count) continue;
-        OffsetRect(&out_.items[i].rect, 0, shift);
-    }
+    // The cell's background slots lie before its items: they get the row's box.
+    for (size_t i = placed.items; i < placed.itemsEnd; ++i) OffsetRect(&out_.items[i].rect, 0, shift);
     for (size_t i = placed.areas; i < placed.areasEnd; ++i) OffsetRect(&out_.areas[i].rect, 0, shift);
     for (size_t i = placed.boxes; i < placed.boxesEnd; ++i) OffsetRect(&out_.boxes[i].rect, 0, shift);
 }
@@ -164,7 +161,7 @@ int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int
                       : cs.verticalAlign == VerticalAlign::Bottom   ? rowHeight - entry.height
                       : cs.verticalAlign == VerticalAlign::Baseline ? rowBaseline - entry.baseline
                                                                     : 0;
-            ShiftCell(entry, cs, shift);
+            ShiftCell(entry, shift);
             int last = std::min(entry.cell->column + entry.cell->span, columns);
             RECT box = {colX[entry.cell->column], rowTop, colX[last] - spacing,
                         ClampCoordinate(static_cast<long long>(rowTop) + rowHeight)};
@@ -175,7 +172,7 @@ int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int
         rowTop = ClampCoordinate(static_cast<long long>(rowTop) + rowHeight + spacing);
     });
     int height = hasRows ? ClampCoordinate(static_cast<long long>(rowTop) - y + border) : 0;
-    RECT box = {left, y, static_cast<LONG>(left + tableWidth), ClampCoordinate(static_cast<long long>(y) + height)};
+    RECT box = {left, y, ClampCoordinate(static_cast<long long>(left) + tableWidth), ClampCoordinate(static_cast<long long>(y) + height)};
     SetBackground(style, background, box);
     if (height > 0) Frame(box, border, RGB(128, 128, 128));
     out_.boxes.push_back({box, &table});

@@ -175,7 +175,7 @@ private:
     template <typename RowVisitor>
     void ForEachRow(const HtmlNode& table, RowVisitor&& visit) const;
     int Spacing(const HtmlNode& table) const;
-    void ShiftCell(const PlacedCell& placed, const ComputedStyle& style, int shift);
+    void ShiftCell(const PlacedCell& placed, int shift);
     int LayoutTable(const HtmlNode& table, const ComputedStyle& style, int x, int y, int width, TextAlign parentAlign);
     std::pair<int, int> MinMax(const HtmlNode& node);
     std::pair<int, int> ComputeMinMax(const HtmlNode& node);
