@@ -137,10 +137,19 @@ public:
     virtual void TrySelectBanner(int32_t statPage, int32_t place);
     // Makes a rotation's choice the current banner: 1 picture, 2 HTML, 0 none.
     // A picture banner's show is recorded here; an HTML banner's only once
-    // the page has drawn it (CountBannerShow).
+    // the page has drawn it (SettleHtmlBannerShow).
     virtual int32_t LoadNextBanner(int32_t statPage, int32_t place);
     // Records the show of the current banner (an HTML banner now in place).
     virtual void CountBannerShow();
+    // After a page tried to draw the current HTML banner: counts its show
+    // when it was drawn, else releases it uncounted.
+    void SettleHtmlBannerShow(bool drawn) {
+        if (drawn) {
+            CountBannerShow();
+        } else {
+            ReleaseBanner();
+        }
+    }
     // Makes the article banner of that id current, without rotation or show
     // event; 1 loaded, 0 not.
     virtual int32_t LoadDocBanner(int32_t bannerId);

@@ -56,19 +56,15 @@ std::wstring CContentPage::PrepareArticleBanner(bool archived) {
         // cannot be goes uncounted and the article has no banner.
         const bool drawn = bannerView_ != nullptr &&
                            bannerView_->RenderHtml(adv->GetBannerHtml(page, 2, 1, portrait), portrait) != 0;
-        if (drawn) {
-            adv->CountBannerShow();
-        } else {
-            adv->ReleaseBanner();
-            kind = 0;
-        }
+        adv->SettleHtmlBannerShow(drawn);
+        if (!drawn) kind = 0;
     }
     // The rotation's choice for the article place is the current banner.
     if (kind != 0) bannerId = adv->lastBannerId.load();
     if (bannerView_ != nullptr) {
         bannerView_->SetBannerType(kind);
         // Lent: the banner keeps its picture.
-        if (kind == 1) bannerView_->SetBitmap(adv->GetSchemeBannerBitmap(page, SchemeInDoc, portrait));
+        if (kind == BannerKindPicture) bannerView_->SetBitmap(adv->GetSchemeBannerBitmap(page, SchemeInDoc, portrait));
     }
     return ArticleBannerFragment(kind);
 }

@@ -115,12 +115,7 @@ void CMainPage::OnShowListBanner() {
     int32_t kind = adv->LoadNextBanner(StatPage(), 1);
     if (kind == BannerKindHtml) {
         kind = RenderHtmlBanner(IsPortrait() ? 1 : 0, 1);
-        // Counted once it is drawn; one that could not be goes uncounted.
-        if (kind == BannerKindHtml) {
-            adv->CountBannerShow();
-        } else {
-            adv->ReleaseBanner();
-        }
+        adv->SettleHtmlBannerShow(kind == BannerKindHtml);
     }
     if (currentPage_ != nullptr) currentPage_->UpdateListBanner(kind);
 }
