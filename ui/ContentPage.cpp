@@ -293,7 +293,10 @@ void CContentPage::Clear(int32_t level) {
 void CContentPage::Fill(int32_t level) {
     if (level == -2) level = state;
     switch (level) {
-        case PS_CATALOGUE: FillCatalogue(); break;
+        case PS_CATALOGUE:
+            FillCatalogue();
+            TellIfNotStoredOffline(contentList_ && contentList_->RowCount() == 0);
+            break;
         case PS_LIST:
             switch (section) {
                 case SEC_NEWS: FillDocumentRows(CopyOfArticles(g_NewsItems), false); break;
@@ -316,6 +319,10 @@ void CContentPage::Fill(int32_t level) {
                     break;
                 default: break;
             }
+            // The archive is the reader's own, and a search says what it found.
+            if (section != SEC_ARCHIVE && section != SEC_SEARCH) {
+                TellIfNotStoredOffline(documentList_ && documentList_->RowCount() == 0);
+            }
             break;
         case PS_DOCUMENT:
             // An article or gallery that arrives after the reader left its
@@ -328,12 +335,8 @@ void CContentPage::Fill(int32_t level) {
             if (article.id != documentId) article = ReadShownArticle();
             BuildDocumentHtml(article, section == SEC_ARCHIVE);
             ShowWaitCursor(false);
-            // A text that is not stored cannot come offline: the article's
-            // head shows with "no text", and the reader is told why.
-            if (section != SEC_ARCHIVE && mainPage_ != nullptr && !IsConnected() &&
-                !FileExists(ArticleTextPath(documentId))) {
-                mainPage_->ShowNoConnection();
-            }
+            // The article's head shows with "no text" when its text is missing.
+            TellIfNotStoredOffline(section != SEC_ARCHIVE && !FileExists(ArticleTextPath(documentId)));
             break;
         case PS_PHOTO: {
             if (state != PS_PHOTO) break;
@@ -345,16 +348,18 @@ void CContentPage::Fill(int32_t level) {
             if (!arrived.empty()) photos = std::move(arrived);
             photoView_.Clear();
             ShowPhoto(0);
-            // A gallery that is not stored cannot come offline: the reader
-            // is told so and is back where the gallery was opened.
-            if (photos.empty() && state == PS_PHOTO && mainPage_ != nullptr && !IsConnected()) {
-                mainPage_->ShowNoConnection();
-                SetState(PS_BACK, 0, 0);
-            }
+            // Back where the gallery was opened.
+            if (TellIfNotStoredOffline(photos.empty() && state == PS_PHOTO)) SetState(PS_BACK, 0, 0);
             break;
         }
         default: break;
     }
+}
+
+bool CContentPage::TellIfNotStoredOffline(bool nothingCame) const {
+    if (!nothingCame || mainPage_ == nullptr || IsConnected()) return false;
+    mainPage_->ShowNoConnection();
+    return true;
 }
 
 ArticleRecord CContentPage::ReadShownArticle() const {

@@ -156,6 +156,10 @@ private:
     void FillDocumentRows(const std::vector<ListItem>& items, bool archived);
     void FillGalleryRows();
     void FillArchivedGalleryRows();
+    // What is not stored cannot come offline: when nothing came for the
+    // page and there is no connection, the reader gets the no-connection
+    // notice that Refresh gives and the page stays usable; true when told.
+    bool TellIfNotStoredOffline(bool nothingCame) const;
     void FillCatalogue();
     // The bar's title and date of the article shown.
     void ShowArticleTitle(const ArticleRecord& shown);

@@ -435,6 +435,42 @@ TEST_F(MainPageTest, OfflineAGalleryThatCouldNotComeGivesTheNoticeAndGoesBack) {
     }
 }
 
+// Offline, a list that nothing was stored for gives the notice that Refresh
+// gives; a stored list, the reader's own archive and an online page do not.
+TEST_F(MainPageTest, OfflineAListThatCouldNotComeGivesTheNoticeAndStaysUsable) {
+    const struct {
+        const char* name;
+        int32_t section;
+        const wchar_t* connection;
+        bool stored;
+        int boxes;
+    } cases[] = {
+        {"offline, a rubric list not stored", SEC_RUBRICS, L"connection = offline", false, 1},
+        {"offline, a stored rubric list", SEC_RUBRICS, L"connection = offline", true, 0},
+        {"online, an empty rubric list", SEC_RUBRICS, L"connection = connected", false, 0},
+        {"offline, an empty archive", SEC_ARCHIVE, L"connection = offline", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceSettingsFile device(c.connection);
+        page.SwitchSection(c.section, PS_REFRESH, 0);
+        CContentPage& content = page.Section(c.section);
+        g_Answer = -1;  // a worker was started for the list
+        content.SetState(PS_LIST, 1, 1);
+        ASSERT_EQ(content.state, PS_LIST);
+        g_RubricDocs.Replace(c.stored ? std::vector<ListItem>{Article(21, L"Сохранённая")} : std::vector<ListItem>{});
+        g_Boxes = 0;
+        g_LastBoxText.clear();
+        page.OnUserMessage(parent.Get(), WM_DATA_READY, DataReadyParam(c.section, PS_LIST), 1);
+        EXPECT_EQ(g_Boxes, c.boxes);
+        if (c.boxes != 0) {
+            EXPECT_EQ(g_LastBoxText, GetStringTable().GetString(L"noinet"));
+        }
+        EXPECT_EQ(content.state, PS_LIST);
+        EXPECT_TRUE(IsWindowVisible(content.DocumentList()->GetHwnd()));
+    }
+}
+
 // An article whose text was never downloaded cannot come offline: its head
 // shows and the reader gets the notice that Refresh gives.
 TEST_F(MainPageTest, OfflineAnArticleWithoutItsTextGivesTheNoticeAndStaysOpen) {
