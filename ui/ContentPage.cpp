@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -295,7 +296,7 @@ void CContentPage::Fill(int32_t level) {
     switch (level) {
         case PS_CATALOGUE:
             FillCatalogue();
-            TellIfNotStoredOffline(contentList_ && contentList_->RowCount() == 0);
+            offlineNoticeDue_ = NothingStoredOffline(PS_CATALOGUE, contentList_ && contentList_->RowCount() == 0);
             break;
         case PS_LIST:
             switch (section) {
@@ -321,7 +322,7 @@ void CContentPage::Fill(int32_t level) {
             }
             // The archive is the reader's own, and a search says what it found.
             if (section != SEC_ARCHIVE && section != SEC_SEARCH) {
-                TellIfNotStoredOffline(documentList_ && documentList_->RowCount() == 0);
+                offlineNoticeDue_ = NothingStoredOffline(PS_LIST, documentList_ && documentList_->RowCount() == 0);
             }
             break;
         case PS_DOCUMENT:
@@ -336,7 +337,8 @@ void CContentPage::Fill(int32_t level) {
             BuildDocumentHtml(article, section == SEC_ARCHIVE);
             ShowWaitCursor(false);
             // The article's head shows with "no text" when its text is missing.
-            TellIfNotStoredOffline(section != SEC_ARCHIVE && !FileExists(ArticleTextPath(documentId)));
+            offlineNoticeDue_ =
+                NothingStoredOffline(PS_DOCUMENT, section != SEC_ARCHIVE && !FileExists(ArticleTextPath(documentId)));
             break;
         case PS_PHOTO: {
             if (state != PS_PHOTO) break;
@@ -349,17 +351,22 @@ void CContentPage::Fill(int32_t level) {
             photoView_.Clear();
             ShowPhoto(0);
             // Back where the gallery was opened.
-            if (TellIfNotStoredOffline(photos.empty() && state == PS_PHOTO)) SetState(PS_BACK, 0, 0);
+            if (NothingStoredOffline(PS_PHOTO, photos.empty())) {
+                mainPage_->ShowNoConnection();
+                SetState(PS_BACK, 0, 0);
+            }
             break;
         }
         default: break;
     }
 }
 
-bool CContentPage::TellIfNotStoredOffline(bool nothingCame) const {
-    if (!nothingCame || mainPage_ == nullptr || IsConnected()) return false;
-    mainPage_->ShowNoConnection();
-    return true;
+bool CContentPage::NothingStoredOffline(int32_t level, bool nothingCame) {
+    const bool quiet = std::exchange(quietOfflineFill_, false);
+    // Only the page the reader is on speaks: the first load fills the
+    // catalogues of sections nobody looks at yet.
+    return !quiet && nothingCame && state == level && mainPage_ != nullptr && mainPage_->CurrentPage() == this &&
+           !IsConnected();
 }
 
 ArticleRecord CContentPage::ReadShownArticle() const {
@@ -485,6 +492,9 @@ void CContentPage::UpdateView(int32_t rebuild) {
         CountPixel(0);
         ShowWaitCursor(false);
     }
+    // Once the page shows: over the black behind a list not yet shown, the
+    // box would leave the reader nothing to see.
+    if (std::exchange(offlineNoticeDue_, false) && mainPage_ != nullptr) mainPage_->ShowNoConnection();
 }
 
 int32_t CContentPage::PhotoBarElements() const {

@@ -79,6 +79,10 @@ public:
     // level -2: the current state.
     void Clear(int32_t level);
     void Fill(int32_t level);
+    // The next fill of this page gives no offline notice, whatever it
+    // brings: the first load opens the news, which the reader did not ask
+    // for, and offline its own first request has told the reader already.
+    void QuietNextOfflineFill() { quietOfflineFill_ = true; }
     void UpdateView(int32_t rebuild);
     void DeleteControls();
     // The id of row index of the list, 0 at or past the end.
@@ -156,10 +160,12 @@ private:
     void FillDocumentRows(const std::vector<ListItem>& items, bool archived);
     void FillGalleryRows();
     void FillArchivedGalleryRows();
-    // What is not stored cannot come offline: when nothing came for the
-    // page and there is no connection, the reader gets the no-connection
-    // notice that Refresh gives and the page stays usable; true when told.
-    bool TellIfNotStoredOffline(bool nothingCame) const;
+    // What is not stored cannot come offline: true when nothing came for the
+    // level filled, the page shows that level, it is the page the reader is
+    // on and there is no connection. The reader then gets the no-connection
+    // notice that Refresh gives (once the page is shown again, or before a
+    // gallery goes back) and the page stays usable.
+    bool NothingStoredOffline(int32_t level, bool nothingCame);
     void FillCatalogue();
     // The bar's title and date of the article shown.
     void ShowArticleTitle(const ArticleRecord& shown);
@@ -195,4 +201,8 @@ private:
     CToolBarControl* commandBar_ = nullptr;
     CProgressLine* progressLine_ = nullptr;
     CMainPage* mainPage_ = nullptr;
+    // The next fill's offline notice is not given (QuietNextOfflineFill).
+    bool quietOfflineFill_ = false;
+    // A fill found nothing stored offline: the next UpdateView says so.
+    bool offlineNoticeDue_ = false;
 };

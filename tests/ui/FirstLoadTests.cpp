@@ -1,16 +1,21 @@
 // The main page's first load against the in-process sample service: the
 // application object initialised on a scratch program folder, the page on
 // a test window.
+#include "DeviceSettingsFile.h"
 #include "ScriptedAdvMgr.h"
 #include "ShellTestSupport.h"
 #include "WindowTestSupport.h"
 #include "core/Globals.h"
 #include "core/Hashes.h"
+#include "core/Messages.h"
 #include "core/Options.h"
 #include "core/SqliteDb.h"
 #include "sample/SampleService.h"
+#include "service/HttpClient.h"
+#include "service/ServiceMessageBox.h"
 #include "service/WorkerThreads.h"
 #include "ui/MainPage.h"
+#include "ui/MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +133,41 @@ TEST_F(FirstLoad, AStoreThatRefusesTheRubricsLeavesTheProgramRunning) {
     EXPECT_FALSE(IsWindowVisible(page.LoadingView().GetHwnd()));
     EXPECT_TRUE(IsWindowVisible(page.TabBar().GetHwnd()));
     EXPECT_EQ(application->currentSection.load(), SEC_NEWS);
+}
+
+int g_ServiceBoxes = 0;
+int g_PageBoxes = 0;
+int WINAPI CountServiceBox(HWND, LPCWSTR, LPCWSTR, UINT) { return ++g_ServiceBoxes, IDOK; }
+int WINAPI CountPageBox(HWND, LPCWSTR, LPCWSTR, UINT) { return ++g_PageBoxes, IDOK; }
+
+// Offline at a first start nothing is stored: the load's first request says
+// so, and neither the catalogues it fills nor the news it ends on say it
+// again.
+TEST_F(FirstLoad, OfflineWithNothingStoredTheReaderIsToldOnce) {
+    // No advertising threads: their requests would race the load's for the
+    // one notice, and outlive the counting boxes.
+    ScriptedAdvMgr::Install();
+    DeviceSettingsFile device(L"connection = offline");
+    g_LastRequestOk = true;
+    g_ServiceBoxes = 0;
+    g_PageBoxes = 0;
+    const ServiceMessageBoxFunction serviceBox = SetServiceMessageBoxFunction(&CountServiceBox);
+    const ScreenMessageBoxFunction pageBox = SetScreenMessageBoxFunction(&CountPageBox);
+    TestParentWindow window;
+    CMainPage page(window.Get(), application);
+    page.Create();
+    page.SetSize(480, 640);
+    page.FirstLoad();
+    // The news worker that the switch started ends, and its data arrive.
+    StopWorkers();
+    AllowWorkers();
+    page.OnUserMessage(window.Get(), WM_DATA_READY, DataReadyParam(SEC_NEWS, PS_LIST), 0);
+    SetServiceMessageBoxFunction(serviceBox);
+    SetScreenMessageBoxFunction(pageBox);
+    EXPECT_EQ(application->currentSection.load(), SEC_NEWS);
+    EXPECT_EQ(g_ServiceBoxes, 1);
+    EXPECT_EQ(g_PageBoxes, 0);
+    g_LastRequestOk = true;
 }
 
 TEST_F(FirstLoad, ACommandSignalOtherThan0To2ClosesBeforeAnythingLoads) {

@@ -28,9 +28,13 @@ int32_t& g_Answer = HeadlessMainPage::answer;
 
 int g_Boxes = 0;
 std::wstring g_LastBoxText;
+// A window whose visibility the next box notes: what shows behind it.
+HWND g_BehindTheBox = nullptr;
+bool g_ShownBehindTheBox = false;
 int WINAPI CountBox(HWND, LPCWSTR text, LPCWSTR, UINT) {
     ++g_Boxes;
     g_LastBoxText = text;
+    g_ShownBehindTheBox = g_BehindTheBox != nullptr && IsWindowVisible(g_BehindTheBox);
     return IDNO;
 }
 
@@ -469,6 +473,40 @@ TEST_F(MainPageTest, OfflineAListThatCouldNotComeGivesTheNoticeAndStaysUsable) {
         EXPECT_EQ(content.state, PS_LIST);
         EXPECT_TRUE(IsWindowVisible(content.DocumentList()->GetHwnd()));
     }
+}
+
+// The first load fills the catalogues of sections nobody looks at yet:
+// offline with nothing stored, only the section the reader is on says so,
+// once, and not one box per hidden section.
+TEST_F(MainPageTest, OfflineOnlyTheSectionShownGivesTheNotice) {
+    DeviceSettingsFile device(L"connection = offline");
+    for (int32_t section : {SEC_RUBRICS, SEC_THEMES, SEC_ISSUES}) page.Section(section).Fill(PS_CATALOGUE);
+    EXPECT_EQ(g_Boxes, 0);
+    g_Answer = 0;  // read from the store at once, as offline
+    g_BehindTheBox = page.Section(SEC_RUBRICS).ContentList()->GetHwnd();
+    page.SwitchSection(SEC_RUBRICS, PS_REFRESH, 0);
+    ASSERT_EQ(page.Section(SEC_RUBRICS).state, PS_CATALOGUE);
+    EXPECT_EQ(g_Boxes, 1);
+    // The box comes over the (empty) catalogue, not over the black behind it.
+    EXPECT_TRUE(g_ShownBehindTheBox);
+    g_BehindTheBox = nullptr;
+    // Another section's catalogue filled meanwhile stays silent.
+    page.Section(SEC_THEMES).Fill(PS_CATALOGUE);
+    EXPECT_EQ(g_Boxes, 1);
+}
+
+// The news that the first load opens is not the reader's asking: its fill
+// stays silent once, whenever it comes; the next one, a refresh, speaks.
+TEST_F(MainPageTest, OfflineTheNewsTheFirstLoadOpensIsQuietOnce) {
+    DeviceSettingsFile device(L"connection = offline");
+    page.Section(SEC_NEWS).QuietNextOfflineFill();
+    g_Answer = -1;  // a worker was started for the news
+    page.SwitchSection(SEC_NEWS, PS_LIST, 0);
+    ASSERT_EQ(page.Section(SEC_NEWS).state, PS_LIST);
+    page.OnUserMessage(parent.Get(), WM_DATA_READY, DataReadyParam(SEC_NEWS, PS_LIST), 0);
+    EXPECT_EQ(g_Boxes, 0);
+    page.OnUserMessage(parent.Get(), WM_DATA_READY, DataReadyParam(SEC_NEWS, PS_LIST), 0);
+    EXPECT_EQ(g_Boxes, 1);
 }
 
 // An article whose text was never downloaded cannot come offline: its head
