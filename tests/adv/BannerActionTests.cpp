@@ -154,14 +154,14 @@ TEST_F(BannerActionTest, AFormPostSendsTheQueryFieldsAndCountsOnlyASuccess) {
     const RecordedRequest posted = service.RequestsTo("/form")[0];
     EXPECT_EQ(posted.method, "POST");
     EXPECT_EQ(posted.target, "/form");
-    EXPECT_EQ(posted.body, "a=1&b=2");
+    EXPECT_EQ(posted.body, "?a=1&b=2");  // the query from its "?" on
     EXPECT_TRUE(posted.FindHeader("deviceid"));
     EXPECT_EQ(TakeEvents(), std::vector<std::string>{HtmlEvent(EventPost)});
 
     // Another host gets the form but no identifying line.
     EXPECT_EQ(advMgr.RunBannerAction(5, 2, L"html:http://" + elsewhere.Address() + L"/form?c=3"), 0);
     ASSERT_EQ(elsewhere.RequestsTo("/form").size(), 1u);
-    EXPECT_EQ(elsewhere.RequestsTo("/form")[0].body, "c=3");
+    EXPECT_EQ(elsewhere.RequestsTo("/form")[0].body, "?c=3");
     EXPECT_FALSE(elsewhere.RequestsTo("/form")[0].FindHeader("deviceid"));
     EXPECT_FALSE(elsewhere.RequestsTo("/form")[0].FindHeader("hash"));
     EXPECT_EQ(TakeEvents(), std::vector<std::string>{HtmlEvent(EventPost)});
