@@ -128,19 +128,35 @@ TEST_F(BannerActionTest, LinksRunTheirCheckedActionAndRecordTheirEvent) {
 }
 
 // A tap that finds no link on a banner without a full-screen page runs the
-// banner's first link rather than nothing.
-TEST_F(BannerActionTest, ATapOnABannerWithoutAPageRunsItsOwnLink) {
-    LoadHtmlBanner();
-    host.showsPage = false;
-    advMgr.OnBannerClick(5, 2, 30, 40);
-    EXPECT_EQ(host.shownBanners, std::vector<int32_t>{kHtmlBanner});
-    EXPECT_EQ(TakeActions(), std::vector<std::wstring>{L"ShellExecuteEx\thttp://example.org/first\t"});
-    EXPECT_EQ(TakeEvents(), std::vector<std::string>{HtmlEvent(EventOpenLink)});
-    // With a page to show, the page is all.
-    host.showsPage = true;
-    advMgr.OnBannerClick(5, 2, 30, 40);
-    EXPECT_TRUE(TakeActions().empty());
-    EXPECT_TRUE(TakeEvents().empty());
+// banner's link when it has only one; of two it cannot tell which was meant.
+TEST_F(BannerActionTest, ATapOnABannerWithoutAPageRunsItsOnlyLink) {
+    const struct {
+        const wchar_t* smallHtml;
+        std::vector<std::wstring> actions;
+    } cases[] = {
+        {L"<a href=\"http://example.org/only\"><img width=\"40\" height=\"20\"></a>",
+         {L"ShellExecuteEx\thttp://example.org/only\t"}},
+        {kSmallHtml, {}},
+        {L"<a href=\"tel:+74951234567\"><img></a><a href=\"http://shop.example/\"><img></a>", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToBytes(c.smallHtml, CP_UTF8));
+        LoadHtmlBanner();
+        BannerRecord& record = advMgr.CurrentBanner()->record;
+        record.bannerhtml1 = record.bannerhtml1_L = c.smallHtml;
+        host = RecordingBannerHost();
+        host.showsPage = false;
+        advMgr.OnBannerClick(5, 2, 30, 40);
+        EXPECT_EQ(host.shownBanners, std::vector<int32_t>{kHtmlBanner});
+        EXPECT_EQ(TakeActions(), c.actions);
+        EXPECT_EQ(TakeEvents(), c.actions.empty() ? std::vector<std::string>{}
+                                                  : std::vector<std::string>{HtmlEvent(EventOpenLink)});
+        // With a page to show, the page is all.
+        host.showsPage = true;
+        advMgr.OnBannerClick(5, 2, 30, 40);
+        EXPECT_TRUE(TakeActions().empty());
+        EXPECT_TRUE(TakeEvents().empty());
+    }
 }
 
 TEST_F(BannerActionTest, AFormPostSendsTheQueryFieldsAndCountsOnlyASuccess) {

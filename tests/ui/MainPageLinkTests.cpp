@@ -586,6 +586,22 @@ TEST_F(MainPageLinkTest, ABannerTapLooksInTheLayoutShownNotTheOneDrawnLast) {
     EXPECT_EQ(link, shown != 0 ? L"tel:123" : L"sms:456");
 }
 
+// A banner of two picture links, a call first and a shop second: a tap on
+// each picture finds that picture's link.
+TEST_F(MainPageLinkTest, ATapOnABannerPictureFindsThatPicturesLink) {
+    adv.bannersReady = 1;
+    adv.kind = 2;
+    adv.html = adv.landscapeHtml =
+        L"<a href=\"tel:+74951234567\"><img width=\"60\" height=\"30\"></a>"
+        L"<a href=\"http://shop.example/\"><img width=\"60\" height=\"30\"></a>";
+    ASSERT_EQ(page.RenderHtmlBanner(IsPortrait() ? 1 : 0, 1), 2);
+    std::wstring link;
+    EXPECT_EQ(page.HitTestAdvLink(90, 10, link), 1);
+    EXPECT_EQ(link, L"http://shop.example/");
+    EXPECT_EQ(page.HitTestAdvLink(10, 10, link), 1);
+    EXPECT_EQ(link, L"tel:+74951234567");
+}
+
 // An HTML banner's show counts only once the page has drawn it, in a list
 // and in an article; one that cannot be drawn is let go uncounted.
 TEST_F(MainPageLinkTest, AnHtmlBannerCountsItsShowOnlyOnceItIsDrawn) {
