@@ -24,5 +24,5 @@ bool PostBannerForm(const std::wstring& address) {
     std::wstring path;
     std::wstring query;
     SplitUrl(address, host, path, query);
-    return PostToAdvAddress(address, query.empty() ? query : query.substr(1));
+    return PostToAdvAddress(address, query);
 }

@@ -12,6 +12,6 @@
 // true when a 2xx reply came whole. Offline or https: nothing is sent.
 bool PostToAdvAddress(const std::wstring& address, const std::wstring& body);
 
-// A banner form: the address's query fields (without their "?") posted to
-// its host and path, as a form body; true when a 2xx reply came whole.
+// A banner form: the address's query from its "?" on, as the form service
+// expects it, posted to its host and path; true when a 2xx reply came whole.
 bool PostBannerForm(const std::wstring& address);

@@ -83,7 +83,9 @@ DWORD WINAPI AdvStatThread(LPVOID parameter) {
     CAdvMgr* manager = static_cast<CAdvMgr*>(parameter);
     if (manager == nullptr) return DWORD(-1);
     const ThreadTransferScope bound(manager->statTransfer_);
-    manager->CopyDeviceInfo();
+    // Nothing may leave a thread. Without the device's fields no upload
+    // can be made: the thread ends, and the events wait in the database.
+    if (!RunAdvPass(L"AdvStatThread", [manager] { manager->CopyDeviceInfo(); })) return 0;
     int32_t periodMinutes = kDefaultStatPeriodMinutes;
     const HANDLE events[] = {manager->exitStatEvent, manager->statWakeEvent1, manager->statWakeEvent2};
     for (;;) {

@@ -29,6 +29,14 @@ std::wstring FirstHref(const std::wstring& html) {
     return html.substr(start, end - start);
 }
 
+// The link of HTML that holds exactly one "href=": empty for none or
+// several, where a tap beside the links cannot tell which one was meant.
+std::wstring OnlyHref(const std::wstring& html) {
+    const size_t first = html.find(L"href=");
+    if (first == std::wstring::npos || html.find(L"href=", first + 1) != std::wstring::npos) return std::wstring();
+    return FirstHref(html);
+}
+
 }  // namespace
 
 void CAdvMgr::OnBannerClick(int32_t statPage, int32_t source, int32_t x, int32_t y) {
@@ -56,9 +64,9 @@ void CAdvMgr::OnBannerClick(int32_t statPage, int32_t source, int32_t x, int32_t
         return;
     }
     if (bannerHost_ == nullptr || bannerHost_->ShowFullScreenBanner(record) != 0) return;
-    // A banner without a full-screen page runs its own link, as a tap
-    // without a point does: a tap on a banner never does nothing.
-    link = FirstHref(PickBannerHtml(record, 1, IsPortrait() ? 1 : 0));
+    // A banner without a full-screen page runs its link when it has only
+    // one: the tap can have meant no other.
+    link = OnlyHref(PickBannerHtml(record, 1, IsPortrait() ? 1 : 0));
     if (!link.empty()) RunBannerAction(statPage, source, link);
 }
 

@@ -28,15 +28,26 @@ bool CollectFiles(const std::wstring& folder) {
     return true;
 }
 
+bool IsFolderLink(DWORD attributes, DWORD reparseTag) {
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
+    // No tag at all cannot be told from a link, and a link is never entered
+    // (Wine lists its symbolic links so).
+    return reparseTag == IO_REPARSE_TAG_MOUNT_POINT || reparseTag == IO_REPARSE_TAG_SYMLINK || reparseTag == 0;
+}
+
 bool CleanFolder(const std::wstring& folder) {
     g_collectedPaths.clear();
     // A folder that is a junction or a symbolic link is never entered: the
     // files of its target are not the program's. The link itself goes where
-    // the folder would.
+    // the folder would. Another reparse folder (a deduplicated or a cloud
+    // one) holds its own files and is cleaned as any other.
     const DWORD attributes = GetFileAttributesW(folder.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        RemoveDirectoryW(folder.c_str());
-        return true;
+        WIN32_FIND_DATAW entry;
+        const HANDLE found = FindFirstFileW(folder.c_str(), &entry);
+        if (found == INVALID_HANDLE_VALUE) return false;
+        FindClose(found);
+        if (IsFolderLink(entry.dwFileAttributes, entry.dwReserved0)) return RemoveDirectoryW(folder.c_str()) != FALSE;
     }
     CollectFiles(folder);
     for (const std::wstring& path : g_collectedPaths) {

@@ -171,10 +171,13 @@ ScriptedReply SampleService::ServiceReply(const std::wstring& name, const std::w
 
 ScriptedReply SampleService::AdvertisingReply(const RecordedRequest& request, const std::string& name) {
     // The banners' form posts: recorded like every request, for the tests
-    // to read.
+    // to read. A form's body is the query of the banner's link from its "?"
+    // on, as the publisher's form service takes it.
     if (name == "stat" || name == "form") {
         if (request.method != "POST") return TextReply(405, name + " takes a POST");
-        return name == "stat" ? StatisticsReply(request) : TextReply(200, "OK");
+        if (name == "stat") return StatisticsReply(request);
+        if (request.body.empty() || request.body[0] != '?') return TextReply(400, "a form body starts with \"?\"\n");
+        return TextReply(200, "OK");
     }
     const SampleDataSet dataSet(DataSetConfig(std::wstring()));
     std::string bytes;

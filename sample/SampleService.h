@@ -17,8 +17,8 @@
 //   /adv/scheme-<kind>.plist and /adv/hash-<kind>.xml: the banner schemes of
 //     the kinds pixel, list and doc and their hashes; the POST /adv/stat,
 //     the statistics upload, checked and counted (SampleStatistics.h; a
-//     refused upload gets 400), and the POST /adv/form (banner forms),
-//     answered "OK";
+//     refused upload gets 400), and the POST /adv/form (banner forms: a
+//     body from the link's "?" on is answered "OK", another one 400);
 //   /pictures/<name>: JPEG and PNG pictures drawn on first use;
 //   /sample/variant/<name>, /sample/variant/base, /sample/cmdsignal/<n> and
 //     /sample/stop: control requests for a service running in its own process.

@@ -27,6 +27,10 @@ const DWORD kPostFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | I
 const wchar_t kHttpVersion[] = L"HTTP/1.0";
 const wchar_t kFormContentType[] = L"Content-Type:application/x-www-form-urlencoded";
 
+// The longest wait for a request of a thread that has no transfer (the UI
+// thread's): a reply that trickles must not hold the screens.
+std::atomic<DWORD> g_UnboundRequestLimitMs{30000};
+
 // One request and its reply, owned jointly by the caller and the thread
 // that runs the exchange, so that a caller that gives up (a cancel) leaves
 // the thread nothing that is gone.
@@ -129,10 +133,10 @@ void RunExchange(Exchange& exchange) {
     InternetCloseHandle(connection);
 }
 
-// Runs the exchange on a thread of its own and waits for it, or only until
-// the calling thread's transfer is cancelled; without a transfer, on the
-// calling thread. 1 when a 2xx reply brought a whole body: into reply, or
-// moved over the file.
+// Runs the exchange on a thread of its own and waits for it, until the
+// calling thread's transfer is cancelled, or without a transfer for at most
+// the unbound requests' limit. 1 when a 2xx reply brought a whole body: into
+// reply, or moved over the file.
 int Perform(const std::shared_ptr<Exchange>& exchange, const std::wstring& file, std::string& reply) {
     reply.clear();
     const HttpTransfer* transfer = CallingThreadTransfer();
@@ -144,14 +148,10 @@ int Perform(const std::shared_ptr<Exchange>& exchange, const std::wstring& file,
             DeleteFileW(exchange->temporary.c_str());
         }
     };
-    WorkWait waited = WorkWait::Finished;
-    if (transfer == nullptr) {
-        // Nothing can break this thread's requests off (the UI thread's): a
-        // thread of the exchange's own would only be waited for.
-        run();
-    } else {
-        waited = RunAbandonable(run, {transfer->CancelledEvent()}, INFINITE);
-    }
+    // Nothing cancels the requests of a thread without a transfer (the UI
+    // thread's): the time limit gives them up instead.
+    const WorkWait waited = transfer != nullptr ? RunAbandonable(run, {transfer->CancelledEvent()}, INFINITE)
+                                                : RunAbandonable(run, {}, g_UnboundRequestLimitMs.load());
     if (waited != WorkWait::Finished) {
         // Given up: the exchange deletes its file when it ends, unless it
         // already has ended.
@@ -172,6 +172,10 @@ int Perform(const std::shared_ptr<Exchange>& exchange, const std::wstring& file,
 }
 
 }  // namespace
+
+void SetUnboundRequestLimit(DWORD limitMs) {
+    g_UnboundRequestLimitMs = limitMs;
+}
 
 int HttpGet(const std::wstring& host, const std::wstring& path, const std::wstring& file, std::string& reply,
             const std::wstring& headers) {

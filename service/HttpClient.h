@@ -13,7 +13,9 @@
 //
 // Every request can be broken off through the transfer bound to the calling
 // thread (HttpTransfer.h): the exchange itself runs on a thread of its own,
-// and a cancelled caller stops waiting for it at once.
+// and a cancelled caller stops waiting for it at once. A thread without a
+// transfer (the UI thread) gives each of its requests up after a time
+// limit, 30 s unless SetUnboundRequestLimit says otherwise.
 #pragma once
 
 #include <windows.h>
@@ -56,6 +58,9 @@ int HttpPost(const std::wstring& host, const std::wstring& path, const std::wstr
 // thread's transfer is not tried again, answers 0 and shows no box (the
 // program is stopping, not offline).
 int RequestWithRetries(const std::wstring& host, const std::wstring& path, std::string& reply, int tries);
+
+// The time limit of each request of a thread without a transfer.
+void SetUnboundRequestLimit(DWORD limitMs);
 
 // Drops the shared GET session (the main window calls it when the
 // connection manager reports a change of the connection).

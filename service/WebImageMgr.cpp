@@ -2,6 +2,7 @@
 
 #include "core/FileSystem.h"
 #include "core/Globals.h"
+#include "core/Lock.h"
 #include "core/PictureLoading.h"
 #include "core/Trace.h"
 #include "platform/coredll/coredll.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <set>
 
 namespace {
 
@@ -41,6 +43,31 @@ HBITMAP DecodeCached(const std::wstring& path, int32_t width, int32_t height, in
                      bool useImagingFactory) {
     if (IsOwnSize(width, height)) return DecodeOwnSize(path, percent);
     return DecodePictureInBox(path, width, height, useImagingFactory);
+}
+
+// The banner picture addresses that gave no picture, until the program
+// ends: each try holds the UI thread for up to the time-out, and the viewer
+// asks again at every layout.
+class FailedAddresses {
+public:
+    bool Holds(const std::wstring& url) {
+        CLockHolder hold(lock_);
+        return urls_.count(url) != 0;
+    }
+    void Add(const std::wstring& url) {
+        CLockHolder hold(lock_);
+        urls_.insert(url);
+    }
+
+private:
+    CLock lock_;
+    std::set<std::wstring> urls_;
+};
+
+// Never destroyed: the program may still ask while it exits.
+FailedAddresses& FailedBannerPictures() {
+    static FailedAddresses* const failed = new FailedAddresses();
+    return *failed;
 }
 
 }  // namespace
@@ -151,17 +178,23 @@ HBITMAP CWebImageMgr::GetImage(const std::wstring& url, const std::wstring& fold
     const std::wstring path = BannerPicturePath(url, folder);
     bool downloaded = false;
     if (!FileExists(path)) {
+        if (FailedBannerPictures().Holds(url)) return nullptr;
         std::wstring host;
         std::wstring target;
-        if (!SplitPictureUrl(url, host, target)) return nullptr;
         // The caller is the UI thread, asked by a viewer: a host that the
         // banner names must not hold it for longer than the time-out.
-        if (GetSingleFile(host, target, path, kTimedDownloadMs) != 1) return nullptr;
+        if (!SplitPictureUrl(url, host, target) || GetSingleFile(host, target, path, kTimedDownloadMs) != 1) {
+            FailedBannerPictures().Add(url);
+            return nullptr;
+        }
         downloaded = true;
     }
     HBITMAP bitmap = LoadImageFile(path);
     // Only a file fetched here is dropped; the banner folder's own files
     // belong to the advertising.
-    if (bitmap == nullptr && downloaded) DeleteFileW(path.c_str());
+    if (bitmap == nullptr && downloaded) {
+        DeleteFileW(path.c_str());
+        FailedBannerPictures().Add(url);
+    }
     return bitmap;
 }

@@ -61,7 +61,9 @@ public:
                        bool useImagingFactory, bool withTimeout);
     // The picture at its own size from program folder + folder + the MD5 name
     // of the address, downloaded first when missing (given up after 30 s,
-    // or when the program stops); a bitmap that the caller owns, or 0.
+    // or when the program stops); a bitmap that the caller owns, or 0. An
+    // address that gave no picture is not asked again until the program
+    // ends.
     HBITMAP GetImage(const std::wstring& url, const std::wstring& folder);
 
     // The image thread's procedure (no parameter; exit code 0).

@@ -8,11 +8,41 @@
 #include "core/SqliteException.h"
 #include "core/TextUtils.h"
 #include "service/AppEvents.h"
+#include "service/Application.h"
 #include "store/DbManager.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <new>
+
+namespace {
+
+// The next allocation of exactly this many bytes, on whatever thread, fails
+// with std::bad_alloc (0: none), as a full heap would fail it.
+std::atomic<size_t> g_FailingAllocationSize{0};
+std::atomic<int> g_FailedAllocations{0};
+
+}  // namespace
+
+void* operator new(size_t size) {
+    size_t armed = size;
+    if (size != 0 && g_FailingAllocationSize.compare_exchange_strong(armed, 0)) {
+        ++g_FailedAllocations;
+        throw std::bad_alloc();
+    }
+    if (void* block = std::malloc(size != 0 ? size : 1)) return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+
+void operator delete(void* block, size_t) noexcept {
+    std::free(block);
+}
 
 namespace {
 
@@ -186,6 +216,32 @@ TEST_F(AdvThreads, AFailingSchemePassLeavesBannersShownAndTheThreadWaitingForIts
     EXPECT_EQ(GetDbManager()->IsSchemeLoaded(SchemeInDoc), 1);
     // Still waiting for its next wake-up rather than ended by the failure.
     Sleep(300);
+    EXPECT_FALSE(Ended(manager->schemeThread));
+}
+
+// The statistics thread copies the device's fields before its first wait.
+// A failure there ends that thread by itself, and nothing else.
+TEST_F(AdvThreads, AFailureCopyingTheDeviceFieldsEndsOnlyTheStatisticsThread) {
+    // A device type of a length that nothing else allocates.
+    const std::wstring type(12345, L'T');
+    {
+        const DeviceSettingsFile device(L"platform_type = " + type);
+        GetApplication()->GetDeviceInfo();
+    }
+    ServeConfiguration(15);
+    CAdvMgr* manager = GetAdvMgr();
+    g_FailedAllocations = 0;
+    g_FailingAllocationSize = (type.size() + 1) * sizeof(wchar_t);
+    manager->Start();
+    ASSERT_NE(manager->statThread, nullptr);
+    const bool ended = WaitForEnd(manager->statThread, 10000);
+    g_FailingAllocationSize = 0;
+    GetApplication()->GetDeviceInfo();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(g_FailedAllocations.load(), 1);
+    DWORD code = 1;
+    EXPECT_TRUE(GetExitCodeThread(manager->statThread, &code));
+    EXPECT_EQ(code, 0u);
     EXPECT_FALSE(Ended(manager->schemeThread));
 }
 

@@ -217,17 +217,18 @@ TEST_F(AdvViewTest, NothingToDrawKeepsTheBitmapHeld) {
     EXPECT_EQ(GetObjectType(held), DWORD(OBJ_BITMAP));
 }
 
-TEST_F(AdvViewTest, LinksAreFoundOnTheFiveNearestAncestorsOnly) {
+TEST_F(AdvViewTest, LinksAreFoundOnTheElementAndItsFiveNearestAncestorsOnly) {
     const struct {
         const wchar_t* fragment;
         int32_t found;
         const wchar_t* link;
     } cases[] = {
         {L"<a href=\"tel:+74951234567\"><span>call</span></a>", 1, L"tel:+74951234567"},
-        {L"<a href=\"self\">the element itself</a>", 0, L""},
+        {L"<a href=\"self\">the element itself</a>", 1, L"self"},
         {L"<a href=\"fifth\"><b><i><u><s><span>deep</span></s></u></i></b></a>", 1, L"fifth"},
         {L"<a href=\"sixth\"><b><i><u><s><em><span>deeper</span></em></s></u></i></b></a>", 0, L""},
-        {L"<a href=\"picture\"><img width=\"40\" height=\"20\"></a>", 0, L""},  // no text
+        {L"<a href=\"picture\"><img width=\"40\" height=\"20\"></a>", 1, L"picture"},  // no text
+        {L"<img width=\"40\" height=\"20\">", 0, L""},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(view.RenderHtml(c.fragment, 1), 1) << c.fragment;

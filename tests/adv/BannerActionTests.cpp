@@ -128,19 +128,35 @@ TEST_F(BannerActionTest, LinksRunTheirCheckedActionAndRecordTheirEvent) {
 }
 
 // A tap that finds no link on a banner without a full-screen page runs the
-// banner's first link rather than nothing.
-TEST_F(BannerActionTest, ATapOnABannerWithoutAPageRunsItsOwnLink) {
-    LoadHtmlBanner();
-    host.showsPage = false;
-    advMgr.OnBannerClick(5, 2, 30, 40);
-    EXPECT_EQ(host.shownBanners, std::vector<int32_t>{kHtmlBanner});
-    EXPECT_EQ(TakeActions(), std::vector<std::wstring>{L"ShellExecuteEx\thttp://example.org/first\t"});
-    EXPECT_EQ(TakeEvents(), std::vector<std::string>{HtmlEvent(EventOpenLink)});
-    // With a page to show, the page is all.
-    host.showsPage = true;
-    advMgr.OnBannerClick(5, 2, 30, 40);
-    EXPECT_TRUE(TakeActions().empty());
-    EXPECT_TRUE(TakeEvents().empty());
+// banner's link when it has only one; of two it cannot tell which was meant.
+TEST_F(BannerActionTest, ATapOnABannerWithoutAPageRunsItsOnlyLink) {
+    const struct {
+        const wchar_t* smallHtml;
+        std::vector<std::wstring> actions;
+    } cases[] = {
+        {L"<a href=\"http://example.org/only\"><img width=\"40\" height=\"20\"></a>",
+         {L"ShellExecuteEx\thttp://example.org/only\t"}},
+        {kSmallHtml, {}},
+        {L"<a href=\"tel:+74951234567\"><img></a><a href=\"http://shop.example/\"><img></a>", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToBytes(c.smallHtml, CP_UTF8));
+        LoadHtmlBanner();
+        BannerRecord& record = advMgr.CurrentBanner()->record;
+        record.bannerhtml1 = record.bannerhtml1_L = c.smallHtml;
+        host = RecordingBannerHost();
+        host.showsPage = false;
+        advMgr.OnBannerClick(5, 2, 30, 40);
+        EXPECT_EQ(host.shownBanners, std::vector<int32_t>{kHtmlBanner});
+        EXPECT_EQ(TakeActions(), c.actions);
+        EXPECT_EQ(TakeEvents(), c.actions.empty() ? std::vector<std::string>{}
+                                                  : std::vector<std::string>{HtmlEvent(EventOpenLink)});
+        // With a page to show, the page is all.
+        host.showsPage = true;
+        advMgr.OnBannerClick(5, 2, 30, 40);
+        EXPECT_TRUE(TakeActions().empty());
+        EXPECT_TRUE(TakeEvents().empty());
+    }
 }
 
 TEST_F(BannerActionTest, AFormPostSendsTheQueryFieldsAndCountsOnlyASuccess) {
@@ -154,14 +170,14 @@ TEST_F(BannerActionTest, AFormPostSendsTheQueryFieldsAndCountsOnlyASuccess) {
     const RecordedRequest posted = service.RequestsTo("/form")[0];
     EXPECT_EQ(posted.method, "POST");
     EXPECT_EQ(posted.target, "/form");
-    EXPECT_EQ(posted.body, "a=1&b=2");
+    EXPECT_EQ(posted.body, "?a=1&b=2");  // the query from its "?" on
     EXPECT_TRUE(posted.FindHeader("deviceid"));
     EXPECT_EQ(TakeEvents(), std::vector<std::string>{HtmlEvent(EventPost)});
 
     // Another host gets the form but no identifying line.
     EXPECT_EQ(advMgr.RunBannerAction(5, 2, L"html:http://" + elsewhere.Address() + L"/form?c=3"), 0);
     ASSERT_EQ(elsewhere.RequestsTo("/form").size(), 1u);
-    EXPECT_EQ(elsewhere.RequestsTo("/form")[0].body, "c=3");
+    EXPECT_EQ(elsewhere.RequestsTo("/form")[0].body, "?c=3");
     EXPECT_FALSE(elsewhere.RequestsTo("/form")[0].FindHeader("deviceid"));
     EXPECT_FALSE(elsewhere.RequestsTo("/form")[0].FindHeader("hash"));
     EXPECT_EQ(TakeEvents(), std::vector<std::string>{HtmlEvent(EventPost)});

@@ -448,7 +448,7 @@ TEST_F(BigBannerTest, ActionsRunWithTheirEvents) {
     const std::vector<RecordedRequest> posts = service.RequestsTo("/form");
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].method, "POST");
-    EXPECT_EQ(posts[0].body, "name=a&b=2");
+    EXPECT_EQ(posts[0].body, "?name=a&b=2");
 }
 
 TEST_F(BigBannerTest, EnterRunsTheSelectedAction) {

@@ -3,6 +3,7 @@
 // everything else stays.
 #include "InstallationTree.h"
 #include "MessageBoxWatcher.h"
+#include "installer/DataFolders.h"
 #include "platform/pkginstall/PackageInstaller.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +209,41 @@ TEST_F(DataFolderRemoval, ALinkedDataFolderIsNotFollowed) {
     EXPECT_TRUE(tree_.Exists(L"elsewhere\\database.db"));
     EXPECT_TRUE(tree_.Exists(L"elsewhere\\d1024"));
     EXPECT_TRUE(Existing(tree_, AllInInstall({L"user", L"stat"})).empty());
+}
+
+// Removing a linked folder answers whether the link went (Wine cannot
+// remove its symbolic links); its target is never entered.
+TEST_F(DataFolderRemoval, CleaningALinkedFolderAnswersWhetherTheLinkWent) {
+    tree_.Create({L"elsewhere\\database.db", InInstall(L"user\\")});
+    if (!MakeFolderLink(tree_.Path(InInstall(L"data")), tree_.Path(L"elsewhere"))) {
+        GTEST_SKIP() << "no folder link can be made here";
+    }
+    const bool removed = CleanFolder(tree_.Path(InInstall(L"data")));
+    EXPECT_EQ(removed, !tree_.Exists(InInstall(L"data")));
+    EXPECT_TRUE(tree_.Exists(L"elsewhere\\database.db"));
+}
+
+// Only a junction or a symbolic link, told by its reparse tag, is a link;
+// other reparse folders (deduplicated, cloud, compressed) hold their own
+// files and are cleaned.
+TEST(FolderLink, OnlyJunctionsAndSymbolicLinksAreLinks) {
+    const DWORD reparseFolder = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    const struct {
+        const char* name;
+        DWORD attributes;
+        DWORD tag;
+        bool link;
+    } cases[] = {
+        {"plain folder", FILE_ATTRIBUTE_DIRECTORY, 0, false},
+        {"junction", reparseFolder, IO_REPARSE_TAG_MOUNT_POINT, true},
+        {"symbolic link", reparseFolder, IO_REPARSE_TAG_SYMLINK, true},
+        {"deduplicated folder", reparseFolder, IO_REPARSE_TAG_DEDUP, false},
+        {"cloud folder", reparseFolder, 0x9000001Au, false},
+        {"compressed folder", reparseFolder, 0x80000017u, false},
+        {"no tag given (Wine's symbolic links)", reparseFolder, 0, true},
+        {"a tag without the reparse attribute", FILE_ATTRIBUTE_DIRECTORY, IO_REPARSE_TAG_SYMLINK, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsFolderLink(c.attributes, c.tag), c.link) << c.name;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "sample/SampleService.h"
 
 #include "adv/AdvMgr.h"
+#include "adv/AdvPost.h"
 #include "adv/BannerHost.h"
 #include "core/Digest.h"
 #include "core/FileSystem.h"
@@ -217,13 +218,23 @@ TEST_F(SampleAdvertising, SchemesCarryTheirMarkAndHostAndThePicturesAreServed) {
 TEST_F(SampleAdvertising, StatisticsAndFormAddressesKeepTheirPosts) {
     // Not a statistics property list: refused.
     EXPECT_EQ(HttpExchange(service.Port(), "POST", "/adv/stat", "plist").status, 400);
-    EXPECT_EQ(HttpExchange(service.Port(), "POST", "/adv/form?name=reader", "answer=yes").status, 200);
+    EXPECT_EQ(HttpExchange(service.Port(), "POST", "/adv/form", "?name=reader&answer=yes").status, 200);
+    // A form body is the link's query from its "?" on.
+    EXPECT_EQ(HttpExchange(service.Port(), "POST", "/adv/form", "name=reader&answer=yes").status, 400);
     EXPECT_EQ(HttpExchange(service.Port(), "GET", "/adv/stat").status, 405);
     EXPECT_EQ(HttpExchange(service.Port(), "GET", "/adv/scheme-none.plist").status, 404);
     const std::vector<RecordedRequest> posts = service.RequestsTo("/adv/stat");
     ASSERT_EQ(posts.size(), 2u);
     EXPECT_EQ(posts[0].body, "plist");
-    EXPECT_EQ(service.RequestsTo("/adv/form")[0].body, "answer=yes");
+    EXPECT_EQ(service.RequestsTo("/adv/form")[0].body, "?name=reader&answer=yes");
+}
+
+// The form link of the sample list banner, as a tap on it posts it.
+TEST_F(SampleAdvertising, ABannerFormPostIsTakenByTheService) {
+    EXPECT_TRUE(PostBannerForm(L"http://" + service.Address() + L"/adv/form?name=reader&answer=yes"));
+    const std::vector<RecordedRequest> posts = service.RequestsTo("/adv/form");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].body, "?name=reader&answer=yes");
 }
 
 }  // namespace

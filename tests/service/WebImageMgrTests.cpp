@@ -7,8 +7,10 @@
 #include "core/Options.h"
 #include "core/TextUtils.h"
 #include "service/AppEvents.h"
+#include "service/HttpClient.h"
 #include "service/PictureCache.h"
 #include "service/ServiceWindow.h"
+#include "service/UpdateDispatcher.h"
 #include "service/WebImageMgr.h"
 
 #include <gtest/gtest.h>
@@ -386,6 +388,56 @@ TEST_F(WebImageMgrTest, GetImageGivesUpASlowBannerPictureWhenTheProgramStops) {
     EXPECT_EQ(bitmap, nullptr);
     EXPECT_LT(took.count(), 5000) << "the download was waited out instead of given up";
     EXPECT_FALSE(Exists(BannerPicturePath(url, L"\\stat\\")));
+}
+
+// A banner page's picture that gave no picture is not asked for again while
+// the program runs: the viewer asks at every layout, and each try holds the
+// UI thread for up to its time-out.
+TEST_F(WebImageMgrTest, ABannerPictureThatGaveNoPictureIsNotAskedAgain) {
+    service.Script("/gone.png", ScriptedReply::Status(404, "none"));
+    service.Script("/page.png", ScriptedReply::Ok("<html>not a picture</html>"));
+    ServePicture("/there.png", 4, 3, 0xFF102030);
+    for (const char* target : {"/gone.png", "/page.png"}) {
+        SCOPED_TRACE(target);
+        const std::wstring url = Url(BytesToWide(target, CP_UTF8));
+        for (int layout = 0; layout < 3; ++layout) EXPECT_EQ(CWebImageMgr::Instance().GetImage(url, L"\\stat\\"), nullptr);
+        EXPECT_EQ(service.RequestsTo(target).size(), 1u);
+        EXPECT_FALSE(Exists(BannerPicturePath(url, L"\\stat\\")));
+    }
+    // Another address is asked as before.
+    HBITMAP bitmap = CWebImageMgr::Instance().GetImage(Url(L"/there.png"), L"\\stat\\");
+    EXPECT_NE(bitmap, nullptr);
+    DeleteObject(bitmap);
+}
+
+// The rubric and issue pictures are loaded on the UI thread too (the first
+// load, a section opened without an update): a cover whose host lets it
+// trickle is given up after the UI thread's time limit, and the covers
+// after it still come.
+TEST_F(WebImageMgrTest, ACatalogueCoverThatDoesNotComeIsGivenUpOnTheUiThread) {
+    ScriptedReply silent = ScriptedReply::Ok(std::string(1000, 'x'));
+    silent.delayBeforeReplyMs = 10000;
+    service.Script("/silent.png", silent);
+    ServePicture("/cover.png", 6, 8, 0xFF336699);
+    SetUnboundRequestLimit(300);
+    std::vector<RubricRecord> rubrics(2);
+    rubrics[0].imageUrl = Url(L"/silent.png");
+    rubrics[1].imageUrl = Url(L"/cover.png");
+    std::vector<IssueRecord> issues(2);
+    issues[0].imageUrl = Url(L"/silent.png");
+    issues[1].imageUrl = Url(L"/cover.png");
+    const auto started = std::chrono::steady_clock::now();
+    LoadRubricImages(rubrics);
+    LoadIssueImages(issues);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    SetUnboundRequestLimit(30000);
+    EXPECT_LT(took.count(), 5000) << "a cover was waited for without a limit";
+    EXPECT_EQ(rubrics[0].image, nullptr);
+    EXPECT_EQ(issues[0].image, nullptr);
+    EXPECT_NE(rubrics[1].image, nullptr);
+    EXPECT_NE(issues[1].image, nullptr);
+    for (HBITMAP cover : {rubrics[1].image, issues[1].image}) DeleteObject(cover);
+    EXPECT_FALSE(Exists(CacheFile(Url(L"/silent.png"))));
 }
 
 TEST_F(WebImageMgrTest, StopBreaksOffASlowDownload) {

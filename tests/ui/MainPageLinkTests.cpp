@@ -5,6 +5,7 @@
 #include "DeviceSettingsFile.h"
 #include "HeadlessMainPage.h"
 #include "ItemListTestSupport.h"
+#include "LoopbackHttpServer.h"
 #include "PictureFiles.h"
 #include "ScratchFolder.h"
 #include "ScriptedAdvMgr.h"
@@ -14,7 +15,9 @@
 #include "core/Options.h"
 #include "core/ScreenState.h"
 #include "platform/htmlview/htmlview.h"
+#include "service/HttpClient.h"
 #include "service/PictureCache.h"
+#include "service/ServiceMessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -584,6 +587,54 @@ TEST_F(MainPageLinkTest, ABannerTapLooksInTheLayoutShownNotTheOneDrawnLast) {
     std::wstring link;
     EXPECT_EQ(page.HitTestAdvLink(5, 5, link), 1);
     EXPECT_EQ(link, shown != 0 ? L"tel:123" : L"sms:456");
+}
+
+int WINAPI CountServiceBox(HWND, LPCWSTR, LPCWSTR, UINT) {
+    g_Boxes.push_back(L"service");
+    return IDOK;
+}
+
+// An article link fetches the article on the UI thread: a service that lets
+// it trickle is given up after the UI thread's time limit, the reader is
+// told, and the page stays as it was.
+TEST_F(MainPageLinkTest, AnArticleLinkThatTheServiceDoesNotAnswerIsGivenUp) {
+    LoopbackHttpServer service;
+    ScriptedReply silent = ScriptedReply::Ok("<Result><Errors/></Result>");
+    silent.delayBeforeReplyMs = 10000;
+    service.Script("/services/WinMobile.svc/GetDocsByDocIdList/77", silent);
+    const std::wstring keptHost = GetOptions().ServiceHost();
+    GetOptions().SetServiceHost(service.Address());
+    const ServiceMessageBoxFunction keptBox = SetServiceMessageBoxFunction(&CountServiceBox);
+    g_LastRequestOk = true;
+    SetUnboundRequestLimit(300);
+    const DWORD started = GetTickCount();
+    EXPECT_EQ(page.OnHotspot(ArticleViewer(), L"doc://77"), 1);
+    const DWORD took = GetTickCount() - started;
+    SetUnboundRequestLimit(30000);
+    SetServiceMessageBoxFunction(keptBox);
+    GetOptions().SetServiceHost(keptHost);
+    EXPECT_LT(took, 5000u) << "the article was waited for without a limit";
+    EXPECT_FALSE(service.RequestsTo("/services/WinMobile.svc/GetDocsByDocIdList/77").empty());
+    EXPECT_EQ(g_Boxes, std::vector<std::wstring>{L"service"});
+    EXPECT_EQ(page.CurrentPage()->state, PS_LIST);
+    EXPECT_NE(page.CurrentPage()->documentId, 77);
+    g_LastRequestOk = true;
+}
+
+// A banner of two picture links, a call first and a shop second: a tap on
+// each picture finds that picture's link.
+TEST_F(MainPageLinkTest, ATapOnABannerPictureFindsThatPicturesLink) {
+    adv.bannersReady = 1;
+    adv.kind = 2;
+    adv.html = adv.landscapeHtml =
+        L"<a href=\"tel:+74951234567\"><img width=\"60\" height=\"30\"></a>"
+        L"<a href=\"http://shop.example/\"><img width=\"60\" height=\"30\"></a>";
+    ASSERT_EQ(page.RenderHtmlBanner(IsPortrait() ? 1 : 0, 1), 2);
+    std::wstring link;
+    EXPECT_EQ(page.HitTestAdvLink(90, 10, link), 1);
+    EXPECT_EQ(link, L"http://shop.example/");
+    EXPECT_EQ(page.HitTestAdvLink(10, 10, link), 1);
+    EXPECT_EQ(link, L"tel:+74951234567");
 }
 
 // An HTML banner's show counts only once the page has drawn it, in a list

@@ -12,7 +12,8 @@
 
 namespace {
 
-// A link is looked for on this many ancestors of the element under a tap.
+// A link is looked for on the element under a tap and this many of its
+// ancestors.
 const int kLinkAncestors = 5;
 
 }  // namespace
@@ -151,18 +152,17 @@ int32_t CAdvView::HitTestLink(int32_t x, int32_t y, std::wstring& link) {
     link.clear();
     HELEMENT element = nullptr;
     if (HTMLiteFindElement(host_.instance, x, y, &element) != 0) return 0;
-    // Only whether the element has text matters, so its length is asked alone.
-    uint32_t length = 0;
-    if (HTMLayoutGetElementText(element, nullptr, &length) != 0 || length == 0) return 0;
-    // The element under the point is never asked itself.
-    for (int ancestor = 0; ancestor < kLinkAncestors; ++ancestor) {
-        HELEMENT parentElement = nullptr;
-        if (HTMLayoutGetParentElement(element, &parentElement) != 0 || parentElement == nullptr) return 0;
+    // The element itself first, whatever its text: a link's picture has
+    // none, and a link's own text is the element under the point.
+    for (int ancestor = 0; element != nullptr; ++ancestor) {
         const wchar_t* href = nullptr;
-        if (HTMLayoutGetAttributeByName(parentElement, "href", &href) == 0 && href != nullptr) {
+        if (HTMLayoutGetAttributeByName(element, "href", &href) == 0 && href != nullptr) {
             link = href;
             return 1;
         }
+        if (ancestor == kLinkAncestors) return 0;
+        HELEMENT parentElement = nullptr;
+        if (HTMLayoutGetParentElement(element, &parentElement) != 0) return 0;
         element = parentElement;
     }
     return 0;

@@ -53,9 +53,10 @@ public:
     // One step up (showing) or down (hiding) in the parent's client area;
     // 1 when the view moved, 0 when the slide is over or sliding is off.
     int32_t SlideStep(int32_t up);
-    // The href of one of the five nearest ancestors of the text element at
-    // the point (view coordinates) of the last layout (RenderHtml or
-    // LayOut); 0 with the link emptied when there is none.
+    // The href of the element at the point (view coordinates) of the last
+    // layout (RenderHtml or LayOut) or of one of its five nearest
+    // ancestors, whatever their text; 0 with the link emptied when there is
+    // none.
     int32_t HitTestLink(int32_t x, int32_t y, std::wstring& link);
 
     LRESULT OnPaint(HDC dc, PAINTSTRUCT* paint) override;
