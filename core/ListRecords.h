@@ -57,6 +57,7 @@ struct IssueRecord {
 
 // One photo of a photo gallery.
 struct PhotoRecord {
+    int32_t galleryId = 0;  // the gallery it belongs to
     int32_t order = 0;
     std::wstring owner;  // the photographer
     std::wstring comment;
@@ -110,6 +111,7 @@ struct ArticleRecord {
     std::wstring shortDesc;
     int32_t photoCount = 0;
     int32_t needUpdate = 0;  // 1: the full text is still due
+    int32_t statPage = 0;    // the statistics page of the article's banners
     std::vector<ArticlePager> pagers;  // in row order
     std::vector<ThemeRecord> themes;   // in row order
 };

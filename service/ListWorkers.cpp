@@ -27,7 +27,12 @@ namespace {
 const int kRequestTries = 2;
 
 int32_t IdOf(LPVOID parameter) {
-    return static_cast<int32_t>(reinterpret_cast<intptr_t>(parameter));
+    return static_cast<int32_t>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(parameter)));
+}
+
+// The asking section of a PageRequestParameter.
+int32_t SectionOf(LPVOID parameter) {
+    return static_cast<int32_t>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(parameter) >> 32));
 }
 
 void PostProgress(HWND window, int32_t percent) {
@@ -65,12 +70,12 @@ struct ListWorker {
     bool (*import)(const std::wstring& reply, int32_t id, std::optional<int32_t> compared,
                    std::vector<int32_t>& ids);
     void (*rebuild)(int32_t id);
-    int32_t section;
     int32_t level;
     bool idInDataReady;
 };
 
-DWORD RunListWorker(const ListWorker& worker, int32_t id) {
+// section: the one whose page the data message goes to.
+DWORD RunListWorker(const ListWorker& worker, int32_t section, int32_t id) {
     const HWND window = RequestNotifyWindow();
     try {
         if (IsConnected()) {
@@ -90,7 +95,7 @@ DWORD RunListWorker(const ListWorker& worker, int32_t id) {
     } catch (...) {
         Trace(L"[%s] Exception!\r", worker.name);
     }
-    PostDataReady(window, worker.section, worker.level, worker.idInDataReady ? id : 0);
+    PostDataReady(window, section, worker.level, worker.idInDataReady ? id : 0);
     return 0;
 }
 
@@ -128,7 +133,7 @@ const ListWorker kRubricList = {
         return true;
     },
     [](int32_t) { ReloadRubricList(); },
-    SEC_RUBRICS, PS_CATALOGUE, false};
+    PS_CATALOGUE, false};
 
 const ListWorker kRubricDocs = {
     L"UpdateRubrics", {30, 70, 100}, false,
@@ -140,7 +145,7 @@ const ListWorker kRubricDocs = {
         return true;
     },
     ReloadRubricDocs,
-    SEC_RUBRICS, PS_LIST, true};
+    PS_LIST, true};
 
 const ListWorker kIssueList = {
     L"UpdateIssuesList", {30, 70, 100}, true,
@@ -152,7 +157,7 @@ const ListWorker kIssueList = {
         return true;
     },
     [](int32_t) { ReloadIssueList(); },
-    SEC_ISSUES, PS_CATALOGUE, false};
+    PS_CATALOGUE, false};
 
 const ListWorker kIssueDocs = {
     L"UpdateIssues", {30, 70, 100}, false,
@@ -164,7 +169,7 @@ const ListWorker kIssueDocs = {
         return true;
     },
     ReloadIssueDocs,
-    SEC_ISSUES, PS_LIST, true};
+    PS_LIST, true};
 
 void ReloadThemeListWithCounters(int32_t) {
     ReloadThemeList();
@@ -181,7 +186,7 @@ const ListWorker kThemeList = {
         return true;
     },
     ReloadThemeListWithCounters,
-    SEC_THEMES, PS_CATALOGUE, false};
+    PS_CATALOGUE, false};
 
 const ListWorker kThemeDocs = {
     L"UpdateTheme", {30, 70, 100}, false,
@@ -194,7 +199,7 @@ const ListWorker kThemeDocs = {
         return true;
     },
     ReloadThemeDocs,
-    SEC_THEMES, PS_LIST, true};
+    PS_LIST, true};
 
 const ListWorker kEventGallery = {
     L"UpdateEventGallery", {40, 80, 100}, false,
@@ -206,7 +211,7 @@ const ListWorker kEventGallery = {
         return true;
     },
     [](int32_t) { ReloadEventGalleryList(); },
-    SEC_PHOTO, PS_LIST, false};
+    PS_LIST, false};
 
 const ListWorker kPhotoGallery = {
     L"UpdateGallery", {25, 35, 50}, true,
@@ -219,7 +224,7 @@ const ListWorker kPhotoGallery = {
         return true;
     },
     ReloadGalleryPhotos,
-    SEC_CURRENT, PS_PHOTO, true};
+    PS_PHOTO, true};
 
 }  // namespace
 
@@ -265,35 +270,35 @@ DWORD WINAPI NewsUpdateThread(LPVOID) {
 }
 
 DWORD WINAPI RubricListUpdateThread(LPVOID) {
-    return RunListWorker(kRubricList, 0);
+    return RunListWorker(kRubricList, SEC_RUBRICS, 0);
 }
 
 DWORD WINAPI RubricDocsUpdateThread(LPVOID rubricId) {
-    return RunListWorker(kRubricDocs, IdOf(rubricId));
+    return RunListWorker(kRubricDocs, SEC_RUBRICS, IdOf(rubricId));
 }
 
 DWORD WINAPI IssueListUpdateThread(LPVOID) {
-    return RunListWorker(kIssueList, 0);
+    return RunListWorker(kIssueList, SEC_ISSUES, 0);
 }
 
 DWORD WINAPI IssueDocsUpdateThread(LPVOID issueId) {
-    return RunListWorker(kIssueDocs, IdOf(issueId));
+    return RunListWorker(kIssueDocs, SEC_ISSUES, IdOf(issueId));
 }
 
 DWORD WINAPI ThemeListUpdateThread(LPVOID) {
-    return RunListWorker(kThemeList, 0);
+    return RunListWorker(kThemeList, SEC_THEMES, 0);
 }
 
 DWORD WINAPI ThemeDocsUpdateThread(LPVOID themeId) {
-    return RunListWorker(kThemeDocs, IdOf(themeId));
+    return RunListWorker(kThemeDocs, SEC_THEMES, IdOf(themeId));
 }
 
 DWORD WINAPI EventGalleryUpdateThread(LPVOID) {
-    return RunListWorker(kEventGallery, 0);
+    return RunListWorker(kEventGallery, SEC_PHOTO, 0);
 }
 
-DWORD WINAPI PhotoGalleryUpdateThread(LPVOID galleryId) {
-    return RunListWorker(kPhotoGallery, IdOf(galleryId));
+DWORD WINAPI PhotoGalleryUpdateThread(LPVOID sectionAndGalleryId) {
+    return RunListWorker(kPhotoGallery, SectionOf(sectionAndGalleryId), IdOf(sectionAndGalleryId));
 }
 
 DWORD WINAPI SearchThread(LPVOID searchPath) {
@@ -318,8 +323,8 @@ DWORD WINAPI SearchThread(LPVOID searchPath) {
     return 0;
 }
 
-DWORD WINAPI OpenDocumentThread(LPVOID documentId) {
-    const int32_t id = IdOf(documentId);
+DWORD WINAPI OpenDocumentThread(LPVOID sectionAndDocumentId) {
+    const int32_t id = IdOf(sectionAndDocumentId);
     const HWND window = RequestNotifyWindow();
     ShowWaitCursor(true);
     try {
@@ -328,7 +333,7 @@ DWORD WINAPI OpenDocumentThread(LPVOID documentId) {
     } catch (...) {
         Trace(L"[OpenDocument] Exception!\r");
     }
-    PostDataReady(window, SEC_CURRENT, PS_DOCUMENT, id);
+    PostDataReady(window, SectionOf(sectionAndDocumentId), PS_DOCUMENT, id);
     ShowWaitCursor(false);
     return 0;
 }

@@ -11,8 +11,11 @@
 // Every procedure catches whatever its steps throw and still posts its
 // WM_DATA_READY, so that the page stops waiting. The list workers can also
 // be called directly on the caller's thread (they then behave the same,
-// messages included). The parameter of the list and document workers is
-// the id (IdParameter); the search worker's is a heap text it takes over.
+// messages included). The parameter of the list workers is the id
+// (IdParameter); the gallery and document workers' is the section whose
+// page asked and the id (PageRequestParameter), and their WM_DATA_READY
+// names that section, so that it reaches the page that asked whichever page
+// is shown by then; the search worker's is a heap text it takes over.
 #pragma once
 
 #include <windows.h>
@@ -23,6 +26,13 @@ inline LPVOID IdParameter(int32_t id) {
     return reinterpret_cast<LPVOID>(static_cast<intptr_t>(id));
 }
 
+// The section in the high half, the id in the low half.
+inline LPVOID PageRequestParameter(int32_t section, int32_t id) {
+    static_assert(sizeof(uintptr_t) >= 2 * sizeof(uint32_t), "a section and an id in one parameter");
+    const uintptr_t packed = (static_cast<uintptr_t>(static_cast<uint32_t>(section)) << 32) | static_cast<uint32_t>(id);
+    return reinterpret_cast<LPVOID>(packed);
+}
+
 DWORD WINAPI NewsUpdateThread(LPVOID unused);
 DWORD WINAPI RubricListUpdateThread(LPVOID unused);
 DWORD WINAPI RubricDocsUpdateThread(LPVOID rubricId);
@@ -31,8 +41,8 @@ DWORD WINAPI IssueDocsUpdateThread(LPVOID issueId);
 DWORD WINAPI ThemeListUpdateThread(LPVOID unused);
 DWORD WINAPI ThemeDocsUpdateThread(LPVOID themeId);
 DWORD WINAPI EventGalleryUpdateThread(LPVOID unused);
-DWORD WINAPI PhotoGalleryUpdateThread(LPVOID galleryId);
+DWORD WINAPI PhotoGalleryUpdateThread(LPVOID sectionAndGalleryId);
 // searchPath: a new std::wstring holding the search query ("SearchDocs" +
 // it is requested); the worker deletes it.
 DWORD WINAPI SearchThread(LPVOID searchPath);
-DWORD WINAPI OpenDocumentThread(LPVOID documentId);
+DWORD WINAPI OpenDocumentThread(LPVOID sectionAndDocumentId);

@@ -39,8 +39,8 @@ bool EntryDiffers(HashMap map, int32_t id) {
     return MapEntryDiffers(GetHashes(), ServiceCounters(), map, id);
 }
 
-bool StartListWorker(LPTHREAD_START_ROUTINE procedure, int32_t id) {
-    if (StartWorker(procedure, IdParameter(id), kWorkerPriority)) return true;
+bool StartListWorker(LPTHREAD_START_ROUTINE procedure, LPVOID parameter) {
+    if (StartWorker(procedure, parameter, kWorkerPriority)) return true;
     Trace(L"[RequestUpdate] no worker thread\r");
     return false;
 }
@@ -54,7 +54,7 @@ bool RunCatalogueWorker(LPTHREAD_START_ROUTINE procedure, bool async, int32_t& r
         return true;
     }
     result = kUpdateStarted;
-    return StartListWorker(procedure, 0);
+    return StartListWorker(procedure, nullptr);
 }
 
 int32_t ShowArchivedDocument(int32_t documentId) {
@@ -90,9 +90,9 @@ int32_t Dispatch(int32_t section, int32_t level, int32_t id) {
         default: return kUpdateReady;
         }
     case PS_DOCUMENT:
-        return section == SEC_ARCHIVE ? ShowArchivedDocument(id) : OpenDocument(id);
+        return section == SEC_ARCHIVE ? ShowArchivedDocument(id) : OpenDocument(section, id);
     case PS_PHOTO:
-        return StartPhotoGalleryUpdate(id);
+        return StartPhotoGalleryUpdate(section, id);
     default:
         return kUpdateReady;
     }
@@ -116,7 +116,7 @@ int32_t StartNewsUpdate() {
     const bool fetch = upd && (AreHashesStale() || CounterDiffers(NewsCounter(GetHashes(), period),
                                                                   NewsCounter(ServiceCounters(), period)));
     if (upd) ClearForceUpdate();
-    if (fetch && StartListWorker(NewsUpdateThread, 0)) return kUpdateStarted;
+    if (fetch && StartListWorker(NewsUpdateThread, nullptr)) return kUpdateStarted;
     ReloadNewsList();
     return kUpdateReady;
 }
@@ -174,7 +174,8 @@ int32_t StartEventGalleryUpdate(bool async) {
 int32_t StartRubricDocsUpdate(int32_t rubricId) {
     const bool upd = Upd();
     if (upd) ClearForceUpdate();
-    if (upd && EntryDiffers(HashMap::Rubrics, rubricId) && StartListWorker(RubricDocsUpdateThread, rubricId)) {
+    if (upd && EntryDiffers(HashMap::Rubrics, rubricId) &&
+        StartListWorker(RubricDocsUpdateThread, IdParameter(rubricId))) {
         return kUpdateStarted;
     }
     ReloadRubricDocs(rubricId);
@@ -184,7 +185,7 @@ int32_t StartRubricDocsUpdate(int32_t rubricId) {
 int32_t StartThemeDocsUpdate(int32_t themeId) {
     const bool upd = Upd();
     if (upd) ClearForceUpdate();
-    if (upd && EntryDiffers(HashMap::Themes, themeId) && StartListWorker(ThemeDocsUpdateThread, themeId)) {
+    if (upd && EntryDiffers(HashMap::Themes, themeId) && StartListWorker(ThemeDocsUpdateThread, IdParameter(themeId))) {
         return kUpdateStarted;
     }
     ReloadThemeDocs(themeId);
@@ -194,31 +195,32 @@ int32_t StartThemeDocsUpdate(int32_t themeId) {
 int32_t StartIssueDocsUpdate(int32_t issueId) {
     const bool upd = Upd();
     if (upd) ClearForceUpdate();
-    if (upd && EntryDiffers(HashMap::Issues, issueId) && StartListWorker(IssueDocsUpdateThread, issueId)) {
+    if (upd && EntryDiffers(HashMap::Issues, issueId) && StartListWorker(IssueDocsUpdateThread, IdParameter(issueId))) {
         return kUpdateStarted;
     }
     ReloadIssueDocs(issueId);
     return kUpdateReady;
 }
 
-int32_t StartPhotoGalleryUpdate(int32_t galleryId) {
+int32_t StartPhotoGalleryUpdate(int32_t section, int32_t galleryId) {
     // Photos are fetched whenever they changed, autoupdate or not.
     ClearForceUpdate();
-    if (EntryDiffers(HashMap::PhotoGalleries, galleryId) && StartListWorker(PhotoGalleryUpdateThread, galleryId)) {
+    if (EntryDiffers(HashMap::PhotoGalleries, galleryId) &&
+        StartListWorker(PhotoGalleryUpdateThread, PageRequestParameter(section, galleryId))) {
         return kUpdateStarted;
     }
     ReloadGalleryPhotos(galleryId);
     return kUpdateReady;
 }
 
-int32_t OpenDocument(int32_t documentId) {
+int32_t OpenDocument(int32_t section, int32_t documentId) {
     bool due = false;
     try {
         due = GetDbManager()->IsUpdateNeeded(documentId) != 0;
     } catch (const CppSQLite3Exception& error) {
         TraceSqliteException(error);
     }
-    if (due && StartListWorker(OpenDocumentThread, documentId)) return kUpdateStarted;
+    if (due && StartListWorker(OpenDocumentThread, PageRequestParameter(section, documentId))) return kUpdateStarted;
     ReloadCurrentArticle(documentId);
     return kUpdateReady;
 }

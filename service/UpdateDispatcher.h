@@ -42,8 +42,9 @@ int32_t StartEventGalleryUpdate(bool async);
 int32_t StartRubricDocsUpdate(int32_t rubricId);
 int32_t StartThemeDocsUpdate(int32_t themeId);
 int32_t StartIssueDocsUpdate(int32_t issueId);
-int32_t StartPhotoGalleryUpdate(int32_t galleryId);
-int32_t OpenDocument(int32_t documentId);
+// section: the one whose page asks; the worker's WM_DATA_READY names it.
+int32_t StartPhotoGalleryUpdate(int32_t section, int32_t galleryId);
+int32_t OpenDocument(int32_t section, int32_t documentId);
 // Searches with the path that the search panel built (g_SearchPath).
 int32_t StartSearch();
 // kind 1: the archived documents, else the archived galleries; read again

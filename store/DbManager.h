@@ -139,7 +139,9 @@ public:
     void ReadThemeArticles(int32_t themeId, std::vector<ListItem>& items, std::vector<int32_t>* dueIds);
     // 1 when the article and its Content row exist. Test the result, not the
     // record's id: without Content the result is 0 but the id and the
-    // Article fields are filled.
+    // Article fields are filled. The article's statistics page goes into
+    // the record, not into statPage: workers read articles that the reader
+    // may have left; the screen that shows one makes its page current.
     int32_t ReadArticle(int32_t articleId, ArticleRecord& article);
     // Empty when the theme is not stored; themes that are not listed count.
     void GetThemeName(int32_t themeId, std::wstring& name);

@@ -231,6 +231,7 @@ void DbManager::ReadGalleryPhotos(int32_t galleryId, std::vector<PhotoRecord>& p
     for (int row = 0; row < rows.RowCount(); ++row) {
         rows.SetRow(row);
         PhotoRecord photo;
+        photo.galleryId = galleryId;
         photo.order = rows.IntFieldByName("nOrder");
         photo.owner = Utf8Text(rows.TextFieldByName("Owner"));
         photo.comment = Utf8Text(rows.TextFieldByName("Comment"));
@@ -248,7 +249,7 @@ int32_t DbManager::ReadArticle(int32_t articleId, ArticleRecord& article) {
         if (row.Eof()) return 0;
         article.id = articleId;
         article.author = Utf8Text(row.TextFieldByName("Author"));
-        statPage = row.IntFieldByName("StatPage");
+        article.statPage = row.IntFieldByName("StatPage");
         article.needUpdate = row.IntFieldByName("NeedUpdate");
         article.date = DisplayDate(row.TextFieldByName("Date"));
         article.timeSt = Utf8Text(row.TextFieldByName("TimeSt"));

@@ -246,10 +246,14 @@ void CContentPage::SetState(int32_t request, int32_t id, int32_t force) {
         if (!(state == PS_LIST && section == SEC_NEWS)) Clear(-2);
         const int32_t storedId = state == PS_LIST ? listId : state == PS_DOCUMENT ? documentId
                                  : state == PS_PHOTO ? galleryId : id;
-        if (RequestPageData(section, state, storedId) == 0) {
+        if (RequestData(storedId) == 0) {
             if (state == PS_PHOTO) sameGallery = 1;
             Fill(-2);
         }
+    } else if (awaitedData_ && awaitedData_->came && awaitedData_->level == state) {
+        // Shown again after what it waited for came.
+        awaitedData_.reset();
+        Fill(-2);
     } else if (state == PS_PHOTO) {
         Fill(-2);
     } else if (state == PS_DOCUMENT && bannerId != -1) {
@@ -264,7 +268,31 @@ void CContentPage::SetState(int32_t request, int32_t id, int32_t force) {
             ShowWaitCursor(false);
         }
     }
+    // Left before it came: the page waits no longer.
+    if (awaitedData_ && awaitedData_->level != state) awaitedData_.reset();
     UpdateView(0);
+}
+
+int32_t CContentPage::RequestData(int32_t id) {
+    // Whatever an earlier request brings is no longer waited for.
+    awaitedData_.reset();
+    const int32_t answer = RequestPageData(section, state, id);
+    if (answer != 0 && (state == PS_DOCUMENT || state == PS_PHOTO)) awaitedData_ = AwaitedData{state, id, false};
+    return answer;
+}
+
+bool CContentPage::TakeArrival(int32_t level, int32_t id, bool shown) {
+    if (level == PS_LIST) return id == 0 || id == listId;
+    if (level != PS_DOCUMENT && level != PS_PHOTO) return true;
+    if (!awaitedData_ || awaitedData_->level != level || awaitedData_->id != id || state != level) return false;
+    if (!shown) {
+        awaitedData_->came = true;
+        // By the next show the shared slot may hold another gallery.
+        if (level == PS_PHOTO) TakeArrivedPhotos();
+        return false;
+    }
+    awaitedData_.reset();
+    return true;
 }
 
 void CContentPage::Clear(int32_t level) {
@@ -342,12 +370,7 @@ void CContentPage::Fill(int32_t level) {
             break;
         case PS_PHOTO: {
             if (state != PS_PHOTO) break;
-            std::vector<PhotoRecord> arrived = g_GalleryPhotos.Edit([](std::vector<PhotoRecord>& records) {
-                std::vector<PhotoRecord> taken;
-                taken.swap(records);
-                return taken;
-            });
-            if (!arrived.empty()) photos = std::move(arrived);
+            TakeArrivedPhotos();
             photoView_.Clear();
             ShowPhoto(0);
             // Back where the gallery was opened.
@@ -359,6 +382,17 @@ void CContentPage::Fill(int32_t level) {
         }
         default: break;
     }
+}
+
+void CContentPage::TakeArrivedPhotos() {
+    std::vector<PhotoRecord> arrived = g_GalleryPhotos.Edit([this](std::vector<PhotoRecord>& records) {
+        std::vector<PhotoRecord> taken;
+        // A gallery that came after its page went on may lie there still,
+        // and another page may still wait for it.
+        if (!records.empty() && records.front().galleryId == galleryId) taken.swap(records);
+        return taken;
+    });
+    if (!arrived.empty()) photos = std::move(arrived);
 }
 
 bool CContentPage::NothingStoredOffline(int32_t level, bool nothingCame) {

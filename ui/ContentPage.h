@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CAdvView;
@@ -79,6 +80,17 @@ public:
     // level -2: the current state.
     void Clear(int32_t level);
     void Fill(int32_t level);
+    // Asks the update dispatcher for the data of the page's state with the
+    // id; its answer (0: the data are in the global lists, -1: a worker was
+    // started, and the page waits for its WM_DATA_READY).
+    int32_t RequestData(int32_t id);
+    // A worker's WM_DATA_READY for the level and id: true when the page is
+    // to be filled now. A list fills the page while it is the page's list.
+    // An article or gallery fills it only while the page still waits for
+    // it, and only once: one asked for again meanwhile, or left with Back,
+    // is dropped. One that comes while the page is hidden is kept for its
+    // next show: nothing is built or counted unseen.
+    bool TakeArrival(int32_t level, int32_t id, bool shown);
     // The next fill of this page gives no offline notice, whatever it
     // brings: the first load opens the news, which the reader did not ask
     // for, and offline its own first request has told the reader already.
@@ -160,6 +172,9 @@ private:
     void FillDocumentRows(const std::vector<ListItem>& items, bool archived);
     void FillGalleryRows();
     void FillArchivedGalleryRows();
+    // Moves the open gallery's photos out of the shared slot; another
+    // gallery's stay there untouched.
+    void TakeArrivedPhotos();
     // What is not stored cannot come offline: true when nothing came for the
     // level filled, the page shows that level, it is the page the reader is
     // on and there is no connection. The reader then gets the no-connection
@@ -201,6 +216,15 @@ private:
     CToolBarControl* commandBar_ = nullptr;
     CProgressLine* progressLine_ = nullptr;
     CMainPage* mainPage_ = nullptr;
+    // The article or gallery that a worker fetches for the page (level
+    // PS_DOCUMENT or PS_PHOTO and id); came: it came while the page was
+    // hidden and is filled at the page's next show.
+    struct AwaitedData {
+        int32_t level;
+        int32_t id;
+        bool came;
+    };
+    std::optional<AwaitedData> awaitedData_;
     // The next fill's offline notice is not given (QuietNextOfflineFill).
     bool quietOfflineFill_ = false;
     // A fill found nothing stored offline: the next UpdateView says so.

@@ -19,6 +19,9 @@
 #include <algorithm>
 
 void CContentPage::BuildDocumentHtml(const ArticleRecord& shown, bool archived) {
+    // The banner chosen now and the reader's taps on it count on the page of
+    // the article shown (an archived article has no page of its own).
+    if (!archived) GetDbManager()->statPage = shown.statPage;
     // A picture still due for the page before must never land in this one.
     awaitedPictures.clear();
     bannerCookie = 0;

@@ -140,7 +140,7 @@ void CMainPage::Refresh() {
                        : page.state == PS_PHOTO    ? page.galleryId
                                                    : 0;
     // -1: a worker started, and its WM_DATA_READY ends the progress.
-    if (RequestPageData(page.section, page.state, id) != -1) progressLine_.Finish(1);
+    if (page.RequestData(id) != -1) progressLine_.Finish(1);
 }
 
 void CMainPage::ShowNoConnection() const {

@@ -139,16 +139,7 @@ void CMainPage::OnDataReady(WPARAM wParam, LPARAM lParam) {
     }
     if (section < 0 || section >= kSectionCount) return;
     CContentPage& page = sections_[section];
-    const int32_t id = static_cast<int32_t>(lParam);
-    // Data of a list, gallery or article that the page no longer shows do
-    // not refill it.
-    bool stale = false;
-    if (id != 0) {
-        if (level == PS_DOCUMENT) stale = page.documentId != id;
-        if (level == PS_LIST) stale = page.listId != id;
-        if (level == PS_PHOTO) stale = page.galleryId != id;
-    }
-    if (stale) return;
+    if (!page.TakeArrival(level, static_cast<int32_t>(lParam), &page == currentPage_)) return;
     page.Fill(level);
     if (&page == currentPage_ && page.state == level) {
         HideProgressLineNow();

@@ -89,7 +89,7 @@ TEST_F(UpdateDispatcher, StartersFetchOnlyWhatTheCountersSayAndHandleForceUpdate
     const auto rubricDocs = [] { return StartRubricDocsUpdate(3); };
     const auto themeDocs = [] { return StartThemeDocsUpdate(4); };
     const auto issueDocs = [] { return StartIssueDocsUpdate(5); };
-    const auto photos = [] { return StartPhotoGalleryUpdate(7); };
+    const auto photos = [] { return StartPhotoGalleryUpdate(SEC_PHOTO, 7); };
 
     const StarterCase cases[] = {
         {"news, no autoupdate", newsStart, news, 0, 0, 1, 2, 0, nullptr, 0, 0, 0},
@@ -111,7 +111,7 @@ TEST_F(UpdateDispatcher, StartersFetchOnlyWhatTheCountersSayAndHandleForceUpdate
         {"rubric docs, no autoupdate", rubricDocs, rubricMap, 0, 0, 5, 6, 0, nullptr, 0, 0, 0},
         {"theme docs, never stored", themeDocs, themeMap, 1, 0, 0, 40, -1, "GetDocsForTheme/4", 0, 0x30001, 4},
         {"issue docs, differs", issueDocs, issueMap, 1, 1, 5, 6, -1, "GetDocsByIssue/5", 0, 0x20001, 5},
-        {"photos, differ without autoupdate", photos, photoMap, 0, 0, 2, 3, -1, "GetPhotoGallery/7", 0, 0x80003, 7},
+        {"photos, differ without autoupdate", photos, photoMap, 0, 0, 2, 3, -1, "GetPhotoGallery/7", 0, 0x40003, 7},
         {"photos, equal", photos, photoMap, 0, 1, 2, 2, 0, nullptr, 0, 0, 0},
     };
     for (const StarterCase& test : cases) {
@@ -279,14 +279,40 @@ TEST_F(UpdateDispatcher, ANewsPeriodOtherThanOneOrThreeDaysIsFetchedAndStoredAsS
 TEST_F(UpdateDispatcher, APhotoGalleryWorkerEndsItsProgressAtFiftyAndStoresTheRepliesCounterTwice) {
     SetCounters(Service(), [] { CounterValues values; values.galleries[7] = 300; return values; }());
 
-    ASSERT_EQ(StartPhotoGalleryUpdate(7), -1);
+    ASSERT_EQ(StartPhotoGalleryUpdate(SEC_PHOTO, 7), -1);
     ASSERT_TRUE(WaitForMain(WM_DATA_READY));
 
     EXPECT_EQ(Progress(), (std::vector<int32_t>{25, 35, 50}));
     EXPECT_EQ(Stored().Counter(HashMap::PhotoGalleries, 7), 321);
     EXPECT_EQ(Service().Counter(HashMap::PhotoGalleries, 7), 321);
     EXPECT_EQ(g_GalleryPhotos.Size(), 3u);
-    EXPECT_EQ(DataReady(), (std::vector<std::pair<uintptr_t, intptr_t>>{{0x80003, 7}}));
+    EXPECT_EQ(DataReady(), (std::vector<std::pair<uintptr_t, intptr_t>>{{0x40003, 7}}));
+}
+
+// A gallery or an article may be asked for by any section's page, and the
+// reader may move to another section before it comes: its data message
+// names the section that asked, not whichever is shown when it ends.
+TEST_F(UpdateDispatcher, AGalleryOrArticleWorkerAnswersTheSectionThatAsked) {
+    ASSERT_EQ(GetDbManager()->UpdateRubric(Wide(DocumentListReply({30, 31})), 3, nullptr), 1);
+    SetCounters(Service(), [] { CounterValues values; values.galleries[7] = 300; return values; }());
+    const struct {
+        int32_t section;
+        int32_t level;
+        int32_t id;
+    } cases[] = {
+        {SEC_RUBRICS, PS_DOCUMENT, 30},
+        {SEC_SEARCH, PS_DOCUMENT, 31},
+        {SEC_NEWS, PS_PHOTO, 7},
+        {SEC_ARCHIVE, PS_PHOTO, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.section << "/" << c.level);
+        SetCounters(Stored(), CounterValues());
+        mainWindow.Clear();
+        ASSERT_EQ(c.level == PS_PHOTO ? StartPhotoGalleryUpdate(c.section, c.id) : OpenDocument(c.section, c.id), -1);
+        ASSERT_TRUE(WaitForMain(WM_DATA_READY));
+        EXPECT_EQ(DataReady(), (std::vector<std::pair<uintptr_t, intptr_t>>{{DataReadyParam(c.section, c.level), c.id}}));
+    }
 }
 
 TEST_F(UpdateDispatcher, AThemeListWorkerGivesTheServiceTheThemesTimestampsAsCountersEvenOffline) {
@@ -357,7 +383,7 @@ TEST_F(UpdateDispatcher, WithoutAWorkerThreadEveryStarterAnswersFromTheDatabase)
     EXPECT_EQ(g_RubricDocs.Size(), 2u);
     EXPECT_EQ(StartSearch(), 0);
     EXPECT_EQ(g_SearchResults.Size(), 0u);
-    EXPECT_EQ(OpenDocument(30), 0);
+    EXPECT_EQ(OpenDocument(SEC_RUBRICS, 30), 0);
     EXPECT_EQ(g_CurrentArticle.Get().id, 30);
     EXPECT_TRUE(Requests().empty());
 }

@@ -231,10 +231,13 @@ TEST_F(ListReaders, StatPagesRules) {
 
 TEST_F(ListReaders, ReadArticle) {
     ArticleRecord article;
+    manager.statPage = 777;
     ASSERT_EQ(manager.ReadArticle(101, article), 1);
     EXPECT_EQ(article.id, 101);
     EXPECT_EQ(article.author, L"Автор");
-    EXPECT_EQ(manager.statPage.load(), 31);
+    EXPECT_EQ(article.statPage, 31);
+    // The page shown stays: a worker may read an article nobody looks at.
+    EXPECT_EQ(manager.statPage.load(), 777);
     EXPECT_EQ(article.needUpdate, 0);
     EXPECT_EQ(article.date, L"05.03.2011 10:20");
     EXPECT_EQ(article.timeSt, L"7");
@@ -263,7 +266,7 @@ TEST_F(ListReaders, ReadArticle) {
     ArticleRecord second;
     ASSERT_EQ(manager.ReadArticle(102, second), 1);
     EXPECT_EQ(second.author, L"");
-    EXPECT_EQ(manager.statPage.load(), 0);
+    EXPECT_EQ(second.statPage, 0);
     EXPECT_EQ(second.needUpdate, 1);
     EXPECT_EQ(second.galleryId, 0);
     EXPECT_TRUE(second.pagers.empty());

@@ -162,6 +162,14 @@ protected:
     static bool FileExists(const std::wstring& path) {
         return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
     }
+    // The page asks for the article and a worker is to bring it.
+    void AwaitArticle(int32_t section, int32_t id) {
+        ShowArticle(section, id);
+        const int32_t kept = g_RequestAnswer;
+        g_RequestAnswer = -1;
+        page->Section(section).SetState(PS_DOCUMENT, id, 1);
+        g_RequestAnswer = kept;
+    }
     void ShowArticle(int32_t section, int32_t id) {
         CContentPage& shown = page->Section(section);
         page->SwitchSection(section, PS_LIST, 0);
@@ -401,7 +409,7 @@ TEST_F(MainPageCommands, WhileAPassRunsNothingElseOpensTheInputOrStartsASecondPa
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ShowArticle(SEC_NEWS, 1001);
+        AwaitArticle(SEC_NEWS, 1001);
         StartHeldPass(service);
         if (c.lineShown) page->OnUserMessage(window, WM_SET_PROGRESS, 1, 50);
         ASSERT_TRUE(page->InputLocked());
@@ -472,7 +480,7 @@ TEST_F(MainPageCommands, AnArrivingArticleIsThePagesEvenWhenTheSharedSlotHoldsAn
     other.title = L"Чужая статья";
     for (int32_t section : {SEC_NEWS, SEC_ARCHIVE}) {
         SCOPED_TRACE(section);
-        ShowArticle(section, 1001);
+        AwaitArticle(section, 1001);
         page->Section(section).article = ArticleRecord();
         g_CurrentArticle.Set(other);
         page->OnUserMessage(window, WM_DATA_READY, DataReadyParam(section, PS_DOCUMENT), 1001);

@@ -38,6 +38,13 @@ int WINAPI CountBox(HWND, LPCWSTR text, LPCWSTR, UINT) {
     return IDNO;
 }
 
+// count photos of the gallery, as the store reads them.
+std::vector<PhotoRecord> GalleryPhotos(int32_t galleryId, size_t count) {
+    std::vector<PhotoRecord> photos(count);
+    for (PhotoRecord& photo : photos) photo.galleryId = galleryId;
+    return photos;
+}
+
 ListItem Article(int32_t id, const wchar_t* title) {
     ListItem item;
     item.id = id;
@@ -389,7 +396,7 @@ TEST_F(MainPageTest, AnArticleOrAGalleryThatArrivesAfterBackFillsNothing) {
         ASSERT_EQ(news.state, c.stateAfterBack);
         g_Requests.clear();
         g_CurrentArticle.Set(arrived);
-        g_GalleryPhotos.Replace(std::vector<PhotoRecord>(2));
+        g_GalleryPhotos.Replace(GalleryPhotos(7, 2));
         page.OnUserMessage(parent.Get(), WM_DATA_READY, DataReadyParam(SEC_NEWS, c.level),
                            c.level == PS_PHOTO ? 7 : 12);
         EXPECT_EQ(news.state, c.stateAfterBack);
@@ -423,7 +430,7 @@ TEST_F(MainPageTest, OfflineAGalleryThatCouldNotComeGivesTheNoticeAndGoesBack) {
         g_Answer = -1;  // a worker was started for the gallery
         photo.SetState(PS_OPEN, 7, 0);
         ASSERT_EQ(photo.state, PS_PHOTO);
-        if (c.photosCame) g_GalleryPhotos.Replace(std::vector<PhotoRecord>(2));
+        if (c.photosCame) g_GalleryPhotos.Replace(GalleryPhotos(7, 2));
         g_Boxes = 0;
         g_LastBoxText.clear();
         page.OnUserMessage(parent.Get(), WM_DATA_READY, MAKEWPARAM(PS_PHOTO, SEC_PHOTO), 7);
@@ -559,7 +566,7 @@ TEST_F(MainPageTest, OfflineAnArticleWithoutItsTextGivesTheNoticeAndStaysOpen) {
 TEST_F(MainPageTest, APhotoGalleryMovesOnTheDarkBarAndOnePhotoStays) {
     g_Answer = 0;  // the photos are in the global list already
     page.SwitchSection(SEC_PHOTO, PS_REFRESH, 0);
-    std::vector<PhotoRecord> photos(3);
+    std::vector<PhotoRecord> photos = GalleryPhotos(7, 3);
     for (size_t i = 0; i < photos.size(); ++i) photos[i].comment = L"Снимок " + std::to_wstring(i + 1);
     g_GalleryPhotos.Replace(std::vector<PhotoRecord>(photos));
     CContentPage& photo = page.Section(SEC_PHOTO);
