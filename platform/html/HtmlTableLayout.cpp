@@ -126,8 +126,10 @@ int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int
             firstBaseline_ = kNoBaseline;
             ++depth_;
             int contentTop = ClampCoordinate(static_cast<long long>(rowTop) + inset + p[0]);
-            int bottom = LayoutChildren(*cell.node, cellX + inset + p[3], contentTop,
-                                        std::max(cellW - 2 * inset - p[1] - p[3], 0), pending);
+            int bottom = OwnFloats([&] {
+                return LayoutChildren(*cell.node, cellX + inset + p[3], contentTop,
+                                      std::max(cellW - 2 * inset - p[1] - p[3], 0), pending);
+            });
             --depth_;
             link_ = saved;
             entry.itemsEnd = out_.items.size();
@@ -167,14 +169,14 @@ int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int
                         ClampCoordinate(static_cast<long long>(rowTop) + rowHeight)};
             SetBackground(cs, entry.background, box);
             out_.boxes.push_back({box, entry.cell->node});
-            if (cs.border > 0) Frame(box, cs.border, RGB(128, 128, 128));
+            if (cs.border > 0) Frame(box, cs.border, cs.borderColor);
         }
         rowTop = ClampCoordinate(static_cast<long long>(rowTop) + rowHeight + spacing);
     });
     int height = hasRows ? ClampCoordinate(static_cast<long long>(rowTop) - y + border) : 0;
     RECT box = {left, y, ClampCoordinate(static_cast<long long>(left) + tableWidth), ClampCoordinate(static_cast<long long>(y) + height)};
     SetBackground(style, background, box);
-    if (height > 0) Frame(box, border, RGB(128, 128, 128));
+    if (height > 0) Frame(box, border, style.borderColor);
     out_.boxes.push_back({box, &table});
     return height;
 }
