@@ -323,11 +323,47 @@ int Layouter::LayoutLines(const InlinePieces& pieces, TextAlign align, int x, in
     // Floats met while the line had something on it that they did not fit
     // beside; they go below it.
     std::vector<size_t> below;
+    // The last place the line may end: where the item that continues
+    // after it starts, and the spaces before it. A word that a closing tag
+    // cuts in two ("Промес</a>.") has no such place inside it.
+    struct Opportunity {
+        int item = -1;
+        int at = 0;  // character of the item's piece
+        int x = 0;   // within the line
+        int trailing = 0;
+    } lastBreak;
     auto finish = [&](int breakFont) {
         FinishLine(line, pieces, breakFont, align, lineX, lineW, y);
+        lastBreak = Opportunity();
         for (size_t f : below) PlaceFloat(*pieces[f].element, x, width, y, 0);
         below.clear();
         fitLine();
+    };
+    // Ends the line at its last opportunity and starts the next with what
+    // followed it; false when the line has none.
+    auto breakAtLastOpportunity = [&]() {
+        if (lastBreak.item < 0 || lastBreak.x <= 0) return false;
+        const Opportunity at = lastBreak;
+        std::vector<LineItem> moved(line.items.begin() + at.item, line.items.end());
+        line.items.resize(at.item);
+        LineItem& split = moved.front();
+        if (at.at > split.from) {
+            LineItem kept = split;
+            kept.to = at.at;
+            kept.width = at.x - split.x;
+            line.items.push_back(kept);
+            split.from = at.at;
+            split.width -= kept.width;
+        }
+        line.width = at.x;
+        line.trailing = at.trailing;
+        finish(-1);
+        for (LineItem& item : moved) {
+            item.x = line.width;
+            line.items.push_back(item);
+            line.width += item.width;
+        }
+        return true;
     };
     // Moves an empty line down past the floats beside it until what it
     // starts with fits or nothing narrows it.
@@ -356,6 +392,7 @@ int Layouter::LayoutLines(const InlinePieces& pieces, TextAlign align, int x, in
             continue;
         }
         if (piece.kind == InlinePiece::Gap) {  // stays with the text beside it
+            if (line.trailing > 0) lastBreak = {static_cast<int>(line.items.size()), 0, line.width, line.trailing};
             line.items.push_back({index, 0, 0, line.width, piece.width});
             line.width += piece.width;
             line.trailing = 0;
@@ -364,6 +401,7 @@ int Layouter::LayoutLines(const InlinePieces& pieces, TextAlign align, int x, in
         if (piece.kind == InlinePiece::Image) {
             if (!line.items.empty() && line.width + piece.width > lineW) finish(-1);
             makeRoom(piece.width);
+            lastBreak = {static_cast<int>(line.items.size()), 0, line.width, line.trailing};
             line.items.push_back({index, 0, 0, line.width, piece.width});
             line.width += piece.width;
             line.trailing = 0;
@@ -404,6 +442,10 @@ int Layouter::LayoutLines(const InlinePieces& pieces, TextAlign align, int x, in
                 break;
             }
             if (line.items.empty()) spaceWidth = 0, spaceStart = wordStart;
+            // A word that starts the piece right after the text before it
+            // goes on with that text's last word.
+            const bool gluedWord = wordStart == 0 && !line.items.empty() && line.trailing == 0 &&
+                                   pieces[line.items.back().piece].kind != InlinePiece::Image;
             // The word goes on a segment at a time, a segment that ends
             // at a soft hyphen fitting with the hyphen it would show.
             bool afterSoftHyphen = false;
@@ -412,7 +454,12 @@ int Layouter::LayoutLines(const InlinePieces& pieces, TextAlign align, int x, in
                 bool soft = to < i && IsSoftBreak(chars, to);
                 int segmentWidth = at(to) - at(from);
                 int needed = spaceWidth + segmentWidth + (soft ? hyphenWidth : 0);
-                if (!line.items.empty() && line.width + needed > lineW) {
+                const bool glued = gluedWord && from == wordStart;
+                if (glued && !line.items.empty() && line.width + needed > lineW) {
+                    // What the word started with goes on to the next line;
+                    // with nowhere to end the line, it overflows whole.
+                    breakAtLastOpportunity();
+                } else if (!line.items.empty() && line.width + needed > lineW) {
                     if (afterSoftHyphen) {
                         line.items.back().hyphen = true;
                         line.items.back().width += hyphenWidth;
@@ -423,11 +470,16 @@ int Layouter::LayoutLines(const InlinePieces& pieces, TextAlign align, int x, in
                     spaceStart = from;
                 }
                 makeRoom(segmentWidth);
+                const Opportunity before = {0, from, line.width + spaceWidth, line.trailing + spaceWidth};
                 if (!line.items.empty() && line.items.back().piece == index && line.items.back().to == spaceStart) {
                     line.items.back().to = to;
                     line.items.back().width += spaceWidth + segmentWidth;
                 } else {
                     line.items.push_back({index, spaceStart, to, line.width, spaceWidth + segmentWidth});
+                }
+                if (!glued && !afterSoftHyphen) {
+                    lastBreak = before;
+                    lastBreak.item = static_cast<int>(line.items.size() - 1);
                 }
                 line.width += spaceWidth + segmentWidth;
                 line.trailing = 0;

@@ -394,4 +394,41 @@ TEST(HtmlNewsPageTest, FloatsAreClearedAndHeldByTheirContainers) {
     EXPECT_EQ(box.Text(L"side")->rect.top, box.Text(L"text")->rect.top);
 }
 
+// The width of a text on one line of the default font.
+int TextWidth(const std::wstring& text) {
+    NewsPage page(text, 100000);
+    const PaintItem* item = page.Text(text);
+    return item ? item->rect.right - item->rect.left : 0;
+}
+
+// The lines of a page, each without the spaces it ends with.
+std::vector<std::wstring> TrimmedLines(const NewsPage& page) {
+    std::vector<std::wstring> lines = page.Lines();
+    for (std::wstring& line : lines) line.erase(line.find_last_not_of(L' ') + 1);
+    return lines;
+}
+
+TEST(HtmlNewsPageTest, NoLineBreaksWhereATagCutsAWord) {
+    struct Case {
+        const wchar_t* body;
+        const wchar_t* fitting;  // the view is as wide as this text, and a pixel more
+        std::vector<std::wstring> lines;
+    } cases[] = {
+        {L"<a href=\"doc://1\">Сделка компании Промес</a>.", L"Сделка компании Промес", {L"Сделка компании", L"Промес."}},
+        {L"aaa <span>word</span>, text", L"aaa word", {L"aaa", L"word,", L"text"}},
+        {L"aaa <span>ab</span><a href=\"doc://1\">cd</a>ef", L"aaa abcd", {L"aaa", L"abcdef"}},
+        {L"aaa <span style=\"padding:0 2px;background:#f00\">LIVE</span>!", L"aaa LIVE", {L"aaa", L"LIVE!"}},
+        // A space before the tag or after it still lets the line end there.
+        {L"aaa <span>bbb</span> ccc", L"aaa bbb", {L"aaa bbb", L"ccc"}},
+        {L"aaa<b> bbb</b>", L"aaa", {L"aaa", L"bbb"}},
+        // A word too long for any line stays whole on its own.
+        {L"<span>abc</span>def", L"abc", {L"abcdef"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        NewsPage page(c.body, TextWidth(c.fitting) + 1);
+        EXPECT_EQ(TrimmedLines(page), c.lines);
+    }
+}
+
 }  // namespace
