@@ -67,7 +67,9 @@ int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int
                 if ((cell.span > 1) != (pass == 1)) continue;
                 std::pair<int, int> mm = MinMax(*cell.node);
                 const ComputedStyle& cs = StyleOf(*cell.node);
-                if (cs.width.unit == Length::Pixels) mm.first = mm.second = std::max(mm.first, cs.width.Resolve(0));
+                // A width the cell asks for is what it would like; it still
+                // narrows to its content when the table must fit its line.
+                if (cs.width.unit == Length::Pixels) mm.second = std::max(mm.first, cs.width.Resolve(0));
                 int last = std::min(cell.column + cell.span, columns);
                 long long haveMin = 0, haveMax = 0;
                 for (int c = cell.column; c < last; ++c) haveMin += colMin[c], haveMax += colMax[c];
@@ -244,7 +246,9 @@ std::pair<int, int> Layouter::ComputeMinMax(const HtmlNode& node) {
         if (style.padding[i].unit == Length::Pixels) sides += std::max(0, style.padding[i].Resolve(0));
     }
     sides += 2 * style.border;
-    if (style.width.unit == Length::Pixels && style.display != Display::Inline) {
+    if (style.width.unit == Length::Pixels && style.display == Display::TableCell) {
+        maxWidth = std::max(minWidth, style.width.Resolve(0));
+    } else if (style.width.unit == Length::Pixels && style.display != Display::Inline) {
         int fixed = style.width.Resolve(0);
         minWidth = maxWidth = std::max(minWidth, fixed);
     }

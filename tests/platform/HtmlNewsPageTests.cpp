@@ -431,4 +431,30 @@ TEST(HtmlNewsPageTest, NoLineBreaksWhereATagCutsAWord) {
     }
 }
 
+TEST(HtmlNewsPageTest, AFullWidthTableFitsTheView) {
+    std::wstring words;
+    for (int i = 0; i < 60; ++i) words += L"figure ";
+    const std::wstring cells = L"<tr><td>" + words + L"</td><td>" + words + L"</td><td>12,5</td></tr>";
+    const std::wstring tables[] = {
+        L"<table id=t width=\"100%\" border=1>" + cells + L"</table>",
+        L"<table id=t width=\"100%\" border=3 cellspacing=4 cellpadding=6>" + cells + L"</table>",
+        L"<table id=t style=\"width:100%;border:2px solid #000\">" + cells + L"</table>",
+        L"<table id=t style=\"width:100%;border-collapse:collapse\" border=1>" + cells + L"</table>",
+        L"<table id=t style=\"width:100%;margin:0 10px;padding:5px\" border=1>" + cells + L"</table>",
+        L"<div style=\"padding:0 8px\"><table id=t width=\"100%\" border=1>" + cells + L"</table></div>",
+        // Widths the cells ask for that add up to more than the view.
+        L"<table id=t width=\"100%\"><tr><td width=300>a b</td><td width=300>c d</td></tr></table>",
+        L"<table id=t width=\"100%\"><tr><td style=\"width:400px\">a b</td><td width=\"60%\">c d</td></tr></table>",
+        L"<table id=t style=\"width:100%\"><tr><td><img width=600 height=10 style=\"max-width:100%\"></td></tr></table>",
+    };
+    for (const std::wstring& table : tables) {
+        SCOPED_TRACE(table.substr(0, 90));
+        NewsPage page(table);
+        const RECT box = page.Box(L"t");
+        EXPECT_GE(box.left, 0);
+        EXPECT_LE(box.right, kWidth);
+        EXPECT_LE(page.document.ContentSize().cx, kWidth);
+    }
+}
+
 }  // namespace
