@@ -42,7 +42,7 @@ const wchar_t* DefaultStyleSheetText() {
            L"ul,ol{margin:1em 0;padding-left:40px}dd{margin-left:40px}blockquote{margin:1em 40px}"
            L"center,th{text-align:center}"
            L"pre{white-space:pre;font-family:monospace;margin:1em 0}tt,code,kbd,samp{font-family:monospace}"
-           L"hr{margin:.5em 0}small{font-size:.83em}big{font-size:1.17em}";
+           L"hr{margin:.5em 0}small{font-size:.83em}big{font-size:1.17em}caption{text-align:center}";
 }
 
 namespace {
@@ -344,6 +344,8 @@ void ApplyDeclaration(ComputedStyle& style, const ComputedStyle& parent, const C
         else if (v == L"table") style.display = Display::Table;
         else if (v == L"table-row") style.display = Display::TableRow;
         else if (v == L"table-cell") style.display = Display::TableCell;
+    } else if (p == L"border-collapse") {
+        style.collapseBorders = v == L"collapse";
     } else if (p == L"float") {
         style.floating = v == L"left" ? Float::Left : v == L"right" ? Float::Right : Float::None;
     } else if (p == L"clear") {
@@ -432,6 +434,10 @@ void ApplyAttributes(const HtmlNode& element, ComputedStyle& style, int dpi) {
         if (const std::wstring* span = element.Attribute(L"colspan")) {
             int n = _wtoi(span->c_str());
             style.colspan = n < 1 ? 1 : n > 100 ? 100 : n;
+        }
+        if (const std::wstring* span = element.Attribute(L"rowspan")) {
+            int n = _wtoi(span->c_str());
+            style.rowspan = n < 1 ? 1 : n > 1000 ? 1000 : n;
         }
     }
 }

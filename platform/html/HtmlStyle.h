@@ -78,6 +78,8 @@ struct ComputedStyle {
     COLORREF borderColor = RGB(128, 128, 128);
     bool framesCells = false;  // within a <table border>: its cells get a frame of their own
     int colspan = 1;
+    int rowspan = 1;
+    bool collapseBorders = false;  // a table's border-collapse: collapse
 };
 
 // Everything a style is computed from besides the element.

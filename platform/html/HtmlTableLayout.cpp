@@ -1,21 +1,37 @@
 #include "platform/html/Layouter.h"
 
+#include <algorithm>
+
 namespace html {
 
 template <typename RowVisitor>
 void Layouter::ForEachRow(const HtmlNode& table, RowVisitor&& visit) const {
     std::vector<Cell> cells;
+    // Per column, how many more rows a cell from a row above takes there:
+    // a row's cells go in the columns left free.
+    std::vector<int> taken;
     auto addCells = [&](const HtmlNode& parent) {
         cells.clear();
         int column = 0;
+        auto skipTaken = [&] {
+            while (static_cast<size_t>(column) < taken.size() && taken[column] > 0) ++column;
+        };
         for (const HtmlNode* cell : parent.Children()) {
             if (cell->tag != L"td" && cell->tag != L"th") continue;
-            if (StyleOf(*cell).display == Display::None) continue;
-            int span = StyleOf(*cell).colspan;
-            cells.push_back({cell, column, span});
-            column += span;
+            const ComputedStyle& style = StyleOf(*cell);
+            if (style.display == Display::None) continue;
+            skipTaken();
+            cells.push_back({cell, column, style.colspan, style.rowspan});
+            if (style.rowspan > 1) {
+                if (taken.size() < static_cast<size_t>(column + style.colspan)) taken.resize(column + style.colspan, 0);
+                for (int c = column; c < column + style.colspan; ++c) taken[c] = style.rowspan;
+            }
+            column += style.colspan;
         }
-        if (!cells.empty()) visit(static_cast<const std::vector<Cell>&>(cells), column);
+        int columns = std::max<int>(column, static_cast<int>(taken.size()));
+        for (int& rows : taken) rows = std::max(rows - 1, 0);
+        while (!taken.empty() && taken.back() == 0) taken.pop_back();
+        if (!cells.empty()) visit(static_cast<const std::vector<Cell>&>(cells), columns);
     };
     addCells(table);  // cells that stand directly in the table
     auto addRow = [&](const HtmlNode& row) {
@@ -49,8 +65,18 @@ int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int
     // a million cells then holds no million records.
     int columns = 0;
     bool hasRows = false;
+    // Collapsed borders: the cells' frames and the table's are one line,
+    // drawn in the spacing between the cells.
+    const bool collapsed = style.collapseBorders;
     int spacing = Spacing(table);
     int border = style.border;
+    if (collapsed) {
+        spacing = style.border;
+        ForEachRow(table, [&](const std::vector<Cell>& cells, int) {
+            for (const Cell& cell : cells) spacing = std::max(spacing, StyleOf(*cell.node).border);
+        });
+        border = 0;
+    }
     // Column widths add up in 64 bits: thousands of columns of clamped
     // lengths still fit. The columns are counted on the first walk; the
     // single cells it measures lie within those counted so far.
@@ -103,11 +129,20 @@ int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int
     int left = x;
     if (align == TextAlign::Center && tableWidth < width) left += static_cast<int>((width - tableWidth) / 2);
     if (align == TextAlign::Right && tableWidth < width) left += static_cast<int>(width - tableWidth);
+    // The caption stands above the table, as wide as it.
+    int gridTop = y;
+    for (const HtmlNode* child : table.Children()) {
+        if (child->tag != L"caption" || StyleOf(*child).display == Display::None) continue;
+        int pending = 0;
+        gridTop = LayoutBlock(*child, left, gridTop, static_cast<int>(tableWidth), pending, TextAlign::Center);
+        gridTop = ClampCoordinate(static_cast<long long>(gridTop) + pending);
+    }
     size_t background = ReserveBackground(style);
     std::vector<int> colX(columns + 1, left + border + spacing);
     for (int c = 0; c < columns; ++c) colX[c + 1] = ClampCoordinate(colX[c] + colWidth[c] + spacing);
-    int rowTop = ClampCoordinate(static_cast<long long>(y) + border + spacing);
+    int rowTop = ClampCoordinate(static_cast<long long>(gridTop) + border + spacing);
     std::vector<PlacedCell> placed;
+    std::vector<PlacedCell> spanning;  // cells that go on into the rows below
     ForEachRow(table, [&](const std::vector<Cell>& cells, int) {
         placed.clear();
         for (const Cell& cell : cells) {
@@ -117,8 +152,8 @@ int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int
             int cellW = colX[last] - spacing - cellX;
             int p[4];
             for (int i = 0; i < 4; ++i) p[i] = std::max(0, cs.padding[i].Resolve(cellW));
-            int inset = cs.border;
-            PlacedCell entry{&cell, &cs, ReserveBackground(cs), 0, 0, 0, 0, 0, 0, 0, 0};
+            int inset = collapsed ? 0 : cs.border;
+            PlacedCell entry{cell, &cs, ReserveBackground(cs), 0, 0, 0, 0, 0, 0, 0, 0, rowTop, cell.rows};
             entry.items = out_.items.size();
             entry.areas = out_.areas.size();
             entry.boxes = out_.boxes.size();
@@ -142,10 +177,11 @@ int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int
             if (outerBaseline == kNoBaseline) outerBaseline = firstBaseline_;
             firstBaseline_ = outerBaseline;
             entry.height = ClampCoordinate(static_cast<long long>(bottom) - rowTop + p[2] + inset);
-            placed.push_back(entry);
+            (cell.rows > 1 ? spanning : placed).push_back(entry);
         }
         // Baseline cells line their first lines up; then every cell
-        // fits in the row, and the others align within it.
+        // fits in the row, and the others align within it. A cell that
+        // spans rows makes the last of them as high as it still needs.
         int rowBaseline = 0;
         for (const auto& entry : placed) {
             if (entry.style->verticalAlign == VerticalAlign::Baseline) {
@@ -159,28 +195,51 @@ int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int
             int lowered = cs.verticalAlign == VerticalAlign::Baseline ? rowBaseline - entry.baseline : 0;
             rowHeight = std::max({rowHeight, entry.height + lowered, wanted});
         }
-        for (const auto& entry : placed) {
-            const ComputedStyle& cs = *entry.style;
-            int shift = cs.verticalAlign == VerticalAlign::Middle   ? (rowHeight - entry.height) / 2
-                      : cs.verticalAlign == VerticalAlign::Bottom   ? rowHeight - entry.height
-                      : cs.verticalAlign == VerticalAlign::Baseline ? rowBaseline - entry.baseline
-                                                                    : 0;
-            ShiftCell(entry, shift);
-            int last = std::min(entry.cell->column + entry.cell->span, columns);
-            RECT box = {colX[entry.cell->column], rowTop, colX[last] - spacing,
-                        ClampCoordinate(static_cast<long long>(rowTop) + rowHeight)};
-            SetBackground(cs, entry.background, box);
-            out_.boxes.push_back({box, entry.cell->node});
-            if (cs.border > 0) Frame(box, cs.border, cs.borderColor);
+        for (const auto& entry : spanning) {
+            if (entry.rowsLeft == 1) rowHeight = std::max(rowHeight, entry.height - (rowTop - entry.top));
         }
-        rowTop = ClampCoordinate(static_cast<long long>(rowTop) + rowHeight + spacing);
+        const int rowBottom = ClampCoordinate(static_cast<long long>(rowTop) + rowHeight);
+        for (const auto& entry : placed) FinishCell(entry, colX, columns, spacing, rowBaseline, rowBottom, collapsed);
+        for (auto& entry : spanning) {
+            if (--entry.rowsLeft == 0) FinishCell(entry, colX, columns, spacing, 0, rowBottom, collapsed);
+        }
+        spanning.erase(std::remove_if(spanning.begin(), spanning.end(), [](const PlacedCell& e) { return e.rowsLeft == 0; }),
+                       spanning.end());
+        rowTop = ClampCoordinate(static_cast<long long>(rowBottom) + spacing);
     });
-    int height = hasRows ? ClampCoordinate(static_cast<long long>(rowTop) - y + border) : 0;
-    RECT box = {left, y, ClampCoordinate(static_cast<long long>(left) + tableWidth), ClampCoordinate(static_cast<long long>(y) + height)};
+    // Cells that span past the last row end with it.
+    if (!spanning.empty()) {
+        int bottom = rowTop - spacing;
+        for (const auto& entry : spanning) bottom = std::max(bottom, ClampCoordinate(static_cast<long long>(entry.top) + entry.height));
+        for (const auto& entry : spanning) FinishCell(entry, colX, columns, spacing, 0, bottom, collapsed);
+        rowTop = ClampCoordinate(static_cast<long long>(bottom) + spacing);
+    }
+    int gridHeight = hasRows ? ClampCoordinate(static_cast<long long>(rowTop) - gridTop + border) : 0;
+    RECT box = {left, gridTop, ClampCoordinate(static_cast<long long>(left) + tableWidth),
+                ClampCoordinate(static_cast<long long>(gridTop) + gridHeight)};
     SetBackground(style, background, box);
-    if (height > 0) Frame(box, border, style.borderColor);
+    if (gridHeight > 0) Frame(box, style.border, style.borderColor);
+    box.top = y;
     out_.boxes.push_back({box, &table});
-    return height;
+    return ClampCoordinate(static_cast<long long>(gridTop) - y + gridHeight);
+}
+
+void Layouter::FinishCell(const PlacedCell& entry, const std::vector<int>& colX, int columns, int spacing, int rowBaseline,
+                          int bottom, bool collapsed) {
+    const ComputedStyle& cs = *entry.style;
+    const int height = bottom - entry.top;
+    int shift = cs.verticalAlign == VerticalAlign::Middle   ? (height - entry.height) / 2
+              : cs.verticalAlign == VerticalAlign::Bottom   ? height - entry.height
+              : cs.verticalAlign == VerticalAlign::Baseline ? rowBaseline - entry.baseline
+                                                            : 0;
+    if (entry.cell.rows > 1 && cs.verticalAlign == VerticalAlign::Baseline) shift = 0;
+    ShiftCell(entry, shift);
+    int last = std::min(entry.cell.column + entry.cell.span, columns);
+    RECT box = {colX[entry.cell.column], entry.top, colX[last] - spacing, bottom};
+    SetBackground(cs, entry.background, box);
+    out_.boxes.push_back({box, entry.cell.node});
+    if (collapsed) InflateRect(&box, cs.border, cs.border);
+    if (cs.border > 0) Frame(box, cs.border, cs.borderColor);
 }
 
 // Only tables' widths are remembered: each enclosing table asks for a

@@ -122,12 +122,13 @@ private:
         const HtmlNode* node;
         int column;
         int span;
+        int rows;  // rowspan
     };
 
     // Where a cell's layout went in the display list, so that aligning it
     // in its row moves its own items and nothing drawn before or after it.
     struct PlacedCell {
-        const Cell* cell;
+        Cell cell;
         const ComputedStyle* style;
         size_t background;          // its reserved background slots
         size_t items, itemsEnd;     // [items, itemsEnd) of DisplayList::items
@@ -135,6 +136,8 @@ private:
         size_t boxes, boxesEnd;
         int height;                 // from the row's top
         int baseline;               // of its first line, from the row's top
+        int top;                    // of its first row
+        int rowsLeft;               // rows it still spans, this one included
     };
 
     const ComputedStyle& StyleOf(const HtmlNode& node) const {
@@ -203,6 +206,10 @@ private:
     void ForEachRow(const HtmlNode& table, RowVisitor&& visit) const;
     int Spacing(const HtmlNode& table) const;
     void ShiftCell(const PlacedCell& placed, int shift);
+    // Aligns the cell in its rows down to bottom and draws its background
+    // and frame; collapsed frames lie round the cell, in the spacing.
+    void FinishCell(const PlacedCell& placed, const std::vector<int>& colX, int columns, int spacing, int rowBaseline,
+                    int bottom, bool collapsed);
     int LayoutTable(const HtmlNode& table, const ComputedStyle& style, int x, int y, int width, TextAlign parentAlign);
     std::pair<int, int> MinMax(const HtmlNode& node);
     std::pair<int, int> ComputeMinMax(const HtmlNode& node);

@@ -457,4 +457,81 @@ TEST(HtmlNewsPageTest, AFullWidthTableFitsTheView) {
     }
 }
 
+TEST(HtmlNewsPageTest, RowspanCellsTakeTheirColumnInTheRowsBelow) {
+    NewsPage page(L"<style>td{padding:0}</style><table cellspacing=0>"
+                  L"<tr><td id=a rowspan=2><img width=10 height=100></td><td id=b>B</td><td id=c>C</td></tr>"
+                  L"<tr><td id=d>D</td><td id=e>E</td></tr>"
+                  L"<tr><td id=f>F</td><td id=g rowspan=5>G</td><td id=h>H</td></tr></table>after");
+    const RECT a = page.Box(L"a"), b = page.Box(L"b"), c = page.Box(L"c"), d = page.Box(L"d"), e = page.Box(L"e");
+    const RECT f = page.Box(L"f"), g = page.Box(L"g"), h = page.Box(L"h");
+    // The second row's cells go in the columns the first left free.
+    EXPECT_EQ(d.left, b.left);
+    EXPECT_EQ(e.left, c.left);
+    // The spanning cell is as high as its rows, and they as high as it needs.
+    EXPECT_EQ(a.top, b.top);
+    EXPECT_EQ(a.bottom, d.bottom);
+    EXPECT_EQ(a.bottom, 100);
+    EXPECT_EQ(d.bottom, e.bottom);
+    // A row after the span has every column again; a span past the last row ends with it.
+    EXPECT_EQ(f.left, a.left);
+    EXPECT_EQ(g.left, b.left);
+    EXPECT_EQ(h.left, c.left);
+    EXPECT_EQ(g.bottom, h.bottom);
+    ASSERT_NE(page.Text(L"after"), nullptr);
+    EXPECT_GE(page.Text(L"after")->rect.top, h.bottom);
+}
+
+TEST(HtmlNewsPageTest, ACaptionStandsCentredAboveItsTable) {
+    NewsPage page(L"<table id=t border=1 align=center><caption>Results</caption><tr><td id=c>figures of the year</td></tr></table>");
+    const PaintItem* caption = page.Text(L"Results");
+    ASSERT_NE(caption, nullptr);
+    const RECT table = page.Box(L"t"), cell = page.Box(L"c");
+    EXPECT_LE(caption->rect.bottom, cell.top);
+    EXPECT_EQ(table.top, 0);
+    const int centre = (table.left + table.right) / 2;
+    EXPECT_NEAR((caption->rect.left + caption->rect.right) / 2, centre, 1);
+    // The table's frame is round the cells, not the caption.
+    PaintedPage painted(page);
+    EXPECT_NE(painted.At(table.left, cell.top), kWhite);
+    EXPECT_EQ(painted.At(table.left, caption->rect.top + 2), kWhite);
+}
+
+// The runs of non-white pixels along a row (or a column) of the painted
+// page: each run's start and length.
+std::vector<std::pair<int, int>> DarkRuns(const PaintedPage& painted, int at, int from, int to, bool column = false) {
+    std::vector<std::pair<int, int>> runs;
+    for (int i = from; i < to; ++i) {
+        if ((column ? painted.At(at, i) : painted.At(i, at)) == kWhite) continue;
+        if (!runs.empty() && runs.back().first + runs.back().second == i) ++runs.back().second;
+        else runs.push_back({i, 1});
+    }
+    return runs;
+}
+
+TEST(HtmlNewsPageTest, CollapsedBordersAreOneLineBetweenCells) {
+    struct Case {
+        const wchar_t* table;
+        int line;  // the width of each line
+    } cases[] = {
+        {L"<table id=t style=\"border-collapse:collapse\" border=1 cellspacing=5>", 1},
+        {L"<style>td{border:2px solid #000}</style><table id=t style=\"border-collapse:collapse;border:2px solid #000\">", 2},
+        {L"<style>td{border:1px solid #000}</style><table id=t style=\"border-collapse:collapse\">", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        NewsPage page(std::wstring(c.table) + L"<tr><td id=a style=\"padding:3px\"> </td><td id=b style=\"padding:3px\"> </td>"
+                      L"</tr><tr><td>&nbsp;</td><td>&nbsp;</td></tr></table>");
+        const RECT a = page.Box(L"a"), table = page.Box(L"t");
+        PaintedPage painted(page);
+        const std::vector<std::pair<int, int>> across = DarkRuns(painted, (a.top + a.bottom) / 2, 0, table.right + 5);
+        ASSERT_EQ(across.size(), 3u);
+        for (const auto& run : across) EXPECT_EQ(run.second, c.line);
+        EXPECT_EQ(across[0].first, table.left);
+        EXPECT_EQ(across[2].first + across[2].second, table.right);
+        const std::vector<std::pair<int, int>> down = DarkRuns(painted, a.left + 2, 0, 150, true);
+        ASSERT_EQ(down.size(), 3u);
+        for (const auto& run : down) EXPECT_EQ(run.second, c.line);
+    }
+}
+
 }  // namespace
