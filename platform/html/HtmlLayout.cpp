@@ -703,7 +703,9 @@ int Layouter::LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pe
         --depth_;
         return bottom;
     }
-    if (style.display == Display::Table) {
+    // A table without rows or cells (a div styled display:table) holds its
+    // content as a block does.
+    if (LaysOutAsTable(node)) {
         // A table stands beside the floats, not under them.
         const std::pair<int, int> range = FreeRange(top, x + m[3], width - m[1] - m[3]);
         int height = LayoutTable(node, style, range.first, top, range.second, parentAlign);

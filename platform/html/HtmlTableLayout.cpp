@@ -4,6 +4,24 @@
 
 namespace html {
 
+bool Layouter::IsCell(const HtmlNode& node) const {
+    return node.tag == L"td" || node.tag == L"th" || (!node.IsText() && StyleOf(node).display == Display::TableCell);
+}
+
+bool Layouter::IsRow(const HtmlNode& node) const {
+    return node.tag == L"tr" || (!node.IsText() && StyleOf(node).display == Display::TableRow);
+}
+
+bool Layouter::LaysOutAsTable(const HtmlNode& node) const {
+    if (node.IsText() || StyleOf(node).display != Display::Table) return false;
+    for (const HtmlNode* child : node.Children()) {
+        if (IsCell(*child) || IsRow(*child) || child->tag == L"tbody" || child->tag == L"thead" || child->tag == L"tfoot") {
+            return true;
+        }
+    }
+    return false;
+}
+
 template <typename RowVisitor>
 void Layouter::ForEachRow(const HtmlNode& table, RowVisitor&& visit) const {
     std::vector<Cell> cells;
@@ -17,7 +35,7 @@ void Layouter::ForEachRow(const HtmlNode& table, RowVisitor&& visit) const {
             while (static_cast<size_t>(column) < taken.size() && taken[column] > 0) ++column;
         };
         for (const HtmlNode* cell : parent.Children()) {
-            if (cell->tag != L"td" && cell->tag != L"th") continue;
+            if (!IsCell(*cell)) continue;
             const ComputedStyle& style = StyleOf(*cell);
             if (style.display == Display::None) continue;
             skipTaken();
@@ -35,7 +53,7 @@ void Layouter::ForEachRow(const HtmlNode& table, RowVisitor&& visit) const {
     };
     addCells(table);  // cells that stand directly in the table
     auto addRow = [&](const HtmlNode& row) {
-        if (row.tag == L"tr" && StyleOf(row).display != Display::None) addCells(row);
+        if (IsRow(row) && StyleOf(row).display != Display::None) addCells(row);
     };
     for (const HtmlNode* child : table.Children()) {
         if (child->tag == L"tbody" || child->tag == L"thead" || child->tag == L"tfoot") {
@@ -247,7 +265,7 @@ void Layouter::FinishCell(const PlacedCell& entry, const std::vector<int>& colX,
 // table's layout and measuring alone. A table of a million cells thus
 // keeps no million entries.
 std::pair<int, int> Layouter::MinMax(const HtmlNode& node) {
-    if (node.IsText() || StyleOf(node).display != Display::Table) return ComputeMinMax(node);
+    if (!LaysOutAsTable(node)) return ComputeMinMax(node);
     auto cached = minMax_.find(&node);
     if (cached != minMax_.end()) return cached->second;
     std::pair<int, int> result = ComputeMinMax(node);
@@ -265,7 +283,7 @@ std::pair<int, int> Layouter::ComputeMinMax(const HtmlNode& node) {
         return {piece.width, piece.width};
     }
     int minWidth = 0, maxWidth = 0, line = 0;
-    if (style.display == Display::Table) {
+    if (LaysOutAsTable(node)) {
         int columns = 0;
         ForEachRow(node, [&](const std::vector<Cell>& cells, int rowColumns) {
             columns = std::max(columns, rowColumns);

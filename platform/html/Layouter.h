@@ -202,6 +202,10 @@ private:
     // HtmlTableLayout.cpp: tables and the widths of what they hold.
     // Calls visit(cells, columns) for each row that has cells, in order,
     // with the row's cells and the columns they take.
+    bool IsCell(const HtmlNode& node) const;
+    bool IsRow(const HtmlNode& node) const;
+    // Whether the node is a table that has rows or cells to lay out.
+    bool LaysOutAsTable(const HtmlNode& node) const;
     template <typename RowVisitor>
     void ForEachRow(const HtmlNode& table, RowVisitor&& visit) const;
     int Spacing(const HtmlNode& table) const;

@@ -534,4 +534,23 @@ TEST(HtmlNewsPageTest, CollapsedBordersAreOneLineBetweenCells) {
     }
 }
 
+TEST(HtmlNewsPageTest, ADivStyledAsATableKeepsItsContent) {
+    NewsPage plain(L"<div id=t style=\"display:table\">kept <b>text</b><p>and a paragraph</p></div>after");
+    EXPECT_EQ(TrimmedLines(plain), (std::vector<std::wstring>{L"kept text", L"and a paragraph", L"after"}));
+    EXPECT_GT(plain.Box(L"t").bottom, plain.Box(L"t").top);
+    // Cells and rows styled as such stand side by side.
+    for (const wchar_t* body :
+         {L"<div style=\"display:table\"><div id=a style=\"display:table-cell\">left</div>"
+          L"<div id=b style=\"display:table-cell\">right</div></div>",
+          L"<div style=\"display:table\"><div style=\"display:table-row\"><div id=a style=\"display:table-cell\">left</div>"
+          L"<div id=b style=\"display:table-cell\">right</div></div></div>"}) {
+        SCOPED_TRACE(body);
+        NewsPage cells(body);
+        const RECT a = cells.Box(L"a"), b = cells.Box(L"b");
+        EXPECT_EQ(a.top, b.top);
+        EXPECT_GE(b.left, a.right);
+        EXPECT_EQ(TrimmedLines(cells), (std::vector<std::wstring>{L"leftright"}));
+    }
+}
+
 }  // namespace
