@@ -339,10 +339,10 @@ int Layouter::LayoutLines(const InlinePieces& pieces, TextAlign align, int x, in
         below.clear();
         fitLine();
     };
-    // Ends the line at its last opportunity and starts the next with what
-    // followed it; false when the line has none.
+    // Ends the line at its last opportunity, if it has one, and starts the
+    // next with what followed it.
     auto breakAtLastOpportunity = [&]() {
-        if (lastBreak.item < 0 || lastBreak.x <= 0) return false;
+        if (lastBreak.item < 0 || lastBreak.x <= 0) return;
         const Opportunity at = lastBreak;
         std::vector<LineItem> moved(line.items.begin() + at.item, line.items.end());
         line.items.resize(at.item);
@@ -363,7 +363,6 @@ int Layouter::LayoutLines(const InlinePieces& pieces, TextAlign align, int x, in
             line.items.push_back(item);
             line.width += item.width;
         }
-        return true;
     };
     // Moves an empty line down past the floats beside it until what it
     // starts with fits or nothing narrows it.
@@ -592,10 +591,13 @@ int Layouter::LayoutChildren(const HtmlNode& node, int x, int y, int width, int&
         if (pieces.empty()) return;
         size_t before = out_.items.size();
         int start = ClampCoordinate(static_cast<long long>(y) + pending);
+        // Floats alone make no line: the margin still waits for the next box.
+        const bool flowing = std::any_of(pieces.begin(), pieces.end(),
+                                         [](const InlinePiece& piece) { return piece.kind != InlinePiece::Float; });
         int end = LayoutLines(pieces, style.textAlign, x, start, width);
         pieces.clear();
         lastSpace = true;
-        if (end > start || out_.items.size() > before) {
+        if (flowing && (end > start || out_.items.size() > before)) {
             y = end;
             pending = 0;
         }

@@ -613,6 +613,11 @@ TEST(HtmlPageTest, FloatsAreClearedAndHeldByTheirContainers) {
     ASSERT_NE(notCleared.Text(L"after"), nullptr);
     EXPECT_LT(notCleared.Text(L"after")->rect.top, 50);
     EXPECT_GE(notCleared.Text(L"after")->rect.left, 100);
+    // A float between two paragraphs leaves their margins collapsed.
+    Page between(L"<p style=\"margin:10px 0\">a</p><div style=\"float:left;width:50px;height:20px\"></div>"
+                 L"<p style=\"margin:10px 0\">b</p>", 300);
+    ASSERT_TRUE(between.Text(L"a") && between.Text(L"b"));
+    EXPECT_EQ(between.Text(L"b")->rect.top - between.Text(L"a")->rect.bottom, 10);
     // The document is as high as its floats.
     PicturedPage tall(L"<img src=a.png align=left>x", 100, 50, 300);
     EXPECT_EQ(tall.document.Height(), 50);
