@@ -380,6 +380,12 @@ int Layouter::LayoutLines(const InlinePieces& pieces, TextAlign align, int x, in
         int index = static_cast<int>(p);
         if (piece.kind == InlinePiece::Break) {
             finish(piece.font);
+            // <br clear=all> goes on below the floats.
+            const Clear clear = StyleOf(*piece.element).clear;
+            if (clear != Clear::None && !floats_.empty()) {
+                y = std::max(y, ClearedY(clear));
+                fitLine();
+            }
             continue;
         }
         if (piece.kind == InlinePiece::Float) {

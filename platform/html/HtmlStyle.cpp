@@ -419,6 +419,13 @@ void ApplyAttributes(const HtmlNode& element, ComputedStyle& style, int dpi) {
             style.font.size = kSizes[n - 1] * dpi / 96;
         }
     }
+    if (element.tag == L"br") {
+        if (const std::wstring* clear = element.Attribute(L"clear")) {
+            std::wstring c = LowerCss(*clear);
+            style.clear = c == L"left" ? Clear::Left : c == L"right" ? Clear::Right
+                        : c == L"all" || c == L"both" ? Clear::Both : Clear::None;
+        }
+    }
     if (element.tag == L"body") {
         if (const std::wstring* color = element.Attribute(L"text")) ParseColor(*color, style.color);
     }

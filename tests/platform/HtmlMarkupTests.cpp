@@ -598,6 +598,8 @@ TEST(HtmlPageTest, FloatsAreClearedAndHeldByTheirContainers) {
     } cases[] = {
         {L"<img src=a.png align=left>short<p id=c style=\"clear:both;margin:0\">after</p>", 50},
         {L"<img src=a.png align=left>short<div style=\"clear:left\">after</div>", 50},
+        {L"<img src=a.png align=left>short<br clear=all>after", 50},
+        {L"<img src=a.png align=right>short<br style=\"clear:right\">after", 50},
         {L"<div style=\"float:left;width:100px;height:60px\"></div>short<div style=\"clear:both\">after</div>", 60},
         // A cell holds its floats.
         {L"<table cellspacing=0><tr><td style=\"padding:0\"><img src=a.png align=left>x</td></tr></table>after", 50},
