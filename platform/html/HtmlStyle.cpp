@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
+#include <iterator>
 
 namespace html {
 
@@ -233,7 +233,7 @@ void ApplyBorder(ComputedStyle& style, const std::wstring& property, const std::
     for (const std::wstring& word : SplitWords(value)) {
         Length length;
         if (word == L"none" || word == L"hidden") hidden = true;
-        else if (std::find_if(std::begin(kShown), std::end(kShown), [&](const wchar_t* name) { return word == name; }) != std::end(kShown)) shown = true;
+        else if (std::any_of(std::begin(kShown), std::end(kShown), [&](const wchar_t* name) { return word == name; })) shown = true;
         else if (word == L"thin") width = std::max(1, dpi / 96), widthGiven = true;
         else if (word == L"medium") width = 3 * dpi / 96, widthGiven = true;
         else if (word == L"thick") width = 5 * dpi / 96, widthGiven = true;
