@@ -260,12 +260,12 @@ void Layouter::FinishCell(const PlacedCell& entry, const std::vector<int>& colX,
     if (cs.border > 0) Frame(box, cs.border, cs.borderColor);
 }
 
-// Only tables' widths are remembered: each enclosing table asks for a
-// nested one again, while any other subtree is asked about by its own
-// table's layout and measuring alone. A table of a million cells thus
-// keeps no million entries.
+// Only the widths of tables and floats are remembered: each enclosing table
+// or float asks for a nested one again, while any other subtree is asked
+// about by its own table's layout and measuring alone. A table of a million
+// cells thus keeps no million entries.
 std::pair<int, int> Layouter::MinMax(const HtmlNode& node) {
-    if (!LaysOutAsTable(node)) return ComputeMinMax(node);
+    if (!LaysOutAsTable(node) && !IsFloat(node)) return ComputeMinMax(node);
     auto cached = minMax_.find(&node);
     if (cached != minMax_.end()) return cached->second;
     std::pair<int, int> result = ComputeMinMax(node);

@@ -357,7 +357,7 @@ constexpr uint32_t kRed = 0x00FF0000;    // as the screen reads RGB(255, 0, 0)
 constexpr uint32_t kBlack = 0x00000000;
 constexpr uint32_t kWhite = 0x00FFFFFF;
 
-TEST(HtmlPageTest, SectioningElementsAreBlocks) {
+TEST(HtmlMarkupTest, SectioningElementsAreBlocks) {
     for (const wchar_t* tag : {L"header", L"footer", L"nav", L"section", L"article", L"aside", L"figure",
                                L"figcaption", L"main"}) {
         SCOPED_TRACE(tag);
@@ -373,7 +373,7 @@ TEST(HtmlPageTest, SectioningElementsAreBlocks) {
     }
 }
 
-TEST(HtmlPageTest, TableAlignCentresTheTableNotItsText) {
+TEST(HtmlMarkupTest, TableAlignCentresTheTableNotItsText) {
     Page page(L"<table align=center id=t cellspacing=0><tr><td id=c style=\"width:200px;padding:0\">x</td></tr></table>");
     const RECT table = page.Box(L"t");
     EXPECT_EQ(table.right - table.left, 200);
@@ -383,7 +383,7 @@ TEST(HtmlPageTest, TableAlignCentresTheTableNotItsText) {
     EXPECT_EQ(x->rect.left, table.left);
 }
 
-TEST(HtmlPageTest, AReversedListCountsDown) {
+TEST(HtmlMarkupTest, AReversedListCountsDown) {
     struct Case {
         const wchar_t* body;
         std::vector<std::wstring> markers;
@@ -399,7 +399,7 @@ TEST(HtmlPageTest, AReversedListCountsDown) {
     }
 }
 
-TEST(HtmlPageTest, AUnitlessLineHeightIsAFactorOfEachElementsOwnFont) {
+TEST(HtmlMarkupTest, AUnitlessLineHeightIsAFactorOfEachElementsOwnFont) {
     // The factor set on a small-type block reaches the large heading inside
     // as a factor: its wrapped lines stand 1.5 of its own size apart.
     Page page(L"<div style=\"line-height:1.5;font-size:10px\"><h1 style=\"font-size:40px;margin:0\">"
@@ -418,7 +418,7 @@ TEST(HtmlPageTest, AUnitlessLineHeightIsAFactorOfEachElementsOwnFont) {
     EXPECT_EQ(tops[1] - tops[0], 50);
 }
 
-TEST(HtmlPageTest, TheChildCombinatorSelectsOnlyChildren) {
+TEST(HtmlMarkupTest, TheChildCombinatorSelectsOnlyChildren) {
     struct Case {
         const wchar_t* css;
         const wchar_t* body;
@@ -446,7 +446,7 @@ TEST(HtmlPageTest, TheChildCombinatorSelectsOnlyChildren) {
     }
 }
 
-TEST(HtmlPageTest, ABlockPictureIsLaidOutAndDrawn) {
+TEST(HtmlMarkupTest, ABlockPictureIsLaidOutAndDrawn) {
     struct Case {
         const wchar_t* body;
         int pictureWidth, pictureHeight;
@@ -485,7 +485,7 @@ TEST(HtmlPageTest, ABlockPictureIsLaidOutAndDrawn) {
     EXPECT_EQ(*link, L"doc://7");
 }
 
-TEST(HtmlPageTest, InlineBackgroundsAndFramesArePainted) {
+TEST(HtmlMarkupTest, InlineBackgroundsAndFramesArePainted) {
     // The "LIVE" badge: white text on red, kept off its sides by padding.
     Page page(L"x <span id=s style=\"background:#f00;color:#fff;padding:2px 5px;border:1px solid #000\">LIVE</span> y");
     const PaintItem* live = page.Text(L"LIVE");
@@ -513,7 +513,7 @@ TEST(HtmlPageTest, InlineBackgroundsAndFramesArePainted) {
     EXPECT_EQ(two.At(three->rect.left + 1, three->rect.top + 1), kWhite);
 }
 
-TEST(HtmlPageTest, CssBordersFrameBlocksTablesAndCells) {
+TEST(HtmlMarkupTest, CssBordersFrameBlocksTablesAndCells) {
     struct Case {
         const wchar_t* body;
         POINT at;
@@ -552,7 +552,7 @@ bool TextWithin(const Page& page, LONG top, LONG bottom, LONG left, LONG right) 
     return true;
 }
 
-TEST(HtmlPageTest, FloatsStandAtTheirSideAndTextFlowsBeside) {
+TEST(HtmlMarkupTest, FloatsStandAtTheirSideAndTextFlowsBeside) {
     std::wstring words;
     for (int i = 0; i < 40; ++i) words += L"word ";
     struct Case {
@@ -591,7 +591,7 @@ TEST(HtmlPageTest, FloatsStandAtTheirSideAndTextFlowsBeside) {
     }
 }
 
-TEST(HtmlPageTest, FloatsAreClearedAndHeldByTheirContainers) {
+TEST(HtmlMarkupTest, FloatsAreClearedAndHeldByTheirContainers) {
     struct Case {
         const wchar_t* body;
         LONG afterTop;  // the least top of the text "after"
@@ -620,6 +620,13 @@ TEST(HtmlPageTest, FloatsAreClearedAndHeldByTheirContainers) {
                  L"<p style=\"margin:10px 0\">b</p>", 300);
     ASSERT_TRUE(between.Text(L"a") && between.Text(L"b"));
     EXPECT_EQ(between.Text(L"b")->rect.top - between.Text(L"a")->rect.bottom, 10);
+    // Floats nested as deep as elements go are each measured once.
+    std::wstring nested;
+    for (int i = 0; i < 400; ++i) nested += L"<div style=\"float:left\">";
+    nested += L"deepest";
+    Page deep(nested + L"</div>");
+    ASSERT_NE(deep.Text(L"deepest"), nullptr);
+    EXPECT_GT(deep.document.Height(), 0);
     // The document is as high as its floats.
     PicturedPage tall(L"<img src=a.png align=left>x", 100, 50, 300);
     EXPECT_EQ(tall.document.Height(), 50);
@@ -641,7 +648,7 @@ std::vector<std::wstring> TrimmedLines(const Page& page) {
     return lines;
 }
 
-TEST(HtmlPageTest, NoLineBreaksWhereATagCutsAWord) {
+TEST(HtmlMarkupTest, NoLineBreaksWhereATagCutsAWord) {
     struct Case {
         const wchar_t* body;
         const wchar_t* fitting;  // the view is as wide as this text, and a pixel more
@@ -664,7 +671,7 @@ TEST(HtmlPageTest, NoLineBreaksWhereATagCutsAWord) {
     }
 }
 
-TEST(HtmlPageTest, AFullWidthTableFitsTheView) {
+TEST(HtmlMarkupTest, AFullWidthTableFitsTheView) {
     std::wstring words;
     for (int i = 0; i < 60; ++i) words += L"figure ";
     const std::wstring cells = L"<tr><td>" + words + L"</td><td>" + words + L"</td><td>12,5</td></tr>";
@@ -690,7 +697,7 @@ TEST(HtmlPageTest, AFullWidthTableFitsTheView) {
     }
 }
 
-TEST(HtmlPageTest, RowspanCellsTakeTheirColumnInTheRowsBelow) {
+TEST(HtmlMarkupTest, RowspanCellsTakeTheirColumnInTheRowsBelow) {
     Page page(L"<style>td{padding:0}</style><table cellspacing=0>"
                   L"<tr><td id=a rowspan=2><img width=10 height=100></td><td id=b>B</td><td id=c>C</td></tr>"
                   L"<tr><td id=d>D</td><td id=e>E</td></tr>"
@@ -714,7 +721,7 @@ TEST(HtmlPageTest, RowspanCellsTakeTheirColumnInTheRowsBelow) {
     EXPECT_GE(page.Text(L"after")->rect.top, h.bottom);
 }
 
-TEST(HtmlPageTest, ACaptionStandsCentredAboveItsTable) {
+TEST(HtmlMarkupTest, ACaptionStandsCentredAboveItsTable) {
     Page page(L"<table id=t border=1 align=center><caption>Results</caption><tr><td id=c>figures of the year</td></tr></table>");
     const PaintItem* caption = page.Text(L"Results");
     ASSERT_NE(caption, nullptr);
@@ -741,7 +748,7 @@ std::vector<std::pair<int, int>> DarkRuns(const PaintedPage& painted, int at, in
     return runs;
 }
 
-TEST(HtmlPageTest, CollapsedBordersAreOneLineBetweenCells) {
+TEST(HtmlMarkupTest, CollapsedBordersAreOneLineBetweenCells) {
     struct Case {
         const wchar_t* table;
         int line;  // the width of each line
@@ -767,7 +774,7 @@ TEST(HtmlPageTest, CollapsedBordersAreOneLineBetweenCells) {
     }
 }
 
-TEST(HtmlPageTest, ADivStyledAsATableKeepsItsContent) {
+TEST(HtmlMarkupTest, ADivStyledAsATableKeepsItsContent) {
     Page plain(L"<div id=t style=\"display:table\">kept <b>text</b><p>and a paragraph</p></div>after");
     EXPECT_EQ(TrimmedLines(plain), (std::vector<std::wstring>{L"kept text", L"and a paragraph", L"after"}));
     EXPECT_GT(plain.Box(L"t").bottom, plain.Box(L"t").top);
