@@ -116,6 +116,41 @@ bool Matches(const CssSimpleSelector& simple, const HtmlNode& node) {
     return true;
 }
 
+// Whether the element's ancestors match the chain's earlier selectors (the
+// last one matched the element). Each selector after a space matches the
+// nearest ancestor that it can; when a ">" later finds no parent to match,
+// the last such selector moves on to a farther ancestor. Going back further
+// than that one could find nothing new, so each element is asked about a
+// chain in about linear time.
+bool MatchesAncestors(const std::vector<CssSimpleSelector>& chain, const HtmlNode& element) {
+    struct Retry {
+        size_t k = 0;  // the selector after the space
+        const HtmlNode* from = nullptr;  // the ancestor its predecessor matched last
+    } retry;
+    size_t k = chain.size() - 1;
+    const HtmlNode* node = &element;
+    while (k > 0) {
+        if (chain[k].child) {
+            const HtmlNode* parent = node->parent;
+            if (parent && Matches(chain[k - 1], *parent)) {
+                node = parent;
+                --k;
+                continue;
+            }
+            if (!retry.from) return false;
+            k = retry.k;
+            node = retry.from;
+        }
+        const HtmlNode* up = node->parent;
+        while (up && !Matches(chain[k - 1], *up)) up = up->parent;
+        if (!up) return false;
+        retry = {k, up};
+        node = up;
+        --k;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<CssDeclaration> ParseDeclarations(const std::wstring& text) {
@@ -192,17 +227,27 @@ void CssStyleSheet::AddRule(const std::wstring& selectors, const std::wstring& b
     for (const std::wstring& group : SplitCssList(selectors)) {
         CssRule rule;
         bool valid = true;
+        bool child = false;  // a ">" stood before the next selector
         size_t i = 0;
         while (valid && i < group.size()) {
             while (i < group.size() && iswspace(group[i])) ++i;
+            if (i < group.size() && group[i] == L'>') {
+                // Only between two selectors, and one at a time.
+                valid = !rule.chain.empty() && !child;
+                child = true;
+                ++i;
+                continue;
+            }
             size_t start = i;
-            while (i < group.size() && !iswspace(group[i])) ++i;
+            while (i < group.size() && !iswspace(group[i]) && group[i] != L'>') ++i;
             if (i == start) break;
             CssSimpleSelector simple;
             valid = ParseSimple(group.substr(start, i - start), simple, rule.specificity);
+            simple.child = child;
+            child = false;
             rule.chain.push_back(std::move(simple));
         }
-        if (!valid || rule.chain.empty()) continue;
+        if (!valid || child || rule.chain.empty()) continue;
         rule.order = rules_.size();
         rule.media = media;
         rule.declarations = declarations;
@@ -229,14 +274,7 @@ void CssStyleSheet::Match(const HtmlNode& element, std::vector<const CssRule*>& 
                 hasClasses = hasClasses && std::binary_search(classes.begin(), classes.end(), wanted);
             }
             if (!hasClasses) continue;
-            // Descendant chains: each earlier selector must match some
-            // ancestor, in order; matching the nearest ancestor first never
-            // misses one.
-            size_t k = rule.chain.size() - 1;
-            for (const HtmlNode* up = element.parent; up && k > 0; up = up->parent) {
-                if (Matches(rule.chain[k - 1], *up)) --k;
-            }
-            if (k == 0) rules.push_back(&rule);
+            if (MatchesAncestors(rule.chain, element)) rules.push_back(&rule);
         }
     };
     auto filedUnder = [&](const RuleIndex& index, const std::wstring& key) {

@@ -1,5 +1,5 @@
 // Style sheets as the layout engine reads them: rules whose selectors are
-// elements, classes, ids, groups of those and descendant chains; rules in
+// elements, classes, ids, groups of those and descendant and child chains; rules in
 // @media blocks count while their queries hold for the view, other at-rules
 // and selectors the engine does not know are skipped.
 #pragma once
@@ -22,6 +22,7 @@ struct CssSimpleSelector {
     std::wstring tag;  // empty or "*": any element
     std::wstring id;
     std::vector<std::wstring> classes;
+    bool child = false;  // stands after ">": its element is the previous one's child, not just a descendant
 };
 
 struct CssRule {

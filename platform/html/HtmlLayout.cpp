@@ -3,6 +3,7 @@
 #include "platform/html/ListMarkers.h"
 
 #include <cwctype>
+#include <tuple>
 
 namespace html {
 namespace {
@@ -41,8 +42,11 @@ DisplayList Layouter::Run(int width) {
     out_.boxes.reserve(in_.nodes);
     out_.text.reserve(in_.textLength);
     int pending = 0;
-    int bottom = LayoutBlock(*in_.body, 0, 0, std::max(width, 1), pending, TextAlign::Left);
-    out_.height = bottom > 0 ? bottom + pending : 0;
+    int bottom = OwnFloats([&] {
+        int end = LayoutBlock(*in_.body, 0, 0, std::max(width, 1), pending, TextAlign::Left);
+        return end > 0 ? end + pending : 0;
+    });
+    out_.height = bottom;
     return std::move(out_);
 }
 
@@ -53,7 +57,7 @@ bool Layouter::HoldsBlock(const HtmlNode& node) {
     if (known != holdsBlock_.end()) return known->second;
     bool holds = false;
     for (const HtmlNode* child : node.Children()) {
-        if (child->IsText() || StyleOf(*child).display == Display::None) continue;
+        if (child->IsText() || StyleOf(*child).display == Display::None || IsFloat(*child)) continue;
         if (IsBlockLevel(*child) || HoldsBlock(*child)) {
             holds = true;
             break;
@@ -90,10 +94,13 @@ void Layouter::ImageSize(const HtmlNode& img, int containerWidth, InlinePiece& p
     } else if (h < 0) {
         h = known ? static_cast<int>(static_cast<long long>(w) * picture->height / picture->width) : 0;
     }
-    // A picture wider than its line is shrunk to it, proportions kept.
-    if (containerWidth > 0 && w > containerWidth) {
-        h = static_cast<int>(static_cast<long long>(h) * containerWidth / w);
-        w = containerWidth;
+    // A picture wider than its max-width or its line is shrunk to it,
+    // proportions kept.
+    int widest = style.maxWidth.IsAuto() ? -1 : std::max(style.maxWidth.Resolve(containerWidth), 0);
+    if (containerWidth > 0 && (widest < 0 || widest > containerWidth)) widest = containerWidth;
+    if (widest >= 0 && w > widest) {
+        h = static_cast<int>(static_cast<long long>(h) * widest / w);
+        w = widest;
     }
     const int limit = 20000;
     piece.width = std::min(std::max(w, 0), limit);
@@ -111,6 +118,7 @@ void Layouter::CollectInline(const HtmlNode& node, int containerWidth, InlinePie
     piece.link = link_;
     piece.element = node.IsText() ? node.parent : &node;
     piece.shift = node.IsText() ? shift_ : shift_ + style.baselineShift;
+    piece.decoration = decoration_;
     if (node.IsText()) {
         piece.kind = InlinePiece::Text;
         piece.textStart = pieces.TextEnd();
@@ -157,6 +165,11 @@ void Layouter::CollectInline(const HtmlNode& node, int containerWidth, InlinePie
         }
         return;
     }
+    if (style.floating != Float::None) {
+        piece.kind = InlinePiece::Float;
+        pieces.push_back(piece);
+        return;
+    }
     if (node.tag == L"br") {
         piece.kind = InlinePiece::Break;
         pieces.push_back(piece);
@@ -172,10 +185,65 @@ void Layouter::CollectInline(const HtmlNode& node, int containerWidth, InlinePie
     }
     int saved = EnterLink(node);
     int savedShift = shift_;
+    int savedDecoration = decoration_;
     shift_ += style.baselineShift;
+    if (style.background != kNoColor || style.border > 0) {
+        decorations_.push_back({&node, decoration_, shift_});
+        decoration_ = static_cast<int>(decorations_.size() - 1);
+    }
+    // Padding and frame keep the text off the element's sides.
+    auto gap = [&](int side) {
+        InlinePiece edge = piece;
+        edge.kind = InlinePiece::Gap;
+        edge.decoration = decoration_;
+        edge.link = link_;
+        edge.width = std::max(0, style.padding[side].Resolve(containerWidth)) + style.border;
+        if (edge.width > 0) pieces.push_back(edge);
+    };
+    gap(3);
     for (const HtmlNode* child : node.Children()) CollectInline(*child, containerWidth, pieces, lastSpace);
+    gap(1);
+    decoration_ = savedDecoration;
     shift_ = savedShift;
     link_ = saved;
+}
+
+// The backgrounds and frames of the decorated inline elements on the line
+// whose items start at left: each over the part of the line it holds, as
+// high as its own font with its padding and frame.
+void Layouter::PaintDecorations(const Line& line, const InlinePieces& pieces, int left, int baseline) {
+    std::vector<LineDecoration>& spans = lineDecorations_;
+    spans.clear();
+    for (const auto& item : line.items) {
+        for (int d = pieces[item.piece].decoration; d >= 0; d = decorations_[d].outer) {
+            auto span = std::find_if(spans.begin(), spans.end(), [&](const LineDecoration& s) { return s.decoration == d; });
+            if (span == spans.end()) {
+                spans.push_back({d, left + item.x, left + item.x + item.width});
+            } else {
+                span->left = std::min(span->left, left + item.x);
+                span->right = std::max(span->right, left + item.x + item.width);
+            }
+        }
+    }
+    std::sort(spans.begin(), spans.end(), [](const LineDecoration& a, const LineDecoration& b) { return a.decoration < b.decoration; });
+    for (const LineDecoration& span : spans) {
+        const Decoration& decoration = decorations_[span.decoration];
+        const ComputedStyle& style = StyleOf(*decoration.element);
+        const FontMetrics& m = in_.fonts->Metrics(FontOf(*decoration.element));
+        const int elementBaseline = baseline - decoration.shift;
+        const int above = m.ascent + std::max(0, style.padding[0].Resolve(0)) + style.border;
+        const int below = m.descent + std::max(0, style.padding[2].Resolve(0)) + style.border;
+        const RECT rect = {span.left, ClampCoordinate(static_cast<long long>(elementBaseline) - above), span.right,
+                           ClampCoordinate(static_cast<long long>(elementBaseline) + below)};
+        if (style.background != kNoColor) {
+            PaintItem fill;
+            fill.kind = PaintItem::Fill;
+            fill.color = style.background;
+            fill.rect = rect;
+            out_.items.push_back(fill);
+        }
+        Frame(rect, style.border, style.borderColor);
+    }
 }
 
 void Layouter::FinishLine(Line& line, const InlinePieces& pieces, int breakFont, TextAlign align,
@@ -183,6 +251,7 @@ void Layouter::FinishLine(Line& line, const InlinePieces& pieces, int breakFont,
     int ascent = 0, descent = 0;
     for (const auto& item : line.items) {
         const InlinePiece& piece = pieces[item.piece];
+        if (piece.kind == InlinePiece::Gap) continue;
         if (piece.kind == InlinePiece::Image) {
             ascent = std::max(ascent, piece.height + piece.shift);
             descent = std::max(descent, -piece.shift);
@@ -210,8 +279,10 @@ void Layouter::FinishLine(Line& line, const InlinePieces& pieces, int breakFont,
     if (firstBaseline_ == kNoBaseline) firstBaseline_ = baseline;
     for (FirstLine* waiting : firstLineWaiters_) *waiting = {true, baseline};
     firstLineWaiters_.clear();
+    if (!decorations_.empty()) PaintDecorations(line, pieces, x + offset, baseline);
     for (const auto& item : line.items) {
         const InlinePiece& piece = pieces[item.piece];
+        if (piece.kind == InlinePiece::Gap) continue;
         int left = x + offset + item.x;
         int pieceBaseline = baseline - piece.shift;
         PaintItem paint;
@@ -240,23 +311,102 @@ void Layouter::FinishLine(Line& line, const InlinePieces& pieces, int breakFont,
     line.width = line.trailing = 0;
 }
 
-// Breaks the pieces into lines in [x, x + width) from y; the new y.
+// Breaks the pieces into lines in [x, x + width) from y; the new y. Each
+// line takes the room that floats leave it at its top.
 int Layouter::LayoutLines(const InlinePieces& pieces, TextAlign align, int x, int y, int width) {
     Line& line = line_;
     line.items.clear();
     line.width = line.trailing = 0;
     std::vector<int>& extents = extents_;
+    int lineX = x, lineW = width;
+    auto fitLine = [&] { std::tie(lineX, lineW) = FreeRange(y, x, width); };
+    // Floats met while the line had something on it that they did not fit
+    // beside; they go below it.
+    std::vector<size_t> below;
+    // The last place the line may end: where the item that continues
+    // after it starts, and the spaces before it. A word that a closing tag
+    // cuts in two ("Промес</a>.") has no such place inside it.
+    struct Opportunity {
+        int item = -1;
+        int at = 0;  // character of the item's piece
+        int x = 0;   // within the line
+        int trailing = 0;
+    } lastBreak;
+    auto finish = [&](int breakFont) {
+        FinishLine(line, pieces, breakFont, align, lineX, lineW, y);
+        lastBreak = Opportunity();
+        for (size_t f : below) PlaceFloat(*pieces[f].element, x, width, y, 0);
+        below.clear();
+        fitLine();
+    };
+    // Ends the line at its last opportunity, if it has one, and starts the
+    // next with what followed it.
+    auto breakAtLastOpportunity = [&]() {
+        if (lastBreak.item < 0 || lastBreak.x <= 0) return;
+        const Opportunity at = lastBreak;
+        std::vector<LineItem> moved(line.items.begin() + at.item, line.items.end());
+        line.items.resize(at.item);
+        LineItem& split = moved.front();
+        if (at.at > split.from) {
+            LineItem kept = split;
+            kept.to = at.at;
+            kept.width = at.x - split.x;
+            line.items.push_back(kept);
+            split.from = at.at;
+            split.width -= kept.width;
+        }
+        line.width = at.x;
+        line.trailing = at.trailing;
+        finish(-1);
+        for (LineItem& item : moved) {
+            item.x = line.width;
+            line.items.push_back(item);
+            line.width += item.width;
+        }
+    };
+    // Moves an empty line down past the floats beside it until what it
+    // starts with fits or nothing narrows it.
+    auto makeRoom = [&](int needed) {
+        while (line.items.empty() && lineW < width && needed > lineW) {
+            const int next = NextFloatBottom(y);
+            if (next <= y) break;
+            y = next;
+            fitLine();
+        }
+    };
+    fitLine();
     for (size_t p = 0; p < pieces.size(); ++p) {
         const InlinePiece& piece = pieces[p];
         int index = static_cast<int>(p);
         if (piece.kind == InlinePiece::Break) {
-            FinishLine(line, pieces, piece.font, align, x, width, y);
+            finish(piece.font);
+            // <br clear=all> goes on below the floats.
+            const Clear clear = StyleOf(*piece.element).clear;
+            if (clear != Clear::None && !floats_.empty()) {
+                y = std::max(y, ClearedY(clear));
+                fitLine();
+            }
+            continue;
+        }
+        if (piece.kind == InlinePiece::Float) {
+            if (PlaceFloat(*piece.element, x, width, y, line.width)) {
+                fitLine();
+            } else {
+                below.push_back(p);
+            }
+            continue;
+        }
+        if (piece.kind == InlinePiece::Gap) {  // stays with the text beside it
+            if (line.trailing > 0) lastBreak = {static_cast<int>(line.items.size()), 0, line.width, line.trailing};
+            line.items.push_back({index, 0, 0, line.width, piece.width});
+            line.width += piece.width;
+            line.trailing = 0;
             continue;
         }
         if (piece.kind == InlinePiece::Image) {
-            if (!line.items.empty() && line.width + piece.width > width) {
-                FinishLine(line, pieces, -1, align, x, width, y);
-            }
+            if (!line.items.empty() && line.width + piece.width > lineW) finish(-1);
+            makeRoom(piece.width);
+            lastBreak = {static_cast<int>(line.items.size()), 0, line.width, line.trailing};
             line.items.push_back({index, 0, 0, line.width, piece.width});
             line.width += piece.width;
             line.trailing = 0;
@@ -268,7 +418,7 @@ int Layouter::LayoutLines(const InlinePieces& pieces, TextAlign align, int x, in
         in_.fonts->MeasureRun(piece.font, text.data(), n, extents);
         auto at = [&](int i) { return i > 0 ? extents[i - 1] : 0; };
         if (piece.preformatted) {  // one run, its leading spaces kept; only a space before it may end the line
-            if (line.trailing > 0 && line.width + at(n) > width) FinishLine(line, pieces, -1, align, x, width, y);
+            if (line.trailing > 0 && line.width + at(n) > lineW) finish(-1);
             line.items.push_back({index, 0, n, line.width, at(n)});
             line.width += at(n);
             line.trailing = 0;
@@ -297,6 +447,10 @@ int Layouter::LayoutLines(const InlinePieces& pieces, TextAlign align, int x, in
                 break;
             }
             if (line.items.empty()) spaceWidth = 0, spaceStart = wordStart;
+            // A word that starts the piece right after the text before it
+            // goes on with that text's last word.
+            const bool gluedWord = wordStart == 0 && !line.items.empty() && line.trailing == 0 &&
+                                   pieces[line.items.back().piece].kind != InlinePiece::Image;
             // The word goes on a segment at a time, a segment that ends
             // at a soft hyphen fitting with the hyphen it would show.
             bool afterSoftHyphen = false;
@@ -305,21 +459,32 @@ int Layouter::LayoutLines(const InlinePieces& pieces, TextAlign align, int x, in
                 bool soft = to < i && IsSoftBreak(chars, to);
                 int segmentWidth = at(to) - at(from);
                 int needed = spaceWidth + segmentWidth + (soft ? hyphenWidth : 0);
-                if (!line.items.empty() && line.width + needed > width) {
+                const bool glued = gluedWord && from == wordStart;
+                if (glued && !line.items.empty() && line.width + needed > lineW) {
+                    // What the word started with goes on to the next line;
+                    // with nowhere to end the line, it overflows whole.
+                    breakAtLastOpportunity();
+                } else if (!line.items.empty() && line.width + needed > lineW) {
                     if (afterSoftHyphen) {
                         line.items.back().hyphen = true;
                         line.items.back().width += hyphenWidth;
                         line.width += hyphenWidth;
                     }
-                    FinishLine(line, pieces, -1, align, x, width, y);
+                    finish(-1);
                     spaceWidth = 0;
                     spaceStart = from;
                 }
+                makeRoom(segmentWidth);
+                const Opportunity before = {0, from, line.width + spaceWidth, line.trailing + spaceWidth};
                 if (!line.items.empty() && line.items.back().piece == index && line.items.back().to == spaceStart) {
                     line.items.back().to = to;
                     line.items.back().width += spaceWidth + segmentWidth;
                 } else {
                     line.items.push_back({index, spaceStart, to, line.width, spaceWidth + segmentWidth});
+                }
+                if (!glued && !afterSoftHyphen) {
+                    lastBreak = before;
+                    lastBreak.item = static_cast<int>(line.items.size() - 1);
                 }
                 line.width += spaceWidth + segmentWidth;
                 line.trailing = 0;
@@ -329,8 +494,92 @@ int Layouter::LayoutLines(const InlinePieces& pieces, TextAlign align, int x, in
             }
         }
     }
-    if (!line.items.empty()) FinishLine(line, pieces, -1, align, x, width, y);
+    if (!line.items.empty()) finish(-1);
+    for (size_t f : below) PlaceFloat(*pieces[f].element, x, width, y, 0);
     return y;
+}
+
+std::pair<int, int> Layouter::FreeRange(int y, int x, int width) const {
+    long long left = x, right = static_cast<long long>(x) + width;
+    for (const FloatBox& box : floats_) {
+        if (box.rect.top > y || box.rect.bottom <= y || box.rect.right <= x || box.rect.left >= right) continue;
+        if (box.left) left = std::max<long long>(left, box.rect.right);
+        else right = std::min<long long>(right, box.rect.left);
+    }
+    return {static_cast<int>(left), static_cast<int>(std::max(right - left, 0LL))};
+}
+
+int Layouter::NextFloatBottom(int y) const {
+    int next = y;
+    for (const FloatBox& box : floats_) {
+        if (box.rect.top <= y && box.rect.bottom > y && (next == y || box.rect.bottom < next)) next = box.rect.bottom;
+    }
+    return next;
+}
+
+int Layouter::ClearedY(Clear clear) const {
+    int bottom = INT_MIN;
+    for (const FloatBox& box : floats_) {
+        if (clear == Clear::Both || (clear == Clear::Left) == box.left) bottom = std::max<int>(bottom, box.rect.bottom);
+    }
+    return bottom;
+}
+
+bool Layouter::PlaceFloat(const HtmlNode& element, int x, int width, int y, int lineWidth) {
+    const ComputedStyle& style = StyleOf(element);
+    int m[4], p[4];
+    for (int i = 0; i < 4; ++i) {
+        m[i] = style.margin[i].Resolve(width);
+        p[i] = std::max(0, style.padding[i].Resolve(width));
+    }
+    // Its width: a picture's own, else the one it sets, else as narrow as
+    // its content allows, within the line.
+    const bool picture = element.tag == L"img";
+    InlinePiece size;
+    long long outer;
+    if (picture) {
+        ImageSize(element, std::max(width - m[1] - m[3] - p[1] - p[3], 0), size);
+        outer = static_cast<long long>(size.width) + m[1] + m[3] + p[1] + p[3];
+    } else if (!style.width.IsAuto()) {
+        outer = static_cast<long long>(std::max(style.width.Resolve(width), 0)) + m[1] + m[3];
+    } else {
+        outer = std::min(MinMax(element).second, width);
+    }
+    const int floatWidth = ClampCoordinate(std::min<long long>(std::max(outer, 0LL), width));
+    // Below the floats already placed on the way down, where it fits.
+    for (const FloatBox& box : floats_) y = std::max<int>(y, box.rect.top);
+    if (style.clear != Clear::None) y = std::max(y, ClearedY(style.clear));
+    std::pair<int, int> range = FreeRange(y, x, width);
+    if (lineWidth > 0 && range.second - lineWidth < floatWidth) return false;
+    while (range.second < floatWidth) {
+        const int next = NextFloatBottom(y);
+        if (next <= y) break;
+        y = next;
+        range = FreeRange(y, x, width);
+    }
+    const bool left = style.floating == Float::Left;
+    const int floatX = left ? range.first : range.first + range.second - floatWidth;
+    // Its content is laid out apart from the lines it stands beside.
+    std::vector<FirstLine*> waiting;
+    waiting.swap(firstLineWaiters_);
+    const int outerBaseline = firstBaseline_;
+    Line line;
+    std::swap(line, line_);
+    int bottom = OwnFloats([&] {
+        if (picture) {
+            const int top = ClampCoordinate(static_cast<long long>(y) + m[0]);
+            return ClampCoordinate(static_cast<long long>(LayoutBlockPicture(element, floatX + m[3], top, floatWidth - m[1] - m[3], p)) + m[2]);
+        }
+        int pending = 0;
+        const int end = style.width.IsAuto() ? LayoutBlock(element, floatX, y, floatWidth, pending, TextAlign::Left)
+                                             : LayoutBlock(element, floatX, y, width, pending, TextAlign::Left);
+        return ClampCoordinate(static_cast<long long>(end) + pending);
+    });
+    std::swap(line, line_);
+    firstBaseline_ = outerBaseline;
+    waiting.swap(firstLineWaiters_);
+    floats_.push_back({{floatX, y, floatX + floatWidth, std::max(bottom, y)}, left});
+    return true;
 }
 
 // Lays out node's children in [x, x + width) from y: runs of inline
@@ -348,17 +597,20 @@ int Layouter::LayoutChildren(const HtmlNode& node, int x, int y, int width, int&
         if (pieces.empty()) return;
         size_t before = out_.items.size();
         int start = ClampCoordinate(static_cast<long long>(y) + pending);
+        // Floats alone make no line: the margin still waits for the next box.
+        const bool flowing = std::any_of(pieces.begin(), pieces.end(),
+                                         [](const InlinePiece& piece) { return piece.kind != InlinePiece::Float; });
         int end = LayoutLines(pieces, style.textAlign, x, start, width);
         pieces.clear();
         lastSpace = true;
-        if (end > start || out_.items.size() > before) {
+        if (flowing && (end > start || out_.items.size() > before)) {
             y = end;
             pending = 0;
         }
     };
     for (const HtmlNode* child : node.Children()) {
         if (!child->IsText() && StyleOf(*child).display == Display::None) continue;
-        if (IsBlockLevel(*child) || (!child->IsText() && HoldsBlock(*child))) {
+        if (IsBlockLevel(*child) || (!child->IsText() && !IsFloat(*child) && HoldsBlock(*child))) {
             flush();
             y = LayoutBlock(*child, x, y, width, pending, style.textAlign);
         } else {
@@ -435,6 +687,7 @@ int Layouter::LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pe
         p[i] = std::max(0, style.padding[i].Resolve(width));
     }
     int top = ClampCoordinate(static_cast<long long>(y) + std::max(pending, m[0]));
+    if (style.clear != Clear::None && !floats_.empty()) top = std::max(top, ClearedY(style.clear));
     if (node.tag == L"hr") {
         int thickness = std::max(1, 2 * in_.dpi / 96);
         PaintItem fill;
@@ -451,16 +704,31 @@ int Layouter::LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pe
         return ClampCoordinate(static_cast<long long>(top) + thickness);
     }
     int boxX = x + m[3];
-    if (style.display == Display::Table) {
-        int height = LayoutTable(node, style, x + m[3], top, width - m[1] - m[3], parentAlign);
+    if (node.tag == L"img") {
+        const int bottom = LayoutBlockPicture(node, boxX, top, width - m[1] - m[3], p);
+        pending = m[2];
+        link_ = saved;
+        --depth_;
+        return bottom;
+    }
+    // A table without rows or cells (a div styled display:table) holds its
+    // content as a block does.
+    if (LaysOutAsTable(node)) {
+        // A table stands beside the floats, not under them.
+        const std::pair<int, int> range = FreeRange(top, x + m[3], width - m[1] - m[3]);
+        int height = LayoutTable(node, style, range.first, top, range.second, parentAlign);
         pending = m[2];
         link_ = saved;
         --depth_;
         return ClampCoordinate(static_cast<long long>(top) + height);
     }
-    const int boxWidth = std::max(style.width.IsAuto() ? width - m[1] - m[3] : style.width.Resolve(width), 0);
+    int boxWidth = std::max(style.width.IsAuto() ? width - m[1] - m[3] : style.width.Resolve(width), 0);
+    if (!style.maxWidth.IsAuto()) boxWidth = std::min(boxWidth, std::max(style.maxWidth.Resolve(width), 0));
     if (!style.width.IsAuto() && parentAlign == TextAlign::Center) boxX = x + (width - boxWidth) / 2;
     size_t background = ReserveBackground(style);
+    // A frame lies inside the box, round its padding.
+    const int frame = style.border;
+    for (int& side : p) side += frame;
     int contentTop = ClampCoordinate(static_cast<long long>(top) + p[0]);
     int childPending = 0;
     // A list item's marker stands on the baseline of its first line,
@@ -476,8 +744,10 @@ int Layouter::LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pe
                                                          : style.height.Resolve(0, 0);
     if (bottom - top < minHeight) bottom = ClampCoordinate(static_cast<long long>(top) + minHeight);
     if (listItem) Marker(node, style, boxX + p[3], contentTop, firstLine);
-    SetBackground(style, background, {boxX, top, boxX + boxWidth, bottom});
-    out_.boxes.push_back({{boxX, top, boxX + boxWidth, bottom}, &node});
+    const RECT box = {boxX, top, boxX + boxWidth, bottom};
+    SetBackground(style, background, box);
+    Frame(box, frame, style.borderColor);
+    out_.boxes.push_back({box, &node});
     link_ = saved;
     --depth_;
     if (bottom == top) {  // an empty box: its margins collapse through it
@@ -488,18 +758,49 @@ int Layouter::LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pe
     return bottom;
 }
 
+// A picture laid out as a block of its own at (x, top) in a line of the
+// width (padding p inside it); the bottom of its box.
+int Layouter::LayoutBlockPicture(const HtmlNode& img, int x, int top, int width, const int* p) {
+    InlinePiece piece;
+    ImageSize(img, std::max(width - p[1] - p[3], 0), piece);
+    const int left = x + p[3];
+    const int pictureTop = ClampCoordinate(static_cast<long long>(top) + p[0]);
+    PaintItem paint;
+    paint.kind = PaintItem::Picture;
+    paint.picture = piece.picture;
+    paint.rect = {left, pictureTop, left + piece.width, pictureTop + piece.height};
+    if (piece.width > 0 && piece.height > 0) out_.items.push_back(paint);
+    const int bottom = ClampCoordinate(static_cast<long long>(paint.rect.bottom) + p[2]);
+    const RECT box = {x, top, ClampCoordinate(static_cast<long long>(paint.rect.right) + p[1]), bottom};
+    if (link_ >= 0) out_.areas.push_back({box, link_});
+    out_.boxes.push_back({box, &img});
+    return bottom;
+}
+
 // The list item's number: each list keeps its own count as its items
-// are laid out; "start" on an <ol> and "value" on an item set it.
+// are laid out; "start" on an <ol> and "value" on an item set it. A
+// reversed list counts down, from its number of items unless it starts
+// elsewhere.
 long long Layouter::NextNumber(const HtmlNode& item) {
     auto counter = listCounters_.find(item.parent);
     if (counter == listCounters_.end()) {
-        long long start = 1;
-        const std::wstring* attribute = item.parent && item.parent->tag == L"ol" ? item.parent->Attribute(L"start") : nullptr;
-        if (attribute) ParseListNumber(*attribute, start);
-        counter = listCounters_.emplace(item.parent, start).first;
+        const HtmlNode* list = item.parent && item.parent->tag == L"ol" ? item.parent : nullptr;
+        ListCounter count;
+        if (list && list->Attribute(L"reversed")) {
+            count.step = -1;
+            count.next = 0;
+            for (const HtmlNode* child : list->Children()) {
+                if (!child->IsText() && StyleOf(*child).display == Display::ListItem) ++count.next;
+            }
+        }
+        if (const std::wstring* start = list ? list->Attribute(L"start") : nullptr) ParseListNumber(*start, count.next);
+        counter = listCounters_.emplace(item.parent, count).first;
     }
-    if (const std::wstring* value = item.Attribute(L"value")) ParseListNumber(*value, counter->second);
-    return counter->second++;
+    ListCounter& count = counter->second;
+    if (const std::wstring* value = item.Attribute(L"value")) ParseListNumber(*value, count.next);
+    const long long number = count.next;
+    count.next += count.step;
+    return number;
 }
 
 // The marker left of the content, on the first line's baseline (or,

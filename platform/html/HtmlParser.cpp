@@ -134,7 +134,9 @@ bool IsVoid(const std::wstring& tag) {
 // Elements that end an open paragraph when they start.
 bool ClosesParagraph(const std::wstring& tag) {
     return IsOneOf(tag, {L"p", L"div", L"ul", L"ol", L"table", L"h1", L"h2", L"h3", L"h4", L"h5",
-                         L"h6", L"pre", L"blockquote", L"hr", L"center", L"dl", L"form"});
+                         L"h6", L"pre", L"blockquote", L"hr", L"center", L"dl", L"form", L"header",
+                         L"footer", L"nav", L"section", L"article", L"aside", L"figure", L"figcaption",
+                         L"main"});
 }
 
 // What may stand in the head; anything else ends it.

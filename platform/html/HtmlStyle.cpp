@@ -2,10 +2,12 @@
 
 #include "platform/html/CssMediaQuery.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
+#include <iterator>
 
 namespace html {
 
@@ -23,7 +25,9 @@ int Length::Resolve(int base, int fallback) const {
 
 const wchar_t* DefaultStyleSheetText() {
     return L"body{display:block;margin:8px}"
-           L"div,p,h1,h2,h3,h4,h5,h6,ul,ol,center,pre,blockquote,hr,dl,dt,dd,form,address{display:block}"
+           L"div,p,h1,h2,h3,h4,h5,h6,ul,ol,center,pre,blockquote,hr,dl,dt,dd,form,address,"
+           L"header,footer,nav,section,article,aside,figure,figcaption,main{display:block}"
+           L"figure{margin:1em 40px}"
            L"li{display:list-item}table{display:table}tr{display:table-row}"
            L"td,th{display:table-cell;padding:1px}"
            L"p{margin:1em 0}"
@@ -38,7 +42,7 @@ const wchar_t* DefaultStyleSheetText() {
            L"ul,ol{margin:1em 0;padding-left:40px}dd{margin-left:40px}blockquote{margin:1em 40px}"
            L"center,th{text-align:center}"
            L"pre{white-space:pre;font-family:monospace;margin:1em 0}tt,code,kbd,samp{font-family:monospace}"
-           L"hr{margin:.5em 0}small{font-size:.83em}big{font-size:1.17em}";
+           L"hr{margin:.5em 0}small{font-size:.83em}big{font-size:1.17em}caption{text-align:center}";
 }
 
 namespace {
@@ -218,6 +222,40 @@ bool ParseListStyle(const std::wstring& word, ListStyle& list) {
     return false;
 }
 
+// The border shorthand and its parts, the same on all four sides: a
+// border shows only when a style other than none is named; its width is
+// medium unless given, its colour the text's.
+void ApplyBorder(ComputedStyle& style, const std::wstring& property, const std::wstring& value, int dpi, int em) {
+    static const wchar_t* kShown[] = {L"solid", L"dotted", L"dashed", L"double", L"groove", L"ridge", L"inset", L"outset"};
+    bool shown = false, hidden = false, widthGiven = false, colorGiven = false;
+    int width = 3 * dpi / 96;
+    COLORREF color = style.color;
+    for (const std::wstring& word : SplitWords(value)) {
+        Length length;
+        if (word == L"none" || word == L"hidden") hidden = true;
+        else if (std::any_of(std::begin(kShown), std::end(kShown), [&](const wchar_t* name) { return word == name; })) shown = true;
+        else if (word == L"thin") width = std::max(1, dpi / 96), widthGiven = true;
+        else if (word == L"medium") width = 3 * dpi / 96, widthGiven = true;
+        else if (word == L"thick") width = 5 * dpi / 96, widthGiven = true;
+        else if (ParseColor(word, color)) colorGiven = true;
+        else if (ParseLength(word, dpi, em, false, length)) {
+            width = std::min(std::max(length.Resolve(0), 0), 50 * dpi / 96);
+            if (width == 0 && length.value > 0) width = 1;
+            widthGiven = true;
+        }
+    }
+    if (property == L"border") {
+        style.border = shown && !hidden ? width : 0;
+        style.borderColor = color;
+    } else if (property == L"border-style") {
+        style.border = hidden ? 0 : shown ? (style.border > 0 ? style.border : width) : style.border;
+    } else if (property == L"border-width") {
+        if (widthGiven && style.border > 0) style.border = width;
+    } else if (colorGiven) {
+        style.borderColor = color;
+    }
+}
+
 void ApplyDeclaration(ComputedStyle& style, const ComputedStyle& parent, const CssDeclaration& d, int dpi) {
     const std::wstring& p = d.property;
     std::wstring v = LowerCss(d.value);
@@ -257,6 +295,8 @@ void ApplyDeclaration(ComputedStyle& style, const ComputedStyle& parent, const C
         }
         std::wstring url = UrlInside(d.value);
         if (!url.empty()) style.backgroundImage = url;
+    } else if (p == L"border" || p == L"border-width" || p == L"border-style" || p == L"border-color") {
+        ApplyBorder(style, p, v, dpi, em);
     } else if (p == L"text-align") {
         style.textAlign = v == L"center" ? TextAlign::Center : v == L"right" ? TextAlign::Right : TextAlign::Left;
     } else if (p == L"vertical-align") {
@@ -283,11 +323,17 @@ void ApplyDeclaration(ComputedStyle& style, const ComputedStyle& parent, const C
         if (index >= 0 && ParseLength(v, dpi, em, true, length)) sides[index] = length;
     } else if (p == L"width" || p == L"height") {
         if (ParseLength(v, dpi, em, true, length)) (p == L"width" ? style.width : style.height) = length;
+    } else if (p == L"max-width") {
+        if (v == L"none") style.maxWidth = Length{};
+        else if (ParseLength(v, dpi, em, true, length)) style.maxWidth = length;
     } else if (p == L"line-height") {
         wchar_t* end = nullptr;
         double factor = wcstod(v.c_str(), &end);
+        // A bare number is a factor of each element's own font size, as
+        // its descendants inherit it; a length is inherited as it is.
+        style.lineHeightFactor = 0;
         if (v == L"normal") style.lineHeight = 0;
-        else if (end != v.c_str() && *end == 0) style.lineHeight = factor >= 0 && factor <= 50 ? static_cast<int>(factor * em) : 0;
+        else if (end != v.c_str() && *end == 0) style.lineHeightFactor = factor > 0 && factor <= 50 ? factor : 0;
         else if (ParseLength(v, dpi, em, false, length)) style.lineHeight = length.Resolve(0);
         if (style.lineHeight < 0 || style.lineHeight > 50 * dpi) style.lineHeight = 0;
     } else if (p == L"display") {
@@ -298,6 +344,12 @@ void ApplyDeclaration(ComputedStyle& style, const ComputedStyle& parent, const C
         else if (v == L"table") style.display = Display::Table;
         else if (v == L"table-row") style.display = Display::TableRow;
         else if (v == L"table-cell") style.display = Display::TableCell;
+    } else if (p == L"border-collapse") {
+        style.collapseBorders = v == L"collapse";
+    } else if (p == L"float") {
+        style.floating = v == L"left" ? Float::Left : v == L"right" ? Float::Right : Float::None;
+    } else if (p == L"clear") {
+        style.clear = v == L"left" ? Clear::Left : v == L"right" ? Clear::Right : v == L"both" ? Clear::Both : Clear::None;
     } else if (p == L"white-space") {
         style.preformatted = v == L"pre";
     }
@@ -325,7 +377,14 @@ void ApplyListType(const std::wstring& type, ListStyle& list) {
 }
 
 void ApplyAttributes(const HtmlNode& element, ComputedStyle& style, int dpi) {
-    if (const std::wstring* align = element.Attribute(L"align")) {
+    // A table's align places the table itself (its layout reads it); its
+    // cells keep their own alignment. A picture aligned left or right floats.
+    const std::wstring* align = element.tag == L"table" ? nullptr : element.Attribute(L"align");
+    if (align && element.tag == L"img") {
+        std::wstring a = LowerCss(*align);
+        if (a == L"left") style.floating = Float::Left;
+        if (a == L"right") style.floating = Float::Right;
+    } else if (align) {
         std::wstring a = LowerCss(*align);
         if (a == L"center" || a == L"middle") style.textAlign = TextAlign::Center;
         if (a == L"right") style.textAlign = TextAlign::Right;
@@ -360,6 +419,13 @@ void ApplyAttributes(const HtmlNode& element, ComputedStyle& style, int dpi) {
             style.font.size = kSizes[n - 1] * dpi / 96;
         }
     }
+    if (element.tag == L"br") {
+        if (const std::wstring* clear = element.Attribute(L"clear")) {
+            std::wstring c = LowerCss(*clear);
+            style.clear = c == L"left" ? Clear::Left : c == L"right" ? Clear::Right
+                        : c == L"all" || c == L"both" ? Clear::Both : Clear::None;
+        }
+    }
     if (element.tag == L"body") {
         if (const std::wstring* color = element.Attribute(L"text")) ParseColor(*color, style.color);
     }
@@ -369,11 +435,16 @@ void ApplyAttributes(const HtmlNode& element, ComputedStyle& style, int dpi) {
             style.border = (b < 0 ? 0 : b > 20 ? 20 : b) * dpi / 96;
             if (b > 0 && style.border == 0) style.border = 1;
         }
+        style.framesCells = style.border > 0;
     }
     if (element.tag == L"td" || element.tag == L"th") {
         if (const std::wstring* span = element.Attribute(L"colspan")) {
             int n = _wtoi(span->c_str());
             style.colspan = n < 1 ? 1 : n > 100 ? 100 : n;
+        }
+        if (const std::wstring* span = element.Attribute(L"rowspan")) {
+            int n = _wtoi(span->c_str());
+            style.rowspan = n < 1 ? 1 : n > 1000 ? 1000 : n;
         }
     }
 }
@@ -398,12 +469,12 @@ ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent,
     style.color = base.color;
     style.textAlign = base.textAlign;
     style.lineHeight = base.lineHeight;
+    style.lineHeightFactor = base.lineHeightFactor;
     style.preformatted = base.preformatted;
     style.listStyle = base.listStyle;
     if (base.display == Display::TableRow) style.verticalAlign = base.verticalAlign;
-    if (base.display == Display::Table || base.display == Display::TableRow) {
-        style.border = base.border > 0 ? (context.dpi + 48) / 96 : 0;
-    }
+    style.framesCells = base.framesCells;
+    if (base.framesCells && (element.tag == L"td" || element.tag == L"th")) style.border = (context.dpi + 48) / 96;
 
     for (const CssRule* rule : rules.defaults) {
         for (const auto& d : rule->declarations) ApplyDeclaration(style, base, d, context.dpi);
@@ -415,6 +486,7 @@ ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent,
     if (const std::wstring* inlineStyle = element.Attribute(L"style")) {
         for (const auto& d : ParseDeclarations(*inlineStyle)) ApplyDeclaration(style, base, d, context.dpi);
     }
+    if (style.lineHeightFactor > 0) style.lineHeight = static_cast<int>(style.lineHeightFactor * style.font.size);
     return style;
 }
 

@@ -16,6 +16,8 @@ namespace html {
 
 enum class Display { Inline, Block, ListItem, Table, TableRow, TableCell, None };
 enum class TextAlign { Left, Center, Right };
+enum class Float { None, Left, Right };
+enum class Clear { None, Left, Right, Both };
 enum class VerticalAlign { Top, Middle, Bottom, Baseline };
 // List markers: every bullet style is drawn as the one bullet.
 enum class ListStyle { None, Bullet, Decimal, LowerAlpha, UpperAlpha, LowerRoman, UpperRoman };
@@ -66,10 +68,18 @@ struct ComputedStyle {
     Length margin[4];   // top, right, bottom, left
     Length padding[4];
     Length width, height;
+    Length maxWidth;  // auto: none
+    Float floating = Float::None;
+    Clear clear = Clear::None;
     int lineHeight = 0;  // device pixels; 0: the font's own
+    double lineHeightFactor = 0;  // of the font size, when line-height was a bare number (0: it was not)
     bool preformatted = false;
-    int border = 0;       // device pixels of a table's or cell's frame
+    int border = 0;       // device pixels of the box's frame
+    COLORREF borderColor = RGB(128, 128, 128);
+    bool framesCells = false;  // within a <table border>: its cells get a frame of their own
     int colspan = 1;
+    int rowspan = 1;
+    bool collapseBorders = false;  // a table's border-collapse: collapse
 };
 
 // Everything a style is computed from besides the element.

@@ -1,25 +1,59 @@
 #include "platform/html/Layouter.h"
 
+#include <algorithm>
+
 namespace html {
+
+bool Layouter::IsCell(const HtmlNode& node) const {
+    return node.tag == L"td" || node.tag == L"th" || (!node.IsText() && StyleOf(node).display == Display::TableCell);
+}
+
+bool Layouter::IsRow(const HtmlNode& node) const {
+    return node.tag == L"tr" || (!node.IsText() && StyleOf(node).display == Display::TableRow);
+}
+
+bool Layouter::LaysOutAsTable(const HtmlNode& node) const {
+    if (node.IsText() || StyleOf(node).display != Display::Table) return false;
+    for (const HtmlNode* child : node.Children()) {
+        if (IsCell(*child) || IsRow(*child) || child->tag == L"tbody" || child->tag == L"thead" || child->tag == L"tfoot") {
+            return true;
+        }
+    }
+    return false;
+}
 
 template <typename RowVisitor>
 void Layouter::ForEachRow(const HtmlNode& table, RowVisitor&& visit) const {
     std::vector<Cell> cells;
+    // Per column, how many more rows a cell from a row above takes there:
+    // a row's cells go in the columns left free.
+    std::vector<int> taken;
     auto addCells = [&](const HtmlNode& parent) {
         cells.clear();
         int column = 0;
+        auto skipTaken = [&] {
+            while (static_cast<size_t>(column) < taken.size() && taken[column] > 0) ++column;
+        };
         for (const HtmlNode* cell : parent.Children()) {
-            if (cell->tag != L"td" && cell->tag != L"th") continue;
-            if (StyleOf(*cell).display == Display::None) continue;
-            int span = StyleOf(*cell).colspan;
-            cells.push_back({cell, column, span});
-            column += span;
+            if (!IsCell(*cell)) continue;
+            const ComputedStyle& style = StyleOf(*cell);
+            if (style.display == Display::None) continue;
+            skipTaken();
+            cells.push_back({cell, column, style.colspan, style.rowspan});
+            if (style.rowspan > 1) {
+                if (taken.size() < static_cast<size_t>(column + style.colspan)) taken.resize(column + style.colspan, 0);
+                for (int c = column; c < column + style.colspan; ++c) taken[c] = style.rowspan;
+            }
+            column += style.colspan;
         }
-        if (!cells.empty()) visit(static_cast<const std::vector<Cell>&>(cells), column);
+        int columns = std::max<int>(column, static_cast<int>(taken.size()));
+        for (int& rows : taken) rows = std::max(rows - 1, 0);
+        while (!taken.empty() && taken.back() == 0) taken.pop_back();
+        if (!cells.empty()) visit(static_cast<const std::vector<Cell>&>(cells), columns);
     };
     addCells(table);  // cells that stand directly in the table
     auto addRow = [&](const HtmlNode& row) {
-        if (row.tag == L"tr" && StyleOf(row).display != Display::None) addCells(row);
+        if (IsRow(row) && StyleOf(row).display != Display::None) addCells(row);
     };
     for (const HtmlNode* child : table.Children()) {
         if (child->tag == L"tbody" || child->tag == L"thead" || child->tag == L"tfoot") {
@@ -49,8 +83,18 @@ int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int
     // a million cells then holds no million records.
     int columns = 0;
     bool hasRows = false;
+    // Collapsed borders: the cells' frames and the table's are one line,
+    // drawn in the spacing between the cells.
+    const bool collapsed = style.collapseBorders;
     int spacing = Spacing(table);
     int border = style.border;
+    if (collapsed) {
+        spacing = style.border;
+        ForEachRow(table, [&](const std::vector<Cell>& cells, int) {
+            for (const Cell& cell : cells) spacing = std::max(spacing, StyleOf(*cell.node).border);
+        });
+        border = 0;
+    }
     // Column widths add up in 64 bits: thousands of columns of clamped
     // lengths still fit. The columns are counted on the first walk; the
     // single cells it measures lie within those counted so far.
@@ -67,7 +111,9 @@ int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int
                 if ((cell.span > 1) != (pass == 1)) continue;
                 std::pair<int, int> mm = MinMax(*cell.node);
                 const ComputedStyle& cs = StyleOf(*cell.node);
-                if (cs.width.unit == Length::Pixels) mm.first = mm.second = std::max(mm.first, cs.width.Resolve(0));
+                // A width the cell asks for is what it would like; it still
+                // narrows to its content when the table must fit its line.
+                if (cs.width.unit == Length::Pixels) mm.second = std::max(mm.first, cs.width.Resolve(0));
                 int last = std::min(cell.column + cell.span, columns);
                 long long haveMin = 0, haveMax = 0;
                 for (int c = cell.column; c < last; ++c) haveMin += colMin[c], haveMax += colMax[c];
@@ -101,11 +147,20 @@ int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int
     int left = x;
     if (align == TextAlign::Center && tableWidth < width) left += static_cast<int>((width - tableWidth) / 2);
     if (align == TextAlign::Right && tableWidth < width) left += static_cast<int>(width - tableWidth);
+    // The caption stands above the table, as wide as it.
+    int gridTop = y;
+    for (const HtmlNode* child : table.Children()) {
+        if (child->tag != L"caption" || StyleOf(*child).display == Display::None) continue;
+        int pending = 0;
+        gridTop = LayoutBlock(*child, left, gridTop, static_cast<int>(tableWidth), pending, TextAlign::Center);
+        gridTop = ClampCoordinate(static_cast<long long>(gridTop) + pending);
+    }
     size_t background = ReserveBackground(style);
     std::vector<int> colX(columns + 1, left + border + spacing);
     for (int c = 0; c < columns; ++c) colX[c + 1] = ClampCoordinate(colX[c] + colWidth[c] + spacing);
-    int rowTop = ClampCoordinate(static_cast<long long>(y) + border + spacing);
+    int rowTop = ClampCoordinate(static_cast<long long>(gridTop) + border + spacing);
     std::vector<PlacedCell> placed;
+    std::vector<PlacedCell> spanning;  // cells that go on into the rows below
     ForEachRow(table, [&](const std::vector<Cell>& cells, int) {
         placed.clear();
         for (const Cell& cell : cells) {
@@ -115,8 +170,8 @@ int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int
             int cellW = colX[last] - spacing - cellX;
             int p[4];
             for (int i = 0; i < 4; ++i) p[i] = std::max(0, cs.padding[i].Resolve(cellW));
-            int inset = cs.border;
-            PlacedCell entry{&cell, &cs, ReserveBackground(cs), 0, 0, 0, 0, 0, 0, 0, 0};
+            int inset = collapsed ? 0 : cs.border;
+            PlacedCell entry{cell, &cs, ReserveBackground(cs), 0, 0, 0, 0, 0, 0, 0, 0, rowTop, cell.rows};
             entry.items = out_.items.size();
             entry.areas = out_.areas.size();
             entry.boxes = out_.boxes.size();
@@ -126,8 +181,10 @@ int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int
             firstBaseline_ = kNoBaseline;
             ++depth_;
             int contentTop = ClampCoordinate(static_cast<long long>(rowTop) + inset + p[0]);
-            int bottom = LayoutChildren(*cell.node, cellX + inset + p[3], contentTop,
-                                        std::max(cellW - 2 * inset - p[1] - p[3], 0), pending);
+            int bottom = OwnFloats([&] {
+                return LayoutChildren(*cell.node, cellX + inset + p[3], contentTop,
+                                      std::max(cellW - 2 * inset - p[1] - p[3], 0), pending);
+            });
             --depth_;
             link_ = saved;
             entry.itemsEnd = out_.items.size();
@@ -138,10 +195,11 @@ int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int
             if (outerBaseline == kNoBaseline) outerBaseline = firstBaseline_;
             firstBaseline_ = outerBaseline;
             entry.height = ClampCoordinate(static_cast<long long>(bottom) - rowTop + p[2] + inset);
-            placed.push_back(entry);
+            (cell.rows > 1 ? spanning : placed).push_back(entry);
         }
         // Baseline cells line their first lines up; then every cell
-        // fits in the row, and the others align within it.
+        // fits in the row, and the others align within it. A cell that
+        // spans rows makes the last of them as high as it still needs.
         int rowBaseline = 0;
         for (const auto& entry : placed) {
             if (entry.style->verticalAlign == VerticalAlign::Baseline) {
@@ -155,36 +213,59 @@ int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int
             int lowered = cs.verticalAlign == VerticalAlign::Baseline ? rowBaseline - entry.baseline : 0;
             rowHeight = std::max({rowHeight, entry.height + lowered, wanted});
         }
-        for (const auto& entry : placed) {
-            const ComputedStyle& cs = *entry.style;
-            int shift = cs.verticalAlign == VerticalAlign::Middle   ? (rowHeight - entry.height) / 2
-                      : cs.verticalAlign == VerticalAlign::Bottom   ? rowHeight - entry.height
-                      : cs.verticalAlign == VerticalAlign::Baseline ? rowBaseline - entry.baseline
-                                                                    : 0;
-            ShiftCell(entry, shift);
-            int last = std::min(entry.cell->column + entry.cell->span, columns);
-            RECT box = {colX[entry.cell->column], rowTop, colX[last] - spacing,
-                        ClampCoordinate(static_cast<long long>(rowTop) + rowHeight)};
-            SetBackground(cs, entry.background, box);
-            out_.boxes.push_back({box, entry.cell->node});
-            if (cs.border > 0) Frame(box, cs.border, RGB(128, 128, 128));
+        for (const auto& entry : spanning) {
+            if (entry.rowsLeft == 1) rowHeight = std::max(rowHeight, entry.height - (rowTop - entry.top));
         }
-        rowTop = ClampCoordinate(static_cast<long long>(rowTop) + rowHeight + spacing);
+        const int rowBottom = ClampCoordinate(static_cast<long long>(rowTop) + rowHeight);
+        for (const auto& entry : placed) FinishCell(entry, colX, columns, spacing, rowBaseline, rowBottom, collapsed);
+        for (auto& entry : spanning) {
+            if (--entry.rowsLeft == 0) FinishCell(entry, colX, columns, spacing, 0, rowBottom, collapsed);
+        }
+        spanning.erase(std::remove_if(spanning.begin(), spanning.end(), [](const PlacedCell& e) { return e.rowsLeft == 0; }),
+                       spanning.end());
+        rowTop = ClampCoordinate(static_cast<long long>(rowBottom) + spacing);
     });
-    int height = hasRows ? ClampCoordinate(static_cast<long long>(rowTop) - y + border) : 0;
-    RECT box = {left, y, ClampCoordinate(static_cast<long long>(left) + tableWidth), ClampCoordinate(static_cast<long long>(y) + height)};
+    // Cells that span past the last row end with it.
+    if (!spanning.empty()) {
+        int bottom = rowTop - spacing;
+        for (const auto& entry : spanning) bottom = std::max(bottom, ClampCoordinate(static_cast<long long>(entry.top) + entry.height));
+        for (const auto& entry : spanning) FinishCell(entry, colX, columns, spacing, 0, bottom, collapsed);
+        rowTop = ClampCoordinate(static_cast<long long>(bottom) + spacing);
+    }
+    int gridHeight = hasRows ? ClampCoordinate(static_cast<long long>(rowTop) - gridTop + border) : 0;
+    RECT box = {left, gridTop, ClampCoordinate(static_cast<long long>(left) + tableWidth),
+                ClampCoordinate(static_cast<long long>(gridTop) + gridHeight)};
     SetBackground(style, background, box);
-    if (height > 0) Frame(box, border, RGB(128, 128, 128));
+    if (gridHeight > 0) Frame(box, style.border, style.borderColor);
+    box.top = y;
     out_.boxes.push_back({box, &table});
-    return height;
+    return ClampCoordinate(static_cast<long long>(gridTop) - y + gridHeight);
 }
 
-// Only tables' widths are remembered: each enclosing table asks for a
-// nested one again, while any other subtree is asked about by its own
-// table's layout and measuring alone. A table of a million cells thus
-// keeps no million entries.
+void Layouter::FinishCell(const PlacedCell& entry, const std::vector<int>& colX, int columns, int spacing, int rowBaseline,
+                          int bottom, bool collapsed) {
+    const ComputedStyle& cs = *entry.style;
+    const int height = bottom - entry.top;
+    int shift = cs.verticalAlign == VerticalAlign::Middle   ? (height - entry.height) / 2
+              : cs.verticalAlign == VerticalAlign::Bottom   ? height - entry.height
+              : cs.verticalAlign == VerticalAlign::Baseline ? rowBaseline - entry.baseline
+                                                            : 0;
+    if (entry.cell.rows > 1 && cs.verticalAlign == VerticalAlign::Baseline) shift = 0;
+    ShiftCell(entry, shift);
+    int last = std::min(entry.cell.column + entry.cell.span, columns);
+    RECT box = {colX[entry.cell.column], entry.top, colX[last] - spacing, bottom};
+    SetBackground(cs, entry.background, box);
+    out_.boxes.push_back({box, entry.cell.node});
+    if (collapsed) InflateRect(&box, cs.border, cs.border);
+    if (cs.border > 0) Frame(box, cs.border, cs.borderColor);
+}
+
+// Only the widths of tables and floats are remembered: each enclosing table
+// or float asks for a nested one again, while any other subtree is asked
+// about by its own table's layout and measuring alone. A table of a million
+// cells thus keeps no million entries.
 std::pair<int, int> Layouter::MinMax(const HtmlNode& node) {
-    if (node.IsText() || StyleOf(node).display != Display::Table) return ComputeMinMax(node);
+    if (!LaysOutAsTable(node) && !IsFloat(node)) return ComputeMinMax(node);
     auto cached = minMax_.find(&node);
     if (cached != minMax_.end()) return cached->second;
     std::pair<int, int> result = ComputeMinMax(node);
@@ -202,7 +283,7 @@ std::pair<int, int> Layouter::ComputeMinMax(const HtmlNode& node) {
         return {piece.width, piece.width};
     }
     int minWidth = 0, maxWidth = 0, line = 0;
-    if (style.display == Display::Table) {
+    if (LaysOutAsTable(node)) {
         int columns = 0;
         ForEachRow(node, [&](const std::vector<Cell>& cells, int rowColumns) {
             columns = std::max(columns, rowColumns);
@@ -242,7 +323,9 @@ std::pair<int, int> Layouter::ComputeMinMax(const HtmlNode& node) {
         if (style.padding[i].unit == Length::Pixels) sides += std::max(0, style.padding[i].Resolve(0));
     }
     sides += 2 * style.border;
-    if (style.width.unit == Length::Pixels && style.display != Display::Inline) {
+    if (style.width.unit == Length::Pixels && style.display == Display::TableCell) {
+        maxWidth = std::max(minWidth, style.width.Resolve(0));
+    } else if (style.width.unit == Length::Pixels && style.display != Display::Inline) {
         int fixed = style.width.Resolve(0);
         minWidth = maxWidth = std::max(minWidth, fixed);
     }

@@ -28,7 +28,9 @@ inline int ClampCoordinate(long long value) {
 constexpr int kNoBaseline = INT_MIN;
 
 struct InlinePiece {
-    enum Kind { Text, Image, Break } kind = Text;
+    // Gap: an inline element's padding and frame at its start or end.
+    // Float: an element taken out of the line and put at its side.
+    enum Kind { Text, Image, Break, Gap, Float } kind = Text;
     int font = 0;
     COLORREF color = 0;
     int lineHeight = 0;
@@ -38,6 +40,7 @@ struct InlinePiece {
     int width = 0;
     int height = 0;
     int shift = 0;  // device pixels the piece's baseline is raised (sup) or lowered (sub)
+    int decoration = -1;  // the innermost inline element round it with a background or frame (Layouter::decorations_)
     bool preformatted = false;  // Text: spaces kept, never wrapped
     // Text: its characters, and where soft hyphens stood (they are not in
     // the text; ascending), in its InlinePieces' buffers.
@@ -119,12 +122,13 @@ private:
         const HtmlNode* node;
         int column;
         int span;
+        int rows;  // rowspan
     };
 
     // Where a cell's layout went in the display list, so that aligning it
     // in its row moves its own items and nothing drawn before or after it.
     struct PlacedCell {
-        const Cell* cell;
+        Cell cell;
         const ComputedStyle* style;
         size_t background;          // its reserved background slots
         size_t items, itemsEnd;     // [items, itemsEnd) of DisplayList::items
@@ -132,6 +136,8 @@ private:
         size_t boxes, boxesEnd;
         int height;                 // from the row's top
         int baseline;               // of its first line, from the row's top
+        int top;                    // of its first row
+        int rowsLeft;               // rows it still spans, this one included
     };
 
     const ComputedStyle& StyleOf(const HtmlNode& node) const {
@@ -141,15 +147,38 @@ private:
 
     bool IsBlockLevel(const HtmlNode& node) const {
         if (node.IsText() || node.tag == L"br") return false;
-        Display d = StyleOf(node).display;
-        return d != Display::Inline && d != Display::None;
+        const ComputedStyle& style = StyleOf(node);
+        return style.display != Display::Inline && style.display != Display::None && !IsFloat(node);
     }
+    bool IsFloat(const HtmlNode& node) const { return !node.IsText() && StyleOf(node).floating != Float::None; }
+
+    // A placed float, in the list of the formatting context it lies in.
+    struct FloatBox {
+        RECT rect;  // with its margins
+        bool left;
+    };
+    // The part of [x, x + width) that no float takes at y.
+    std::pair<int, int> FreeRange(int y, int x, int width) const;
+    // Where the floats that take room at y end first; y when none does.
+    int NextFloatBottom(int y) const;
+    // The bottom of the floats on the side(s) a clear names.
+    int ClearedY(Clear clear) const;
+    // Lays the floated element out at the first place from y where it fits
+    // in [x, x + width). Met on a line that already holds lineWidth pixels,
+    // it goes there only beside them; false when it did not.
+    bool PlaceFloat(const HtmlNode& element, int x, int width, int y, int lineWidth);
+    // Lays out what a new formatting context holds (a cell's content, a
+    // float's) with floats of its own; layout() answers its bottom, which
+    // grows to take in those floats.
+    template <typename Layout>
+    int OwnFloats(Layout&& layout);
 
     // HtmlLayout.cpp: blocks, inline content, lines and list markers.
     bool HoldsBlock(const HtmlNode& node);
     int EnterLink(const HtmlNode& node);
     void ImageSize(const HtmlNode& img, int containerWidth, InlinePiece& piece) const;
     void CollectInline(const HtmlNode& node, int containerWidth, InlinePieces& pieces, bool& lastSpace);
+    void PaintDecorations(const Line& line, const InlinePieces& pieces, int left, int baseline);
     void FinishLine(Line& line, const InlinePieces& pieces, int breakFont, TextAlign align, int x,
                     int width, int& y);
     int LayoutLines(const InlinePieces& pieces, TextAlign align, int x, int y, int width);
@@ -165,6 +194,7 @@ private:
     size_t ReserveBackground(const ComputedStyle& style);
     void SetBackground(const ComputedStyle& style, size_t slot, const RECT& rect);
     int LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pending, TextAlign parentAlign);
+    int LayoutBlockPicture(const HtmlNode& img, int x, int top, int width, const int* p);
     long long NextNumber(const HtmlNode& item);
     void Marker(const HtmlNode& node, const ComputedStyle& style, int contentX, int contentTop, const FirstLine& line);
     std::pair<int, int> TextMinMax(const HtmlNode& text);
@@ -172,10 +202,18 @@ private:
     // HtmlTableLayout.cpp: tables and the widths of what they hold.
     // Calls visit(cells, columns) for each row that has cells, in order,
     // with the row's cells and the columns they take.
+    bool IsCell(const HtmlNode& node) const;
+    bool IsRow(const HtmlNode& node) const;
+    // Whether the node is a table that has rows or cells to lay out.
+    bool LaysOutAsTable(const HtmlNode& node) const;
     template <typename RowVisitor>
     void ForEachRow(const HtmlNode& table, RowVisitor&& visit) const;
     int Spacing(const HtmlNode& table) const;
     void ShiftCell(const PlacedCell& placed, int shift);
+    // Aligns the cell in its rows down to bottom and draws its background
+    // and frame; collapsed frames lie round the cell, in the spacing.
+    void FinishCell(const PlacedCell& placed, const std::vector<int>& colX, int columns, int spacing, int rowBaseline,
+                    int bottom, bool collapsed);
     int LayoutTable(const HtmlNode& table, const ComputedStyle& style, int x, int y, int width, TextAlign parentAlign);
     std::pair<int, int> MinMax(const HtmlNode& node);
     std::pair<int, int> ComputeMinMax(const HtmlNode& node);
@@ -187,10 +225,30 @@ private:
     int link_ = -1;
     int depth_ = 0;
     int shift_ = 0;  // the baseline shift of the inline elements being collected
+    // Inline elements with a background or a frame, each with the one
+    // round it (or -1), outer ones first; a line paints the part of each
+    // that it holds before its text.
+    struct Decoration {
+        const HtmlNode* element;
+        int outer;
+        int shift;
+    };
+    struct LineDecoration {
+        int decoration;
+        int left, right;
+    };
+    std::vector<Decoration> decorations_;
+    std::vector<FloatBox> floats_;  // of the formatting context being laid out
+    int decoration_ = -1;  // of the inline elements being collected
+    std::vector<LineDecoration> lineDecorations_;  // scratch of FinishLine
     // List items whose marker waits for the next line laid out, and each
     // list's next number.
     std::vector<FirstLine*> firstLineWaiters_;
-    std::unordered_map<const HtmlNode*, long long> listCounters_;
+    struct ListCounter {
+        long long next = 1;
+        int step = 1;
+    };
+    std::unordered_map<const HtmlNode*, ListCounter> listCounters_;
     std::vector<int> fontOfStyle_;  // by style index, -1 until asked
     int firstBaseline_ = kNoBaseline;  // of the first line laid out in the current table cell
     // Scratch of the steps that never call themselves, kept so that a
@@ -202,5 +260,15 @@ private:
     Line line_;  // of LayoutLines
     std::vector<int> extents_;
 };
+
+template <typename Layout>
+int Layouter::OwnFloats(Layout&& layout) {
+    std::vector<FloatBox> outer;  // swapping costs no allocation: most contexts have no floats
+    outer.swap(floats_);
+    int bottom = layout();
+    for (const FloatBox& box : floats_) bottom = std::max<int>(bottom, box.rect.bottom);
+    floats_.swap(outer);
+    return bottom;
+}
 
 }  // namespace html
