@@ -42,8 +42,32 @@ DisplayList Layouter::Run(int width) {
     out_.text.reserve(in_.textLength);
     int pending = 0;
     int bottom = LayoutBlock(*in_.body, 0, 0, std::max(width, 1), pending, TextAlign::Left);
-    out_.height = bottom > 0 ? bottom + pending : 0;
+    // Negative margins may pull the body's end up, never the page's end
+    // above what is drawn.
+    long long height = bottom > 0 ? static_cast<long long>(bottom) + std::max(pending, 0) : 0;
+    for (const PaintItem& item : out_.items) height = std::max<long long>(height, item.rect.bottom);
+    out_.height = ClampCoordinate(height);
+    if (in_.truncated) MarkTheCut(std::max(width, 1));
+    if (!out_.items.empty()) out_.itemBands.Build(&out_.items[0].rect, out_.items.size(), sizeof(PaintItem), out_.height);
+    if (!out_.areas.empty()) out_.areaBands.Build(&out_.areas[0].rect, out_.areas.size(), sizeof(LinkArea), out_.height);
+    if (!out_.boxes.empty()) out_.boxBands.Build(&out_.boxes[0].rect, out_.boxes.size(), sizeof(ElementBox), out_.height);
     return std::move(out_);
+}
+
+// A page cut short ends with an ellipsis, centred on a line of its own.
+void Layouter::MarkTheCut(int width) {
+    const std::wstring_view mark = L"\u2026";
+    const int font = FontOf(*in_.body);
+    const int markWidth = in_.fonts->Width(font, mark.data(), static_cast<int>(mark.size()));
+    const int lineHeight = in_.fonts->Metrics(font).height;
+    PaintItem item;
+    item.kind = PaintItem::Text;
+    item.font = font;
+    item.color = RGB(128, 128, 128);
+    const int left = std::max((width - markWidth) / 2, 0);
+    item.rect = {left, out_.height, left + markWidth, ClampCoordinate(static_cast<long long>(out_.height) + lineHeight)};
+    if (AddRunText(item, mark, false)) out_.items.push_back(item);
+    out_.height = item.rect.bottom;
 }
 
 // An inline element that holds a block is laid out as a block itself.
@@ -203,8 +227,8 @@ void Layouter::FinishLine(Line& line, const InlinePieces& pieces, int breakFont,
         ascent = m.ascent;
         descent = m.descent;
     }
-    int used = line.width - line.trailing;
-    int offset = align == TextAlign::Center ? (width - used) / 2 : align == TextAlign::Right ? width - used : 0;
+    long long used = line.width - line.trailing;
+    long long offset = align == TextAlign::Center ? (width - used) / 2 : align == TextAlign::Right ? width - used : 0;
     if (offset < 0) offset = 0;
     int baseline = ClampCoordinate(static_cast<long long>(y) + ascent);
     if (firstBaseline_ == kNoBaseline) firstBaseline_ = baseline;
@@ -212,21 +236,23 @@ void Layouter::FinishLine(Line& line, const InlinePieces& pieces, int breakFont,
     firstLineWaiters_.clear();
     for (const auto& item : line.items) {
         const InlinePiece& piece = pieces[item.piece];
-        int left = x + offset + item.x;
+        int left = ClampCoordinate(x + offset + item.x);
+        int right = ClampCoordinate(left + item.width);
         int pieceBaseline = baseline - piece.shift;
         PaintItem paint;
         if (piece.kind == InlinePiece::Image) {
             paint.kind = PaintItem::Picture;
             paint.picture = piece.picture;
-            paint.rect = {left, pieceBaseline - piece.height, left + piece.width, pieceBaseline};
+            paint.rect = {left, pieceBaseline - piece.height, ClampCoordinate(static_cast<long long>(left) + piece.width),
+                          pieceBaseline};
         } else {
             const FontMetrics& m = in_.fonts->Metrics(piece.font);
             paint.kind = PaintItem::Text;
             paint.font = piece.font;
             paint.color = piece.color;
-            paint.rect = {left, pieceBaseline - m.ascent, left + item.width, pieceBaseline + m.descent};
+            paint.rect = {left, pieceBaseline - m.ascent, right, pieceBaseline + m.descent};
         }
-        const RECT lineBox = {left, y, left + item.width, y + ascent + descent};
+        const RECT lineBox = {left, y, right, y + ascent + descent};
         if (piece.link >= 0) out_.areas.push_back({lineBox, piece.link});
         if (piece.element) out_.boxes.push_back({lineBox, piece.element});
         const bool shown = paint.kind == PaintItem::Picture
@@ -441,8 +467,11 @@ int Layouter::LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pe
         fill.kind = PaintItem::Fill;
         fill.color = RGB(160, 160, 160);
         int w = style.width.Resolve(width, width - m[1] - m[3]);
-        int left = x + m[3] + (style.textAlign == TextAlign::Center || parentAlign == TextAlign::Center ? (width - m[1] - m[3] - w) / 2 : 0);
-        fill.rect = {left, top, left + w, top + thickness};
+        int left = ClampCoordinate(static_cast<long long>(x) + m[3] +
+                                   (style.textAlign == TextAlign::Center || parentAlign == TextAlign::Center
+                                        ? (static_cast<long long>(width) - m[1] - m[3] - w) / 2
+                                        : 0));
+        fill.rect = {left, top, ClampCoordinate(static_cast<long long>(left) + w), top + thickness};
         out_.items.push_back(fill);
         out_.boxes.push_back({fill.rect, &node});
         pending = m[2];
@@ -450,16 +479,19 @@ int Layouter::LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pe
         --depth_;
         return ClampCoordinate(static_cast<long long>(top) + thickness);
     }
-    int boxX = x + m[3];
+    // Horizontal sums, as vertical ones, are taken in 64 bits and clamped.
+    int boxX = ClampCoordinate(static_cast<long long>(x) + m[3]);
+    const int innerWidth = ClampCoordinate(static_cast<long long>(width) - m[1] - m[3]);
     if (style.display == Display::Table) {
-        int height = LayoutTable(node, style, x + m[3], top, width - m[1] - m[3], parentAlign);
+        int height = LayoutTable(node, style, boxX, top, innerWidth, parentAlign);
         pending = m[2];
         link_ = saved;
         --depth_;
         return ClampCoordinate(static_cast<long long>(top) + height);
     }
-    const int boxWidth = std::max(style.width.IsAuto() ? width - m[1] - m[3] : style.width.Resolve(width), 0);
-    if (!style.width.IsAuto() && parentAlign == TextAlign::Center) boxX = x + (width - boxWidth) / 2;
+    const int boxWidth = std::max(style.width.IsAuto() ? innerWidth : style.width.Resolve(width), 0);
+    if (!style.width.IsAuto() && parentAlign == TextAlign::Center) boxX = ClampCoordinate(x + (static_cast<long long>(width) - boxWidth) / 2);
+    const int boxRight = ClampCoordinate(static_cast<long long>(boxX) + boxWidth);
     size_t background = ReserveBackground(style);
     int contentTop = ClampCoordinate(static_cast<long long>(top) + p[0]);
     int childPending = 0;
@@ -468,16 +500,17 @@ int Layouter::LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pe
     const bool listItem = style.display == Display::ListItem;
     FirstLine firstLine;
     if (listItem) firstLineWaiters_.push_back(&firstLine);
-    int contentBottom = LayoutChildren(node, boxX + p[3], contentTop, std::max(boxWidth - p[1] - p[3], 0), childPending);
+    const int contentX = ClampCoordinate(static_cast<long long>(boxX) + p[3]);
+    int contentBottom = LayoutChildren(node, contentX, contentTop, std::max(boxWidth - p[1] - p[3], 0), childPending);
     if (listItem && !firstLineWaiters_.empty() && firstLineWaiters_.back() == &firstLine) firstLineWaiters_.pop_back();
     contentBottom += childPending;
     int bottom = ClampCoordinate(static_cast<long long>(contentBottom) + p[2]);
     int minHeight = style.height.unit == Length::Percent ? style.height.Resolve(in_.viewHeight)
                                                          : style.height.Resolve(0, 0);
     if (bottom - top < minHeight) bottom = ClampCoordinate(static_cast<long long>(top) + minHeight);
-    if (listItem) Marker(node, style, boxX + p[3], contentTop, firstLine);
-    SetBackground(style, background, {boxX, top, boxX + boxWidth, bottom});
-    out_.boxes.push_back({{boxX, top, boxX + boxWidth, bottom}, &node});
+    if (listItem) Marker(node, style, contentX, contentTop, firstLine);
+    SetBackground(style, background, {boxX, top, boxRight, bottom});
+    out_.boxes.push_back({{boxX, top, boxRight, bottom}, &node});
     link_ = saved;
     --depth_;
     if (bottom == top) {  // an empty box: its margins collapse through it
@@ -574,6 +607,9 @@ void DisplayList::Clear() {
     links.clear();
     height = 0;
     background = RGB(255, 255, 255);
+    itemBands.Clear();
+    areaBands.Clear();
+    boxBands.Clear();
 }
 
 void DisplayList::ReleaseUnused() {
@@ -587,6 +623,9 @@ void DisplayList::ReleaseUnused() {
     trim(areas);
     trim(boxes);
     trim(links);
+    itemBands.ReleaseUnused();
+    areaBands.ReleaseUnused();
+    boxBands.ReleaseUnused();
 }
 
 DisplayList LayoutDocument(const LayoutInput& input, int width, DisplayList storage) {

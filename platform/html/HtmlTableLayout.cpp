@@ -4,24 +4,32 @@ namespace html {
 
 template <typename RowVisitor>
 void Layouter::ForEachRow(const HtmlNode& table, RowVisitor&& visit) const {
+    // Columns and rows past the bounds are not laid out: a row of endless
+    // spans would otherwise count its columns past what an int holds.
     std::vector<Cell> cells;
+    int rows = 0;
     auto addCells = [&](const HtmlNode& parent) {
+        if (rows == kMaxTableRows) return;
         cells.clear();
         int column = 0;
         for (const HtmlNode* cell : parent.Children()) {
             if (cell->tag != L"td" && cell->tag != L"th") continue;
             if (StyleOf(*cell).display == Display::None) continue;
-            int span = StyleOf(*cell).colspan;
+            int span = std::min(StyleOf(*cell).colspan, kMaxTableColumns - column);
+            if (span <= 0) break;
             cells.push_back({cell, column, span});
             column += span;
         }
-        if (!cells.empty()) visit(static_cast<const std::vector<Cell>&>(cells), column);
+        if (cells.empty()) return;
+        ++rows;
+        visit(static_cast<const std::vector<Cell>&>(cells), column);
     };
     addCells(table);  // cells that stand directly in the table
     auto addRow = [&](const HtmlNode& row) {
         if (row.tag == L"tr" && StyleOf(row).display != Display::None) addCells(row);
     };
     for (const HtmlNode* child : table.Children()) {
+        if (rows == kMaxTableRows) break;
         if (child->tag == L"tbody" || child->tag == L"thead" || child->tag == L"tfoot") {
             for (const HtmlNode* row : child->Children()) addRow(*row);
         } else {

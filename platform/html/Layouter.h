@@ -27,6 +27,10 @@ inline int ClampCoordinate(long long value) {
 
 constexpr int kNoBaseline = INT_MIN;
 
+// The most columns and rows a table lays out; cells beyond them are left out.
+constexpr int kMaxTableColumns = 1000;
+constexpr int kMaxTableRows = 20000;
+
 struct InlinePiece {
     enum Kind { Text, Image, Break } kind = Text;
     int font = 0;
@@ -88,11 +92,13 @@ private:
     std::vector<int> softBreaks_;
 };
 
+// Positions along a line add up in 64 bits: a line that never wraps may
+// hold more than an int of pixels.
 struct LineItem {
     int piece;
     int from, to;  // Text: characters of the piece
-    int x;
-    int width;
+    long long x;
+    long long width;
     bool hyphen = false;  // the line ends here at a soft hyphen, which then shows
 };
 
@@ -111,8 +117,8 @@ private:
 
     struct Line {
         std::vector<LineItem> items;
-        int width = 0;
-        int trailing = 0;  // width of spaces at the end, not aligned
+        long long width = 0;
+        long long trailing = 0;  // width of spaces at the end, not aligned
     };
 
     struct Cell {
@@ -146,6 +152,7 @@ private:
     }
 
     // HtmlLayout.cpp: blocks, inline content, lines and list markers.
+    void MarkTheCut(int width);
     bool HoldsBlock(const HtmlNode& node);
     int EnterLink(const HtmlNode& node);
     void ImageSize(const HtmlNode& img, int containerWidth, InlinePiece& piece) const;
