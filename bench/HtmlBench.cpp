@@ -276,63 +276,42 @@ struct Viewer {
     }
 };
 
-// The floor of a scroll step: one screen of the texts drawn with DrawTextW
-// where they were measured.
+// The floor of a scroll step: what plain GDI does to show one screen of
+// the texts as the viewer shows it, through a 32-bit DIB of the screen's
+// size: the texts drawn with DrawTextW where they were measured, then the
+// DIB copied to the canvas.
 double TimeScreenFloor(HDC canvasDc, HFONT font, const std::vector<std::wstring>& texts, int width) {
     std::vector<double> times;
     for (int run = 0; run < kScrollSteps; ++run) {
         Stopwatch watch;
-        HGDIOBJ previous = SelectObject(canvasDc, font);
+        HDC memory = CreateCompatibleDC(canvasDc);
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = kWidth;
+        info.bmiHeader.biHeight = -kHeight;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HBITMAP buffer = CreateDIBSection(canvasDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ oldBuffer = SelectObject(memory, buffer);
+        const RECT screen = {0, 0, kWidth, kHeight};
+        FillRect(memory, &screen, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        HGDIOBJ previous = SelectObject(memory, font);
+        SetBkMode(memory, TRANSPARENT);
         int y = 0;
         for (size_t i = 0; i < texts.size() && y < kHeight; ++i) {
             RECT box = {0, y, width, kHeight};
-            y += DrawTextW(canvasDc, texts[i].c_str(), static_cast<int>(texts[i].size()), &box, DT_WORDBREAK | DT_NOPREFIX);
+            y += DrawTextW(memory, texts[i].c_str(), static_cast<int>(texts[i].size()), &box, DT_WORDBREAK | DT_NOPREFIX);
         }
-        SelectObject(canvasDc, previous);
+        SelectObject(memory, previous);
+        BitBlt(canvasDc, 0, 0, kWidth, kHeight, memory, 0, 0, SRCCOPY);
         GdiFlush();
+        SelectObject(memory, oldBuffer);
+        DeleteObject(buffer);
+        DeleteDC(memory);
         times.push_back(watch.Milliseconds());
     }
     return Median(times);
-}
-
-// The floor of a text set: every text measured with DrawTextW at the width
-// in a fresh context, then the first screen's texts drawn.
-double TimeFloor(HDC canvasDc, HFONT font, const std::vector<std::wstring>& texts, int width, int gap, int runs,
-                 int& height) {
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
-        Stopwatch watch;
-        HDC dc = CreateCompatibleDC(canvasDc);  // a fresh context, as a fresh layout has
-        HGDIOBJ old = SelectObject(dc, font);
-        int y = 0;
-        std::vector<RECT> boxes;
-        boxes.reserve(texts.size());
-        for (const auto& text : texts) {
-            RECT box = {0, y, width, y};
-            DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-            boxes.push_back(box);
-            y = box.bottom + gap;
-        }
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        HGDIOBJ previous = SelectObject(canvasDc, font);
-        for (size_t i = 0; i < texts.size() && boxes[i].top < kHeight; ++i) {
-            DrawTextW(canvasDc, texts[i].c_str(), static_cast<int>(texts[i].size()), &boxes[i],
-                      DT_WORDBREAK | DT_NOPREFIX);
-        }
-        SelectObject(canvasDc, previous);
-        GdiFlush();
-        height = y;
-        times.push_back(watch.Milliseconds());
-    }
-    return Median(times);
-}
-
-double WorkingSetMegabytes(bool peak) {
-    PROCESS_MEMORY_COUNTERS counters = {};
-    counters.cb = sizeof(counters);
-    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
-    return (peak ? counters.PeakWorkingSetSize : counters.WorkingSetSize) / (1024.0 * 1024.0);
 }
 
 // One hostile page, in this process: its line of figures.

@@ -273,6 +273,8 @@ void HtmlDocument::Paint(HDC dc, const RECT& clip, int scrollY) const {
     if (!fonts_) return;
     int oldMode = SetBkMode(dc, TRANSPARENT);
     HGDIOBJ oldFont = nullptr;
+    int selectedFont = -1;
+    COLORREF textColor = kNoColor;
     HDC source = nullptr;
     list_.itemBands.ForEach(static_cast<long long>(clip.top) + scrollY, static_cast<long long>(clip.bottom) + scrollY, [&](size_t index) {
         const PaintItem& item = list_.items[index];
@@ -299,9 +301,16 @@ void HtmlDocument::Paint(HDC dc, const RECT& clip, int scrollY) const {
                 break;
             }
             case PaintItem::Text: {
-                HGDIOBJ previous = SelectObject(dc, fonts_->Handle(item.font));
-                if (!oldFont) oldFont = previous;
-                SetTextColor(dc, item.color);
+                // Selecting a font is dear: lines in one font keep it.
+                if (item.font != selectedFont) {
+                    HGDIOBJ previous = SelectObject(dc, fonts_->Handle(item.font));
+                    if (!oldFont) oldFont = previous;
+                    selectedFont = item.font;
+                }
+                if (item.color != textColor) {
+                    SetTextColor(dc, item.color);
+                    textColor = item.color;
+                }
                 const std::wstring_view text = list_.TextOf(item);
                 ExtTextOutW(dc, rect.left, rect.top, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
                 break;

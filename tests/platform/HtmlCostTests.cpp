@@ -208,4 +208,34 @@ TEST(HtmlCostTest, PaintAndHitsLookOnlyAtTheVisibleBand) {
     EXPECT_GT(dark, 0u);  // the links of the band are drawn
 }
 
+void PaintPixel(HBITMAP bitmap, COLORREF color) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SetPixel(dc, 0, 0, color);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+}
+
+// A tiled background's block is made at its first paint and kept: later
+// paints draw the block (a picture changed behind the document's back
+// still shows as it was), until the picture is answered again.
+TEST(HtmlCostTest, ATileBlockIsMadeOncePerAnswer) {
+    HtmlDocument document;
+    document.Load(L"<body style=\"margin:0\"><div style=\"background:url(dot.png);height:300px\"></div>", 96);
+    Screen screen(60, 60);
+    HBITMAP dot = CreateCompatibleBitmap(screen.dc, 1, 1);
+    PaintPixel(dot, RGB(0, 0, 255));
+    document.SetPicture(0, dot, 1, 1);
+    document.Layout(480, 640, 0);
+    document.Paint(screen.dc, {0, 0, 60, 60}, 0);
+    EXPECT_EQ(screen.At(30, 30), 0x0000FFu);
+    PaintPixel(dot, RGB(255, 0, 0));
+    document.Paint(screen.dc, {0, 0, 60, 60}, 100);
+    EXPECT_EQ(screen.At(30, 30), 0x0000FFu);
+    document.SetPicture(0, dot, 1, 1);
+    document.Paint(screen.dc, {0, 0, 60, 60}, 0);
+    EXPECT_EQ(screen.At(30, 30), 0xFF0000u);
+    DeleteObject(dot);
+}
+
 }  // namespace
