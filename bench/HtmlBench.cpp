@@ -314,6 +314,46 @@ double TimeScreenFloor(HDC canvasDc, HFONT font, const std::vector<std::wstring>
     return Median(times);
 }
 
+// The floor of a text set: every text measured with DrawTextW at the width
+// in a fresh context, then the first screen's texts drawn.
+double TimeFloor(HDC canvasDc, HFONT font, const std::vector<std::wstring>& texts, int width, int gap, int runs,
+                 int& height) {
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        Stopwatch watch;
+        HDC dc = CreateCompatibleDC(canvasDc);  // a fresh context, as a fresh layout has
+        HGDIOBJ old = SelectObject(dc, font);
+        int y = 0;
+        std::vector<RECT> boxes;
+        boxes.reserve(texts.size());
+        for (const auto& text : texts) {
+            RECT box = {0, y, width, y};
+            DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+            boxes.push_back(box);
+            y = box.bottom + gap;
+        }
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        HGDIOBJ previous = SelectObject(canvasDc, font);
+        for (size_t i = 0; i < texts.size() && boxes[i].top < kHeight; ++i) {
+            DrawTextW(canvasDc, texts[i].c_str(), static_cast<int>(texts[i].size()), &boxes[i],
+                      DT_WORDBREAK | DT_NOPREFIX);
+        }
+        SelectObject(canvasDc, previous);
+        GdiFlush();
+        height = y;
+        times.push_back(watch.Milliseconds());
+    }
+    return Median(times);
+}
+
+double WorkingSetMegabytes(bool peak) {
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return (peak ? counters.PeakWorkingSetSize : counters.WorkingSetSize) / (1024.0 * 1024.0);
+}
+
 // One hostile page, in this process: its line of figures.
 int RunHostile(const std::wstring& name) {
     std::vector<std::wstring> texts;
