@@ -76,9 +76,12 @@ std::wstring Mutate(const std::wstring& page, std::mt19937& random) {
             }
             case 8: {  // margins that pull a box, or the page's end, upwards
                 const std::wstring margin = std::to_wstring(-std::uniform_int_distribution<int>(1, 100000)(random));
-                out.insert(at(), std::uniform_int_distribution<int>(0, 1)(random)
-                                     ? L"<body style=\"margin:" + margin + L"px\">"
-                                     : L"<div style=\"margin:0 0 " + margin + L"px " + margin + L"px\">x</div>");
+                if (std::uniform_int_distribution<int>(0, 1)(random)) {
+                    // First, so that the page's own <body> does not set the style first.
+                    out.insert(0, L"<body style=\"margin:" + margin + L"px\">");
+                } else {
+                    out.insert(at(), L"<div style=\"margin:0 0 " + margin + L"px " + margin + L"px\">x</div>");
+                }
                 break;
             }
             default: {
