@@ -255,7 +255,7 @@ LRESULT HtmlViewControl::DisplayMessage(HWND window, UINT message, WPARAM wParam
         case WM_ERASEBKGND:
             return 1;
         case WM_SIZE:
-            if (!document_.Empty() && LOWORD(lParam) != document_.LaidOutWidth()) {
+            if (layoutDue_ || (!document_.Empty() && LOWORD(lParam) != document_.LaidOutWidth())) {
                 Relayout();
             } else {
                 UpdateScrollBar();
