@@ -5,10 +5,15 @@
 // same text: DrawTextW with DT_CALCRECT | DT_WORDBREAK for every paragraph
 // in the same fonts, and the first screen drawn with DrawTextW.
 //
-// Then two hostile pages, each in a process of its own so that its peak
-// memory is its own: a table of 1000 x 1000 one-word cells, and 3,000 class
-// rules over 300 paragraphs that carry 3,000 classes each. Their floors
-// measure the same text with DrawTextW (every cell's word; every paragraph).
+// Then the hostile pages, each in a process of its own so that its peak
+// memory is its own: a table of 1000 x 1000 one-word cells, 3,000 class
+// rules over 300 paragraphs that carry 3,000 classes each, a table of
+// 5,000 x 5,000 cells, a page of 100 MB of text and a page whose font-family
+// names 65,536 families. Their floors measure text with DrawTextW (every
+// cell's word, every paragraph; the huge pages a sample of their text).
+// Each line tells the page's time, its peak memory and the paint of a
+// scroll step against drawing one screen of its text; a page whose process
+// fails or crashes fails the benchmark.
 #include "BenchTiming.h"
 #include "WordGenerator.h"
 #include "platform/htmlview/htmlview.h"
@@ -29,7 +34,11 @@ constexpr int kDpi = 192;
 constexpr int kRuns = 15;
 constexpr int kHostileRuns = 3;
 constexpr int kTableSide = 1000;
+constexpr int kHugeTableSide = 5000;
+constexpr size_t kHugePageBytes = size_t(100) << 20;  // UTF-16
+constexpr int kFamilies = 65536;
 constexpr int kClasses = 3000;
+constexpr int kScrollSteps = 20;
 
 const wchar_t* const kWords[] = {
     L"новости", L"правительство", L"город", L"экономика", L"спорт", L"выборы", L"рынок",
@@ -107,6 +116,50 @@ std::wstring HostileTable(std::vector<std::wstring>& cells) {
     return html + L"</table></body></html>";
 }
 
+// A page sent in pieces, as a host adds text: the huge pages are never
+// held whole by this process either.
+struct Source {
+    std::wstring head;
+    std::wstring body;  // sent count times
+    size_t count = 1;
+    std::wstring tail;
+    size_t Characters() const { return head.size() + body.size() * count + tail.size(); }
+};
+
+Source HugeTable(std::vector<std::wstring>& sample) {
+    WordGenerator words(kWords);
+    Source source;
+    source.head = L"<html><body><table border=1>";
+    source.body = L"<tr>";
+    for (int c = 0; c < kHugeTableSide; ++c) {
+        std::wstring word = words.Next(1);
+        if (sample.size() < 100000) sample.push_back(word);
+        source.body += L"<td>" + word;
+    }
+    source.count = kHugeTableSide;
+    source.tail = L"</table></body></html>";
+    return source;
+}
+
+Source HugePage(const std::vector<std::wstring>& paragraphs) {
+    Source source;
+    source.head = L"<html><body>";
+    for (const auto& paragraph : paragraphs) source.body += L"<p>" + paragraph + L"</p>";
+    source.count = kHugePageBytes / sizeof(wchar_t) / source.body.size();
+    source.tail = L"</body></html>";
+    return source;
+}
+
+std::wstring ManyFamilies(const std::vector<std::wstring>& paragraphs) {
+    std::wstring html = L"<html><style>p{font-family:";
+    for (int i = 0; i < kFamilies; ++i) html += L"family" + std::to_wstring(i) + L", ";
+    html += L"Tahoma}</style><body>";
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+        html += L"<p id=\"p" + std::to_wstring(i) + L"\">" + paragraphs[i] + L"</p>";
+    }
+    return html + L"</body></html>";
+}
+
 std::wstring HostileClasses(const std::vector<std::wstring>& paragraphs) {
     std::wstring html = L"<html><style>";
     std::wstring classes;
@@ -178,11 +231,20 @@ struct Viewer {
     // screen's paint; first, when asked, gets the first run's (the only one
     // that the viewer does not build in the memory of the run before).
     double Time(const std::wstring& html, int runs, int& height, double* first = nullptr) const {
+        Source source;
+        source.body = html;
+        return Time(source, runs, height, first);
+    }
+    double Time(const Source& source, int runs, int& height, double* first = nullptr) const {
         std::vector<double> times;
         for (int run = 0; run < runs; ++run) {
             Stopwatch watch;
             SendMessageW(frame, DTM_CLEAR, 0, 0);
-            SendMessageW(frame, DTM_ADDTEXTW, 0, reinterpret_cast<LPARAM>(html.c_str()));
+            SendMessageW(frame, DTM_ADDTEXTW, 0, reinterpret_cast<LPARAM>(source.head.c_str()));
+            for (size_t i = 0; i < source.count; ++i) {
+                SendMessageW(frame, DTM_ADDTEXTW, 0, reinterpret_cast<LPARAM>(source.body.c_str()));
+            }
+            SendMessageW(frame, DTM_ADDTEXTW, 0, reinterpret_cast<LPARAM>(source.tail.c_str()));
             SendMessageW(frame, DTM_ENDOFSOURCE, 0, 0);
             height = static_cast<int>(SendMessageW(frame, DTM_LAYOUTHEIGHT, 0, 0));
             SendMessageW(display, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvasDc), PRF_CLIENT);
@@ -192,7 +254,65 @@ struct Viewer {
         if (first) *first = times.front();
         return Median(times);
     }
+
+    // Median milliseconds of one scroll step's paint: a line down from
+    // the middle of the page, and the screen painted.
+    double TimeScrollStep(int height) const {
+        std::vector<double> times;
+        SCROLLINFO info = {};
+        info.cbSize = sizeof(info);
+        info.fMask = SIF_POS;
+        info.nPos = height / 2;
+        SetScrollInfo(display, SB_VERT, &info, TRUE);
+        SendMessageW(display, WM_VSCROLL, SB_THUMBPOSITION, 0);
+        for (int step = 0; step < kScrollSteps; ++step) {
+            Stopwatch watch;
+            SendMessageW(display, WM_VSCROLL, SB_LINEDOWN, 0);
+            SendMessageW(display, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvasDc), PRF_CLIENT);
+            GdiFlush();
+            times.push_back(watch.Milliseconds());
+        }
+        return Median(times);
+    }
 };
+
+// The floor of a scroll step: what plain GDI does to show one screen of
+// the texts as the viewer shows it, through a 32-bit DIB of the screen's
+// size: the texts drawn with DrawTextW where they were measured, then the
+// DIB copied to the canvas.
+double TimeScreenFloor(HDC canvasDc, HFONT font, const std::vector<std::wstring>& texts, int width) {
+    std::vector<double> times;
+    for (int run = 0; run < kScrollSteps; ++run) {
+        Stopwatch watch;
+        HDC memory = CreateCompatibleDC(canvasDc);
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = kWidth;
+        info.bmiHeader.biHeight = -kHeight;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HBITMAP buffer = CreateDIBSection(canvasDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ oldBuffer = SelectObject(memory, buffer);
+        const RECT screen = {0, 0, kWidth, kHeight};
+        FillRect(memory, &screen, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        HGDIOBJ previous = SelectObject(memory, font);
+        SetBkMode(memory, TRANSPARENT);
+        int y = 0;
+        for (size_t i = 0; i < texts.size() && y < kHeight; ++i) {
+            RECT box = {0, y, width, kHeight};
+            y += DrawTextW(memory, texts[i].c_str(), static_cast<int>(texts[i].size()), &box, DT_WORDBREAK | DT_NOPREFIX);
+        }
+        SelectObject(memory, previous);
+        BitBlt(canvasDc, 0, 0, kWidth, kHeight, memory, 0, 0, SRCCOPY);
+        GdiFlush();
+        SelectObject(memory, oldBuffer);
+        DeleteObject(buffer);
+        DeleteDC(memory);
+        times.push_back(watch.Milliseconds());
+    }
+    return Median(times);
+}
 
 // The floor of a text set: every text measured with DrawTextW at the width
 // in a fresh context, then the first screen's texts drawn.
@@ -237,33 +357,49 @@ double WorkingSetMegabytes(bool peak) {
 // One hostile page, in this process: its line of figures.
 int RunHostile(const std::wstring& name) {
     std::vector<std::wstring> texts;
-    std::wstring html;
+    Source source;
     int floorWidth = kWidth;
     if (name == L"table") {
-        html = HostileTable(texts);
+        source.body = HostileTable(texts);
         floorWidth = 1;  // one word a cell: each measured on its own line
-    } else {
+    } else if (name == L"table5000") {
+        source = HugeTable(texts);
+        floorWidth = 1;
+    } else if (name == L"classes") {
         texts = Paragraphs();
-        html = HostileClasses(texts);
+        source.body = HostileClasses(texts);
+    } else if (name == L"page100mb") {
+        texts = Paragraphs();
+        source = HugePage(texts);
+    } else if (name == L"families") {
+        texts = Paragraphs();
+        source.body = ManyFamilies(texts);
+    } else {
+        std::fprintf(stderr, "no hostile page %ls\n", name.c_str());
+        return 2;
     }
     Viewer viewer;
     if (!viewer.Open()) return 1;
     const double before = WorkingSetMegabytes(false);
     int height = 0, floorHeight = 0;
     double firstMs = 0;
-    const double viewerMs = viewer.Time(html, kHostileRuns, height, &firstMs);
+    const double viewerMs = viewer.Time(source, kHostileRuns, height, &firstMs);
     const double grown = WorkingSetMegabytes(true) - before;
+    const double scrollMs = viewer.TimeScrollStep(height);
     HFONT body = Font(10, FW_NORMAL);
     const double floorMs = TimeFloor(viewer.canvasDc, body, texts, floorWidth, 0, kHostileRuns, floorHeight);
+    const double screenMs = TimeScreenFloor(viewer.canvasDc, body, texts, floorWidth);
     DeleteObject(body);
     std::printf("hostile %ls: %zu characters; viewer %.0f ms (first run %.0f ms), height %d, peak +%.0f MB; floor %.0f ms; "
-                "ratio %.2f\n",
-                name.c_str(), html.size(), viewerMs, firstMs, height, grown, floorMs, viewerMs / floorMs);
+                "ratio %.2f; scroll step %.2f ms, screen floor %.2f ms, ratio %.2f\n",
+                name.c_str(), source.Characters(), viewerMs, firstMs, height, grown, floorMs, viewerMs / floorMs,
+                scrollMs, screenMs, scrollMs / screenMs);
     return 0;
 }
 
-// Runs this program again for one hostile page and waits for it.
-void RunHostileProcess(const wchar_t* name) {
+// Runs this program again for one hostile page and waits for it; false
+// when it could not start, failed or crashed.
+bool RunHostileProcess(const wchar_t* name) {
     wchar_t path[MAX_PATH * 4];
     DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
     std::wstring command = L"\"" + std::wstring(path, n) + L"\" " + name;
@@ -272,20 +408,26 @@ void RunHostileProcess(const wchar_t* name) {
     PROCESS_INFORMATION process = {};
     std::fflush(stdout);
     if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-        std::fprintf(stderr, "could not start the hostile page %ls\n", name);
-        return;
+        std::printf("hostile %ls: could not start\n", name);
+        return false;
     }
     WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process.hProcess, &exitCode);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    if (exitCode != 0) std::printf("hostile %ls: failed, exit status 0x%lx\n", name, static_cast<unsigned long>(exitCode));
+    return exitCode == 0;
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc > 1) return RunHostile(argv[1]);
-    RunHostileProcess(L"table");
-    RunHostileProcess(L"classes");
+    bool hostileOk = true;
+    for (const wchar_t* page : {L"table", L"classes", L"table5000", L"page100mb", L"families"}) {
+        hostileOk = RunHostileProcess(page) && hostileOk;
+    }
 
     const std::vector<std::wstring> paragraphs = Paragraphs();
     const std::wstring html = Article(paragraphs);
@@ -296,12 +438,15 @@ int wmain(int argc, wchar_t** argv) {
     HFONT body = Font(10, FW_NORMAL);
     const int textWidth = kWidth - 2 * (4 * kDpi / 96);
     const double floorMs = TimeFloor(viewer.canvasDc, body, paragraphs, textWidth, 6 * kDpi / 96, kRuns, floorHeight);
-    DeleteObject(body);
     std::printf("article: %d paragraphs, %zu characters, %d x %d at %d dpi\n", kParagraphs, html.size(), kWidth,
                 kHeight, kDpi);
     std::printf("viewer (clear, add, end of source, height, first screen): %.2f ms, height %d\n", viewerMs, height);
     std::printf("floor (DrawTextW measure of every paragraph, first screen drawn): %.2f ms, height %d\n", floorMs,
                 floorHeight);
+    const double scrollMs = viewer.TimeScrollStep(height);
+    const double screenMs = TimeScreenFloor(viewer.canvasDc, body, paragraphs, textWidth);
+    std::printf("scroll step %.2f ms, screen floor %.2f ms, ratio %.2f\n", scrollMs, screenMs, scrollMs / screenMs);
+    DeleteObject(body);
     std::printf("ratio %.2f\n", viewerMs / floorMs);
-    return 0;
+    return hostileOk ? 0 : 1;
 }

@@ -122,7 +122,7 @@ bool Matches(const CssSimpleSelector& simple, const HtmlNode& node) {
 // the last such selector moves on to a farther ancestor. Going back further
 // than that one could find nothing new, so each element is asked about a
 // chain in about linear time.
-bool MatchesAncestors(const std::vector<CssSimpleSelector>& chain, const HtmlNode& element) {
+bool MatchesAncestors(const std::vector<CssSimpleSelector>& chain, const HtmlNode& element, size_t& work) {
     struct Retry {
         size_t k = 0;  // the selector after the space
         const HtmlNode* from = nullptr;  // the ancestor its predecessor matched last
@@ -132,6 +132,7 @@ bool MatchesAncestors(const std::vector<CssSimpleSelector>& chain, const HtmlNod
     while (k > 0) {
         if (chain[k].child) {
             const HtmlNode* parent = node->parent;
+            ++work;
             if (parent && Matches(chain[k - 1], *parent)) {
                 node = parent;
                 --k;
@@ -142,7 +143,7 @@ bool MatchesAncestors(const std::vector<CssSimpleSelector>& chain, const HtmlNod
             node = retry.from;
         }
         const HtmlNode* up = node->parent;
-        while (up && !Matches(chain[k - 1], *up)) up = up->parent;
+        while (up && (++work, !Matches(chain[k - 1], *up))) up = up->parent;
         if (!up) return false;
         retry = {k, up};
         node = up;
@@ -151,10 +152,45 @@ bool MatchesAncestors(const std::vector<CssSimpleSelector>& chain, const HtmlNod
     return true;
 }
 
+// The key that an element must have for the selector to match it, the
+// narrowest one it names; 0 when it names none.
+uint64_t KeyOf(const CssSimpleSelector& simple) {
+    if (!simple.id.empty()) return CssKey(L'#', simple.id);
+    if (!simple.classes.empty()) return CssKey(L'.', simple.classes.front());
+    if (!simple.tag.empty()) return CssKey(L't', simple.tag);
+    return 0;
+}
+
 }  // namespace
 
-std::vector<CssDeclaration> ParseDeclarations(const std::wstring& text) {
-    std::vector<CssDeclaration> declarations;
+uint64_t CssKey(wchar_t kind, std::wstring_view name) {
+    // FNV-1a: a collision only makes a rule be tried that cannot match.
+    uint64_t hash = 14695981039346656037ull ^ static_cast<uint64_t>(kind);
+    hash *= 1099511628211ull;
+    for (wchar_t c : name) {
+        hash ^= static_cast<uint64_t>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash == 0 ? 1 : hash;
+}
+
+void AncestorKeys::Change(const HtmlNode& element, int by) {
+    auto change = [&](uint64_t key) {
+        auto entry = counts_.emplace(key, 0).first;
+        entry->second += by;
+        if (entry->second <= 0) counts_.erase(entry);
+    };
+    change(CssKey(L't', element.tag.str()));
+    if (const std::wstring* id = element.Attribute(L"id")) change(CssKey(L'#', *id));
+    // A class named twice counts twice, and is taken away twice.
+    ForEachClass(element, [&](std::wstring_view name) {
+        change(CssKey(L'.', name));
+        return false;
+    });
+}
+
+CssDeclarations ParseDeclarations(const std::wstring& text) {
+    CssDeclarations declarations;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t semicolon = text.find(L';', pos);
@@ -163,9 +199,13 @@ std::vector<CssDeclaration> ParseDeclarations(const std::wstring& text) {
         pos = semicolon + 1;
         size_t colon = item.find(L':');
         if (colon == std::wstring::npos) continue;
-        CssDeclaration declaration{LowerCss(TrimCss(item.substr(0, colon))), TrimCss(item.substr(colon + 1))};
-        size_t important = LowerCss(declaration.value).find(L"!important");
-        if (important != std::wstring::npos) declaration.value = TrimCss(declaration.value.substr(0, important));
+        CssDeclaration declaration{LowerCss(TrimCss(item.substr(0, colon))), TrimCss(item.substr(colon + 1)), {}};
+        declaration.lower = LowerCss(declaration.value);
+        size_t important = declaration.lower.find(L"!important");
+        if (important != std::wstring::npos) {
+            declaration.value = TrimCss(declaration.value.substr(0, important));
+            declaration.lower = LowerCss(declaration.value);
+        }
         if (!declaration.property.empty()) declarations.push_back(std::move(declaration));
     }
     return declarations;
@@ -222,8 +262,10 @@ bool CssStyleSheet::SetViewport(const CssViewport& viewport) {
 }
 
 void CssStyleSheet::AddRule(const std::wstring& selectors, const std::wstring& block, int media) {
-    std::vector<CssDeclaration> declarations = ParseDeclarations(block);
-    if (declarations.empty()) return;
+    // One block for every selector of the group: a long group costs its
+    // rules, not copies of the block.
+    auto declarations = std::make_shared<const CssDeclarations>(ParseDeclarations(block));
+    if (declarations->empty()) return;
     for (const std::wstring& group : SplitCssList(selectors)) {
         CssRule rule;
         bool valid = true;
@@ -252,18 +294,30 @@ void CssStyleSheet::AddRule(const std::wstring& selectors, const std::wstring& b
         rule.media = media;
         rule.declarations = declarations;
         const CssSimpleSelector& last = rule.chain.back();
-        if (!last.id.empty()) byId_[last.id].push_back(rule.order);
-        else if (!last.classes.empty()) byClass_[last.classes.front()].push_back(rule.order);
-        else if (!last.tag.empty()) byTag_[last.tag].push_back(rule.order);
-        else anyElement_.push_back(rule.order);
+        Filed& filed = !last.id.empty()          ? byId_[last.id]
+                       : !last.classes.empty()   ? byClass_[last.classes.front()]
+                       : !last.tag.empty()       ? byTag_[last.tag]
+                                                 : anyElement_;
+        uint64_t outer = 0;
+        for (size_t k = rule.chain.size() - 1; k > 0 && outer == 0; --k) outer = KeyOf(rule.chain[k - 1]);
+        if (outer == 0) filed.anyAncestors.push_back(rule.order);
+        else filed.byAncestor[outer].push_back(rule.order);
         rules_.push_back(std::move(rule));
     }
 }
 
-void CssStyleSheet::Match(const HtmlNode& element, std::vector<const CssRule*>& rules) const {
+void CssStyleSheet::Match(const HtmlNode& element, const AncestorKeys* ancestors, StyleBudget* budget,
+                          std::vector<const CssRule*>& rules) const {
+    AncestorKeys read;
+    if (!ancestors) {
+        for (const HtmlNode* up = element.parent; up; up = up->parent) read.Enter(*up);
+        ancestors = &read;
+    }
     size_t first = rules.size();
+    size_t work = 0;
     const std::vector<std::wstring> classes = ClassesOf(element);
     auto consider = [&](const std::vector<size_t>& filed) {
+        work += filed.size();
         for (size_t index : filed) {
             const CssRule& rule = rules_[index];
             if (rule.media >= 0 && !mediaHolds_[rule.media]) continue;
@@ -274,17 +328,36 @@ void CssStyleSheet::Match(const HtmlNode& element, std::vector<const CssRule*>& 
                 hasClasses = hasClasses && std::binary_search(classes.begin(), classes.end(), wanted);
             }
             if (!hasClasses) continue;
-            if (MatchesAncestors(rule.chain, element)) rules.push_back(&rule);
+            if (MatchesAncestors(rule.chain, element, work)) rules.push_back(&rule);
+        }
+    };
+    // Only the rules whose nearest outer selector names a key that some
+    // ancestor has are tried, asked from the smaller side.
+    auto considerFiled = [&](const Filed& filed) {
+        consider(filed.anyAncestors);
+        if (filed.byAncestor.empty()) return;
+        if (filed.byAncestor.size() <= ancestors->Distinct()) {
+            work += filed.byAncestor.size();
+            for (const auto& entry : filed.byAncestor) {
+                if (ancestors->Has(entry.first)) consider(entry.second);
+            }
+        } else {
+            work += ancestors->Distinct();
+            ancestors->ForEach([&](uint64_t key) {
+                auto found = filed.byAncestor.find(key);
+                if (found != filed.byAncestor.end()) consider(found->second);
+            });
         }
     };
     auto filedUnder = [&](const RuleIndex& index, const std::wstring& key) {
         auto found = index.find(key);
-        if (found != index.end()) consider(found->second);
+        if (found != index.end()) considerFiled(found->second);
     };
-    consider(anyElement_);
+    considerFiled(anyElement_);
     filedUnder(byTag_, element.tag);
     if (const std::wstring* id = element.Attribute(L"id")) filedUnder(byId_, *id);
     for (const auto& name : classes) filedUnder(byClass_, name);
+    if (budget) budget->Take(work);
     std::sort(rules.begin() + first, rules.end(), [](const CssRule* a, const CssRule* b) {
         return a->specificity != b->specificity ? a->specificity < b->specificity : a->order < b->order;
     });

@@ -7,7 +7,10 @@
 #include "platform/html/CssMediaQuery.h"
 #include "platform/html/HtmlNode.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -16,6 +19,39 @@ namespace html {
 struct CssDeclaration {
     std::wstring property;  // lower case
     std::wstring value;     // trimmed, without "!important"
+    std::wstring lower;     // the value in lower case, read by most properties
+};
+
+using CssDeclarations = std::vector<CssDeclaration>;
+
+// A tag, id or class as one number, so that an element's ancestors can be
+// asked about in constant time; kinds: 't' tag, '#' id, '.' class.
+uint64_t CssKey(wchar_t kind, std::wstring_view name);
+
+// What work styling a document may still do: each rule tried and each
+// ancestor an outer selector is tried on counts one.
+struct StyleBudget {
+    size_t left;
+    bool Spent() const { return left == 0; }
+    void Take(size_t work) { left = work < left ? left - work : 0; }
+};
+
+// The tags, ids and classes of the elements around the one being styled,
+// counted as the tree is walked down and up again.
+class AncestorKeys {
+public:
+    void Enter(const HtmlNode& element) { Change(element, 1); }
+    void Leave(const HtmlNode& element) { Change(element, -1); }
+    bool Has(uint64_t key) const { return counts_.count(key) != 0; }
+    size_t Distinct() const { return counts_.size(); }
+    template <typename Visit>
+    void ForEach(Visit&& visit) const {
+        for (const auto& entry : counts_) visit(entry.first);
+    }
+
+private:
+    void Change(const HtmlNode& element, int by);
+    std::unordered_map<uint64_t, int> counts_;
 };
 
 struct CssSimpleSelector {
@@ -30,11 +66,12 @@ struct CssRule {
     int specificity = 0;
     size_t order = 0;
     int media = -1;  // the innermost @media block around the rule, or -1
-    std::vector<CssDeclaration> declarations;
+    // Shared by the rules of one group of selectors.
+    std::shared_ptr<const CssDeclarations> declarations;
 };
 
 // The declarations of a style attribute or a rule's block.
-std::vector<CssDeclaration> ParseDeclarations(const std::wstring& text);
+CssDeclarations ParseDeclarations(const std::wstring& text);
 
 class CssStyleSheet {
 public:
@@ -43,15 +80,26 @@ public:
     // Asks the @media blocks about the view; true when that changed which
     // rules count.
     bool SetViewport(const CssViewport& viewport);
-    // The rules that apply to the element, weakest first.
-    void Match(const HtmlNode& element, std::vector<const CssRule*>& rules) const;
+    // The rules that apply to the element, weakest first. ancestors are
+    // those of the element (null: read from the tree); the budget, when
+    // given, is charged for the work.
+    void Match(const HtmlNode& element, const AncestorKeys* ancestors, StyleBudget* budget,
+               std::vector<const CssRule*>& rules) const;
 
 private:
     struct MediaBlock {
         int parent;  // the enclosing block, or -1
         CssMediaQueryList queries;
     };
-    using RuleIndex = std::unordered_map<std::wstring, std::vector<size_t>>;
+    // The rules filed under one key of their last selector: those whose
+    // outer selectors name nothing, and the others under the key of their
+    // nearest outer selector that names something, which some ancestor of
+    // a matching element must have.
+    struct Filed {
+        std::vector<size_t> anyAncestors;
+        std::unordered_map<uint64_t, std::vector<size_t>> byAncestor;
+    };
+    using RuleIndex = std::unordered_map<std::wstring, Filed>;
 
     void AddRule(const std::wstring& selectors, const std::wstring& block, int media);
     bool MediaHolds(size_t block) const;
@@ -63,7 +111,7 @@ private:
     // Each rule is filed once, under what its last selector needs most
     // narrowly: its id, else its first class, else its tag, else nothing.
     RuleIndex byId_, byClass_, byTag_;
-    std::vector<size_t> anyElement_;
+    Filed anyElement_;
 };
 
 }  // namespace html

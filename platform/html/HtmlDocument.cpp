@@ -3,13 +3,19 @@
 #include "platform/html/HtmlParser.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace html {
 
+// Rules tried and ancestors walked while styling one document: about a
+// second's work.
+constexpr size_t kMaxStyleWork = 30000000;
+
 HtmlDocument::HtmlDocument() : measureDc_(CreateCompatibleDC(nullptr)) {}
 
 HtmlDocument::~HtmlDocument() {
+    tiles_.clear();
     fonts_.reset();  // deselects its fonts from the measuring context first
     if (measureDc_) DeleteDC(measureDc_);
 }
@@ -25,6 +31,8 @@ void HtmlDocument::Load(const std::wstring& source, int dpi) {
     styles_.clear();
     imagePictures_.clear();
     pictures_.clear();
+    pictureBySource_.clear();
+    tiles_.clear();
     fonts_.reset();
     defaults_ = CssStyleSheet();
     author_ = CssStyleSheet();
@@ -35,44 +43,43 @@ void HtmlDocument::Load(const std::wstring& source, int dpi) {
     // Until the next layout says otherwise, the view is the one laid out last.
     author_.SetViewport(viewport_);
     author_.Parse(tree_.styleText);
-    StyleContext context{&defaults_, &author_, dpi_};
+    StyleContext context{&defaults_, &author_, dpi_, nullptr, nullptr};
     ComputeStyles(context);
-    CollectPictures(*tree_.body);
+    CollectPictures();
 }
 
 void HtmlDocument::Restyle() {
     styles_.clear();
-    StyleContext context{&defaults_, &author_, dpi_};
+    StyleContext context{&defaults_, &author_, dpi_, nullptr, nullptr};
     ComputeStyles(context);
-    // The pictures were listed at the load and asked for since: a rule that
-    // comes to hold now may draw one of them, never a new one.
-    std::unordered_map<std::wstring, int> known;
-    for (size_t i = 0; i < pictures_.size(); ++i) known.emplace(pictures_[i].source, static_cast<int>(i));
-    for (ComputedStyle& style : styles_) {
-        if (style.backgroundImage.empty()) continue;
-        auto found = known.find(style.backgroundImage);
-        style.backgroundPicture = found == known.end() ? -1 : found->second;
-    }
+    CollectPictures();
 }
 
-void HtmlDocument::ComputeStyles(const StyleContext& context) {
+void HtmlDocument::ComputeStyles(StyleContext& context) {
+    styleBudget_ = StyleBudget{kMaxStyleWork};
+    context.ancestors = &ancestors_;
+    context.budget = &styleBudget_;
     HtmlNode& body = *tree_.body;
     body.style = 0;
     styles_.push_back(ComputeStyle(body, nullptr, context, MatchRules(body, context)));
     StyleChildren(body, context);
 }
 
-void HtmlDocument::StyleChildren(HtmlNode& parent, const StyleContext& context) {
+void HtmlDocument::StyleChildren(HtmlNode& parent, StyleContext& context) {
     // Selectors see an element's tag, attributes and ancestors only, so a
     // sibling with the same tag and attributes has the same rules and style:
     // rows of like cells or paragraphs then cost one style, not one each.
-    // Styles with a background picture are never shared: each occurrence
-    // is a picture of its own.
+    ancestors_.Enter(parent);
     const HtmlNode* previous = nullptr;
+    HtmlNode* previousNode = nullptr;
     for (HtmlNode* child : parent.Children()) {
+        if (styleBudget_.Spent()) {
+            CutAfter(parent, previousNode);
+            break;
+        }
+        previousNode = child;
         if (child->IsText()) continue;
-        if (previous && previous->tag == child->tag && previous->attributes == child->attributes &&
-            styles_[previous->style].backgroundImage.empty()) {
+        if (previous && previous->tag == child->tag && previous->attributes == child->attributes) {
             child->style = previous->style;
         } else {
             ComputedStyle style = ComputeStyle(*child, &styles_[parent.style], context, MatchRules(*child, context));
@@ -82,32 +89,62 @@ void HtmlDocument::StyleChildren(HtmlNode& parent, const StyleContext& context) 
         previous = child;
         StyleChildren(*child, context);
     }
+    ancestors_.Leave(parent);
+}
+
+void HtmlDocument::CutAfter(HtmlNode& parent, HtmlNode* previous) {
+    if (previous) previous->nextSibling = nullptr;
+    else parent.firstChild = nullptr;
+    for (HtmlNode* up = &parent; up; up = up->parent) up->nextSibling = nullptr;
+    tree_.truncated = true;
+}
+
+void HtmlDocument::CollectPictures() {
+    imagePictures_.clear();
+    for (PictureState& picture : pictures_) picture.sizesLayout = false;
+    CollectPictures(*tree_.body);
+}
+
+// One picture per source: a page that shows one picture many times asks
+// for it, and holds its bitmap, once.
+int HtmlDocument::PictureOf(const std::wstring& source) {
+    auto known = pictureBySource_.emplace(source, static_cast<int>(pictures_.size()));
+    if (known.second) pictures_.push_back({source});
+    return known.first->second;
 }
 
 void HtmlDocument::CollectPictures(const HtmlNode& node) {
     if (node.IsText()) return;
     ComputedStyle& style = styles_[node.style];
     if (style.display == Display::None) return;
-    if (!style.backgroundImage.empty()) {
-        style.backgroundPicture = static_cast<int>(pictures_.size());
-        pictures_.push_back({style.backgroundImage});
-    }
+    if (!style.backgroundImage.empty()) style.backgroundPicture = PictureOf(style.backgroundImage);
     if (node.tag == L"img") {
         if (const std::wstring* src = node.Attribute(L"src")) {
-            imagePictures_[&node] = static_cast<int>(pictures_.size());
-            pictures_.push_back({*src});
+            const int index = PictureOf(*src);
+            imagePictures_[&node] = index;
+            if (style.width.IsAuto() || style.height.IsAuto()) pictures_[index].sizesLayout = true;
         }
     }
     for (HtmlNode* child : node.Children()) CollectPictures(*child);
 }
 
-void HtmlDocument::SetPicture(size_t index, HBITMAP bitmap, int width, int height) {
-    if (index >= pictures_.size()) return;
+int HtmlDocument::FindPicture(const std::wstring& source) const {
+    auto known = pictureBySource_.find(source);
+    return known == pictureBySource_.end() ? -1 : known->second;
+}
+
+bool HtmlDocument::SetPicture(size_t index, HBITMAP bitmap, int width, int height) {
+    if (index >= pictures_.size()) return false;
     PictureState& picture = pictures_[index];
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    const bool resized = !picture.answered || picture.width != width || picture.height != height;
+    tiles_.erase(static_cast<int>(index));
     picture.answered = true;
     picture.bitmap = bitmap;
-    picture.width = std::max(width, 0);
-    picture.height = std::max(height, 0);
+    picture.width = width;
+    picture.height = height;
+    return picture.sizesLayout && resized;
 }
 
 void HtmlDocument::Layout(int width, int viewHeight, int zoomLevel) {
@@ -124,7 +161,7 @@ void HtmlDocument::Layout(int width, int viewHeight, int zoomLevel) {
         fontsZoom_ = zoomLevel;
     }
     LayoutInput input{tree_.body, &styles_, &pictures_, &imagePictures_, fonts_.get(), dpi_, viewHeight,
-                      tree_.nodes.Count(), tree_.texts.Size()};
+                      tree_.nodes.Count(), tree_.texts.Size(), tree_.truncated};
     list_ = LayoutDocument(input, width, std::move(list_));
     if (!keepStorage_) list_.ReleaseUnused();
 }
@@ -136,9 +173,25 @@ void FillSolid(HDC dc, const RECT& rect, COLORREF color) {
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
 }
 
+void FillRegion(HDC dc, const RECT& area, const RECT& rect, int stepW, int stepH,
+                const std::function<void(int, int)>& blit) {
+    int firstY = rect.top + (area.top - rect.top) / stepH * stepH;
+    int firstX = rect.left + (area.left - rect.left) / stepW * stepW;
+    int saved = SaveDC(dc);
+    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+    for (int y = firstY; y < area.bottom; y += stepH) {
+        for (int x = firstX; x < area.right; x += stepW) blit(x, y);
+    }
+    RestoreDC(dc, saved);
+}
+
+}  // namespace
+
 // A background tile repeated into a block of at least kSide pixels each way,
-// so that even a 1x1 picture covers the screen in a few dozen blits.
-struct TileBlock {
+// so that even a 1x1 picture covers the screen in a few dozen blits. Built
+// once per picture and kept with the document, in a device-independent
+// bitmap that serves any context painted into.
+struct HtmlDocument::TileBlock {
     static constexpr int kSide = 128;
     // Only small tiles need a block; a long thin one gets none rather than
     // a bitmap of its whole length.
@@ -146,30 +199,39 @@ struct TileBlock {
         return (tileW < kSide || tileH < kSide) && tileW <= 16 * kSide && tileH <= 16 * kSide;
     }
     HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ old;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
     int width, height;
 
-    TileBlock(HDC target, HDC source, const BITMAP& info, int tileW, int tileH)
-        : dc(CreateCompatibleDC(target)),
+    TileBlock(HDC source, const BITMAP& info, int tileW, int tileH)
+        : dc(CreateCompatibleDC(nullptr)),
           width(tileW * ((kSide + tileW - 1) / tileW)),
           height(tileH * ((kSide + tileH - 1) / tileH)) {
-        bitmap = CreateCompatibleBitmap(target, width, height);
+        BITMAPINFO format = {};
+        format.bmiHeader.biSize = sizeof(format.bmiHeader);
+        format.bmiHeader.biWidth = width;
+        format.bmiHeader.biHeight = -height;
+        format.bmiHeader.biPlanes = 1;
+        format.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        bitmap = CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (!bitmap) return;
         old = SelectObject(dc, bitmap);
         StretchBlt(dc, 0, 0, tileW, tileH, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
         for (int w = tileW; w < width; w *= 2) BitBlt(dc, w, 0, std::min(w, width - w), tileH, dc, 0, 0, SRCCOPY);
         for (int h = tileH; h < height; h *= 2) BitBlt(dc, 0, h, width, std::min(h, height - h), dc, 0, 0, SRCCOPY);
     }
     ~TileBlock() {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
+        if (old) SelectObject(dc, old);
+        if (bitmap) DeleteObject(bitmap);
         DeleteDC(dc);
     }
     TileBlock(const TileBlock&) = delete;
     TileBlock& operator=(const TileBlock&) = delete;
 };
 
-void DrawPicture(HDC dc, HDC source, const PictureState& picture, const RECT& rect, bool tiled, const RECT& clip) {
+void HtmlDocument::DrawPicture(HDC dc, HDC source, int index, const RECT& rect, bool tiled, const RECT& clip) const {
+    const PictureState& picture = pictures_[index];
     BITMAP info = {};
     if (!GetObjectW(picture.bitmap, sizeof(info), &info) || info.bmWidth <= 0 || info.bmHeight <= 0) return;
     HGDIOBJ old = SelectObject(source, picture.bitmap);
@@ -187,38 +249,39 @@ void DrawPicture(HDC dc, HDC source, const PictureState& picture, const RECT& re
         int tileH = picture.height > 0 ? picture.height : info.bmHeight;
         RECT area;
         if (IntersectRect(&area, &rect, &clip)) {
-            std::unique_ptr<TileBlock> block;
-            if (TileBlock::Wanted(tileW, tileH)) block = std::make_unique<TileBlock>(dc, source, info, tileW, tileH);
-            int stepW = block ? block->width : tileW, stepH = block ? block->height : tileH;
-            int saved = SaveDC(dc);
-            IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
-            int firstY = rect.top + (area.top - rect.top) / stepH * stepH;
-            int firstX = rect.left + (area.left - rect.left) / stepW * stepW;
-            for (int y = firstY; y < area.bottom; y += stepH) {
-                for (int x = firstX; x < area.right; x += stepW) {
-                    if (block) BitBlt(dc, x, y, stepW, stepH, block->dc, 0, 0, SRCCOPY);
-                    else StretchBlt(dc, x, y, tileW, tileH, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-                }
+            const TileBlock* block = nullptr;
+            if (TileBlock::Wanted(tileW, tileH)) {
+                std::unique_ptr<TileBlock>& kept = tiles_[index];
+                if (!kept) kept = std::make_unique<TileBlock>(source, info, tileW, tileH);
+                if (kept->bitmap) block = kept.get();
             }
-            RestoreDC(dc, saved);
+            if (block) {
+                FillRegion(dc, area, rect, block->width, block->height,
+                           [&](int x, int y) { BitBlt(dc, x, y, block->width, block->height, block->dc, 0, 0, SRCCOPY); });
+            } else {
+                FillRegion(dc, area, rect, tileW, tileH, [&](int x, int y) {
+                    StretchBlt(dc, x, y, tileW, tileH, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+                });
+            }
         }
     }
     SelectObject(source, old);
 }
-
-}  // namespace
 
 void HtmlDocument::Paint(HDC dc, const RECT& clip, int scrollY) const {
     FillSolid(dc, clip, list_.background);
     if (!fonts_) return;
     int oldMode = SetBkMode(dc, TRANSPARENT);
     HGDIOBJ oldFont = nullptr;
+    int selectedFont = -1;
+    COLORREF textColor = kNoColor;
     HDC source = nullptr;
-    for (const auto& item : list_.items) {
+    list_.itemBands.ForEach(static_cast<long long>(clip.top) + scrollY, static_cast<long long>(clip.bottom) + scrollY, [&](size_t index) {
+        const PaintItem& item = list_.items[index];
         RECT rect = item.rect;
         OffsetRect(&rect, 0, -scrollY);
         RECT visible;
-        if (!IntersectRect(&visible, &rect, &clip)) continue;
+        if (!IntersectRect(&visible, &rect, &clip)) return;
         switch (item.kind) {
             case PaintItem::Fill:
                 FillSolid(dc, visible, item.color);
@@ -238,9 +301,16 @@ void HtmlDocument::Paint(HDC dc, const RECT& clip, int scrollY) const {
                 break;
             }
             case PaintItem::Text: {
-                HGDIOBJ previous = SelectObject(dc, fonts_->Handle(item.font));
-                if (!oldFont) oldFont = previous;
-                SetTextColor(dc, item.color);
+                // Selecting a font is dear: lines in one font keep it.
+                if (item.font != selectedFont) {
+                    HGDIOBJ previous = SelectObject(dc, fonts_->Handle(item.font));
+                    if (!oldFont) oldFont = previous;
+                    selectedFont = item.font;
+                }
+                if (item.color != textColor) {
+                    SetTextColor(dc, item.color);
+                    textColor = item.color;
+                }
                 const std::wstring_view text = list_.TextOf(item);
                 ExtTextOutW(dc, rect.left, rect.top, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
                 break;
@@ -250,7 +320,7 @@ void HtmlDocument::Paint(HDC dc, const RECT& clip, int scrollY) const {
                 const PictureState* picture = item.picture >= 0 ? &pictures_[item.picture] : nullptr;
                 if (picture && picture->answered && picture->bitmap) {
                     if (!source) source = CreateCompatibleDC(dc);
-                    DrawPicture(dc, source, *picture, rect, item.tiled, clip);
+                    DrawPicture(dc, source, item.picture, rect, item.tiled, clip);
                 } else if (!item.tiled) {
                     FillSolid(dc, visible, RGB(200, 200, 200));
                     SetBkMode(dc, TRANSPARENT);
@@ -258,7 +328,7 @@ void HtmlDocument::Paint(HDC dc, const RECT& clip, int scrollY) const {
                 break;
             }
         }
-    }
+    });
     if (source) DeleteDC(source);
     if (oldFont) SelectObject(dc, oldFont);
     SetBkMode(dc, oldMode);
@@ -266,10 +336,12 @@ void HtmlDocument::Paint(HDC dc, const RECT& clip, int scrollY) const {
 
 const std::wstring* HtmlDocument::LinkAt(int x, int y) const {
     POINT point = {x, y};
-    for (const auto& area : list_.areas) {
-        if (PtInRect(&area.rect, point)) return &list_.links[area.link];
-    }
-    return nullptr;
+    const std::wstring* link = nullptr;
+    list_.areaBands.ForEach(y, static_cast<long long>(y) + 1, [&](size_t index) {
+        const LinkArea& area = list_.areas[index];
+        if (!link && PtInRect(&area.rect, point)) link = &list_.links[area.link];
+    });
+    return link;
 }
 
 namespace {
@@ -286,14 +358,15 @@ const HtmlNode* HtmlDocument::ElementAt(int x, int y) const {
     POINT point = {x, y};
     const HtmlNode* deepest = nullptr;
     size_t deepestDepth = 0;
-    for (const auto& box : list_.boxes) {
-        if (!PtInRect(&box.rect, point)) continue;
+    list_.boxBands.ForEach(y, static_cast<long long>(y) + 1, [&](size_t index) {
+        const ElementBox& box = list_.boxes[index];
+        if (!PtInRect(&box.rect, point)) return;
         const size_t depth = Depth(box.element);
         if (depth > deepestDepth) {
             deepest = box.element;
             deepestDepth = depth;
         }
-    }
+    });
     return deepest;
 }
 

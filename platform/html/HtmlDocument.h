@@ -29,11 +29,19 @@ public:
     // rules are asked again at each layout). Pictures start unanswered.
     void Load(const std::wstring& source, int dpi);
     bool Empty() const { return !tree_.body; }
+    // The page was longer or dearer than a document may be: its end was
+    // left out and a mark ends it.
+    bool Truncated() const { return tree_.truncated; }
 
-    // Every <img> src and CSS url() of the document, in document order.
+    // Every distinct <img> src and CSS url() of the document, in document
+    // order. A layout whose view brings other @media rules to hold may add
+    // pictures at the end; the ones listed keep their places.
     const std::vector<PictureState>& Pictures() const { return pictures_; }
-    // The picture's bitmap (borrowed) and its size in device pixels.
-    void SetPicture(size_t index, HBITMAP bitmap, int width, int height);
+    // The index of the picture of that source, or -1.
+    int FindPicture(const std::wstring& source) const;
+    // The picture's bitmap (borrowed) and its size in device pixels; true
+    // when the document must be laid out again to show it.
+    bool SetPicture(size_t index, HBITMAP bitmap, int width, int height);
 
     // zoomLevel 0 keeps the styled font sizes.
     void Layout(int width, int viewHeight, int zoomLevel);
@@ -58,9 +66,17 @@ public:
     const DisplayList& Display() const { return list_; }
 
 private:
+    struct TileBlock;
+    void DrawPicture(HDC dc, HDC source, int index, const RECT& rect, bool tiled, const RECT& clip) const;
+    // Lists the pictures the styled tree names; known sources keep their index.
+    void CollectPictures();
     void CollectPictures(const HtmlNode& node);
-    void ComputeStyles(const StyleContext& context);
-    void StyleChildren(HtmlNode& parent, const StyleContext& context);
+    int PictureOf(const std::wstring& source);
+    void ComputeStyles(StyleContext& context);
+    void StyleChildren(HtmlNode& parent, StyleContext& context);
+    // Leaves out the parent's children after previous (all of them when
+    // null) and everything after the parent: the page ends there.
+    void CutAfter(HtmlNode& parent, HtmlNode* previous);
     // Styles again after the view changed which @media rules hold.
     void Restyle();
 
@@ -69,8 +85,13 @@ private:
     CssStyleSheet defaults_;
     CssStyleSheet author_;
     StyleMap styles_;
+    AncestorKeys ancestors_;  // of the element being styled
+    StyleBudget styleBudget_{0};
     std::unordered_map<const HtmlNode*, int> imagePictures_;
     std::vector<PictureState> pictures_;
+    std::unordered_map<std::wstring, int> pictureBySource_;
+    // The tile blocks of tiled pictures, by picture, made at their first paint.
+    mutable std::unordered_map<int, std::unique_ptr<TileBlock>> tiles_;
     std::unique_ptr<HtmlFonts> fonts_;
     int fontsZoom_ = 0;
     int dpi_ = 96;

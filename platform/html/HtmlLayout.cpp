@@ -44,10 +44,34 @@ DisplayList Layouter::Run(int width) {
     int pending = 0;
     int bottom = OwnFloats([&] {
         int end = LayoutBlock(*in_.body, 0, 0, std::max(width, 1), pending, TextAlign::Left);
-        return end > 0 ? end + pending : 0;
+        return end > 0 ? ClampCoordinate(static_cast<long long>(end) + std::max(pending, 0)) : 0;
     });
-    out_.height = bottom;
+    // Negative margins may pull the body's end up, never the page's end
+    // above what is drawn.
+    long long height = bottom;
+    for (const PaintItem& item : out_.items) height = std::max<long long>(height, item.rect.bottom);
+    out_.height = ClampCoordinate(height);
+    if (in_.truncated) MarkTheCut(std::max(width, 1));
+    if (!out_.items.empty()) out_.itemBands.Build(&out_.items[0].rect, out_.items.size(), sizeof(PaintItem), out_.height);
+    if (!out_.areas.empty()) out_.areaBands.Build(&out_.areas[0].rect, out_.areas.size(), sizeof(LinkArea), out_.height);
+    if (!out_.boxes.empty()) out_.boxBands.Build(&out_.boxes[0].rect, out_.boxes.size(), sizeof(ElementBox), out_.height);
     return std::move(out_);
+}
+
+// A page cut short ends with an ellipsis, centred on a line of its own.
+void Layouter::MarkTheCut(int width) {
+    const std::wstring_view mark = L"\u2026";
+    const int font = FontOf(*in_.body);
+    const int markWidth = in_.fonts->Width(font, mark.data(), static_cast<int>(mark.size()));
+    const int lineHeight = in_.fonts->Metrics(font).height;
+    PaintItem item;
+    item.kind = PaintItem::Text;
+    item.font = font;
+    item.color = RGB(128, 128, 128);
+    const int left = std::max((width - markWidth) / 2, 0);
+    item.rect = {left, out_.height, left + markWidth, ClampCoordinate(static_cast<long long>(out_.height) + lineHeight)};
+    if (AddRunText(item, mark, false)) out_.items.push_back(item);
+    out_.height = item.rect.bottom;
 }
 
 // An inline element that holds a block is laid out as a block itself.
@@ -217,11 +241,13 @@ void Layouter::PaintDecorations(const Line& line, const InlinePieces& pieces, in
     for (const auto& item : line.items) {
         for (int d = pieces[item.piece].decoration; d >= 0; d = decorations_[d].outer) {
             auto span = std::find_if(spans.begin(), spans.end(), [&](const LineDecoration& s) { return s.decoration == d; });
+            const int itemLeft = ClampCoordinate(left + item.x);
+            const int itemRight = ClampCoordinate(left + item.x + item.width);
             if (span == spans.end()) {
-                spans.push_back({d, left + item.x, left + item.x + item.width});
+                spans.push_back({d, itemLeft, itemRight});
             } else {
-                span->left = std::min(span->left, left + item.x);
-                span->right = std::max(span->right, left + item.x + item.width);
+                span->left = std::min(span->left, itemLeft);
+                span->right = std::max(span->right, itemRight);
             }
         }
     }
@@ -272,8 +298,8 @@ void Layouter::FinishLine(Line& line, const InlinePieces& pieces, int breakFont,
         ascent = m.ascent;
         descent = m.descent;
     }
-    int used = line.width - line.trailing;
-    int offset = align == TextAlign::Center ? (width - used) / 2 : align == TextAlign::Right ? width - used : 0;
+    long long used = line.width - line.trailing;
+    long long offset = align == TextAlign::Center ? (width - used) / 2 : align == TextAlign::Right ? width - used : 0;
     if (offset < 0) offset = 0;
     int baseline = ClampCoordinate(static_cast<long long>(y) + ascent);
     if (firstBaseline_ == kNoBaseline) firstBaseline_ = baseline;
@@ -283,21 +309,23 @@ void Layouter::FinishLine(Line& line, const InlinePieces& pieces, int breakFont,
     for (const auto& item : line.items) {
         const InlinePiece& piece = pieces[item.piece];
         if (piece.kind == InlinePiece::Gap) continue;
-        int left = x + offset + item.x;
+        int left = ClampCoordinate(x + offset + item.x);
+        int right = ClampCoordinate(left + item.width);
         int pieceBaseline = baseline - piece.shift;
         PaintItem paint;
         if (piece.kind == InlinePiece::Image) {
             paint.kind = PaintItem::Picture;
             paint.picture = piece.picture;
-            paint.rect = {left, pieceBaseline - piece.height, left + piece.width, pieceBaseline};
+            paint.rect = {left, pieceBaseline - piece.height, ClampCoordinate(static_cast<long long>(left) + piece.width),
+                          pieceBaseline};
         } else {
             const FontMetrics& m = in_.fonts->Metrics(piece.font);
             paint.kind = PaintItem::Text;
             paint.font = piece.font;
             paint.color = piece.color;
-            paint.rect = {left, pieceBaseline - m.ascent, left + item.width, pieceBaseline + m.descent};
+            paint.rect = {left, pieceBaseline - m.ascent, right, pieceBaseline + m.descent};
         }
-        const RECT lineBox = {left, y, left + item.width, y + ascent + descent};
+        const RECT lineBox = {left, y, right, y + ascent + descent};
         if (piece.link >= 0) out_.areas.push_back({lineBox, piece.link});
         if (piece.element) out_.boxes.push_back({lineBox, piece.element});
         const bool shown = paint.kind == PaintItem::Picture
@@ -694,8 +722,11 @@ int Layouter::LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pe
         fill.kind = PaintItem::Fill;
         fill.color = RGB(160, 160, 160);
         int w = style.width.Resolve(width, width - m[1] - m[3]);
-        int left = x + m[3] + (style.textAlign == TextAlign::Center || parentAlign == TextAlign::Center ? (width - m[1] - m[3] - w) / 2 : 0);
-        fill.rect = {left, top, left + w, top + thickness};
+        int left = ClampCoordinate(static_cast<long long>(x) + m[3] +
+                                   (style.textAlign == TextAlign::Center || parentAlign == TextAlign::Center
+                                        ? (static_cast<long long>(width) - m[1] - m[3] - w) / 2
+                                        : 0));
+        fill.rect = {left, top, ClampCoordinate(static_cast<long long>(left) + w), top + thickness};
         out_.items.push_back(fill);
         out_.boxes.push_back({fill.rect, &node});
         pending = m[2];
@@ -703,9 +734,11 @@ int Layouter::LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pe
         --depth_;
         return ClampCoordinate(static_cast<long long>(top) + thickness);
     }
-    int boxX = x + m[3];
+    // Horizontal sums, as vertical ones, are taken in 64 bits and clamped.
+    int boxX = ClampCoordinate(static_cast<long long>(x) + m[3]);
+    const int innerWidth = ClampCoordinate(static_cast<long long>(width) - m[1] - m[3]);
     if (node.tag == L"img") {
-        const int bottom = LayoutBlockPicture(node, boxX, top, width - m[1] - m[3], p);
+        const int bottom = LayoutBlockPicture(node, boxX, top, innerWidth, p);
         pending = m[2];
         link_ = saved;
         --depth_;
@@ -715,16 +748,19 @@ int Layouter::LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pe
     // content as a block does.
     if (LaysOutAsTable(node)) {
         // A table stands beside the floats, not under them.
-        const std::pair<int, int> range = FreeRange(top, x + m[3], width - m[1] - m[3]);
+        const std::pair<int, int> range = FreeRange(top, boxX, innerWidth);
         int height = LayoutTable(node, style, range.first, top, range.second, parentAlign);
         pending = m[2];
         link_ = saved;
         --depth_;
         return ClampCoordinate(static_cast<long long>(top) + height);
     }
-    int boxWidth = std::max(style.width.IsAuto() ? width - m[1] - m[3] : style.width.Resolve(width), 0);
+    int boxWidth = std::max(style.width.IsAuto() ? innerWidth : style.width.Resolve(width), 0);
     if (!style.maxWidth.IsAuto()) boxWidth = std::min(boxWidth, std::max(style.maxWidth.Resolve(width), 0));
-    if (!style.width.IsAuto() && parentAlign == TextAlign::Center) boxX = x + (width - boxWidth) / 2;
+    if (!style.width.IsAuto() && parentAlign == TextAlign::Center) {
+        boxX = ClampCoordinate(x + (static_cast<long long>(width) - boxWidth) / 2);
+    }
+    const int boxRight = ClampCoordinate(static_cast<long long>(boxX) + boxWidth);
     size_t background = ReserveBackground(style);
     // A frame lies inside the box, round its padding.
     const int frame = style.border;
@@ -736,15 +772,16 @@ int Layouter::LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pe
     const bool listItem = style.display == Display::ListItem;
     FirstLine firstLine;
     if (listItem) firstLineWaiters_.push_back(&firstLine);
-    int contentBottom = LayoutChildren(node, boxX + p[3], contentTop, std::max(boxWidth - p[1] - p[3], 0), childPending);
+    const int contentX = ClampCoordinate(static_cast<long long>(boxX) + p[3]);
+    int contentBottom = LayoutChildren(node, contentX, contentTop, std::max(boxWidth - p[1] - p[3], 0), childPending);
     if (listItem && !firstLineWaiters_.empty() && firstLineWaiters_.back() == &firstLine) firstLineWaiters_.pop_back();
     contentBottom += childPending;
     int bottom = ClampCoordinate(static_cast<long long>(contentBottom) + p[2]);
     int minHeight = style.height.unit == Length::Percent ? style.height.Resolve(in_.viewHeight)
                                                          : style.height.Resolve(0, 0);
     if (bottom - top < minHeight) bottom = ClampCoordinate(static_cast<long long>(top) + minHeight);
-    if (listItem) Marker(node, style, boxX + p[3], contentTop, firstLine);
-    const RECT box = {boxX, top, boxX + boxWidth, bottom};
+    if (listItem) Marker(node, style, contentX, contentTop, firstLine);
+    const RECT box = {boxX, top, boxRight, bottom};
     SetBackground(style, background, box);
     Frame(box, frame, style.borderColor);
     out_.boxes.push_back({box, &node});
@@ -875,6 +912,9 @@ void DisplayList::Clear() {
     links.clear();
     height = 0;
     background = RGB(255, 255, 255);
+    itemBands.Clear();
+    areaBands.Clear();
+    boxBands.Clear();
 }
 
 void DisplayList::ReleaseUnused() {
@@ -888,6 +928,9 @@ void DisplayList::ReleaseUnused() {
     trim(areas);
     trim(boxes);
     trim(links);
+    itemBands.ReleaseUnused();
+    areaBands.ReleaseUnused();
+    boxBands.ReleaseUnused();
 }
 
 DisplayList LayoutDocument(const LayoutInput& input, int width, DisplayList storage) {

@@ -3,6 +3,7 @@
 // repaint never lays anything out again.
 #pragma once
 
+#include "platform/html/BandIndex.h"
 #include "platform/html/HtmlFonts.h"
 #include "platform/html/HtmlNode.h"
 #include "platform/html/HtmlStyle.h"
@@ -22,6 +23,9 @@ namespace html {
 // borrowed: whoever answered the picture owns it.
 struct PictureState {
     std::wstring source;  // an <img> src, or a CSS url() as written
+    // An <img> of it takes its width or height from the picture, so that
+    // its answer changes the layout; backgrounds and sized images do not.
+    bool sizesLayout = false;
     bool answered = false;
     HBITMAP bitmap = nullptr;
     int width = 0;   // device pixels
@@ -66,6 +70,8 @@ struct DisplayList {
     std::vector<std::wstring> links;
     int height = 0;  // 0 when nothing was laid out
     COLORREF background = RGB(255, 255, 255);
+    // Which items, areas and boxes lie where, filed once laid out.
+    BandIndex itemBands, areaBands, boxBands;
 
     std::wstring_view TextOf(const PaintItem& item) const {
         return std::wstring_view(text).substr(item.textStart, item.textLength);
@@ -94,6 +100,7 @@ struct LayoutInput {
     // that large instead of doubling (and copying) their way up.
     size_t nodes;
     size_t textLength;
+    bool truncated;  // the page was cut: its end gets a mark
 };
 
 // The list is laid out in the storage given, an earlier list that is no

@@ -77,7 +77,9 @@ private:
 };
 
 // An element's attributes, names lower case. An element without any, as
-// most are, keeps a null pointer instead of an empty vector.
+// most are, keeps a null pointer instead of an empty vector. Many are found
+// by name in log time once indexed: rules and descendants ask an element
+// for its class and id over and over.
 class Attributes {
 public:
     using Attribute = std::pair<std::wstring, std::wstring>;
@@ -87,19 +89,29 @@ public:
     Attributes(Attributes&&) = default;
     Attributes& operator=(Attributes&&) = default;
 
-    bool empty() const { return !list_ || list_->empty(); }
-    size_t size() const { return list_ ? list_->size() : 0; }
-    const_iterator begin() const { return list_ ? list_->cbegin() : const_iterator(); }
-    const_iterator end() const { return list_ ? list_->cend() : const_iterator(); }
-    void clear() { list_.reset(); }
+    bool empty() const { return !data_ || data_->list.empty(); }
+    size_t size() const { return data_ ? data_->list.size() : 0; }
+    const_iterator begin() const { return data_ ? data_->list.cbegin() : const_iterator(); }
+    const_iterator end() const { return data_ ? data_->list.cend() : const_iterator(); }
+    void clear() { data_.reset(); }
+    // Appends; Index files what was added.
     void Add(std::wstring name, std::wstring value);
-    // Hands the attributes over one at a time (the body takes those of
-    // later <body> tags).
-    std::vector<Attribute> Release();
+    void Index();
+    // Takes those of other whose names it lacks, and files them (the body
+    // takes the attributes of later <body> tags).
+    void Merge(Attributes&& other);
+    // The value of the name, or null.
+    const std::wstring* Find(const wchar_t* name) const;
     bool operator==(const Attributes& other) const;
 
 private:
-    std::unique_ptr<std::vector<Attribute>> list_;
+    static constexpr size_t kLinear = 8;  // fewer are looked through in order
+    struct Data {
+        std::vector<Attribute> list;     // in source order
+        std::vector<uint32_t> byName;    // list's indexes sorted by name, once indexed
+    };
+    bool Indexed() const { return data_->byName.size() == data_->list.size(); }
+    std::unique_ptr<Data> data_;
 };
 
 // A node keeps its children as a first child and sibling links rather than
@@ -195,6 +207,7 @@ struct HtmlTree {
     HtmlNode* body = nullptr;  // in nodes
     std::wstring styleText;
     std::vector<std::wstring> styleSheetLinks;
+    bool truncated = false;  // the page was cut short of its end
 
     // Empties the tree for another document, its pools' blocks kept.
     void Reset();
@@ -205,5 +218,11 @@ struct HtmlTree {
 // How deep elements may nest; deeper ones are added to the deepest allowed
 // element, so that no recursion over the tree can exhaust the stack.
 constexpr size_t kMaxNesting = 200;
+
+// What one document may cost on the UI thread, whatever its source sends:
+// the characters read and the nodes built. Past either the rest of the page
+// is left out, and the page ends with a mark that shows it was cut.
+constexpr size_t kMaxSourceCharacters = size_t(4) << 20;
+constexpr size_t kMaxNodes = 250000;
 
 }  // namespace html

@@ -10,28 +10,69 @@
 
 namespace html {
 
-const std::wstring* HtmlNode::Attribute(const wchar_t* name) const {
-    for (const auto& attribute : attributes) {
-        if (attribute.first == name) return &attribute.second;
-    }
-    return nullptr;
-}
+const std::wstring* HtmlNode::Attribute(const wchar_t* name) const { return attributes.Find(name); }
 
 void Attributes::Add(std::wstring name, std::wstring value) {
-    if (!list_) list_ = std::make_unique<std::vector<Attribute>>();
-    list_->emplace_back(std::move(name), std::move(value));
+    if (!data_) data_ = std::make_unique<Data>();
+    data_->list.emplace_back(std::move(name), std::move(value));
 }
 
-std::vector<Attributes::Attribute> Attributes::Release() {
-    std::vector<Attribute> released;
-    if (list_) released.swap(*list_);
-    list_.reset();
-    return released;
+void Attributes::Index() {
+    if (!data_) return;
+    std::vector<uint32_t>& byName = data_->byName;
+    byName.clear();
+    if (data_->list.size() <= kLinear) return;
+    for (size_t i = 0; i < data_->list.size(); ++i) byName.push_back(static_cast<uint32_t>(i));
+    const auto& list = data_->list;
+    std::stable_sort(byName.begin(), byName.end(), [&](uint32_t a, uint32_t b) { return list[a].first < list[b].first; });
+}
+
+void Attributes::Merge(Attributes&& other) {
+    if (other.empty()) return;
+    if (!data_) data_ = std::make_unique<Data>();
+    if (!Indexed()) Index();
+    other.Index();
+    // Found before any is added, so that the look-ups use the index.
+    std::vector<Attribute*> taken;
+    for (Attribute& attribute : other.data_->list) {
+        if (!Find(attribute.first.c_str())) taken.push_back(&attribute);
+    }
+    if (taken.empty()) return;
+    const size_t before = data_->list.size();
+    for (Attribute* attribute : taken) data_->list.push_back(std::move(*attribute));
+    if (data_->list.size() <= kLinear) return;
+    if (data_->byName.size() != before) {
+        Index();
+        return;
+    }
+    // The new names merged into the filed ones: linear, not a sort of all.
+    auto& list = data_->list;
+    auto byName = [&](uint32_t a, uint32_t b) { return list[a].first < list[b].first; };
+    std::vector<uint32_t>& order = data_->byName;
+    for (size_t i = before; i < list.size(); ++i) order.push_back(static_cast<uint32_t>(i));
+    std::sort(order.begin() + before, order.end(), byName);
+    std::inplace_merge(order.begin(), order.begin() + before, order.end(), byName);
+}
+
+const std::wstring* Attributes::Find(const wchar_t* name) const {
+    if (!data_) return nullptr;
+    const auto& list = data_->list;
+    if (list.size() <= kLinear || !Indexed()) {
+        for (const auto& attribute : list) {
+            if (attribute.first == name) return &attribute.second;
+        }
+        return nullptr;
+    }
+    const auto& order = data_->byName;
+    auto found = std::lower_bound(order.begin(), order.end(), name,
+                                  [&](uint32_t i, const wchar_t* wanted) { return list[i].first.compare(wanted) < 0; });
+    if (found == order.end() || list[*found].first != name) return nullptr;
+    return &list[*found].second;
 }
 
 bool Attributes::operator==(const Attributes& other) const {
     if (empty() || other.empty()) return empty() == other.empty();
-    return *list_ == *other.list_;
+    return data_->list == other.data_->list;
 }
 
 HtmlNode* NodePool::New() {
@@ -104,6 +145,7 @@ void HtmlTree::Reset() {
     body = nullptr;
     styleText.clear();
     styleSheetLinks.clear();
+    truncated = false;
 }
 
 void HtmlTree::ReleaseUnused() {
@@ -211,8 +253,11 @@ wchar_t Lower(wchar_t c) {
 class Parser {
 public:
     Parser(const std::wstring& source, HtmlTree storage)
-        : p_(source.data()), end_(source.data() + source.size()), tree_(std::move(storage)) {
+        : p_(source.data()),
+          end_(source.data() + std::min(source.size(), kMaxSourceCharacters)),
+          tree_(std::move(storage)) {
         tree_.Reset();
+        tree_.truncated = source.size() > kMaxSourceCharacters;
         tree_.body = tree_.nodes.New();
         const KnownTag& body = Known(L"body");
         tree_.body->tag = body.name;
@@ -221,6 +266,10 @@ public:
 
     HtmlTree Run() {
         while (p_ < end_) {
+            if (tree_.nodes.Count() >= kMaxNodes) {
+                tree_.truncated = true;
+                break;
+            }
             if (*p_ == L'<' && p_ + 1 < end_) {
                 wchar_t next = p_[1];
                 if (next == L'!' || next == L'?') {
@@ -358,6 +407,7 @@ private:
         ReadName(tagName_);
         node.attributes.clear();
         ReadAttributes(node);
+        node.attributes.Index();
         const std::wstring& tag = tagName_;
         const KnownTag& known = Known(tag);
         const unsigned kinds = known.kinds;
@@ -379,11 +429,7 @@ private:
         inHead_ = false;
         if (kinds & kHtml) return;
         if (kinds & kBody) {  // its attributes go to the one body
-            for (auto& attribute : node.attributes.Release()) {
-                if (!tree_.body->Attribute(attribute.first.c_str())) {
-                    tree_.body->attributes.Add(std::move(attribute.first), std::move(attribute.second));
-                }
-            }
+            tree_.body->attributes.Merge(std::move(node.attributes));
             return;
         }
         ImplyEndTags(kinds);

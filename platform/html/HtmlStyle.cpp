@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <iterator>
+#include <string_view>
 
 namespace html {
 
@@ -189,17 +190,27 @@ bool IsFixedPitchFamily(const std::wstring& lowerFamily) {
 // A family list as CSS and <font face> write it: its first family names the
 // face; when that or a later one is fixed-pitch (the generic "monospace"
 // among them), a missing face falls back to a fixed-pitch one, as a browser
-// moves on to the next family.
+// moves on to the next family. A face name is cut where GDI stops reading
+// it, and only the first few families are read: no device has a face
+// further down a list, and a style then costs the same whatever the list.
 void ApplyFontFamily(FontKey& font, const std::wstring& list) {
+    constexpr size_t kFamiliesRead = 32;
+    constexpr size_t kFaceLength = LF_FACESIZE - 1;
+    const std::wstring_view text(list);
     bool first = true;
     bool monospace = false;
-    for (std::wstring family : SplitCssList(list)) {
+    size_t start = 0;
+    for (size_t read = 0; read < kFamiliesRead && start <= text.size(); ++read) {
+        size_t comma = text.find(L',', start);
+        if (comma == std::wstring_view::npos) comma = text.size();
+        std::wstring_view family = text.substr(start, comma - start);
+        start = comma + 1;
         size_t a = family.find_first_not_of(L" \t\"'"), b = family.find_last_not_of(L" \t\"'");
-        if (a == std::wstring::npos) continue;
-        family = family.substr(a, b - a + 1);
-        std::wstring lower = LowerCss(family);
+        if (a == std::wstring_view::npos) continue;
+        family = family.substr(a, std::min(b - a + 1, kFaceLength));
+        const std::wstring lower = LowerCss(std::wstring(family));
         monospace = monospace || IsFixedPitchFamily(lower);
-        if (first) font.family = lower == L"monospace" ? L"Courier New" : family;
+        if (first) font.family = lower == L"monospace" ? std::wstring(L"Courier New") : std::wstring(family);
         first = false;
     }
     if (!first) font.monospace = monospace;
@@ -258,7 +269,7 @@ void ApplyBorder(ComputedStyle& style, const std::wstring& property, const std::
 
 void ApplyDeclaration(ComputedStyle& style, const ComputedStyle& parent, const CssDeclaration& d, int dpi) {
     const std::wstring& p = d.property;
-    std::wstring v = LowerCss(d.value);
+    const std::wstring& v = d.lower;
     int em = style.font.size;
     Length length;
     if (p == L"font-family") {
@@ -453,8 +464,8 @@ void ApplyAttributes(const HtmlNode& element, ComputedStyle& style, int dpi) {
 
 MatchedRules MatchRules(const HtmlNode& element, const StyleContext& context) {
     MatchedRules rules;
-    context.defaults->Match(element, rules.defaults);
-    if (context.author) context.author->Match(element, rules.author);
+    context.defaults->Match(element, context.ancestors, context.budget, rules.defaults);
+    if (context.author) context.author->Match(element, context.ancestors, context.budget, rules.author);
     return rules;
 }
 
@@ -477,11 +488,11 @@ ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent,
     if (base.framesCells && (element.tag == L"td" || element.tag == L"th")) style.border = (context.dpi + 48) / 96;
 
     for (const CssRule* rule : rules.defaults) {
-        for (const auto& d : rule->declarations) ApplyDeclaration(style, base, d, context.dpi);
+        for (const auto& d : *rule->declarations) ApplyDeclaration(style, base, d, context.dpi);
     }
     ApplyAttributes(element, style, context.dpi);
     for (const CssRule* rule : rules.author) {
-        for (const auto& d : rule->declarations) ApplyDeclaration(style, base, d, context.dpi);
+        for (const auto& d : *rule->declarations) ApplyDeclaration(style, base, d, context.dpi);
     }
     if (const std::wstring* inlineStyle = element.Attribute(L"style")) {
         for (const auto& d : ParseDeclarations(*inlineStyle)) ApplyDeclaration(style, base, d, context.dpi);

@@ -87,6 +87,8 @@ struct StyleContext {
     const CssStyleSheet* defaults;
     const CssStyleSheet* author;
     int dpi;
+    const AncestorKeys* ancestors = nullptr;  // of the element styled; null: read from the tree
+    StyleBudget* budget = nullptr;            // charged for matching, when given
 };
 
 // The rules of both sheets that match an element, weakest first. With its

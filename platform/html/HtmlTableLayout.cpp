@@ -24,11 +24,15 @@ bool Layouter::LaysOutAsTable(const HtmlNode& node) const {
 
 template <typename RowVisitor>
 void Layouter::ForEachRow(const HtmlNode& table, RowVisitor&& visit) const {
+    // Columns and rows past the bounds are not laid out: a row of endless
+    // spans would otherwise count its columns past what an int holds.
     std::vector<Cell> cells;
     // Per column, how many more rows a cell from a row above takes there:
     // a row's cells go in the columns left free.
     std::vector<int> taken;
+    int rows = 0;
     auto addCells = [&](const HtmlNode& parent) {
+        if (rows == kMaxTableRows) return;
         cells.clear();
         int column = 0;
         auto skipTaken = [&] {
@@ -39,23 +43,28 @@ void Layouter::ForEachRow(const HtmlNode& table, RowVisitor&& visit) const {
             const ComputedStyle& style = StyleOf(*cell);
             if (style.display == Display::None) continue;
             skipTaken();
-            cells.push_back({cell, column, style.colspan, style.rowspan});
+            const int span = std::min(style.colspan, kMaxTableColumns - column);
+            if (span <= 0) break;
+            cells.push_back({cell, column, span, style.rowspan});
             if (style.rowspan > 1) {
-                if (taken.size() < static_cast<size_t>(column + style.colspan)) taken.resize(column + style.colspan, 0);
-                for (int c = column; c < column + style.colspan; ++c) taken[c] = style.rowspan;
+                if (taken.size() < static_cast<size_t>(column + span)) taken.resize(column + span, 0);
+                for (int c = column; c < column + span; ++c) taken[c] = style.rowspan;
             }
-            column += style.colspan;
+            column += span;
         }
-        int columns = std::max<int>(column, static_cast<int>(taken.size()));
-        for (int& rows : taken) rows = std::max(rows - 1, 0);
+        const int columns = std::max<int>(column, static_cast<int>(taken.size()));
+        for (int& left : taken) left = std::max(left - 1, 0);
         while (!taken.empty() && taken.back() == 0) taken.pop_back();
-        if (!cells.empty()) visit(static_cast<const std::vector<Cell>&>(cells), columns);
+        if (cells.empty()) return;
+        ++rows;
+        visit(static_cast<const std::vector<Cell>&>(cells), columns);
     };
     addCells(table);  // cells that stand directly in the table
     auto addRow = [&](const HtmlNode& row) {
         if (IsRow(row) && StyleOf(row).display != Display::None) addCells(row);
     };
     for (const HtmlNode* child : table.Children()) {
+        if (rows == kMaxTableRows) break;
         if (child->tag == L"tbody" || child->tag == L"thead" || child->tag == L"tfoot") {
             for (const HtmlNode* row : child->Children()) addRow(*row);
         } else {

@@ -27,6 +27,10 @@ inline int ClampCoordinate(long long value) {
 
 constexpr int kNoBaseline = INT_MIN;
 
+// The most columns and rows a table lays out; cells beyond them are left out.
+constexpr int kMaxTableColumns = 1000;
+constexpr int kMaxTableRows = 20000;
+
 struct InlinePiece {
     // Gap: an inline element's padding and frame at its start or end.
     // Float: an element taken out of the line and put at its side.
@@ -91,11 +95,13 @@ private:
     std::vector<int> softBreaks_;
 };
 
+// Positions along a line add up in 64 bits: a line that never wraps may
+// hold more than an int of pixels.
 struct LineItem {
     int piece;
     int from, to;  // Text: characters of the piece
-    int x;
-    int width;
+    long long x;
+    long long width;
     bool hyphen = false;  // the line ends here at a soft hyphen, which then shows
 };
 
@@ -114,8 +120,8 @@ private:
 
     struct Line {
         std::vector<LineItem> items;
-        int width = 0;
-        int trailing = 0;  // width of spaces at the end, not aligned
+        long long width = 0;
+        long long trailing = 0;  // width of spaces at the end, not aligned
     };
 
     struct Cell {
@@ -174,6 +180,7 @@ private:
     int OwnFloats(Layout&& layout);
 
     // HtmlLayout.cpp: blocks, inline content, lines and list markers.
+    void MarkTheCut(int width);
     bool HoldsBlock(const HtmlNode& node);
     int EnterLink(const HtmlNode& node);
     void ImageSize(const HtmlNode& img, int containerWidth, InlinePiece& piece) const;

@@ -10,12 +10,15 @@ namespace htmlite {
 
 namespace {
 
+// One byte is one character in code page 1251: no more are converted than
+// the document reads, so that a longer page is cut.
 std::wstring FromCodePage1251(const std::string& bytes) {
     if (bytes.empty()) return std::wstring();
-    const int length = MultiByteToWideChar(1251, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    const int count = static_cast<int>(std::min(bytes.size(), html::kMaxSourceCharacters + 1));
+    const int length = MultiByteToWideChar(1251, 0, bytes.data(), count, nullptr, 0);
     std::wstring text(static_cast<size_t>(std::max(length, 0)), L'\0');
     if (length > 0) {
-        MultiByteToWideChar(1251, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0], length);
+        MultiByteToWideChar(1251, 0, bytes.data(), count, &text[0], length);
     }
     return text;
 }
@@ -47,15 +50,26 @@ int LiteInstance::Load(const std::string& bytes) {
     dpi_ = standin::ScreenDpi();
     if (dpi_ <= 0) dpi_ = 96;
     document_.Load(FromCodePage1251(bytes), dpi_);
-    bitmaps_.assign(document_.Pictures().size(), nullptr);
     // Copies: a host may answer a later picture while these are asked.
     const std::vector<std::wstring> sheets = document_.StyleSheetLinks();
     for (const std::wstring& sheet : sheets) Notify(sheet, HTMLITE_DATA_STYLE, kStyleRequest);
-    for (size_t i = 0; i < document_.Pictures().size(); ++i) {
-        const std::wstring source = document_.Pictures()[i].source;
-        Notify(source, HTMLITE_DATA_IMAGE, i);
-    }
+    AskNewPictures();
     return HTMLITE_OK;
+}
+
+// The pictures listed since the last were asked for. The first layout may
+// list more than the load did: the load knows no view, and a picture named
+// only in an @media rule comes with the view that makes the rule hold.
+bool LiteInstance::AskNewPictures() {
+    bool layoutDue = false;
+    while (bitmaps_.size() < document_.Pictures().size()) {
+        const size_t picture = bitmaps_.size();
+        bitmaps_.push_back(nullptr);
+        const std::wstring source = document_.Pictures()[picture].source;
+        Notify(source, HTMLITE_DATA_IMAGE, picture);
+        layoutDue = layoutDue || document_.Pictures()[picture].answered;
+    }
+    return layoutDue;
 }
 
 uint32_t LiteInstance::Notify(const std::wstring& url, uint32_t dataType, size_t picture) {
@@ -78,6 +92,7 @@ int LiteInstance::Measure(int width, int height) {
     viewWidth_ = std::max(width, 0);
     viewHeight_ = std::max(height, 0);
     document_.Layout(viewWidth_, viewHeight_, 0);
+    if (AskNewPictures()) document_.Layout(viewWidth_, viewHeight_, 0);
     return HTMLITE_OK;
 }
 
@@ -122,14 +137,10 @@ int LiteInstance::DataReady(const wchar_t* url, const void* data, uint32_t count
         AnswerPicture(requestPicture_, data, count);
         return HTMLITE_OK;
     }
-    bool found = false;
-    for (size_t i = 0; i < document_.Pictures().size(); ++i) {
-        if (document_.Pictures()[i].source == url) {
-            AnswerPicture(i, data, count);
-            found = true;
-        }
-    }
-    return found ? HTMLITE_OK : HTMLITE_FAILED;
+    const int picture = document_.FindPicture(url);
+    if (picture < 0 || static_cast<size_t>(picture) >= bitmaps_.size()) return HTMLITE_FAILED;
+    AnswerPicture(picture, data, count);
+    return HTMLITE_OK;
 }
 
 void LiteInstance::AnswerPicture(size_t picture, const void* data, uint32_t count) {

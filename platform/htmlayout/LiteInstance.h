@@ -45,6 +45,8 @@ private:
     uint32_t Notify(const std::wstring& url, uint32_t dataType, size_t picture);
     void AnswerPicture(size_t picture, const void* data, uint32_t count);
     void DropPictures();
+    // True when an answer came that the layout has not seen.
+    bool AskNewPictures();
 
     html::HtmlDocument document_;
     std::vector<HBITMAP> bitmaps_;  // one per picture of the document, owned

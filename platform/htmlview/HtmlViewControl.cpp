@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cwchar>
 
 HtmlViewControl::HtmlViewControl(HWND frame, int dpi)
     : frame_(frame), dpi_(dpi > 0 ? dpi : 96), alive_(std::make_shared<bool>(true)) {}
@@ -36,12 +37,20 @@ LRESULT HtmlViewControl::OnViewerMessage(UINT message, WPARAM wParam, LPARAM lPa
             Clear();
             return 0;
         case DTM_ADDTEXTW:
-            if (lParam) source_ += reinterpret_cast<const wchar_t*>(lParam);
+            if (lParam) {
+                // The document reads no further than this: a longer page is
+                // cut, and the rest is never kept.
+                const size_t limit = html::kMaxSourceCharacters + 1;
+                const size_t room = limit - std::min(source_.size(), limit);
+                const wchar_t* text = reinterpret_cast<const wchar_t*>(lParam);
+                source_.append(text, wcsnlen(text, room));
+            }
             return 0;
         case DTM_ENDOFSOURCE:
             EndOfSource();
             return 0;
         case DTM_LAYOUTHEIGHT:
+            LayoutIfDue();
             return document_.Height();
         case DTM_ZOOMLEVEL:
             zoom_ = static_cast<int>(lParam) < 0 ? 0 : static_cast<int>(lParam);
@@ -68,53 +77,59 @@ void HtmlViewControl::EndOfSource() {
     std::wstring source;
     source.swap(source_);
     document_.Load(source, dpi_);
-    for (size_t i = 0; i < document_.Pictures().size(); ++i) pictures_.push_back({nextCookie_++, nullptr, false});
     scroll_ = 0;
+    // Laid out before the pictures are listed: the view decides which
+    // @media rules name pictures.
     Relayout();
+    // Cookies run on from the last document's, so that answers to its
+    // requests are told from this one's: picture i has cookie first + i.
+    firstCookie_ = nextCookie_;
+    pictures_.assign(document_.Pictures().size(), PictureSlot());
+    nextCookie_ += static_cast<uint32_t>(pictures_.size());
     // Ask for every picture in order; answers that come inside a request
     // lay the document out once, after the last request.
     std::shared_ptr<bool> alive = alive_;
-    askingPictures_ = true;
-    layoutDue_ = false;
-    std::vector<std::pair<uint32_t, std::wstring>> requests;
-    for (size_t i = 0; i < pictures_.size(); ++i) requests.emplace_back(pictures_[i].cookie, document_.Pictures()[i].source);
-    for (const auto& request : requests) {
-        Notify(NM_INLINE_IMAGE, request.second, request.first);
+    const uint32_t first = firstCookie_;
+    std::vector<std::wstring> sources;
+    for (const auto& picture : document_.Pictures()) sources.push_back(picture.source);
+    for (size_t i = 0; i < sources.size(); ++i) {
+        Notify(NM_INLINE_IMAGE, sources[i], first + static_cast<uint32_t>(i));
         if (!*alive) return;
         // A request answered with a new document: the rest are stale.
-        if (pictures_.empty() || pictures_.front().cookie != requests.front().first) break;
+        if (firstCookie_ != first) return;
     }
-    askingPictures_ = false;
-    if (layoutDue_) Relayout();
+    LayoutIfDue();
     InvalidateRect(display_, nullptr, FALSE);
 }
 
 LRESULT HtmlViewControl::SetImage(const HtmlViewImage* image) {
     if (!image) return 0;
-    auto slot = std::find_if(pictures_.begin(), pictures_.end(),
-                             [&](const PictureSlot& s) { return s.cookie == image->cookie; });
-    if (slot == pictures_.end()) {
+    const size_t index = image->cookie - firstCookie_;  // wraps round for a stale cookie
+    if (index >= pictures_.size()) {
         if (image->own && image->bitmap) DeleteObject(image->bitmap);  // a stale cookie
         return 0;
     }
-    if (slot->own && slot->bitmap && slot->bitmap != image->bitmap) DeleteObject(slot->bitmap);
-    slot->bitmap = image->bitmap;
-    slot->own = image->own != 0;
+    PictureSlot& slot = pictures_[index];
+    if (slot.own && slot.bitmap && slot.bitmap != image->bitmap) DeleteObject(slot.bitmap);
+    slot.bitmap = image->bitmap;
+    slot.own = image->own != 0;
     int width = static_cast<int>(static_cast<long long>(image->width) * dpi_ / 96);
     int height = static_cast<int>(static_cast<long long>(image->height) * dpi_ / 96);
-    document_.SetPicture(slot - pictures_.begin(), image->bitmap, width, height);
-    if (askingPictures_) {
-        layoutDue_ = true;
-    } else {
-        Relayout();
-        InvalidateRect(display_, nullptr, FALSE);
-    }
+    // Only a picture that sizes something calls for a layout, and answers
+    // that come together share one: it is done when next needed.
+    if (document_.SetPicture(index, image->bitmap, width, height)) layoutDue_ = true;
+    InvalidateRect(display_, nullptr, FALSE);
     return 1;
 }
 
 void HtmlViewControl::Relayout() {
+    layoutDue_ = false;
     document_.Layout(ClientWidth(), ClientHeight(), zoom_);
     UpdateScrollBar();
+}
+
+void HtmlViewControl::LayoutIfDue() {
+    if (layoutDue_) Relayout();
 }
 
 void HtmlViewControl::UpdateScrollBar() {
@@ -132,6 +147,7 @@ void HtmlViewControl::UpdateScrollBar() {
 }
 
 void HtmlViewControl::ScrollTo(int position) {
+    LayoutIfDue();
     int limit = std::max(0, document_.Height() - ClientHeight());
     position = std::max(0, std::min(position, limit));
     SCROLLINFO info = {};
@@ -169,6 +185,7 @@ void HtmlViewControl::OnVScroll(int code) {
 void HtmlViewControl::Paint(HDC dc, const RECT& area) {
     int w = area.right - area.left, h = area.bottom - area.top;
     if (w <= 0 || h <= 0) return;
+    LayoutIfDue();
     HDC memory = CreateCompatibleDC(dc);
     // A 32-bit DIB rather than a bitmap of the device's format: text is
     // drawn the same whatever the screen is.
@@ -211,6 +228,7 @@ void HtmlViewControl::OnPenUp(int x, int y) {
     penDown_ = false;
     int slop = 5 * dpi_ / 96;
     if (std::abs(x - penPoint_.x) > slop || std::abs(y - penPoint_.y) > slop) return;
+    LayoutIfDue();
     const std::wstring* link = document_.LinkAt(x, y + scroll_);
     if (!link) return;
     std::wstring target = *link;
@@ -237,7 +255,7 @@ LRESULT HtmlViewControl::DisplayMessage(HWND window, UINT message, WPARAM wParam
         case WM_ERASEBKGND:
             return 1;
         case WM_SIZE:
-            if (!document_.Empty() && LOWORD(lParam) != document_.LaidOutWidth()) {
+            if (layoutDue_ || (!document_.Empty() && LOWORD(lParam) != document_.LaidOutWidth())) {
                 Relayout();
             } else {
                 UpdateScrollBar();

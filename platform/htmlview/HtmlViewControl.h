@@ -30,7 +30,6 @@ public:
 
 private:
     struct PictureSlot {
-        uint32_t cookie = 0;
         HBITMAP bitmap = nullptr;
         bool own = false;
     };
@@ -39,6 +38,8 @@ private:
     void EndOfSource();
     LRESULT SetImage(const HtmlViewImage* image);
     void Relayout();
+    // Lays the document out when a picture's answer has changed it.
+    void LayoutIfDue();
     void ReleasePictures();
     void UpdateScrollBar();
     void ScrollTo(int position);
@@ -57,10 +58,10 @@ private:
     html::HtmlDocument document_;
     std::vector<PictureSlot> pictures_;  // one per picture of the document
     uint32_t nextCookie_ = 1;
+    uint32_t firstCookie_ = 1;  // of pictures_[0]
     int scroll_ = 0;
     bool penDown_ = false;
     POINT penPoint_ = {};
-    bool askingPictures_ = false;
     bool layoutDue_ = false;
     // Cleared when the control goes, so that a loop that sent a
     // notification can tell whether its window survived the answer.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -465,4 +466,94 @@ TEST(HtmlLayoutTest, ATinyBackgroundIsTiledInBlocksNotPixels) {
     EXPECT_LE(blits, 64);
     DeleteObject(dot);
 }
+}  // namespace
+
+namespace {
+
+// How many elements of the tag were laid out.
+size_t BoxesOf(const HtmlDocument& document, const wchar_t* tag) {
+    std::set<const html::HtmlNode*> elements;
+    for (const auto& box : document.Display().boxes) {
+        if (box.element->tag == tag) elements.insert(box.element);
+    }
+    return elements.size();
+}
+
+TEST(HtmlLayoutTest, ATableLaysOutBoundedColumnsAndRows) {
+    auto repeat = [](int count, const std::wstring& part) {
+        std::wstring text;
+        for (int i = 0; i < count; ++i) text += part;
+        return text;
+    };
+    struct Case {
+        std::wstring rows;
+        size_t cells;  // laid out
+    } cases[] = {
+        {L"<tr>" + repeat(1500, L"<td>x"), 1000},
+        {L"<tr>" + repeat(30, L"<td colspan=100>x"), 10},  // spans of 100 fill the columns after ten cells
+        {repeat(25000, L"<tr><td>"), 20000},
+    };
+    for (const auto& c : cases) {
+        LaidOut page(L"<table>" + c.rows + L"</table>", 96);
+        EXPECT_EQ(BoxesOf(page.document, L"td"), c.cells);
+        EXPECT_GT(page.Height(), 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HtmlLayoutTest, ANegativeBottomMarginLeavesThePageItsContent) {
+    for (const wchar_t* body : {L"<body style=\"margin-bottom:-100000px\">x", L"x<div style=\"margin-bottom:-5000px\">y</div>"}) {
+        SCOPED_TRACE(body);
+        EXPECT_GE(HeightOf(body), LineHeight(96));
+    }
+}
+
+TEST(HtmlLayoutTest, ALineWiderThanAnIntKeepsItsPiecesInOrder) {
+    // A thousand pieces of a thousand wide letters each, on one line that
+    // never wraps: some two billion pixels.
+    std::wstring pieces;
+    for (int i = 0; i < 1000; ++i) pieces += L"<b>" + std::wstring(1000, L'W') + L"</b>";
+    LaidOut page(L"<pre style=\"font-size:4800px\">" + pieces + L"</pre>", 96);
+    const auto& items = page.document.Display().items;
+    ASSERT_EQ(items.size(), 1000u);
+    LONG previous = 0;
+    for (const auto& item : items) {
+        ASSERT_GE(item.rect.left, previous);
+        ASSERT_GE(item.rect.right, item.rect.left);
+        previous = item.rect.left;
+    }
+    EXPECT_GT(items.back().rect.left, 1 << 29);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HtmlLayoutTest, EachSourceIsOnePictureAndOnlyASizingOneAsksForALayout) {
+    std::wstring many;
+    for (int i = 0; i < 500; ++i) many += L"<img src=\"same.png\">";
+    LaidOut page(many + L"<div style=\"background:url(same.png)\">x</div><img src=\"sized.png\" width=5 height=5>"
+                        L"<p style=\"background:url(back.png)\">y</p>",
+                 96);
+    const auto& pictures = page.document.Pictures();
+    ASSERT_EQ(pictures.size(), 3u);
+    EXPECT_EQ(pictures[0].source, L"same.png");
+    EXPECT_EQ(page.document.FindPicture(L"sized.png"), 1);
+    EXPECT_EQ(page.document.FindPicture(L"none.png"), -1);
+    Screen screen(10, 10);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen.dc, 4, 3);
+    EXPECT_TRUE(page.document.SetPicture(0, bitmap, 4, 3));    // sizes 500 pictures
+    EXPECT_FALSE(page.document.SetPicture(0, bitmap, 4, 3));   // the same answer again
+    EXPECT_FALSE(page.document.SetPicture(1, bitmap, 4, 3));   // its size is given
+    EXPECT_FALSE(page.document.SetPicture(2, bitmap, 4, 3));   // a background
+    page.document.Layout(kWidth, kViewHeight, 0);
+    size_t drawn = 0;
+    for (const auto& item : page.document.Display().items) drawn += item.kind == html::PaintItem::Picture && item.picture == 0;
+    EXPECT_EQ(drawn, 501u);
+    DeleteObject(bitmap);
+}
+
 }  // namespace

@@ -332,3 +332,24 @@ TEST_F(HtmlLiteTest, AnEmptyDocumentHasNoContent) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fresh instance knows no view when it loads: a background named only in
+// an @media rule that the first layout makes hold is asked for then, and
+// shown; pictures of one source are asked for once.
+TEST_F(HtmlLiteTest, APictureNamedOnlyForTheLaidOutViewIsAskedForAndShown) {
+    host_.pictures[L"wide.png"] = EncodePicture(SolidPixels(4, 4, 0xFF0000FF), PictureFormat::Png);
+    const std::string page =
+        "<html><head><style>@media (min-width:150px){div{background:url(wide.png)}}</style></head>"
+        "<body style=\"margin:0\"><img src=\"a.png\" width=2 height=2><img src=\"a.png\" width=2 height=2>"
+        "<div style=\"height:10px\"></div></body></html>";
+    HBITMAP dib = Render(page, 200);
+    ASSERT_NE(dib, nullptr);
+    const std::vector<Request> expected = {{L"a.png", HTMLITE_DATA_IMAGE}, {L"wide.png", HTMLITE_DATA_IMAGE}};
+    EXPECT_EQ(host_.requests, expected);
+    EXPECT_EQ(BitmapPixel(dib, 1, BitmapSize(dib).cy - 2), 0x0000FFu);
+    DeleteObject(dib);
+}
+
+}  // namespace

@@ -303,3 +303,18 @@ TEST_F(HtmlViewTest, ScrollBarKeysAndPainting) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HtmlViewTest, OneSourceIsAskedForOnceAndItsAnswerShowsEverywhere) {
+    std::wstring page = L"<body style=\"margin:0\">";
+    for (int i = 0; i < 300; ++i) page += L"<img src=\"same\"><br>";
+    Load(page);
+    const std::vector<Notice> asked = Of(NM_INLINE_IMAGE);
+    ASSERT_EQ(asked.size(), 1u);
+    HBITMAP picture = SolidBitmap(10, 10, RGB(0, 0, 255));
+    EXPECT_EQ(Answer(display_, asked[0].cookie, picture, 10, 10, 1), 1);
+    EXPECT_EQ(Height(), 300 * 10);
+}
+
+}  // namespace

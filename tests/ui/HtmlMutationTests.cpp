@@ -55,7 +55,7 @@ std::wstring Mutate(const std::wstring& page, std::mt19937& random) {
     auto at = [&]() { return std::uniform_int_distribution<size_t>(0, out.size())(random); };
     int steps = std::uniform_int_distribution<int>(1, 4)(random);
     for (int i = 0; i < steps; ++i) {
-        switch (std::uniform_int_distribution<int>(0, 8)(random)) {
+        switch (std::uniform_int_distribution<int>(0, 9)(random)) {
             case 0: out.resize(at()); break;
             case 1: out.insert(at(), L"<"); break;
             case 2: out.insert(at(), L"\""); break;
@@ -72,6 +72,16 @@ std::wstring Mutate(const std::wstring& page, std::mt19937& random) {
             case 7: {
                 size_t from = at(), length = std::uniform_int_distribution<size_t>(0, 200)(random);
                 out.erase(from, length);
+                break;
+            }
+            case 8: {  // margins that pull a box, or the page's end, upwards
+                const std::wstring margin = std::to_wstring(-std::uniform_int_distribution<int>(1, 100000)(random));
+                if (std::uniform_int_distribution<int>(0, 1)(random)) {
+                    // First, so that the page's own <body> does not set the style first.
+                    out.insert(0, L"<body style=\"margin:" + margin + L"px\">");
+                } else {
+                    out.insert(at(), L"<div style=\"margin:0 0 " + margin + L"px " + margin + L"px\">x</div>");
+                }
                 break;
             }
             default: {
@@ -118,11 +128,15 @@ TEST(HtmlMutationTest, DamagedPagesAreLaidOutHitAndPaintedWithoutHarm) {
     Watchdog watchdog(240000);
     std::mt19937 random(20261214);
     int laidOut = 0;
+    // One document for every round, as a viewer keeps one: each page is
+    // built in the memory of the one before, sometimes after the viewer's
+    // empty document in between.
+    html::HtmlDocument document;
     for (size_t p = 0; p < pages.size(); ++p) {
         for (int round = 0; round < 120; ++round) {
             watchdog.current = "page " + std::to_string(p) + " round " + std::to_string(round);
             const std::wstring damaged = Mutate(pages[p], random);
-            html::HtmlDocument document;
+            if (std::uniform_int_distribution<int>(0, 1)(random)) document.Load(std::wstring(), 192);
             document.Load(damaged, 192);
             for (size_t i = 0; i < document.Pictures().size(); i += 2) document.SetPicture(i, picture, 16, 16);
             document.Layout(480, 640, 0);

@@ -1,0 +1,49 @@
+// Which of a list's rectangles lie in a horizontal band of the document:
+// painting a screen and hitting a point then look at what is there, not
+// at every item of a page of a million cells.
+#pragma once
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace html {
+
+class BandIndex {
+public:
+    // Files the rects (document coordinates) of a document of that height.
+    void Build(const RECT* rects, size_t count, size_t stride, int height);
+    // Calls visit(i) once for each rect i that may meet [top, bottom),
+    // in ascending i.
+    template <typename Visit>
+    void ForEach(long long top, long long bottom, Visit&& visit) const;
+    void Clear();
+    void ReleaseUnused();
+
+private:
+    int Band(long long y) const;
+    int band_ = 1;                    // pixels of one band
+    std::vector<uint32_t> starts_;    // band b's entries are [starts_[b], starts_[b + 1])
+    std::vector<uint32_t> entries_;   // rect indexes, ascending within a band
+    mutable std::vector<uint32_t> found_;
+};
+
+template <typename Visit>
+void BandIndex::ForEach(long long top, long long bottom, Visit&& visit) const {
+    if (starts_.size() < 2 || bottom <= top) return;
+    const int first = Band(top), last = Band(bottom - 1);
+    found_.clear();
+    for (int b = first; b <= last; ++b) {
+        found_.insert(found_.end(), entries_.begin() + starts_[b], entries_.begin() + starts_[b + 1]);
+    }
+    // A rect that spans bands is filed in each: visited once, in list order.
+    if (first != last) {
+        std::sort(found_.begin(), found_.end());
+        found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
+    }
+    for (uint32_t i : found_) visit(static_cast<size_t>(i));
+}
+
+}  // namespace html
