@@ -100,6 +100,8 @@ public:
 
     // --- Shell: main window and views (ui/MainWindow.cpp, ApplicationViews.cpp)
     HWND CreateMainWindow();
+    // Until WM_QUIT; a key-up whose key-down answered a box, dialog or menu
+    // is dropped (ui/KeyUpGate.h).
     int32_t MessageLoop();
     // Create, then Deactivate, then appended; id -1 takes the view's own.
     void AddView(std::unique_ptr<CPage> view, int32_t id);

@@ -1,6 +1,7 @@
 #include "service/UpdateAll.h"
 
 #include "core/Hashes.h"
+#include "core/Lock.h"
 #include "core/ListRecords.h"
 #include "core/StringTable.h"
 #include "core/TextUtils.h"
@@ -10,6 +11,7 @@
 #include "service/CounterComparison.h"
 #include "service/DocumentQueue.h"
 #include "service/HttpClient.h"
+#include "service/HttpTransfer.h"
 #include "service/ServiceAddress.h"
 #include "service/ServiceWindow.h"
 #include "service/UpdateDispatcher.h"
@@ -30,6 +32,38 @@ const size_t kDocumentsPerBatch = 5;
 // Thrown by a stop check: the pass ends with success 0.
 struct PassCancelled {};
 
+// The transfer of the running pass's thread, so that a cancel breaks off the
+// request that the pass waits in instead of waiting for its next stop check.
+class RunningPass {
+public:
+    static RunningPass& Get() {
+        static RunningPass* const pass = new RunningPass();  // outlives any late pass
+        return *pass;
+    }
+
+    // A cancel that came before the pass began breaks its first request off.
+    void Begin(HttpTransfer* transfer) {
+        CLockHolder hold(lock_);
+        transfer_ = transfer;
+        if (transfer_ != nullptr && IsEventSet(g_AppEvents[StopUpdateAllEvent])) transfer_->Cancel();
+    }
+
+    void End() {
+        CLockHolder hold(lock_);
+        transfer_ = nullptr;
+    }
+
+    void Cancel() {
+        CLockHolder hold(lock_);
+        SetEvent(g_AppEvents[StopUpdateAllEvent]);
+        if (transfer_ != nullptr) transfer_->Cancel();
+    }
+
+private:
+    CLock lock_;
+    HttpTransfer* transfer_ = nullptr;
+};
+
 class UpdateAllPass {
 public:
     explicit UpdateAllPass(HWND indicator)
@@ -40,6 +74,7 @@ public:
         DbManager* db = GetDbManager();
         const int32_t statPage = db->statPage;
         SendMessageW(mainWindow_, WM_LOCK_INPUT, 0, kLockByUpdateAll);
+        RunningPass::Get().Begin(CallingThreadTransfer());
         bool success = false;
         try {
             if (IsConnected()) success = UpdateEverything();
@@ -47,6 +82,7 @@ public:
         } catch (...) {
             Trace(L"[UpdateAll] Exception!\r");
         }
+        RunningPass::Get().End();
         SendMessageW(mainWindow_, WM_LOCK_INPUT, 1, kLockByUpdateAll);
         SendMessageW(indicator_, WM_UPDATE_STATUS, 0, 0);
         SendMessageW(mainWindow_, WM_UPDATE_ALL_DONE, success ? 1 : 0, 0);
@@ -236,6 +272,10 @@ private:
 bool StartUpdateAll(HWND indicator) {
     ResetEvent(g_AppEvents[StopUpdateAllEvent]);
     return StartWorker(UpdateAllThread, indicator, kNormalPriority);
+}
+
+void CancelUpdateAll() {
+    RunningPass::Get().Cancel();
 }
 
 DWORD WINAPI UpdateAllThread(LPVOID indicator) {

@@ -6,8 +6,8 @@
 //
 // While it runs the main page's input is locked (WM_LOCK_INPUT) and the
 // update indicator shows its progress (WM_UPDATE_STATUS); the indicator's
-// cancel button sets StopUpdateAllEvent, which the pass checks between its
-// steps. It always ends by unlocking the input, hiding the indicator and
+// cancel button (CancelUpdateAll) sets StopUpdateAllEvent, which the pass
+// checks between its steps, and breaks off the request it waits in. It always ends by unlocking the input, hiding the indicator and
 // sending WM_UPDATE_ALL_DONE with 1 when everything was fetched, else 0.
 // Its messages are sent, so each text shows before the pass goes on.
 #pragma once
@@ -18,6 +18,10 @@
 // starts the pass at the normal priority; false when its thread could not
 // be started.
 bool StartUpdateAll(HWND indicator);
+
+// Sets StopUpdateAllEvent and breaks off the running pass's request in
+// flight, so that a reply that trickles cannot hold the pass; from any thread.
+void CancelUpdateAll();
 
 // The pass; the parameter is the update indicator's window. Exit code 0.
 DWORD WINAPI UpdateAllThread(LPVOID indicator);

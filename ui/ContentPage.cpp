@@ -186,6 +186,7 @@ void CContentPage::FocusView() {
         case PS_PHOTO: photoView_.SetFocus(); break;
         default: break;
     }
+    if (mainPage_ != nullptr) mainPage_->KeepUpdateIndicatorUp();
 }
 
 void CContentPage::SetState(int32_t request, int32_t id, int32_t force) {
@@ -529,6 +530,7 @@ void CContentPage::UpdateView(int32_t rebuild) {
     // Once the page shows: over the black behind a list not yet shown, the
     // box would leave the reader nothing to see.
     if (std::exchange(offlineNoticeDue_, false) && mainPage_ != nullptr) mainPage_->ShowNoConnection();
+    if (mainPage_ != nullptr) mainPage_->KeepUpdateIndicatorUp();
 }
 
 int32_t CContentPage::PhotoBarElements() const {

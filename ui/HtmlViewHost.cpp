@@ -160,7 +160,6 @@ void CHtmlViewHost::Destroy() {
     DestroyWindow(frame);
     display_ = nullptr;
     stripRegion_ = nullptr;
-    visible = 0;
 }
 
 void CHtmlViewHost::UserActivity() { SendMessageW(parent_, WM_USER_ACTIVITY, 0, 0); }
@@ -215,7 +214,7 @@ LRESULT CHtmlViewHost::OnKeyUp(WPARAM key, LPARAM lParam) {
             if (!bannerViewer_) {
                 UserActivity();
                 PostMessageW(parent_, WM_NAVIGATE, 0, NAV_BACK);
-            } else if (visible) {
+            } else if (IsVisible() != 0) {
                 UserActivity();
                 FocusLater();
             }
@@ -248,7 +247,7 @@ void CHtmlViewHost::OnPenUp(LPARAM lParam) {
         if (y >= height - B && P + y >= L - B && P + y <= L) bannerClick_(x, P + y - (L - B));
     }
     UserActivity();
-    if (bannerViewer_ && visible) FocusLater();
+    if (bannerViewer_ && IsVisible() != 0) FocusLater();
 }
 
 LRESULT CHtmlViewHost::OnDisplayMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -334,7 +334,7 @@ void CItemListCtrl::ActivateSelected() {
     {
         CLockHolder hold(lock_);
         const int32_t count = static_cast<int32_t>(rows_.size());
-        if (count == 0 || !IsWindowVisible(hwnd) || selected_ < 0 || selected_ >= count) return;
+        if (count == 0 || IsVisible() == 0 || selected_ < 0 || selected_ >= count) return;
         const ListRow& row = rows_[size_t(selected_)];
         if (row.id == -1) {
             // The pen point inside the banner row, wherever the list stands.

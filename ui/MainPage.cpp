@@ -145,6 +145,12 @@ void CMainPage::OnTimer(UINT_PTR timerId) {
     OnBannerTimer(timerId);
 }
 
+void CMainPage::KeepUpdateIndicatorUp() {
+    if (updateIndicator_.IsVisible() == 0) return;
+    SetWindowPos(updateIndicator_.GetHwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    updateIndicator_.SetFocus();
+}
+
 void CMainPage::CloseFullScreenViews() {
     if (bannerViewer_.IsVisible() != 0) bannerViewer_.Hide();
     if (bigBanner_.IsVisible() != 0) bigBanner_.Close();
@@ -170,7 +176,7 @@ void CMainPage::SwitchSection(int32_t section, int32_t state, int32_t id) {
     if (currentPage_ != nullptr) {
         if (section == oldSection) {
             const CItemListCtrl* list = currentPage_->DocumentList();
-            currentPage_->pickListBanner = (list == nullptr || !IsWindowVisible(list->GetHwnd())) ? 1 : 0;
+            currentPage_->pickListBanner = (list == nullptr || list->IsVisible() == 0) ? 1 : 0;
         } else {
             currentPage_->pickListBanner = 1;
         }
@@ -245,9 +251,11 @@ void CMainPage::FirstLoad() {
         if (newList != 0) SaveSearchParams();
     });
     // What is hidden below is not shown first: each window shown and hidden
-    // again was erased at once, and uncovered what lay under it at once.
+    // again was erased at once, and uncovered what lay under it at once. The
+    // progress line is only ever shown by a download's Start, which locks
+    // the input and takes the pen that its Finish gives back.
     ShowChildren(0, 17, {kLoadingViewChild, kBannerViewChild, kUpdateIndicatorChild, kSearchPanelChild,
-                         kBigBannerChild, kBannerViewerChild});
+                         kBigBannerChild, kBannerViewerChild, kProgressLineChild});
     loadingView_.Hide();
     advView_.Hide();
     updateIndicator_.Hide();

@@ -74,6 +74,10 @@ public:
     // Runs once, at IDT_FIRST_LOAD or at a tap on the loading view.
     void FirstLoad();
     void CloseFullScreenViews();
+    // While the update-all panel is up it stays over the section's views and
+    // keeps the keys: a layout or fill that showed or focused a list, viewer
+    // or photo puts the panel back on top with the focus.
+    void KeepUpdateIndicatorUp();
     // The section after or before the current one (WM_NEXT_SECTION,
     // WM_PREV_SECTION); the archive is reached through the command bar.
     void MoveSection(bool next);

@@ -122,7 +122,7 @@ void CMainPage::OnShowListBanner() {
 
 int32_t CMainPage::BannerPlace() const {
     const bool articleShown = currentPage_ != nullptr && currentPage_->HasViewer() &&
-                              IsWindowVisible(currentPage_->Viewer().GetHwnd());
+                              currentPage_->Viewer().IsVisible() != 0;
     return articleShown ? 2 : 1;
 }
 

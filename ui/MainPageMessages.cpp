@@ -19,7 +19,7 @@
 namespace {
 
 bool Shown(const CWindowBase& control) {
-    return control.GetHwnd() != nullptr && IsWindowVisible(control.GetHwnd());
+    return control.IsVisible() != 0;
 }
 
 }  // namespace
@@ -79,8 +79,15 @@ int32_t CMainPage::OnUserMessage(HWND, UINT message, WPARAM wParam, LPARAM lPara
             }
             return 1;
         case WM_DATA_READY: OnDataReady(wParam, lParam); return 1;
-        case WM_CHANGE_PAGE_STATE: OnChangePageState(wParam, lParam); return 1;
-        case WM_DELETE_ITEM: OnDeleteItem(wParam, lParam); return 1;
+        case WM_CHANGE_PAGE_STATE:
+            // A list's Enter or tap is refused while the input is locked, as
+            // tabs and commands are: it would open or delete beside the
+            // download or the pass.
+            if (inputLocked_ == 0) OnChangePageState(wParam, lParam);
+            return 1;
+        case WM_DELETE_ITEM:
+            if (inputLocked_ == 0) OnDeleteItem(wParam, lParam);
+            return 1;
         case WM_UPDATE_ALL_DONE:
             // A pass that could not update (an outage, a cancel, a failure)
             // says so instead of ending without a word.

@@ -10,6 +10,7 @@
 #include "service/Application.h"
 #include "service/HttpClient.h"
 #include "service/ServiceWindow.h"
+#include "ui/KeyUpGate.h"
 #include "ui/MainPageFactory.h"
 #include "ui/Page.h"
 #include "ui/WindowBase.h"
@@ -230,7 +231,9 @@ HWND CApplication::CreateMainWindow() {
 
 int32_t CApplication::MessageLoop() {
     MSG message{};
+    CKeyUpGate keyUps;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (!keyUps.Admit(message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
         RethrowFailure();

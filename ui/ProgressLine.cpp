@@ -24,7 +24,10 @@ void CProgressLine::Start(int32_t mode) {
     if (mode != kNoLockMode) SendMessageW(parent, WM_LOCK_INPUT, 0, kLockByProgressLine);
     Show();
     SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    if (mode != kNoLockMode) SetCapture(hwnd);
+    // The pen that another control holds (the update-all panel's) stays
+    // with it: the line could not give it back.
+    const HWND holder = GetCapture();
+    if (mode != kNoLockMode && (holder == nullptr || holder == hwnd)) SetCapture(hwnd);
     KillTimer(hwnd, IDT_PROGRESS_STEP);
     SetTimer(hwnd, IDT_PROGRESS_STEP, kStepMs, nullptr);
 }
@@ -49,7 +52,7 @@ void CProgressLine::Finish(int32_t atOnce) {
     KillTimer(hwnd, IDT_PROGRESS_STEP);
     if (atOnce != 0) {
         SendMessageW(parent, WM_LOCK_INPUT, 1, kLockByProgressLine);
-        ReleaseCapture();
+        ReleaseOwnCapture();
         Hide();
         return;
     }
@@ -59,7 +62,7 @@ void CProgressLine::Finish(int32_t atOnce) {
     shown_ = 100;
     target_ = 100;
     Repaint();
-    ReleaseCapture();
+    ReleaseOwnCapture();
 }
 
 LRESULT CProgressLine::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -76,13 +79,13 @@ void CProgressLine::OnTimer(UINT_PTR id) {
         SendMessageW(parent, WM_LOCK_INPUT, 1, kLockByProgressLine);
         KillTimer(hwnd, IDT_PROGRESS_HIDE);
         hidePending_ = false;
-        ReleaseCapture();
+        ReleaseOwnCapture();
         Hide();
     }
 }
 
 void CProgressLine::Step() {
-    if (visible == 0) {
+    if (IsVisible() == 0) {
         KillTimer(hwnd, IDT_PROGRESS_STEP);
         return;
     }
@@ -91,7 +94,7 @@ void CProgressLine::Step() {
         shown_ = target_;
         if (++stall_ == kStallSteps) {
             stall_ = 0;
-            ReleaseCapture();
+            ReleaseOwnCapture();
         }
     } else {
         stall_ = 0;

@@ -1,7 +1,8 @@
 // The progress line under the tab bar (window "wait"): it creeps two per
 // cent a step towards the target that the work reports. While it runs it
-// captures the pen and has the main page lock its input (WM_LOCK_INPUT to
-// the parent, 0 lock, 1 unlock), except in mode 2.
+// captures the pen (unless another control holds it) and has the main page
+// lock its input (WM_LOCK_INPUT to the parent, 0 lock, 1 unlock), except in
+// mode 2. It lets go only of its own pen.
 #pragma once
 
 #include "ui/WindowBase.h"

@@ -66,7 +66,6 @@ HWND CSearchPanel::Create(HWND parent, HINSTANCE instance, int32_t id) {
     if (hwnd != nullptr) {
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<CWindowBase*>(this)));
     }
-    visible = 0;
     return hwnd;
 }
 

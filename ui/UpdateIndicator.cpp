@@ -2,8 +2,7 @@
 
 #include "core/Messages.h"
 #include "core/StringTable.h"
-#include "platform/coredll/coredll.h"
-#include "service/AppEvents.h"
+#include "service/UpdateAll.h"
 #include "ui/ControlDpi.h"
 #include "ui/MemoryDC.h"
 #include "ui/ScopedGdiObject.h"
@@ -80,14 +79,14 @@ void CUpdateIndicator::Start() {
 void CUpdateIndicator::Hide() {
     SendMessageW(parent, WM_LOCK_INPUT, 1, kLockByUpdateIndicator);
     // Only its own pen: a hidden panel (a layout hides it again) holds none.
-    if (GetCapture() == hwnd) ReleaseCapture();
+    ReleaseOwnCapture();
     // The spinner timer ends at its next tick.
     CCustomControl::Hide();
 }
 
 void CUpdateIndicator::Cancel() {
     status_ = GetStringTable().GetString(L"update_stop");
-    EventModify(g_AppEvents[StopUpdateAllEvent], EVENT_SET);
+    CancelUpdateAll();
 }
 
 LRESULT CUpdateIndicator::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -145,7 +144,7 @@ LRESULT CUpdateIndicator::OnLButtonUp(int32_t x, int32_t y) {
 }
 
 void CUpdateIndicator::NextFrame() {
-    if (visible == 0) {
+    if (IsVisible() == 0) {
         KillTimer(hwnd, IDT_SPINNER);
         return;
     }

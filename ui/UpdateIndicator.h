@@ -1,8 +1,8 @@
 // The panel shown while the update-all pass runs (window "waitWnd"): a
 // caption, the pass's status text (WM_UPDATE_STATUS from the pass's
 // thread), a row of twelve squares that fills step by step, and a cancel
-// button that sets StopUpdateAllEvent. The panel stays until the pass hides
-// it with WM_UPDATE_STATUS (0, 0).
+// button that ends the pass (CancelUpdateAll). The panel stays until the
+// pass hides it with WM_UPDATE_STATUS (0, 0).
 #pragma once
 
 #include "ui/WindowBase.h"
@@ -40,7 +40,8 @@ public:
 
 private:
     void NextFrame();
-    // Shows "update_stop" and sets StopUpdateAllEvent.
+    // Shows "update_stop", sets StopUpdateAllEvent and breaks off the pass's
+    // request in flight.
     void Cancel();
     bool OnKey(UINT message, WPARAM key);
     void PaintCaption(HDC dc) const;

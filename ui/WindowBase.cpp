@@ -84,13 +84,16 @@ void CWindowBase::Show() {
     SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     InvalidateRect(hwnd, nullptr, TRUE);
     UpdateWindow(hwnd);
-    visible = 1;
 }
 
 void CWindowBase::Hide() {
     if (hwnd == nullptr) return;
     ShowWindow(hwnd, SW_HIDE);
-    visible = 0;
+}
+
+int32_t CWindowBase::IsVisible() const {
+    if (hwnd == nullptr) return 0;
+    return (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_VISIBLE) != 0 ? 1 : 0;
 }
 
 void CWindowBase::SetVisible(int32_t flag) {
@@ -103,11 +106,15 @@ void CWindowBase::SetVisible(int32_t flag) {
 
 void CWindowBase::Invalidate(HWND window) {
     InvalidateRect(window, nullptr, TRUE);
-    if (visible != 0) UpdateWindow(window);
+    if (IsVisible() != 0) UpdateWindow(window);
 }
 
 void CWindowBase::SetFocus() {
     ::SetFocus(hwnd);
+}
+
+void CWindowBase::ReleaseOwnCapture() {
+    if (hwnd != nullptr && GetCapture() == hwnd) ReleaseCapture();
 }
 
 CCustomControl::CCustomControl() {
@@ -135,7 +142,6 @@ HWND CCustomControl::Create(const wchar_t* caption, HWND parentWindow, HINSTANCE
         SetWindowLongPtrW(hwnd, GWLP_USERDATA,
                           reinterpret_cast<LONG_PTR>(static_cast<CWindowBase*>(this)));
     }
-    visible = (style & WS_VISIBLE) != 0 ? 1 : 0;
     OnCreated();
     return hwnd;
 }

@@ -31,11 +31,16 @@ public:
     void SetVisible(int32_t flag);
     void Invalidate(HWND window);
     void SetFocus();
+    // Lets the pen go only when this window holds it: another control's
+    // capture is that control's to release.
+    void ReleaseOwnCapture();
 
     HWND GetHwnd() const { return hwnd; }
     int32_t GetWidth() const { return width; }
     int32_t GetHeight() const { return height; }
-    int32_t IsVisible() const { return visible; }
+    // The window's own visibility (WS_VISIBLE), whoever showed or hid it:
+    // no flag of the object's may tell another story.
+    int32_t IsVisible() const;
     HFONT GetFont() const { return font; }
 
     // The window is gone (WM_NCDESTROY): forget its handle so that the
@@ -46,7 +51,6 @@ protected:
     HWND hwnd = nullptr;
     int32_t width = 0;
     int32_t height = 0;
-    int32_t visible = 0;
     HFONT font = nullptr;
 };
 

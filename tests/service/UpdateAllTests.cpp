@@ -233,7 +233,8 @@ TEST_F(UpdateAll, ACancelBeforeThePassStartsIsNotLostButAnOldOneIs) {
     SetEvent(g_AppEvents[StopUpdateAllEvent]);
     EXPECT_EQ(RunPass(), 1);
 
-    // Set right after the start, before the thread runs: honoured.
+    // Set right after the start, before the thread runs: honoured, and not
+    // a single request goes out (the first would be broken off anyway).
     mainWindow.Clear();
     indicator.Clear();
     ClearRequests();
@@ -244,7 +245,7 @@ TEST_F(UpdateAll, ACancelBeforeThePassStartsIsNotLostButAnOldOneIs) {
         if (seen.message == WM_LOCK_INPUT && seen.wParam == 0) SetEvent(g_AppEvents[StopUpdateAllEvent]);
     });
     EXPECT_EQ(RunPass(), 0);
-    EXPECT_EQ(Requests(), (std::vector<std::string>{"GetCurrentHashes"}));
+    EXPECT_TRUE(Requests().empty());
 }
 
 TEST_F(UpdateAll, OfflineAtTheStartEndsAtOnceWithFailure) {

@@ -12,6 +12,7 @@
 #include "core/SqliteDb.h"
 #include "sample/SampleService.h"
 #include "service/HttpClient.h"
+#include "service/ServiceWindow.h"
 #include "service/ServiceMessageBox.h"
 #include "service/WorkerThreads.h"
 #include "ui/MainPage.h"
@@ -21,8 +22,73 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
+
+// The main window as the page sees it: the program's messages, the workers'
+// among them, go to the page. What the page looked like after each
+// download's progress and each arrival is written down.
+struct ProgressSeen {
+    bool locked;
+    bool lineShown;
+    bool linePen;
+};
+CMainPage* g_RoutedPage = nullptr;
+std::vector<ProgressSeen> g_ProgressSeen;
+std::vector<WPARAM> g_DataReady;
+
+LRESULT CALLBACK RoutingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (g_RoutedPage == nullptr || message < WM_USER + 80 || message > WM_USER + 110) {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    const LRESULT result = g_RoutedPage->OnUserMessage(window, message, wParam, lParam);
+    if (message == WM_SET_PROGRESS && wParam == 1) {
+        CProgressLine& line = g_RoutedPage->ProgressLine();
+        g_ProgressSeen.push_back(
+            {g_RoutedPage->InputLocked(), line.IsVisible() != 0, GetCapture() == line.GetHwnd()});
+    }
+    if (message == WM_DATA_READY) g_DataReady.push_back(wParam);
+    return result;
+}
+
+class RoutingMainWindow {
+public:
+    RoutingMainWindow() {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = RoutingWindowProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"FirstLoadMainWindow";
+        RegisterClassW(&windowClass);
+        window_ = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, 480, 640,
+                                  nullptr, nullptr, windowClass.hInstance, nullptr);
+    }
+    ~RoutingMainWindow() {
+        g_RoutedPage = nullptr;
+        SetRequestNotifyWindow(nullptr);
+        DestroyWindow(window_);
+    }
+    RoutingMainWindow(const RoutingMainWindow&) = delete;
+    RoutingMainWindow& operator=(const RoutingMainWindow&) = delete;
+    HWND Get() const { return window_; }
+    // Handles the posted messages until the arrival of the level's data;
+    // false when none came within the time.
+    bool PumpUntilDataReady(WPARAM which, DWORD timeoutMs) {
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < timeoutMs) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+            for (WPARAM seen : g_DataReady) {
+                if (seen == which) return true;
+            }
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        }
+        return false;
+    }
+
+private:
+    HWND window_ = nullptr;
+};
 
 class FirstLoad : public ProgramFolderTest {
 protected:
@@ -89,6 +155,53 @@ TEST_F(FirstLoad, ATapBeforeTheTimerLoadsOnceAndShowsTheNewsSection) {
     // built from the rubrics and saved.
     EXPECT_EQ(adv.starts, 1);
     EXPECT_TRUE(ProgramFileExists(L"\\data\\search.xml"));
+}
+
+// The load shows the bars but leaves the progress line to the downloads: the
+// news download that it ends on starts the line (lock and pen) and its
+// arrival hides it, and so does the next download.
+TEST_F(FirstLoad, LeavesTheLineHiddenToTheDownloadsThatLockAndUnlock) {
+    ScriptedAdvMgr::Install();
+    RoutingMainWindow window;
+    CMainPage page(window.Get(), application);
+    g_RoutedPage = &page;
+    g_ProgressSeen.clear();
+    g_DataReady.clear();
+    SetRequestNotifyWindow(window.Get());
+    page.Create();
+    page.SetSize(480, 640);
+    page.FirstLoad();
+    EXPECT_EQ(page.ProgressLine().IsVisible(), 0) << "the load itself shows no line";
+    ASSERT_EQ(page.CurrentPage(), &page.Section(SEC_NEWS));
+    const WPARAM news = DataReadyParam(SEC_NEWS, PS_LIST);
+    ASSERT_TRUE(window.PumpUntilDataReady(news, 20000));
+    ASSERT_FALSE(g_ProgressSeen.empty()) << "the news were downloaded";
+    for (const ProgressSeen& seen : g_ProgressSeen) {
+        EXPECT_TRUE(seen.locked);
+        EXPECT_TRUE(seen.lineShown);
+        EXPECT_TRUE(seen.linePen);
+    }
+    EXPECT_GT(page.Section(SEC_NEWS).DocumentList()->RowCount(), 0);
+    EXPECT_EQ(page.ProgressLine().IsVisible(), 0);
+    EXPECT_FALSE(IsWindowVisible(page.ProgressLine().GetHwnd()));
+    EXPECT_FALSE(page.InputLocked());
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    // The next download: a rubric's documents, opened from its catalogue.
+    g_ProgressSeen.clear();
+    g_DataReady.clear();
+    const int32_t rubric = service.CatalogueIds(L"GetRubrics").at(0);
+    page.SwitchSection(SEC_RUBRICS, PS_CATALOGUE, 0);
+    page.OnUserMessage(window.Get(), WM_CHANGE_PAGE_STATE, static_cast<WPARAM>(rubric), PS_OPEN);
+    ASSERT_TRUE(window.PumpUntilDataReady(DataReadyParam(SEC_RUBRICS, PS_LIST), 20000));
+    ASSERT_FALSE(g_ProgressSeen.empty()) << "the rubric's documents were downloaded";
+    for (const ProgressSeen& seen : g_ProgressSeen) {
+        EXPECT_TRUE(seen.locked && seen.lineShown && seen.linePen);
+    }
+    EXPECT_GT(page.Section(SEC_RUBRICS).DocumentList()->RowCount(), 0);
+    EXPECT_EQ(page.ProgressLine().IsVisible(), 0);
+    EXPECT_FALSE(page.InputLocked());
+    EXPECT_EQ(GetCapture(), nullptr);
 }
 
 TEST_F(FirstLoad, StartsTheAdvertisingManagerAgainstTheService) {

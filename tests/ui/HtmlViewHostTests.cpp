@@ -113,7 +113,12 @@ TEST_F(HtmlViewHostTest, KeysReachTheParentAsTheViewerKindWants) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.bannerViewer) + " key " + std::to_string(c.key));
         Make(c.bannerViewer);
-        if (c.shown) host_.Show();
+        // Created visible, as the page makes its viewers.
+        if (c.shown) {
+            host_.Show();
+        } else {
+            host_.Hide();
+        }
         Posted();
         sent_.clear();
         SendMessageW(Display(), WM_KEYUP, c.key, 0);

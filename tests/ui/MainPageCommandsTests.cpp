@@ -17,6 +17,7 @@
 #include "core/TextUtils.h"
 #include "sample/SampleDataSet.h"
 #include "sample/SampleService.h"
+#include "service/AppEvents.h"
 #include "service/ServiceWindow.h"
 #include "service/WorkerThreads.h"
 #include "store/DbManager.h"
@@ -182,11 +183,14 @@ protected:
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
     }
     // An update-all pass started from the menu against a service that holds
-    // every reply: once its first request has arrived, the pass runs and
-    // holds the input until EndPass.
-    void StartHeldPass(LoopbackHttpServer& service) {
+    // every reply (by default: answers nothing for a minute): once its first
+    // request has arrived, the pass runs and holds the input until EndPass.
+    static ScriptedReply HeldReply() {
         ScriptedReply held = ScriptedReply::Status(503);
         held.delayBeforeReplyMs = 60000;
+        return held;
+    }
+    void StartHeldPass(LoopbackHttpServer& service, const ScriptedReply& held = HeldReply()) {
         service.SetHandler([held](const RecordedRequest&) { return held; });
         GetOptions().SetServiceHost(service.Address());
         // The pass reports to the page's window, as to the main window.
@@ -209,6 +213,18 @@ protected:
         AllowWorkers();
         Pump();
         SetRequestNotifyWindow(nullptr);
+    }
+    // No shown sibling lies over the control: it is on top where it stands.
+    static bool NothingShownOver(HWND control) {
+        RECT own{};
+        GetWindowRect(control, &own);
+        for (HWND above = GetWindow(control, GW_HWNDPREV); above != nullptr; above = GetWindow(above, GW_HWNDPREV)) {
+            RECT other{};
+            RECT common{};
+            GetWindowRect(above, &other);
+            if (IsWindowVisible(above) && IntersectRect(&common, &own, &other)) return false;
+        }
+        return true;
     }
 
     CApplication application;
@@ -386,38 +402,47 @@ TEST_F(MainPageCommands, APassThatCannotStartLeavesTheInputUnlocked) {
 }
 
 // What ends a download's line or lays the page out again, run while an
-// update-all pass holds the input: the pass keeps its lock (and its panel the
-// pen), and the menu's update all starts no second pass.
+// update-all pass holds the input: the pass keeps its lock, its panel the
+// pen and the keys and stays over the page (no list under it takes an
+// Enter), and the menu's update all starts no second pass.
 TEST_F(MainPageCommands, WhileAPassRunsNothingElseOpensTheInputOrStartsASecondPass) {
     LoopbackHttpServer service;
     const std::wstring keptHost = GetOptions().ServiceHost();
+    ShowWindow(window, SW_SHOW);
     StoreSampleArticle(1001);
     const auto articleArrives = [&] {
         page->OnUserMessage(window, WM_DATA_READY, DataReadyParam(SEC_NEWS, PS_DOCUMENT), 1001);
     };
+    const auto article = [&] { AwaitArticle(SEC_NEWS, 1001); };
+    const auto rubrics = [&] { page->SwitchSection(SEC_RUBRICS, PS_CATALOGUE, 0); };
+    const auto rotation = [&] { page->SetSize(640, 480); };
     struct Case {
         const char* name;
         bool lineShown;  // the article's download shows its line
+        std::function<void()> show;  // what the page shows when the pass starts
         std::function<void()> unlocker;
     };
     const Case cases[] = {
-        {"the article arrives", false, articleArrives},
-        {"the article arrives under its line", true, articleArrives},
-        {"the size changes", false, [&] { page->SetSize(640, 480); }},
-        {"a search ends", false, [&] { page->OnUserMessage(window, WM_SEARCH_DONE, 0, 0); }},
-        {"a search ends under its line", true, [&] { page->OnUserMessage(window, WM_SEARCH_DONE, 0, 0); }},
+        {"the article arrives", false, article, articleArrives},
+        {"the article arrives under its line", true, article, articleArrives},
+        {"the size changes", false, article, rotation},
+        {"a rotation over a catalogue", false, rubrics, rotation},
+        {"a rotation under a download's line", true, rubrics, rotation},
+        {"a search ends", false, article, [&] { page->OnUserMessage(window, WM_SEARCH_DONE, 0, 0); }},
+        {"a search ends under its line", true, article, [&] { page->OnUserMessage(window, WM_SEARCH_DONE, 0, 0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AwaitArticle(SEC_NEWS, 1001);
+        c.show();
         StartHeldPass(service);
         if (c.lineShown) page->OnUserMessage(window, WM_SET_PROGRESS, 1, 50);
         ASSERT_TRUE(page->InputLocked());
         c.unlocker();
+        const HWND indicator = page->UpdateIndicator().GetHwnd();
         EXPECT_TRUE(page->InputLocked());
-        if (!c.lineShown) {
-            EXPECT_EQ(GetCapture(), page->UpdateIndicator().GetHwnd());
-        }
+        EXPECT_EQ(GetCapture(), indicator);
+        EXPECT_EQ(GetFocus(), indicator);
+        EXPECT_TRUE(NothingShownOver(indicator));
         g_Boxes.clear();
         page->OnCommandBar(window, 308, CB_MENU);
         EXPECT_TRUE(g_Boxes.empty());
@@ -449,6 +474,83 @@ TEST_F(MainPageCommands, UpdateAllIsRefusedUntilTheRunningPassHasReported) {
     EndPass();
     EXPECT_FALSE(page->UpdateAllRunning());
     GetOptions().SetServiceHost(keptHost);
+}
+
+// A list's Enter or tap (the page change or deletion it asks for) while a
+// download's line or an update-all pass holds the input opens and deletes
+// nothing; once the input is free again the same request is served.
+TEST_F(MainPageCommands, WhileTheInputIsLockedAListOpensAndDeletesNothing) {
+    struct Holder {
+        const char* name;
+        std::function<void()> lock;
+        std::function<void()> unlock;
+    };
+    const Holder holders[] = {
+        {"a download's line", [&] { page->OnUserMessage(window, WM_SET_PROGRESS, 1, 50); },
+         [&] { page->OnUserMessage(window, WM_SET_PROGRESS, 0, 1); }},
+        {"an update-all pass", [&] { page->OnUserMessage(window, WM_LOCK_INPUT, 0, kLockByUpdateAll); },
+         [&] { page->OnUserMessage(window, WM_LOCK_INPUT, 1, kLockByUpdateAll); }},
+    };
+    const Request opened{SEC_NEWS, PS_DOCUMENT, 1001};
+    g_BoxAnswer = IDNO;
+    for (const Holder& holder : holders) {
+        SCOPED_TRACE(holder.name);
+        page->SwitchSection(SEC_NEWS, PS_LIST, 0);
+        g_Requests.clear();
+        g_Boxes.clear();
+        holder.lock();
+        ASSERT_TRUE(page->InputLocked());
+        page->OnUserMessage(window, WM_CHANGE_PAGE_STATE, 1001, PS_OPEN);
+        page->OnUserMessage(window, WM_DELETE_ITEM, 1001, 0);
+        EXPECT_EQ(page->CurrentPage()->state, PS_LIST);
+        EXPECT_TRUE(g_Requests.empty());
+        EXPECT_TRUE(g_Boxes.empty()) << "no delete was asked";
+        holder.unlock();
+        ASSERT_FALSE(page->InputLocked());
+        page->OnUserMessage(window, WM_CHANGE_PAGE_STATE, 1001, PS_OPEN);
+        page->OnUserMessage(window, WM_DELETE_ITEM, 1001, 0);
+        EXPECT_EQ(page->CurrentPage()->state, PS_DOCUMENT);
+        EXPECT_EQ(g_Requests, std::vector<Request>{opened});
+        EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Text(L"delitem")});
+    }
+}
+
+// A cancel while the pass waits in a request whose reply trickles in for a
+// minute: the request is broken off, no other goes out, and the pass ends
+// at once with its lock, pen and panel gone and its failure reported.
+TEST_F(MainPageCommands, CancelEndsAPassThatWaitsInATricklingReply) {
+    // The cancel's event, as the program's start makes it (kept when an
+    // earlier test made it).
+    const bool eventsMade = g_AppEvents[StopUpdateAllEvent] == nullptr;
+    if (eventsMade) CreateAppEvents();
+    LoopbackHttpServer service;
+    const std::wstring keptHost = GetOptions().ServiceHost();
+    ScriptedReply trickle = ScriptedReply::Ok(std::string(600, ' '));
+    trickle.pieceSize = 1;
+    trickle.pieceDelayMs = 100;
+    StartHeldPass(service, trickle);
+    const HWND indicator = page->UpdateIndicator().GetHwnd();
+    const RECT& button = page->UpdateIndicator().CancelRect();
+    const LPARAM point = MAKELPARAM((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    g_Boxes.clear();
+    SendMessageW(indicator, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    SendMessageW(indicator, WM_LBUTTONUP, 0, point);
+    const DWORD start = GetTickCount();
+    while (RunningWorkerCount() != 0 && GetTickCount() - start < 10000) {
+        Pump();
+        Sleep(10);
+    }
+    Pump();
+    EXPECT_EQ(RunningWorkerCount(), 0u) << "the pass still waits in its request";
+    EXPECT_EQ(service.Requests().size(), 1u);
+    EXPECT_FALSE(page->InputLocked());
+    EXPECT_NE(GetCapture(), indicator);
+    EXPECT_EQ(page->UpdateIndicator().IsVisible(), 0);
+    EXPECT_FALSE(page->UpdateAllRunning());
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Text(L"update_failed")});
+    EndPass();
+    GetOptions().SetServiceHost(keptHost);
+    if (eventsMade) CloseAppEvents();
 }
 
 // A rotation while a download's line runs: the line keeps its lock and the pen.

@@ -1,3 +1,4 @@
+#include "DialogDriver.h"
 #include "MessageBoxWatcher.h"
 #include "RecordingPage.h"
 #include "WindowTestSupport.h"
@@ -9,6 +10,7 @@
 #include "ui/HtmlViewHost.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBox.h"
+#include "ui/PhotoView.h"
 #include "ui/SplashPage.h"
 #include "ui/WindowBase.h"
 
@@ -292,6 +294,44 @@ TEST_F(MainWindow, OwnerDrawingGoesToTheControlsObjectElseToTheDefault) {
               DefWindowProcW(window, WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(plain)));
     ReleaseDC(window, dc);
     DestroyWindow(plain);
+}
+
+// A box asked from the loop (as the photo's "Сохранить в архив?"), answered
+// with Enter: the key-down goes to the box's own loop and closes it, the
+// key-up to the view under it once the box is gone.
+HWND g_ViewUnderTheBox = nullptr;
+int g_AnsweredWith = 0;
+
+void CALLBACK AskAndAnswerWithEnter(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    DialogDriver enter([](HWND box) {
+        const HWND focus = GetFocus();
+        PostMessageW(focus != nullptr ? focus : box, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    });
+    g_AnsweredWith = MessageBoxW(GetParent(g_ViewUnderTheBox), L"Сохранить в архив?", L"Квиллмарч",
+                                 MB_YESNO | MB_ICONQUESTION);
+    PostMessageW(g_ViewUnderTheBox, WM_KEYUP, VK_RETURN, 0xC01C0001);
+    PostQuitMessage(0);
+}
+
+TEST_F(MainWindow, AKeyThatAnsweredABoxReachesNothingElse) {
+    CPhotoView photo;
+    photo.Create(L"photoview", window, GetModuleHandleW(nullptr), 904, WS_CHILD | WS_VISIBLE);
+    photo.Move(0, 0, 240, 240);
+    photo.SetFocus();
+    g_ViewUnderTheBox = photo.GetHwnd();
+    g_AnsweredWith = 0;
+    SetTimer(nullptr, 0, 10, &AskAndAnswerWithEnter);
+    EXPECT_EQ(application.MessageLoop(), 0);
+    EXPECT_EQ(g_AnsweredWith, IDYES) << "Enter answered the box";
+    EXPECT_FALSE(photo.CaptionsHidden()) << "the Enter went on to the photo";
+    // An Enter pressed on the photo itself still toggles its captions.
+    PostMessageW(photo.GetHwnd(), WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    PostMessageW(photo.GetHwnd(), WM_KEYUP, VK_RETURN, 0xC01C0001);
+    PostQuitMessage(0);
+    EXPECT_EQ(application.MessageLoop(), 0);
+    EXPECT_TRUE(photo.CaptionsHidden());
+    g_ViewUnderTheBox = nullptr;
 }
 
 TEST_F(MainWindow, AHandlersExceptionStopsAtTheWindowAndEndsTheLoop) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -145,6 +146,40 @@ TEST_F(ProgressLineTest, RestartInsideTheHideSecondOutlivesTheOldTimer) {
         EXPECT_TRUE(Locks().empty()) << viaStart;
         line_.Finish(1);
     }
+}
+
+// Another control holds the pen (a list dragged while the line runs, the
+// update-all panel): none of the line's ways to let go of its own pen lets
+// go of that one, and a line started meanwhile leaves it where it is.
+TEST_F(ProgressLineTest, LetsGoOnlyOfItsOwnPen) {
+    Create();
+    HWND other = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 40, 240, 100, parent_.Get(),
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(other, nullptr);
+    const auto takePen = [&] { SetCapture(other); };
+    const auto tick = [&](UINT_PTR timer, int32_t count) {
+        for (int32_t i = 0; i < count; ++i) SendMessageW(line_.GetHwnd(), WM_TIMER, timer, 0);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> steps;
+    };
+    const Case cases[] = {
+        {"Finish(1)", [&] { line_.Start(1); takePen(); line_.Finish(1); }},
+        {"Finish(0)", [&] { line_.Start(1); takePen(); line_.Finish(0); }},
+        {"the hide tick", [&] { line_.Start(1); line_.Finish(0); takePen(); tick(IDT_PROGRESS_HIDE, 1); }},
+        {"the stall", [&] { line_.Start(1); line_.SetTarget(0); takePen(); tick(IDT_PROGRESS_STEP, 21); }},
+        {"a start while the other holds it", [&] { takePen(); line_.Start(1); line_.Finish(1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.steps();
+        EXPECT_EQ(GetCapture(), other);
+        ReleaseCapture();
+        line_.Finish(1);
+        Locks();
+    }
+    DestroyWindow(other);
 }
 
 TEST(ProgressLinePaint, FortyPercent) {

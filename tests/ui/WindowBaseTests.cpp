@@ -183,6 +183,12 @@ TEST_F(CustomControlTest, ShowHideTrackVisibility) {
     control.SetVisible(0);
     EXPECT_EQ(control.IsVisible(), 0);
     EXPECT_FALSE(IsWindowVisible(window));
+    // Shown or hidden past the object (a page's ShowChildren walks the
+    // windows by id): the object says what the window is.
+    ShowWindow(window, SW_SHOWNORMAL);
+    EXPECT_EQ(control.IsVisible(), 1);
+    ShowWindow(window, SW_HIDE);
+    EXPECT_EQ(control.IsVisible(), 0);
 }
 
 TEST_F(CustomControlTest, SetRectPositionsWindow) {

@@ -169,7 +169,7 @@ int32_t CAdvView::HitTestLink(int32_t x, int32_t y, std::wstring& link) {
 }
 
 LRESULT CAdvView::OnPaint(HDC dc, PAINTSTRUCT*) {
-    if (bitmap_ == nullptr || visible == 0) return 1;
+    if (bitmap_ == nullptr || IsVisible() == 0) return 1;
     CMemoryDC memory(dc, bitmap_);
     BitBlt(dc, 0, 0, width, visibleHeight_, memory.dc, 0, 0, SRCCOPY);
     return 1;

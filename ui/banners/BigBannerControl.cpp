@@ -64,7 +64,6 @@ void CBigBannerControl::Create(HWND parentWindow, HINSTANCE instanceHandle, int3
     if (hwnd != nullptr) {
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<CWindowBase*>(this)));
     }
-    visible = hwnd != nullptr ? 1 : 0;
 }
 
 BannerImageSlot* CBigBannerControl::DrawnSlot() const {
