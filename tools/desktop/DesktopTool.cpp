@@ -173,8 +173,8 @@ constexpr DWORD kInputTakenWaitMs = 30000;
 
 // The pen at the desktop point as the mouse's input: moved there, and its
 // button pressed or let go there when `button` says so. Each event carries
-// its own point, which a move of the system's pointer in between (the X
-// pointer is where it was) cannot shift.
+// its own point: a pointer move that the desktop reports in between (the
+// display's own pointer stays where it was) cannot shift it.
 bool PenInput(POINT point, DWORD button) {
     const int32_t width = GetSystemMetrics(SM_CXSCREEN);
     const int32_t height = GetSystemMetrics(SM_CYSCREEN);
