@@ -20,8 +20,8 @@
 //       prints "png W H COLOURS" for a saved picture;
 //   norvale_desktop tap X Y [X2 [Y2]]
 //       a pen down at the desktop point (X, Y) and up at (X2, Y2) (the same
-//       point: a tap; another: a swipe or a drag), sent to the program's
-//       innermost visible window there as mouse messages;
+//       point: a tap; another: a swipe or a drag) as the mouse's input,
+//       ending once the program has taken the pen's lift (see Tap);
 //   norvale_desktop boxes
 //       prints the texts of the program's message boxes on the screen, one
 //       line each ("box TEXT"), each followed by its buttons' captions
@@ -30,8 +30,7 @@
 //   norvale_desktop type TEXT
 //       the text as the keyboard's input to the focused window;
 //   norvale_desktop press X Y
-//       a tap at the desktop point as the mouse's input, which also reaches
-//       a popup menu's tracking (a modal menu sees no sent messages);
+//       the same as "tap X Y";
 //   norvale_desktop key NAME
 //       one of the handheld's hardware keys (back, up, down, left, right,
 //       enter) pressed and let go as the keyboard's input to the focused
@@ -169,40 +168,61 @@ int Close() {
     return windows.empty() ? 1 : 0;
 }
 
-int Tap(int32_t x, int32_t y, int32_t upX, int32_t upY) {
-    const std::vector<HWND> windows = ProgramMainWindows(0);
-    if (windows.empty()) return 1;
-    // The innermost window under the point: an HTML viewer's display window
-    // lies inside its frame.
-    HWND target = windows[0];
-    for (;;) {
-        POINT point{x, y};
-        ScreenToClient(target, &point);
-        HWND child = ChildWindowFromPointEx(target, point, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED);
-        if (child == nullptr || child == target) break;
-        target = child;
-    }
-    POINT down{x, y};
-    POINT up{upX, upY};
-    ScreenToClient(target, &down);
-    ScreenToClient(target, &up);
-    SendMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(down.x, down.y));
-    if (upX != x || upY != y) {
-        SendMessageW(target, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((down.x + up.x) / 2, (down.y + up.y) / 2));
-        SendMessageW(target, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(up.x, up.y));
-    }
-    SendMessageW(target, WM_LBUTTONUP, 0, MAKELPARAM(up.x, up.y));
-    return 0;
+// How long a tap waits for the program to take each of the pen's moves.
+constexpr DWORD kInputTakenWaitMs = 30000;
+
+// The pen at the desktop point as the mouse's input: moved there, and its
+// button pressed or let go there when `button` says so. Each event carries
+// its own point: a pointer move that the desktop reports in between (the
+// display's own pointer stays where it was) cannot shift it.
+bool PenInput(POINT point, DWORD button) {
+    const int32_t width = GetSystemMetrics(SM_CXSCREEN);
+    const int32_t height = GetSystemMetrics(SM_CYSCREEN);
+    if (width <= 0 || height <= 0) return false;
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    // The smallest normalised value that lands on the pixel.
+    input.mi.dx = static_cast<LONG>((int64_t{point.x} * 65536 + width - 1) / width);
+    input.mi.dy = static_cast<LONG>((int64_t{point.y} * 65536 + height - 1) / height);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | button;
+    return SendInput(1, &input, sizeof(INPUT)) == 1;
 }
 
-int Press(int32_t x, int32_t y) {
-    if (!SetCursorPos(x, y)) return 1;
-    INPUT input[2] = {};
-    input[0].type = INPUT_MOUSE;
-    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    input[1].type = INPUT_MOUSE;
-    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    return SendInput(2, input, sizeof(INPUT)) == 2 ? 0 : 1;
+// The pen's button pressed or let go at the point; true once the thread of
+// the window is about to take it: a message sent after the input is
+// answered when that thread next looks into its queue, where the input is
+// what it takes next (sent messages are answered first). The handler of the
+// input may run on for long (a message box that it opens runs a loop of its
+// own): the tap does not wait for it.
+bool Pen(POINT point, DWORD button, HWND window) {
+    if (!PenInput(point, button)) return false;
+    DWORD_PTR answer = 0;
+    // A window that the input closed (a popup menu's) took it too.
+    if (window != nullptr &&
+        SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kInputTakenWaitMs, &answer) == 0 &&
+        IsWindow(window)) {
+        fwprintf(stderr, L"the program did not take the pen's input\n");
+        return false;
+    }
+    return true;
+}
+
+// A finger's tap as the reader gives it: the pen down at the desktop point
+// (X, Y) and up at (X2, Y2) (the same point: a tap; another: a swipe or a
+// drag through the middle), as the mouse's input, so that the system routes
+// it as it routes a finger's (a disabled window behind a message box gets
+// none; popup menus and the viewers' links see it). The window under the
+// pen's first touch takes the whole gesture (it captures the pen or lies
+// under it throughout).
+int Tap(int32_t x, int32_t y, int32_t upX, int32_t upY) {
+    const POINT touch{x, y};
+    HWND window = WindowFromPoint(touch);
+    if (!Pen(touch, MOUSEEVENTF_LEFTDOWN, window)) return 1;
+    if (upX != x || upY != y) {
+        PenInput(POINT{(x + upX) / 2, (y + upY) / 2}, 0);
+        Sleep(20);
+    }
+    return Pen(POINT{upX, upY}, MOUSEEVENTF_LEFTUP, window) ? 0 : 1;
 }
 
 int Type(const std::wstring& text) {
@@ -328,7 +348,11 @@ int wmain(int argc, wchar_t** argv) {
     if (args.size() == 2 && args[0] == L"first-row") return FirstRow(args[1]);
     if (args.size() == 2 && args[0] == L"type") return Type(args[1]);
     if (args.size() == 2 && args[0] == L"key") return Key(args[1]);
-    if (args.size() == 3 && args[0] == L"press") return Press(_wtoi(args[1].c_str()), _wtoi(args[2].c_str()));
+    if (args.size() == 3 && args[0] == L"press") {
+        const int32_t x = _wtoi(args[1].c_str());
+        const int32_t y = _wtoi(args[2].c_str());
+        return Tap(x, y, x, y);
+    }
     if ((args.size() == 4 || args.size() == 5) && args[0] == L"run") {
         return Run(args[1], args[2], args[3], args.size() == 5 && args[4] == L"--check");
     }
