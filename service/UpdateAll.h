@@ -8,7 +8,10 @@
 // update indicator shows its progress (WM_UPDATE_STATUS); the indicator's
 // cancel button sets StopUpdateAllEvent, which the pass checks between its
 // steps. It always ends by unlocking the input, hiding the indicator and
-// sending WM_UPDATE_ALL_DONE with 1 when everything was fetched, else 0.
+// sending WM_UPDATE_ALL_DONE with 1 when everything was fetched, else 0
+// and why: no connection (offline, or not one reply from the service), the
+// reader's cancel, or a part that was not fetched or stored. A request
+// without reply shows no box of its own: the main page tells the outcome.
 // Its messages are sent, so each text shows before the pass goes on.
 #pragma once
 

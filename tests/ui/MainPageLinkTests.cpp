@@ -164,6 +164,38 @@ TEST_F(MainPageLinkTest, LinksOpenGalleriesThemesAndBannersAndLeaveTheProgramOnl
     EXPECT_EQ(adv.clicks[0].y, 0);
 }
 
+// An article link opens through the page state, which fetches what the
+// article lacks; the article the page shows already is left as it is. From a
+// full-screen banner page the reader leaves the banner for the article:
+// nothing is built into the viewer hidden behind it.
+TEST_F(MainPageLinkTest, AnArticleLinkOpensThroughThePageStateAndLeavesABannerPage) {
+    CContentPage& news = page.Section(SEC_NEWS);
+    HeadlessMainPage::answer = -1;  // a worker brings each article
+    news.SetState(PS_OPEN, 12, 0);
+    ASSERT_EQ(news.state, PS_DOCUMENT);
+    g_Requests.clear();
+    EXPECT_EQ(page.OnHotspot(ArticleViewer(), L"doc://13"), 1);
+    EXPECT_EQ(g_Requests, (std::vector<Request>{{SEC_NEWS, PS_DOCUMENT, 13}}));
+    EXPECT_EQ(news.state, PS_DOCUMENT);
+    EXPECT_EQ(news.documentId, 13);
+    g_Requests.clear();
+    EXPECT_EQ(page.OnHotspot(ArticleViewer(), L"doc://13"), 1);
+    EXPECT_TRUE(g_Requests.empty());
+
+    news.SetState(PS_BACK, 0, 0);
+    ASSERT_EQ(news.state, PS_LIST);
+    page.BannerViewer().Show();
+    ASSERT_NE(page.BannerViewer().IsVisible(), 0);
+    g_Requests.clear();
+    EXPECT_EQ(page.OnHotspot(page.BannerViewer().GetHwnd(), L"doc://11"), 1);
+    EXPECT_EQ(page.BannerViewer().IsVisible(), 0);
+    EXPECT_EQ(news.state, PS_DOCUMENT);
+    EXPECT_EQ(news.documentId, 11);
+    EXPECT_EQ(g_Requests, (std::vector<Request>{{SEC_NEWS, PS_DOCUMENT, 11}}));
+    EXPECT_TRUE(adv.pixels.empty());
+    EXPECT_TRUE(adv.actions.empty());
+}
+
 TEST_F(MainPageLinkTest, AThemeLinkOpensTheThemeWithItsTitleAndAnUnknownThemeOfflineSaysNoInet) {
     const struct {
         const wchar_t* link;
