@@ -49,7 +49,9 @@ public:
         LPARAM shortfall = kPassIncomplete;
         try {
             if (IsConnected()) {
-                success = UpdateEverything();
+                // Also the change counters' request: without them the pass
+                // cannot know what was out of date.
+                success = UpdateEverything() && !asked->FoundNoReply();
             } else {
                 shortfall = kPassNoConnection;
             }

@@ -2,6 +2,7 @@
 // device reports a connection: the program loaded once from the in-process
 // sample service, then pointed at a port where nothing listens. Every box
 // counts, the service client's own and the page's.
+#include "DeviceSettingsFile.h"
 #include "ScriptedAdvMgr.h"
 #include "ShellTestSupport.h"
 
@@ -244,6 +245,26 @@ TEST_F(ReaderNotice, EveryRequestOfTheReadersThatFailsTellsOnce) {
             c.check();
         }
     }
+}
+
+// Offline, the article's worker asks nothing (as the list workers), and the
+// page tells the reader what could not come: one box, not the service
+// client's and then the page's.
+TEST_F(ReaderNotice, OfflineAnArticleWithoutItsTextTellsOnce) {
+    ASSERT_NO_FATAL_FAILURE(LoadThenLoseTheService());
+    const CItemListCtrl& newsRows = *page->Section(SEC_NEWS).DocumentList();
+    int32_t article = 0;
+    for (int32_t i = 0; i < newsRows.RowCount() && article <= 0; ++i) article = CContentPage::GetRowId(newsRows, i);
+    ASSERT_GT(article, 0);
+    ForgetText(article);
+    DeviceSettingsFile device(L"connection = offline");
+    ASSERT_TRUE(SettleDown());
+    TakeBoxes();
+    g_LastRequestOk = true;
+    page->OnUserMessage(window, WM_CHANGE_PAGE_STATE, WPARAM(article), PS_OPEN);
+    ASSERT_TRUE(SettleDown());
+    EXPECT_EQ(TakeBoxes(), std::vector<std::wstring>{GetStringTable().GetString(L"noinet")});
+    EXPECT_EQ(page->Section(SEC_NEWS).state, PS_DOCUMENT);
 }
 
 }  // namespace
