@@ -56,8 +56,13 @@ constexpr UINT WM_DELETE_ITEM = WM_USER + 102;
 // text, (0, 0) hides the indicator.
 constexpr UINT WM_UPDATE_STATUS = WM_USER + 103;
 // Sent by the update-all pass at its end: wParam 1 when everything was
-// fetched, else 0.
+// fetched, else 0 with lParam saying why (UpdateAllShortfall).
 constexpr UINT WM_UPDATE_ALL_DONE = WM_USER + 104;
+enum UpdateAllShortfall : LPARAM {
+    kPassIncomplete = 0,   // some of it was not fetched or not stored
+    kPassNoConnection = 1, // offline, or the service gave no reply at all
+    kPassCancelled = 2,    // the reader's cancel
+};
 // From the item list and the edit box: the next or the previous section.
 constexpr UINT WM_NEXT_SECTION = WM_USER + 105;
 constexpr UINT WM_PREV_SECTION = WM_USER + 106;

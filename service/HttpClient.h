@@ -54,7 +54,9 @@ int HttpPost(const std::wstring& host, const std::wstring& path, const std::wstr
 // that reports the service's error 1 runs the forced version check before
 // the next try, which then sends the renewed headers. The result of the last
 // GET (0 for fewer than one try). A failure after a success shows the
-// "noinet" box, once per outage. A request broken off through the calling
+// "noinet" box, once per outage; a failed request of the reader's
+// (ReaderRequest.h) shows it whatever the outage, once per reader's
+// request. A request broken off through the calling
 // thread's transfer is not tried again, answers 0 and shows no box (the
 // program is stopping, not offline).
 int RequestWithRetries(const std::wstring& host, const std::wstring& path, std::string& reply, int tries);

@@ -328,7 +328,9 @@ DWORD WINAPI OpenDocumentThread(LPVOID sectionAndDocumentId) {
     const HWND window = RequestNotifyWindow();
     ShowWaitCursor(true);
     try {
-        FetchDocsByIdList({id}, true);
+        // Offline, as the list workers: the page tells the reader what
+        // could not come.
+        if (IsConnected()) FetchDocsByIdList({id}, true);
         ReloadCurrentArticle(id);
     } catch (...) {
         Trace(L"[OpenDocument] Exception!\r");

@@ -1,6 +1,7 @@
 #include "service/HeaderText.h"
 #include "service/HttpClient.h"
 #include "service/HttpTransfer.h"
+#include "service/ReaderRequest.h"
 #include "service/ReplyFrame.h"
 #include "service/ServiceMessageBox.h"
 #include "service/VersionCheckHook.h"
@@ -22,9 +23,19 @@ int RequestWithRetries(const std::wstring& host, const std::wstring& path, std::
         // Error 1: the headers are out of date.
         if (GetServerErrorId(reply) == 1) RunVersionCheck(true);
     }
+    const std::shared_ptr<ReaderRequest> asked = CallingThreadReaderRequest();
     if (result == 1) {
         g_LastRequestOk = true;
-    } else if (g_LastRequestOk.exchange(false)) {
+        if (asked) asked->NoteReply();
+        return result;
+    }
+    // Once the reader is told, background work keeps quiet until a reply.
+    const bool outageStarts = g_LastRequestOk.exchange(false);
+    if (asked) {
+        // The reader's own request: told every time, once.
+        asked->NoteNoReply();
+        if (asked->TakeNotice()) ShowServiceMessageBox(L"noinet", MB_ICONEXCLAMATION);
+    } else if (outageStarts) {
         // Only the thread that ends the online state tells the user.
         ShowServiceMessageBox(L"noinet", MB_ICONEXCLAMATION);
     }

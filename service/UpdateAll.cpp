@@ -12,6 +12,7 @@
 #include "service/DocumentQueue.h"
 #include "service/HttpClient.h"
 #include "service/HttpTransfer.h"
+#include "service/ReaderRequest.h"
 #include "service/ServiceAddress.h"
 #include "service/ServiceWindow.h"
 #include "service/UpdateDispatcher.h"
@@ -75,17 +76,34 @@ public:
         const int32_t statPage = db->statPage;
         SendMessageW(mainWindow_, WM_LOCK_INPUT, 0, kLockByUpdateAll);
         RunningPass::Get().Begin(CallingThreadTransfer());
+        // The reader asked for the pass, and its end says in one box what
+        // happened: none of its requests tells the reader on its own.
+        const auto asked = std::make_shared<ReaderRequest>(ReaderRequest::Teller::Caller);
+        const ReaderRequestScope bound(asked);
         bool success = false;
+        LPARAM shortfall = kPassIncomplete;
         try {
-            if (IsConnected()) success = UpdateEverything();
+            if (IsConnected()) {
+                // Also the change counters' request: without them the pass
+                // cannot know what was out of date.
+                success = UpdateEverything() && !asked->FoundNoReply();
+            } else {
+                shortfall = kPassNoConnection;
+            }
         } catch (const PassCancelled&) {
+            shortfall = kPassCancelled;
         } catch (...) {
             Trace(L"[UpdateAll] Exception!\r");
         }
         RunningPass::Get().End();
+        if (shortfall == kPassIncomplete && asked->FoundNoReply() && !asked->GotReply()) {
+            shortfall = kPassNoConnection;
+        }
+        // A cancel that broke off the last step's request ends no later step.
+        if (!success && IsEventSet(g_AppEvents[StopUpdateAllEvent])) shortfall = kPassCancelled;
         SendMessageW(mainWindow_, WM_LOCK_INPUT, 1, kLockByUpdateAll);
         SendMessageW(indicator_, WM_UPDATE_STATUS, 0, 0);
-        SendMessageW(mainWindow_, WM_UPDATE_ALL_DONE, success ? 1 : 0, 0);
+        SendMessageW(mainWindow_, WM_UPDATE_ALL_DONE, success ? 1 : 0, success ? 0 : shortfall);
         db->statPage = statPage;
     }
 

@@ -7,8 +7,12 @@
 // While it runs the main page's input is locked (WM_LOCK_INPUT) and the
 // update indicator shows its progress (WM_UPDATE_STATUS); the indicator's
 // cancel button (CancelUpdateAll) sets StopUpdateAllEvent, which the pass
-// checks between its steps, and breaks off the request it waits in. It always ends by unlocking the input, hiding the indicator and
-// sending WM_UPDATE_ALL_DONE with 1 when everything was fetched, else 0.
+// checks between its steps, and breaks off the request it waits in. It
+// always ends by unlocking the input, hiding the indicator and sending
+// WM_UPDATE_ALL_DONE with 1 when everything was fetched, else 0 and why: no
+// connection (offline, or not one reply from the service), the reader's
+// cancel, or a part that was not fetched or stored. A request without reply
+// shows no box of its own: the main page tells the outcome.
 // Its messages are sent, so each text shows before the pass goes on.
 #pragma once
 

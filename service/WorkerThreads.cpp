@@ -4,6 +4,7 @@
 #include "platform/coredll/coredll.h"
 #include "service/AppEvents.h"
 #include "service/HttpTransfer.h"
+#include "service/ReaderRequest.h"
 #include "service/SentMessageWait.h"
 
 #include <memory>
@@ -14,6 +15,8 @@ namespace {
 struct WorkerStart {
     LPTHREAD_START_ROUTINE procedure;
     void* parameter;
+    // The reader's request of the starting thread, carried on.
+    std::shared_ptr<ReaderRequest> asked;
 };
 
 class WorkerRegistry {
@@ -92,6 +95,7 @@ DWORD WINAPI WorkerMain(LPVOID parameter) {
         Registry().Track(&transfer);
         {
             const ThreadTransferScope bound(transfer);
+            const ReaderRequestScope asked(start->asked);
             result = start->procedure(start->parameter);
         }
         Registry().Untrack(&transfer);
@@ -104,7 +108,7 @@ DWORD WINAPI WorkerMain(LPVOID parameter) {
 
 bool StartWorker(LPTHREAD_START_ROUTINE procedure, void* parameter, int cePriority) {
     if (!Registry().Admit()) return false;
-    auto start = std::make_unique<WorkerStart>(WorkerStart{procedure, parameter});
+    auto start = std::make_unique<WorkerStart>(WorkerStart{procedure, parameter, CallingThreadReaderRequest()});
     // Suspended, so that the priority holds from the first instruction.
     const HANDLE thread = CreateThread(nullptr, 0, WorkerMain, start.get(), CREATE_SUSPENDED, nullptr);
     if (thread == nullptr) {

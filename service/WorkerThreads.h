@@ -15,7 +15,8 @@
 #include <cstddef>
 
 // Runs procedure(parameter) on a new thread at the Windows CE priority
-// given; the thread's handle is not kept. False when the thread could not
+// given, under the reader's request of the calling thread (ReaderRequest.h);
+// the thread's handle is not kept. False when the thread could not
 // be created or shut-down has begun: the procedure then never runs.
 bool StartWorker(LPTHREAD_START_ROUTINE procedure, void* parameter, int cePriority);
 

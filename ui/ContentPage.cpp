@@ -12,6 +12,7 @@
 #include "core/SharedRecords.h"
 #include "core/StringTable.h"
 #include "service/HttpClient.h"
+#include "service/ReaderRequest.h"
 #include "service/UpdateDispatcher.h"
 #include "store/DbManager.h"
 #include "store/StoreGuard.h"
@@ -247,10 +248,7 @@ void CContentPage::SetState(int32_t request, int32_t id, int32_t force) {
         if (!(state == PS_LIST && section == SEC_NEWS)) Clear(-2);
         const int32_t storedId = state == PS_LIST ? listId : state == PS_DOCUMENT ? documentId
                                  : state == PS_PHOTO ? galleryId : id;
-        if (RequestData(storedId) == 0) {
-            if (state == PS_PHOTO) sameGallery = 1;
-            Fill(-2);
-        }
+        RequestForReader(storedId, nullptr, true);
     } else if (awaitedData_ && awaitedData_->came && awaitedData_->level == state) {
         // Shown again after what it waited for came.
         awaitedData_.reset();
@@ -269,16 +267,40 @@ void CContentPage::SetState(int32_t request, int32_t id, int32_t force) {
             ShowWaitCursor(false);
         }
     }
-    // Left before it came: the page waits no longer.
-    if (awaitedData_ && awaitedData_->level != state) awaitedData_.reset();
+    // Left before it came: the page waits no longer, and its fill is not
+    // the reader's request of what the page shows now.
+    if (awaitedData_ && awaitedData_->level != state) {
+        awaitedData_.reset();
+        readerRequest_.reset();
+    }
+    programsLoad_ = false;
     UpdateView(0);
 }
 
-int32_t CContentPage::RequestData(int32_t id) {
+int32_t CContentPage::RequestForReader(int32_t id, const std::function<void()>& prelude, bool fill) {
     // Whatever an earlier request brings is no longer waited for.
     awaitedData_.reset();
-    const int32_t answer = RequestPageData(section, state, id);
-    if (answer != 0 && (state == PS_DOCUMENT || state == PS_PHOTO)) awaitedData_ = AwaitedData{state, id, false};
+    std::shared_ptr<ReaderRequest> asked =
+        std::exchange(programsLoad_, false) ? nullptr : std::make_shared<ReaderRequest>();
+    int32_t answer = kUpdateReady;
+    {
+        const ReaderRequestScope bound(asked);
+        if (prelude) prelude();
+        readerRequest_ = std::move(asked);
+        answer = RequestPageData(section, state, id);
+    }
+    // A worker's WM_DATA_READY fills the page; an article's or gallery's
+    // only while the page still waits for it.
+    if (answer == kUpdateStarted) {
+        if (state == PS_DOCUMENT || state == PS_PHOTO) awaitedData_ = AwaitedData{state, id, false};
+        return answer;
+    }
+    if (fill) {
+        if (state == PS_PHOTO) sameGallery = 1;
+        Fill(-2);
+    }
+    // Nothing more comes for it: a later fill must not take it for its own.
+    readerRequest_.reset();
     return answer;
 }
 
@@ -322,10 +344,13 @@ void CContentPage::Clear(int32_t level) {
 
 void CContentPage::Fill(int32_t level) {
     if (level == -2) level = state;
+    // The reader's request for the level shown ends with its fill.
+    std::shared_ptr<ReaderRequest> asked;
+    if (level == state) asked.swap(readerRequest_);
     switch (level) {
         case PS_CATALOGUE:
             FillCatalogue();
-            offlineNoticeDue_ = NothingStoredOffline(PS_CATALOGUE, contentList_ && contentList_->RowCount() == 0);
+            SettleListThatCouldNotCome(asked.get(), contentList_.get());
             break;
         case PS_LIST:
             switch (section) {
@@ -350,9 +375,7 @@ void CContentPage::Fill(int32_t level) {
                 default: break;
             }
             // The archive is the reader's own, and a search says what it found.
-            if (section != SEC_ARCHIVE && section != SEC_SEARCH) {
-                offlineNoticeDue_ = NothingStoredOffline(PS_LIST, documentList_ && documentList_->RowCount() == 0);
-            }
+            if (section != SEC_ARCHIVE && section != SEC_SEARCH) SettleListThatCouldNotCome(asked.get(), documentList_.get());
             break;
         case PS_DOCUMENT:
             // An article or gallery that arrives after the reader left its
@@ -366,19 +389,15 @@ void CContentPage::Fill(int32_t level) {
             BuildDocumentHtml(article, section == SEC_ARCHIVE);
             ShowWaitCursor(false);
             // The article's head shows with "no text" when its text is missing.
-            offlineNoticeDue_ =
-                NothingStoredOffline(PS_DOCUMENT, section != SEC_ARCHIVE && !FileExists(ArticleTextPath(documentId)));
+            NothingCouldCome(asked.get(), section != SEC_ARCHIVE && !FileExists(ArticleTextPath(documentId)));
             break;
         case PS_PHOTO: {
             if (state != PS_PHOTO) break;
             TakeArrivedPhotos();
             photoView_.Clear();
             ShowPhoto(0);
-            // Back where the gallery was opened.
-            if (NothingStoredOffline(PS_PHOTO, photos.empty())) {
-                mainPage_->ShowNoConnection();
-                SetState(PS_BACK, 0, 0);
-            }
+            // Back where the gallery was opened, which then gives the notice.
+            if (NothingCouldCome(asked.get(), photos.empty())) SetState(PS_BACK, 0, 0);
             break;
         }
         default: break;
@@ -396,12 +415,22 @@ void CContentPage::TakeArrivedPhotos() {
     if (!arrived.empty()) photos = std::move(arrived);
 }
 
-bool CContentPage::NothingStoredOffline(int32_t level, bool nothingCame) {
-    const bool quiet = std::exchange(quietOfflineFill_, false);
-    // Only the page the reader is on speaks: the first load fills the
-    // catalogues of sections nobody looks at yet.
-    return !quiet && nothingCame && state == level && mainPage_ != nullptr && mainPage_->CurrentPage() == this &&
-           !IsConnected();
+bool CContentPage::NothingCouldCome(ReaderRequest* asked, bool nothingCame) {
+    if (!nothingCame || !((asked != nullptr && asked->FoundNoReply()) || !IsConnected())) return false;
+    // Only the reader's request of the page the reader is on speaks, where
+    // the page is then drawn: the first load fills the catalogues of
+    // sections nobody looks at yet, and the end of update all fills the
+    // issues without a redraw.
+    if (asked != nullptr && mainPage_ != nullptr && mainPage_->CurrentPage() == this && asked->TakeNotice()) {
+        offlineNoticeDue_ = true;
+    }
+    return true;
+}
+
+void CContentPage::SettleListThatCouldNotCome(ReaderRequest* asked, CItemListCtrl* list) {
+    if (!NothingCouldCome(asked, list == nullptr || list->RowCount() == 0) || list == nullptr) return;
+    list->showEmptyNote = false;
+    list->Invalidate(list->GetHwnd());
 }
 
 ArticleRecord CContentPage::ReadShownArticle() const {

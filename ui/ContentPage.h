@@ -19,12 +19,14 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class CAdvView;
 class CMainPage;
+class ReaderRequest;
 
 // An article picture that the viewer asked for and the image thread is to
 // bring: its viewer cookie, its picture key and the number drawn on it.
@@ -80,10 +82,6 @@ public:
     // level -2: the current state.
     void Clear(int32_t level);
     void Fill(int32_t level);
-    // Asks the update dispatcher for the data of the page's state with the
-    // id; its answer (0: the data are in the global lists, -1: a worker was
-    // started, and the page waits for its WM_DATA_READY).
-    int32_t RequestData(int32_t id);
     // A worker's WM_DATA_READY for the level and id: true when the page is
     // to be filled now. A list fills the page while it is the page's list.
     // An article or gallery fills it only while the page still waits for
@@ -91,10 +89,18 @@ public:
     // is dropped. One that comes while the page is hidden is kept for its
     // next show: nothing is built or counted unseen.
     bool TakeArrival(int32_t level, int32_t id, bool shown);
-    // The next fill of this page gives no offline notice, whatever it
-    // brings: the first load opens the news, which the reader did not ask
-    // for, and offline its own first request has told the reader already.
-    void QuietNextOfflineFill() { quietOfflineFill_ = true; }
+    // The next state change of this page is the program's, not the
+    // reader's asking: the first load opens the news, and offline its own
+    // first request has told the reader already (once per outage).
+    void QuietNextLoad() { programsLoad_ = true; }
+    // Asks the dispatcher (RequestPageData) for the data of the page's
+    // state as the reader's request (service/ReaderRequest.h), after the
+    // prelude, run under the same request (the refresh's change counters).
+    // While a worker brings the data the page keeps the request, so that
+    // their fill learns whether they could not come, and waits for an
+    // article or gallery (TakeArrival); data at hand at once fill the page
+    // when fill is set. The dispatcher's answer.
+    int32_t RequestForReader(int32_t id, const std::function<void()>& prelude, bool fill);
     void UpdateView(int32_t rebuild);
     void DeleteControls();
     // The id of row index of the list, 0 at or past the end.
@@ -175,12 +181,16 @@ private:
     // Moves the open gallery's photos out of the shared slot; another
     // gallery's stay there untouched.
     void TakeArrivedPhotos();
-    // What is not stored cannot come offline: true when nothing came for the
-    // level filled, the page shows that level, it is the page the reader is
-    // on and there is no connection. The reader then gets the no-connection
-    // notice that Refresh gives (once the page is shown again, or before a
-    // gallery goes back) and the page stays usable.
-    bool NothingStoredOffline(int32_t level, bool nothingCame);
+    // After a fill: true when nothing came because nothing could come (the
+    // reader's request that asked for it found no reply, or there is no
+    // connection). On the page the reader is on, the next UpdateView then
+    // gives the no-connection notice that Refresh gives for the reader's
+    // request (asked; null for the program's own fills), unless one of its
+    // requests has told the reader already. The page stays usable.
+    bool NothingCouldCome(ReaderRequest* asked, bool nothingCame);
+    // A list that nothing could come for was never loaded: it does not
+    // claim to be empty.
+    void SettleListThatCouldNotCome(ReaderRequest* asked, CItemListCtrl* list);
     void FillCatalogue();
     // The bar's title and date of the article shown.
     void ShowArticleTitle(const ArticleRecord& shown);
@@ -225,8 +235,10 @@ private:
         bool came;
     };
     std::optional<AwaitedData> awaitedData_;
-    // The next fill's offline notice is not given (QuietNextOfflineFill).
-    bool quietOfflineFill_ = false;
+    // The next state change is the program's own (QuietNextLoad).
+    bool programsLoad_ = false;
+    // The reader's request of the page's state, until its data fill the page.
+    std::shared_ptr<ReaderRequest> readerRequest_;
     // A fill found nothing stored offline: the next UpdateView says so.
     bool offlineNoticeDue_ = false;
 };

@@ -268,7 +268,7 @@ void CMainPage::FirstLoad() {
     tabBar_.Show();
     ::SetFocus(GetDlgItem(mainWindow, ChildId(kTabBarChild)));
     if (application == nullptr || application->currentSection.load() == -1) {
-        sections_[SEC_NEWS].QuietNextOfflineFill();
+        sections_[SEC_NEWS].QuietNextLoad();
         SwitchSection(SEC_NEWS, application != nullptr ? application->sectionMode.load() : PS_LIST, 0);
     }
 }

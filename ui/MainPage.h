@@ -88,7 +88,8 @@ public:
     int32_t ShowMenu(int32_t section);
     void OnDeleteButton();
     void AddToArchive();
-    // The no-connection box, as the refresh command gives it.
+    // The no-connection box, as the refresh command gives it; the one place
+    // that the page shows it.
     void ShowNoConnection() const;
     // 1 when the article's whole archive page was written to the path.
     int32_t BuildArchivePage(int32_t articleId, const std::wstring& path);
@@ -158,6 +159,8 @@ private:
     void Refresh();
     void OnMenuCommand(int32_t command);
     void UpdateAll();
+    // The one box that tells how a pass ended (WM_UPDATE_ALL_DONE).
+    void TellUpdateAllOutcome(WPARAM success, LPARAM shortfall);
     void ApplySettings();
     void ClearArchiveList();
     void ClearWholeArchive();

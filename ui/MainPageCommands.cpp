@@ -11,6 +11,7 @@
 #include "service/Application.h"
 #include "service/HttpClient.h"
 #include "service/UpdateAll.h"
+#include "service/WorkerThreads.h"
 #include "store/DbManager.h"
 #include "store/StoreGuard.h"
 #include "ui/ArticlePageBuilder.h"
@@ -130,17 +131,21 @@ void CMainPage::Refresh() {
         return;
     }
     progressLine_.Start(1);
-    ShowWaitCursor(true);
-    GetOptions().forceUpdate = 1;
-    if (application_ != nullptr) application_->GetCurrentHashes();
-    ShowWaitCursor(false);
     CContentPage& page = *currentPage_;
     const int32_t id = page.state == PS_LIST       ? page.listId
                        : page.state == PS_DOCUMENT ? page.documentId
                        : page.state == PS_PHOTO    ? page.galleryId
                                                    : 0;
+    // The counters and the data are one request of the reader's: a failure
+    // of either tells the reader, once.
+    const int32_t answer = page.RequestForReader(id, [this] {
+        ShowWaitCursor(true);
+        GetOptions().forceUpdate = 1;
+        if (application_ != nullptr) application_->GetCurrentHashes();
+        ShowWaitCursor(false);
+    }, false);
     // -1: a worker started, and its WM_DATA_READY ends the progress.
-    if (page.RequestData(id) != -1) progressLine_.Finish(1);
+    if (answer != -1) progressLine_.Finish(1);
 }
 
 void CMainPage::ShowNoConnection() const {
@@ -197,7 +202,7 @@ void CMainPage::UpdateAll() {
     HideSip();
     HideSipButton();
     if (!IsConnected()) {
-        Confirm(L"noinet", MB_ICONEXCLAMATION);
+        ShowNoConnection();
     } else {
         updateIndicator_.Start();
         if (StartUpdateAll(updateIndicator_.GetHwnd())) {
@@ -209,6 +214,21 @@ void CMainPage::UpdateAll() {
         }
     }
     commandBar_.Invalidate(commandBar_.GetHwnd());
+}
+
+void CMainPage::TellUpdateAllOutcome(WPARAM success, LPARAM shortfall) {
+    // A pass that shut-down stopped has nobody left to tell.
+    if (WorkersStopping()) return;
+    if (success != 0) {
+        Confirm(L"update_completed", MB_ICONINFORMATION | MB_SETFOREGROUND);
+    } else if (shortfall == kPassNoConnection) {
+        ShowNoConnection();
+    } else if (shortfall == kPassCancelled) {
+        // The reader's own doing: no warning.
+        Confirm(L"update_cancelled", MB_ICONINFORMATION | MB_SETFOREGROUND);
+    } else {
+        Confirm(L"update_failed", MB_ICONEXCLAMATION | MB_SETFOREGROUND);
+    }
 }
 
 // The language may have changed: every text on the screen is read again.

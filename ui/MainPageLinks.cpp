@@ -5,11 +5,9 @@
 #include "core/Globals.h"
 #include "core/Options.h"
 #include "core/ScreenState.h"
-#include "core/StringTable.h"
 #include "platform/htmlview/htmlview.h"
 #include "service/HttpClient.h"
 #include "service/PictureCache.h"
-#include "service/ServiceAddress.h"
 #include "service/WebImageMgr.h"
 #include "core/FileSystem.h"
 #include "core/TextUtils.h"
@@ -18,7 +16,6 @@
 #include "ui/BitmapCache.h"
 #include "ui/InfoPages.h"
 #include "ui/MainPage.h"
-#include "ui/MessageBox.h"
 #include "core/Messages.h"
 #include "store/StoreGuard.h"
 #include "ui/ViewerPictures.h"
@@ -32,8 +29,6 @@ namespace {
 constexpr int32_t kPagerLeftBitmap = 330;
 constexpr int32_t kPagerRightBitmap = 331;
 constexpr int32_t kGalleryIconBitmap = 123;
-// The service's full-article request takes two tries, as the article fetch does.
-constexpr int kArticleTries = 2;
 
 std::wstring After(const std::wstring& text, const wchar_t* prefix) {
     return text.substr(wcslen(prefix));
@@ -77,35 +72,17 @@ bool CMainPage::IsViewerWindow(HWND window) const {
 int32_t CMainPage::OnHotspot(HWND viewer, const std::wstring& target) {
     if (StartsWith(target, L"doc://")) {
         const int32_t id = static_cast<int32_t>(_wtol(After(target, L"doc://").c_str()));
-        if (id == 0) return 1;
-        ArticleRecord article;
-        int32_t found = 0;
-        GuardStore(L"ReadArticle", [&] { found = GetDbManager()->ReadArticle(id, article); });
-        if (found == 0) {
-            std::string reply;
-            if (!RequestWithRetries(ServiceHost(), ServicePath(L"GetDocsByDocIdList/" + std::to_wstring(id)), reply,
-                                    kArticleTries)) {
-                return 1;  // the request has told the user
-            }
-            int32_t stored = 0;
-            GuardStore(L"AddFullArticleToDB", [&] {
-                stored = GetDbManager()->AddFullArticleToDB(AnsiToWide(reply, CP_UTF8), nullptr);
-                if (stored != 0) found = GetDbManager()->ReadArticle(id, article);
-            });
-            if (stored == 0 || found == 0) return 1;
+        if (id == 0 || currentPage_ == nullptr) return 1;
+        // From a full-screen banner page the reader leaves the banner for
+        // the article, which the page then shows (and counts) itself.
+        if (viewer == bannerViewer_.GetHwnd()) {
+            KillTimer(mainWindow, IDT_FOCUS);
+            bannerViewer_.Hide();
         }
-        g_CurrentArticle.Set(article);
-        if (currentPage_ != nullptr) {
-            // The article shown is the page's: archive, refresh and rotation act on it.
-            currentPage_->article = article;
-            currentPage_->documentId = id;
-            ShowWaitCursor(true);
-            currentPage_->BuildDocumentHtml(article, false);
-            if (currentPage_->state == PS_DOCUMENT) {
-                currentPage_->Viewer().Invalidate(currentPage_->Viewer().GetHwnd());
-            }
-            ShowWaitCursor(false);
-        }
+        // The page state fetches what the article lacks (not stored, or its
+        // text due) and tells the reader what cannot come.
+        CContentPage& page = *currentPage_;
+        if (page.state != PS_DOCUMENT || page.documentId != id) page.SetState(PS_DOCUMENT, id, 1);
         return 1;
     }
     if (StartsWith(target, L"gal:")) {
@@ -129,8 +106,7 @@ int32_t CMainPage::OnHotspot(HWND viewer, const std::wstring& target) {
         std::wstring name;
         GuardStore(L"GetThemeName", [&] { GetDbManager()->GetThemeName(id, name); });
         if (name.empty() && !IsConnected()) {
-            ShowScreenMessageBox(mainWindow, GetStringTable().GetString(L"noinet").c_str(),
-                                 GetStringTable().GetString(L"title").c_str(), MB_ICONEXCLAMATION);
+            ShowNoConnection();
             return 1;
         }
         if (application_ != nullptr) {
@@ -139,7 +115,6 @@ int32_t CMainPage::OnHotspot(HWND viewer, const std::wstring& target) {
         }
         GetOptions().forceUpdate = 1;
         g_LinkedThemeTitle = title;
-        g_LastRequestOk = true;
         SwitchSection(SEC_THEMES, PS_LIST, id);
         return 1;
     }

@@ -89,10 +89,7 @@ int32_t CMainPage::OnUserMessage(HWND, UINT message, WPARAM wParam, LPARAM lPara
             if (inputLocked_ == 0) OnDeleteItem(wParam, lParam);
             return 1;
         case WM_UPDATE_ALL_DONE:
-            // A pass that could not update (an outage, a cancel, a failure)
-            // says so instead of ending without a word.
-            Confirm(wParam != 0 ? L"update_completed" : L"update_failed",
-                    (wParam != 0 ? MB_ICONINFORMATION : MB_ICONEXCLAMATION) | MB_SETFOREGROUND);
+            TellUpdateAllOutcome(wParam, lParam);
             sections_[SEC_ISSUES].Fill(PS_CATALOGUE);
             if (currentPage_ != nullptr) currentPage_->FocusView();
             updateAllRunning_ = 0;

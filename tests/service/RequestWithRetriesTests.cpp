@@ -5,6 +5,8 @@
 #include "service/AppEvents.h"
 #include "service/HeaderText.h"
 #include "service/HttpClient.h"
+#include "service/ReaderRequest.h"
+#include "service/ServiceAddress.h"
 #include "service/VersionCheckHook.h"
 #include "service/WorkerThreads.h"
 
@@ -113,6 +115,53 @@ TEST_F(RequestWithRetriesTest, NoInternetIsShownOncePerOutage) {
     EXPECT_EQ(boxes[0].text, GetStringTable().GetString(L"noinet"));
     EXPECT_EQ(boxes[0].caption, GetStringTable().GetString(L"title"));
     EXPECT_EQ(boxes[0].flags, UINT(MB_ICONEXCLAMATION));
+}
+
+// A request of the reader's tells every time, once, whatever the outage;
+// background work tells once per outage and keeps quiet once the reader was
+// told. A worker started under the reader's request carries it on.
+TEST_F(RequestWithRetriesTest, TheReadersRequestTellsEveryTimeOnce) {
+    service.Script(kPath, ScriptedReply::Status(502));
+    g_LastRequestOk = true;
+    const size_t before = ShownBoxes().size();
+    // The outage's first failure is background work's: told.
+    EXPECT_EQ(Request(1), 0);
+    EXPECT_EQ(ShownBoxes().size() - before, 1u);
+    for (int asked = 1; asked <= 2; ++asked) {
+        auto request = std::make_shared<ReaderRequest>();
+        {
+            const ReaderRequestScope bound(request);
+            EXPECT_EQ(Request(2), 0);
+            EXPECT_EQ(Request(1), 0);
+            // A worker of the same request.
+            ASSERT_TRUE(StartWorker([](LPVOID) -> DWORD {
+                std::string reply;
+                return DWORD(RequestWithRetries(ServiceHost(), kWidePath, reply, 1));
+            }, nullptr, 4));
+            ASSERT_TRUE(WaitForWorkersToEnd());
+        }
+        EXPECT_TRUE(request->FoundNoReply());
+        EXPECT_FALSE(request->GotReply());
+        EXPECT_EQ(ShownBoxes().size() - before, 1u + size_t(asked));
+    }
+    // Background again, the outage told: quiet.
+    EXPECT_EQ(Request(1), 0);
+    // A request whose caller tells at its end shows nothing itself.
+    auto pass = std::make_shared<ReaderRequest>(ReaderRequest::Teller::Caller);
+    {
+        const ReaderRequestScope bound(pass);
+        EXPECT_EQ(Request(1), 0);
+    }
+    EXPECT_TRUE(pass->FoundNoReply());
+    EXPECT_EQ(ShownBoxes().size() - before, 3u);
+    // A reply ends the outage and is noted.
+    service.Script(kPath, ScriptedReply::Ok(kCleanReply));
+    {
+        const ReaderRequestScope bound(pass);
+        EXPECT_EQ(Request(1), 1);
+    }
+    EXPECT_TRUE(pass->GotReply());
+    EXPECT_TRUE(g_LastRequestOk.load());
 }
 
 // Shut-down waits for the threads that would show the box: none appears

@@ -3,9 +3,11 @@
 #include "UpdateTestSupport.h"
 
 #include "core/Globals.h"
+#include "core/Messages.h"
 #include "core/Options.h"
 #include "core/TextUtils.h"
 #include "service/AppEvents.h"
+#include "service/HttpClient.h"
 #include "service/ServiceWindow.h"
 #include "service/UpdateAll.h"
 #include "store/DbManager.h"
@@ -308,6 +310,61 @@ TEST_F(UpdateAll, AnyFailedRequestOrRefusedReplyEndsThePassWithoutSuccess) {
         EXPECT_TRUE(Contains(Requests(), "GetCurrentIssues"));
         ClearRequests();
     }
+}
+
+// One outcome per pass, which the main page tells in one box: none of the
+// pass's requests shows the service client's notice, not even the outage's
+// first failure. No connection is an offline device or a service that gave
+// no reply at all; a pass that lost it on the way did not complete.
+TEST_F(UpdateAll, EachPassEndsWithOneOutcomeAndItsRequestsShowNoBox) {
+    const struct {
+        const char* name;
+        bool offline;
+        bool countersCome;
+        bool rubricsCome;
+        bool cancel;
+        WPARAM success;
+        LPARAM shortfall;
+    } cases[] = {
+        {"offline", true, false, false, false, 0, kPassNoConnection},
+        {"the service unreachable", false, false, false, false, 0, kPassNoConnection},
+        {"dropped mid-pass", false, true, false, false, 0, kPassIncomplete},
+        {"cancelled", false, true, true, true, 0, kPassCancelled},
+        {"completed", false, true, true, false, 1, 0},
+    };
+    bool cancelAtRubricList = false;
+    indicator.OnMessage([&cancelAtRubricList](const SeenMessage& seen) {
+        if (cancelAtRubricList && seen.text == L"rubric list") SetEvent(g_AppEvents[StopUpdateAllEvent]);
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetOffline(c.offline);
+        SetCounters(Stored(), CounterValues());
+        CounterValues current;
+        current.allrubrics = 5;
+        current.allissues = 7;
+        current.rubrics[3] = 30;
+        ServiceHas(current);
+        Reply("GetDocsByRubric/3", DocumentListReply({}));
+        if (!c.countersCome) Reply("GetCurrentHashes", ScriptedReply::Status(502));
+        Reply("GetRubrics", c.rubricsCome ? ScriptedReply::Ok(RubricListReply({3})) : ScriptedReply::Status(502));
+        Reply("GetCurrentIssues", c.rubricsCome ? ScriptedReply::Ok(IssueListReply({})) : ScriptedReply::Status(502));
+        cancelAtRubricList = c.cancel;
+        mainWindow.Clear();
+        indicator.Clear();
+        const size_t boxesBefore = ShownBoxes().size();
+        g_LastRequestOk = true;
+
+        EXPECT_EQ(RunPass(), int(c.success));
+
+        ExpectEndSequence(int(c.success));
+        const auto done = mainWindow.Seen(WM_UPDATE_ALL_DONE);
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].lParam, c.shortfall);
+        EXPECT_EQ(ShownBoxes().size(), boxesBefore);
+    }
+    SetOffline(false);
+    g_LastRequestOk = true;
 }
 
 // A change-counter reply may renew the service's counters while a request

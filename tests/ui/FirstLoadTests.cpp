@@ -303,14 +303,17 @@ TEST_F(FirstLoad, AnArticleLinkReadsTheArticleOrFetchesItOnceAndShowsItInThePage
     page.FirstLoad();
     ASSERT_NE(page.CurrentPage(), nullptr);
     const size_t before = service.RequestsTo("/services/WinMobile.svc/GetDocsByDocIdList/1007").size();
-    // Not stored yet: fetched from the service, stored, shown.
+    // Not stored yet: fetched from the service by the page's worker, stored, shown.
     EXPECT_EQ(page.OnHotspot(page.CurrentPage()->Viewer().GetHwnd(), L"doc://1007"), 1);
+    const DWORD start = GetTickCount();
+    while (RunningWorkerCount() != 0 && GetTickCount() - start < 30000) Sleep(10);
+    page.OnUserMessage(window.Get(), WM_DATA_READY, DataReadyParam(SEC_CURRENT, PS_DOCUMENT), 1007);
     EXPECT_EQ(service.RequestsTo("/services/WinMobile.svc/GetDocsByDocIdList/1007").size(), before + 1);
     EXPECT_EQ(g_CurrentArticle.Get().id, 1007);
     // The page's own article now, for archive, refresh and rotation.
     EXPECT_EQ(page.CurrentPage()->documentId, 1007);
     EXPECT_EQ(page.CurrentPage()->article.id, 1007);
-    // Stored now: read from the database, no second request.
+    // Shown now: no second request.
     EXPECT_EQ(page.OnHotspot(page.CurrentPage()->Viewer().GetHwnd(), L"doc://1007"), 1);
     EXPECT_EQ(service.RequestsTo("/services/WinMobile.svc/GetDocsByDocIdList/1007").size(), before + 1);
     EXPECT_EQ(g_CurrentArticle.Get().id, 1007);

@@ -369,16 +369,24 @@ TEST_F(MainPageCommands, UpdateAllAsksFirstAndRunsTheCountedPass) {
     EXPECT_FALSE(page->UpdateAllRunning());
 }
 
+// One box per pass, saying what happened; the reader's own cancel is no
+// warning.
 TEST_F(MainPageCommands, APassEndsWithABoxThatSaysWhetherItUpdated) {
     const struct {
         WPARAM success;
+        LPARAM shortfall;
         const wchar_t* key;
         UINT icon;
-    } cases[] = {{1, L"update_completed", MB_ICONINFORMATION}, {0, L"update_failed", MB_ICONEXCLAMATION}};
+    } cases[] = {
+        {1, 0, L"update_completed", MB_ICONINFORMATION},
+        {0, kPassIncomplete, L"update_failed", MB_ICONEXCLAMATION},
+        {0, kPassNoConnection, L"noinet", MB_ICONEXCLAMATION},
+        {0, kPassCancelled, L"update_cancelled", MB_ICONINFORMATION},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.success);
+        SCOPED_TRACE(c.key);
         g_Boxes.clear();
-        page->OnUserMessage(window, WM_UPDATE_ALL_DONE, c.success, 0);
+        page->OnUserMessage(window, WM_UPDATE_ALL_DONE, c.success, c.shortfall);
         ASSERT_EQ(g_Boxes.size(), 1u);
         EXPECT_EQ(g_Boxes[0].text, Text(c.key));
         EXPECT_NE(g_Boxes[0].text, std::wstring(c.key)) << "a text of the language table";
@@ -547,7 +555,7 @@ TEST_F(MainPageCommands, CancelEndsAPassThatWaitsInATricklingReply) {
     EXPECT_NE(GetCapture(), indicator);
     EXPECT_EQ(page->UpdateIndicator().IsVisible(), 0);
     EXPECT_FALSE(page->UpdateAllRunning());
-    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Text(L"update_failed")});
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Text(L"update_cancelled")});
     EndPass();
     GetOptions().SetServiceHost(keptHost);
     if (eventsMade) CloseAppEvents();

@@ -5,7 +5,6 @@
 #include "DeviceSettingsFile.h"
 #include "HeadlessMainPage.h"
 #include "ItemListTestSupport.h"
-#include "LoopbackHttpServer.h"
 #include "PictureFiles.h"
 #include "ScratchFolder.h"
 #include "ScriptedAdvMgr.h"
@@ -15,9 +14,7 @@
 #include "core/Options.h"
 #include "core/ScreenState.h"
 #include "platform/htmlview/htmlview.h"
-#include "service/HttpClient.h"
 #include "service/PictureCache.h"
-#include "service/ServiceMessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +162,38 @@ TEST_F(MainPageLinkTest, LinksOpenGalleriesThemesAndBannersAndLeaveTheProgramOnl
     EXPECT_EQ(adv.clicks[0].source, 2);
     EXPECT_EQ(adv.clicks[0].x, 0);
     EXPECT_EQ(adv.clicks[0].y, 0);
+}
+
+// An article link opens through the page state, which fetches what the
+// article lacks; the article the page shows already is left as it is. From a
+// full-screen banner page the reader leaves the banner for the article:
+// nothing is built into the viewer hidden behind it.
+TEST_F(MainPageLinkTest, AnArticleLinkOpensThroughThePageStateAndLeavesABannerPage) {
+    CContentPage& news = page.Section(SEC_NEWS);
+    HeadlessMainPage::answer = -1;  // a worker brings each article
+    news.SetState(PS_OPEN, 12, 0);
+    ASSERT_EQ(news.state, PS_DOCUMENT);
+    g_Requests.clear();
+    EXPECT_EQ(page.OnHotspot(ArticleViewer(), L"doc://13"), 1);
+    EXPECT_EQ(g_Requests, (std::vector<Request>{{SEC_NEWS, PS_DOCUMENT, 13}}));
+    EXPECT_EQ(news.state, PS_DOCUMENT);
+    EXPECT_EQ(news.documentId, 13);
+    g_Requests.clear();
+    EXPECT_EQ(page.OnHotspot(ArticleViewer(), L"doc://13"), 1);
+    EXPECT_TRUE(g_Requests.empty());
+
+    news.SetState(PS_BACK, 0, 0);
+    ASSERT_EQ(news.state, PS_LIST);
+    page.BannerViewer().Show();
+    ASSERT_NE(page.BannerViewer().IsVisible(), 0);
+    g_Requests.clear();
+    EXPECT_EQ(page.OnHotspot(page.BannerViewer().GetHwnd(), L"doc://11"), 1);
+    EXPECT_EQ(page.BannerViewer().IsVisible(), 0);
+    EXPECT_EQ(news.state, PS_DOCUMENT);
+    EXPECT_EQ(news.documentId, 11);
+    EXPECT_EQ(g_Requests, (std::vector<Request>{{SEC_NEWS, PS_DOCUMENT, 11}}));
+    EXPECT_TRUE(adv.pixels.empty());
+    EXPECT_TRUE(adv.actions.empty());
 }
 
 TEST_F(MainPageLinkTest, AThemeLinkOpensTheThemeWithItsTitleAndAnUnknownThemeOfflineSaysNoInet) {
@@ -587,38 +616,6 @@ TEST_F(MainPageLinkTest, ABannerTapLooksInTheLayoutShownNotTheOneDrawnLast) {
     std::wstring link;
     EXPECT_EQ(page.HitTestAdvLink(5, 5, link), 1);
     EXPECT_EQ(link, shown != 0 ? L"tel:123" : L"sms:456");
-}
-
-int WINAPI CountServiceBox(HWND, LPCWSTR, LPCWSTR, UINT) {
-    g_Boxes.push_back(L"service");
-    return IDOK;
-}
-
-// An article link fetches the article on the UI thread: a service that lets
-// it trickle is given up after the UI thread's time limit, the reader is
-// told, and the page stays as it was.
-TEST_F(MainPageLinkTest, AnArticleLinkThatTheServiceDoesNotAnswerIsGivenUp) {
-    LoopbackHttpServer service;
-    ScriptedReply silent = ScriptedReply::Ok("<Result><Errors/></Result>");
-    silent.delayBeforeReplyMs = 10000;
-    service.Script("/services/WinMobile.svc/GetDocsByDocIdList/77", silent);
-    const std::wstring keptHost = GetOptions().ServiceHost();
-    GetOptions().SetServiceHost(service.Address());
-    const ServiceMessageBoxFunction keptBox = SetServiceMessageBoxFunction(&CountServiceBox);
-    g_LastRequestOk = true;
-    SetUnboundRequestLimit(300);
-    const DWORD started = GetTickCount();
-    EXPECT_EQ(page.OnHotspot(ArticleViewer(), L"doc://77"), 1);
-    const DWORD took = GetTickCount() - started;
-    SetUnboundRequestLimit(30000);
-    SetServiceMessageBoxFunction(keptBox);
-    GetOptions().SetServiceHost(keptHost);
-    EXPECT_LT(took, 5000u) << "the article was waited for without a limit";
-    EXPECT_FALSE(service.RequestsTo("/services/WinMobile.svc/GetDocsByDocIdList/77").empty());
-    EXPECT_EQ(g_Boxes, std::vector<std::wstring>{L"service"});
-    EXPECT_EQ(page.CurrentPage()->state, PS_LIST);
-    EXPECT_NE(page.CurrentPage()->documentId, 77);
-    g_LastRequestOk = true;
 }
 
 // A banner of two picture links, a call first and a shop second: a tap on

@@ -503,16 +503,36 @@ TEST_F(MainPageTest, OfflineOnlyTheSectionShownGivesTheNotice) {
 }
 
 // The news that the first load opens is not the reader's asking: its fill
-// stays silent once, whenever it comes; the next one, a refresh, speaks.
+// stays silent, whenever it comes; the next load, the reader's, speaks.
 TEST_F(MainPageTest, OfflineTheNewsTheFirstLoadOpensIsQuietOnce) {
     DeviceSettingsFile device(L"connection = offline");
-    page.Section(SEC_NEWS).QuietNextOfflineFill();
+    CContentPage& news = page.Section(SEC_NEWS);
+    news.QuietNextLoad();
     g_Answer = -1;  // a worker was started for the news
     page.SwitchSection(SEC_NEWS, PS_LIST, 0);
-    ASSERT_EQ(page.Section(SEC_NEWS).state, PS_LIST);
+    ASSERT_EQ(news.state, PS_LIST);
     page.OnUserMessage(parent.Get(), WM_DATA_READY, DataReadyParam(SEC_NEWS, PS_LIST), 0);
     EXPECT_EQ(g_Boxes, 0);
+    // Nothing stored came, and the list does not claim to be empty.
+    EXPECT_FALSE(news.DocumentList()->showEmptyNote.load());
+    news.SetState(PS_LIST, 0, 1);
     page.OnUserMessage(parent.Get(), WM_DATA_READY, DataReadyParam(SEC_NEWS, PS_LIST), 0);
+    EXPECT_EQ(g_Boxes, 1);
+}
+
+// The end of update all fills the issues catalogue without a redraw: a fill
+// that no redraw follows arms no notice for a later, unrelated redraw.
+TEST_F(MainPageTest, OfflineAFillThatNoRedrawFollowsGivesNoNoticeLater) {
+    DeviceSettingsFile device(L"connection = offline");
+    g_Answer = 0;
+    g_IssueList.Replace({});
+    page.SwitchSection(SEC_ISSUES, PS_REFRESH, 0);
+    ASSERT_EQ(page.Section(SEC_ISSUES).state, PS_CATALOGUE);
+    g_Boxes = 0;
+    g_LastBoxText.clear();
+    page.OnUserMessage(parent.Get(), WM_UPDATE_ALL_DONE, 0, kPassNoConnection);
+    EXPECT_EQ(g_Boxes, 1);
+    page.Section(SEC_ISSUES).UpdateView(0);
     EXPECT_EQ(g_Boxes, 1);
 }
 

@@ -1,0 +1,20 @@
+#include "service/ReaderRequest.h"
+
+#include <utility>
+
+namespace {
+
+thread_local std::shared_ptr<ReaderRequest> t_ReaderRequest;
+
+}  // namespace
+
+std::shared_ptr<ReaderRequest> CallingThreadReaderRequest() {
+    return t_ReaderRequest;
+}
+
+ReaderRequestScope::ReaderRequestScope(std::shared_ptr<ReaderRequest> request)
+    : previous_(std::exchange(t_ReaderRequest, std::move(request))) {}
+
+ReaderRequestScope::~ReaderRequestScope() {
+    t_ReaderRequest = std::move(previous_);
+}

@@ -1,0 +1,270 @@
+// What the reader is told when the service cannot be reached while the
+// device reports a connection: the program loaded once from the in-process
+// sample service, then pointed at a port where nothing listens. Every box
+// counts, the service client's own and the page's.
+#include "DeviceSettingsFile.h"
+#include "ScriptedAdvMgr.h"
+#include "ShellTestSupport.h"
+
+#include "core/ArticleFiles.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "core/Options.h"
+#include "core/SqliteDb.h"
+#include "core/StringTable.h"
+#include "core/TextUtils.h"
+#include "sample/SampleService.h"
+#include "service/HttpClient.h"
+#include "service/ServiceMessageBox.h"
+#include "service/ServiceWindow.h"
+#include "service/WorkerThreads.h"
+#include "store/DbManager.h"
+#include "ui/MainPage.h"
+#include "ui/MainPageCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::mutex g_ServiceBoxesLock;
+std::vector<std::wstring> g_ServiceBoxes;
+
+int WINAPI RecordServiceBox(HWND, LPCWSTR text, LPCWSTR, UINT) {
+    std::lock_guard<std::mutex> hold(g_ServiceBoxesLock);
+    g_ServiceBoxes.push_back(text);
+    return IDOK;
+}
+
+int32_t ChooseUpdateAll(HMENU, UINT, int32_t, int32_t, HWND) {
+    return IDM_UPDATE_ALL;
+}
+
+CMainPage* g_Page = nullptr;
+
+// The main window as the page sees it: the program's messages go to the page.
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (g_Page != nullptr && message >= WM_USER + 80 && message <= WM_USER + 110) {
+        return g_Page->OnUserMessage(window, message, wParam, lParam);
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class ReaderNotice : public ProgramFolderTest {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        ASSERT_TRUE(service.IsListening());
+        const std::wstring address = service.Address();
+        WriteOptions(0, "<servicehost>" + std::string(address.begin(), address.end()) + "</servicehost>");
+        application = GetApplication();
+        ASSERT_NE(application, nullptr);
+        application->environment = Environment();
+        application->Init();
+        application->currentSection = -1;
+        application->sectionMode = PS_LIST;
+        // No advertising threads: their requests would race the reader's.
+        ScriptedAdvMgr::Install();
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = MainWindowProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"ReaderNoticeWindow";
+        RegisterClassW(&windowClass);
+        window = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 480, 640, nullptr, nullptr,
+                                 windowClass.hInstance, nullptr);
+        SetRequestNotifyWindow(window);
+        page = std::make_unique<CMainPage>(window, application);
+        g_Page = page.get();
+        page->Create();
+        page->SetSize(480, 640);
+        keptServiceBox_ = SetServiceMessageBoxFunction(&RecordServiceBox);
+        keptMenu_ = SetPopupMenuFunction(&ChooseUpdateAll);
+    }
+    void TearDown() override {
+        DestroyAdvMgr();
+        StopWorkers();
+        AllowWorkers();
+        SetServiceMessageBoxFunction(keptServiceBox_);
+        SetPopupMenuFunction(keptMenu_);
+        SetRequestNotifyWindow(nullptr);
+        g_Page = nullptr;
+        page.reset();
+        DestroyWindow(window);
+        g_RubricList.Clear();
+        g_ThemeList.Clear();
+        g_IssueList.Clear();
+        g_NewsItems.Clear();
+        g_RubricDocs.Clear();
+        g_CurrentArticle.Set(ArticleRecord());
+        // The first load builds the search options only when there are none.
+        g_SearchItems.clear();
+        g_LastRequestOk = true;
+        ProgramFolderTest::TearDown();
+    }
+
+    // Handles the window's messages until no worker runs and none is waiting.
+    static bool SettleDown(DWORD timeoutMs = 60000) {
+        const DWORD start = GetTickCount();
+        for (;;) {
+            MSG message;
+            bool handled = false;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                DispatchMessageW(&message);
+                handled = true;
+            }
+            if (!handled && RunningWorkerCount() == 0) return true;
+            if (GetTickCount() - start > timeoutMs) return false;
+            Sleep(5);
+        }
+    }
+
+    // The program as after a first start online (no document thread runs
+    // here to fetch texts in the background); then the service is gone
+    // while the device stays connected.
+    void LoadThenLoseTheService() {
+        page->FirstLoad();
+        ASSERT_TRUE(SettleDown());
+        GetOptions().SetServiceHost(L"127.0.0.1:9");
+    }
+
+    // A stored article's text was never fetched: its head is in the list,
+    // marked due.
+    void ForgetText(int32_t id) {
+        SqliteDb db;
+        db.Open(ProgramFolder() + L"\\data\\database.db");
+        db.Execute(("UPDATE Article SET NeedUpdate=1 WHERE Base_Id=" + std::to_string(id) + ";").c_str());
+        DeleteFileW(ArticleTextPath(id).c_str());
+    }
+
+    // Every box since the last call, the service's and the page's, except
+    // the question that starts update all.
+    std::vector<std::wstring> TakeBoxes() {
+        std::vector<std::wstring> texts;
+        for (const ShownBox& box : Boxes()) {
+            if (box.text != GetStringTable().GetString(L"update_all")) texts.push_back(box.text);
+        }
+        ForgetBoxes();
+        std::lock_guard<std::mutex> hold(g_ServiceBoxesLock);
+        texts.insert(texts.end(), g_ServiceBoxes.begin(), g_ServiceBoxes.end());
+        g_ServiceBoxes.clear();
+        return texts;
+    }
+
+    SampleService service;
+    CApplication* application = nullptr;
+    HWND window = nullptr;
+    std::unique_ptr<CMainPage> page;
+
+private:
+    ServiceMessageBoxFunction keptServiceBox_ = nullptr;
+    PopupMenuFunction keptMenu_ = nullptr;
+};
+
+// Each request the reader makes tells once, whether it is the outage's first
+// failure (the service client's notice is due anyway) or a later one
+// (background work then keeps quiet).
+TEST_F(ReaderNotice, EveryRequestOfTheReadersThatFailsTellsOnce) {
+    ASSERT_NO_FATAL_FAILURE(LoadThenLoseTheService());
+    const std::vector<int32_t> rubrics = service.CatalogueIds(L"GetRubrics");
+    ASSERT_GE(rubrics.size(), 2u);
+    std::vector<int32_t> news;
+    const CItemListCtrl& newsRows = *page->Section(SEC_NEWS).DocumentList();
+    for (int32_t i = 0; i < newsRows.RowCount(); ++i) {
+        const int32_t id = CContentPage::GetRowId(newsRows, i);
+        if (id > 0) news.push_back(id);
+    }
+    ASSERT_GE(news.size(), 2u);
+    const int32_t rowArticle = news[0];
+    const int32_t linkedArticle = news[1];
+    ForgetText(rowArticle);
+    ForgetText(linkedArticle);
+    CContentPage& rubricsPage = page->Section(SEC_RUBRICS);
+    CContentPage& newsPage = page->Section(SEC_NEWS);
+    const struct {
+        const char* name;
+        std::function<void(int iteration)> act;
+        std::function<void()> check;
+    } cases[] = {
+        {"refresh of the news",
+         [&](int) {
+             page->SwitchSection(SEC_NEWS, PS_LIST, 0);
+             page->OnCommandBar(window, 308, CB_UPDATE);
+         },
+         [&] { EXPECT_GT(newsPage.DocumentList()->RowCount(), 0); }},
+        {"a rubric never opened",
+         [&](int iteration) {
+             page->SwitchSection(SEC_RUBRICS, PS_CATALOGUE, 0);
+             ASSERT_EQ(rubricsPage.state, PS_CATALOGUE);
+             page->OnUserMessage(window, WM_CHANGE_PAGE_STATE, WPARAM(rubrics[size_t(iteration)]), PS_OPEN);
+         },
+         [&] {
+             // Never loaded: it does not claim to be empty.
+             EXPECT_EQ(rubricsPage.state, PS_LIST);
+             EXPECT_EQ(rubricsPage.DocumentList()->RowCount(), 0);
+             EXPECT_FALSE(rubricsPage.DocumentList()->showEmptyNote.load());
+         }},
+        {"an article without its text, by its row",
+         [&](int) {
+             page->SwitchSection(SEC_NEWS, PS_LIST, 0);
+             if (newsPage.state == PS_DOCUMENT) newsPage.SetState(PS_BACK, 0, 0);
+             page->OnUserMessage(window, WM_CHANGE_PAGE_STATE, WPARAM(rowArticle), PS_OPEN);
+         },
+         [&] {
+             EXPECT_EQ(newsPage.state, PS_DOCUMENT);
+             EXPECT_EQ(newsPage.article.id, rowArticle);
+         }},
+        {"an article without its text, by a doc:// link",
+         [&](int iteration) {
+             // The page shows the other article of the two.
+             const int32_t linked = iteration == 0 ? linkedArticle : rowArticle;
+             ASSERT_EQ(newsPage.state, PS_DOCUMENT);
+             ASSERT_NE(newsPage.documentId, linked);
+             page->OnHotspot(newsPage.Viewer().GetHwnd(), L"doc://" + std::to_wstring(linked));
+         },
+         [&] {
+             EXPECT_EQ(newsPage.state, PS_DOCUMENT);
+             EXPECT_EQ(newsPage.article.id, newsPage.documentId);
+         }},
+        {"update all", [&](int) { page->OnCommandBar(window, 308, CB_MENU); },
+         [&] { EXPECT_FALSE(page->UpdateAllRunning()); }},
+    };
+    for (const auto& c : cases) {
+        for (int iteration = 0; iteration < 2; ++iteration) {
+            SCOPED_TRACE(std::string(c.name) + (iteration == 0 ? ", the outage's first failure" : ", a later one"));
+            ASSERT_TRUE(SettleDown());
+            TakeBoxes();
+            g_LastRequestOk = iteration == 0;
+            c.act(iteration);
+            ASSERT_TRUE(SettleDown());
+            EXPECT_EQ(TakeBoxes(), std::vector<std::wstring>{GetStringTable().GetString(L"noinet")});
+            c.check();
+        }
+    }
+}
+
+// Offline, the article's worker asks nothing (as the list workers), and the
+// page tells the reader what could not come: one box, not the service
+// client's and then the page's.
+TEST_F(ReaderNotice, OfflineAnArticleWithoutItsTextTellsOnce) {
+    ASSERT_NO_FATAL_FAILURE(LoadThenLoseTheService());
+    const CItemListCtrl& newsRows = *page->Section(SEC_NEWS).DocumentList();
+    int32_t article = 0;
+    for (int32_t i = 0; i < newsRows.RowCount() && article <= 0; ++i) article = CContentPage::GetRowId(newsRows, i);
+    ASSERT_GT(article, 0);
+    ForgetText(article);
+    DeviceSettingsFile device(L"connection = offline");
+    ASSERT_TRUE(SettleDown());
+    TakeBoxes();
+    g_LastRequestOk = true;
+    page->OnUserMessage(window, WM_CHANGE_PAGE_STATE, WPARAM(article), PS_OPEN);
+    ASSERT_TRUE(SettleDown());
+    EXPECT_EQ(TakeBoxes(), std::vector<std::wstring>{GetStringTable().GetString(L"noinet")});
+    EXPECT_EQ(page->Section(SEC_NEWS).state, PS_DOCUMENT);
+}
+
+}  // namespace
