@@ -95,8 +95,7 @@ protected:
     void SetUp() override {
         ProgramFolderTest::SetUp();
         ASSERT_TRUE(service.IsListening());
-        const std::wstring address = service.Address();
-        WriteOptions(0, "<servicehost>" + std::string(address.begin(), address.end()) + "</servicehost>");
+        WriteServiceOptions(service.Address());
         application = GetApplication();
         ASSERT_NE(application, nullptr);
         application->environment = Environment();

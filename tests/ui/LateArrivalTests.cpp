@@ -32,13 +32,12 @@ protected:
     void SetUp() override {
         ProgramFolderTest::SetUp();
         ASSERT_TRUE(service.IsListening());
-        const std::wstring address = service.Address();
-        WriteOptions(0, "<servicehost>" + std::string(address.begin(), address.end()) + "</servicehost>");
+        WriteServiceOptions(service.Address());
         application = GetApplication();
         application->environment = Environment();
         application->Init();
         // The news list holds the articles, as after a first load.
-        SampleDataSet data({DefaultSampleDataFolder(), L"", address});
+        SampleDataSet data({DefaultSampleDataFolder(), L"", service.Address()});
         std::wstring news;
         ASSERT_TRUE(data.Reply(L"GetNewsAllShort/1", news));
         ASSERT_EQ(GetDbManager()->UpdateNews(news, nullptr), 1);

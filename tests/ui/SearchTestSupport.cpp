@@ -14,8 +14,7 @@ void SearchPanelTest::SetUp() {
     service.Script("/services/WinMobile.svc/GetPublishingListForSearch",
                    ScriptedReply::Ok(PublicationsReply("<Publishing><ID>3</ID><Name>Weekly</Name></Publishing>"
                                                        "<Publishing><ID>5</ID><Name>Деньги</Name></Publishing>")));
-    const std::wstring address = service.Address();
-    WriteOptions(0, "<servicehost>" + std::string(address.begin(), address.end()) + "</servicehost>");
+    WriteServiceOptions(service.Address());
     SetConnected(true);
     application = std::make_unique<CApplication>();
     application->environment = Environment();

@@ -82,6 +82,10 @@ void ProgramFolderTest::WriteOptions(int32_t language, const std::string& mainEl
                           "<helpver>0</helpver><cssver>0</cssver></verinfo></options>");
 }
 
+void ProgramFolderTest::WriteServiceOptions(const std::wstring& address) const {
+    WriteOptions(0, "<servicehost>" + std::string(address.begin(), address.end()) + "</servicehost>");
+}
+
 void ProgramFolderTest::PoseAsScreen(int width, int height) {
     g_ScreenWidth = width;
     g_ScreenHeight = height;

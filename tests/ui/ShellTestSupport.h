@@ -37,6 +37,9 @@ protected:
     // "\user\options.xml" with the language, the other defaults and these
     // elements added under "main".
     void WriteOptions(int32_t language, const std::string& mainElements) const;
+    // Russian options whose service host is the address (a loopback
+    // server's).
+    void WriteServiceOptions(const std::wstring& address) const;
     static std::vector<ShownBox> Boxes();
     // Forgets the boxes shown so far.
     static void ForgetBoxes();

@@ -32,8 +32,7 @@ TEST_F(ApplicationShutDown, StopsEveryThreadWithinThreeSecondsAndPurgesTheStore)
         silent.delayBeforeReplyMs = 600000;
         return silent;
     });
-    const std::wstring address = service.Address();
-    WriteOptions(0, "<servicehost>" + std::string(address.begin(), address.end()) + "</servicehost>");
+    WriteServiceOptions(service.Address());
 
     CApplication* application = GetApplication();
     application->environment = Environment();
@@ -53,7 +52,7 @@ TEST_F(ApplicationShutDown, StopsEveryThreadWithinThreeSecondsAndPurgesTheStore)
     TestParentWindow window;
     application->serverHashes.allrubrics = 5;  // the rubric list is out of date
     ASSERT_EQ(StartRubricListUpdate(true), -1);
-    ASSERT_NE(CWebImageMgr::AddImage(L"http://" + address + L"/pictures/cover.jpg", window.Get(), 40, 40, false,
+    ASSERT_NE(CWebImageMgr::AddImage(L"http://" + service.Address() + L"/pictures/cover.jpg", window.Get(), 40, 40, false,
                                      false, false, false),
               0u);
     ASSERT_TRUE(service.WaitForRequests(2, 10000));
@@ -66,7 +65,7 @@ TEST_F(ApplicationShutDown, StopsEveryThreadWithinThreeSecondsAndPurgesTheStore)
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 3000);
     EXPECT_EQ(RunningWorkerCount(), 0u);
     // The image thread is gone: nothing can be queued for it any more.
-    EXPECT_EQ(CWebImageMgr::AddImage(L"http://" + address + L"/pictures/other.jpg", window.Get(), 40, 40, false, false,
+    EXPECT_EQ(CWebImageMgr::AddImage(L"http://" + service.Address() + L"/pictures/other.jpg", window.Get(), 40, 40, false, false,
                                      false, false),
               0u);
     EXPECT_FALSE(ProgramFileExists(L"data\\d11"));
