@@ -214,6 +214,8 @@ void CMainPage::UpdateAll() {
 // The language may have changed: every text on the screen is read again.
 void CMainPage::ApplySettings() {
     GetStringTable().LoadLanguage(GetOptions().language);
+    // The service answers in the reader's language from now on, help first.
+    if (application_ != nullptr) application_->FollowLanguageOption();
     SetWindowTextW(mainWindow, GetStringTable().GetString(L"title").c_str());
     searchPanel_.RefreshTexts();
     if (currentPage_ != nullptr && currentPage_->state != PS_NONE) searchPanel_.Hide();
