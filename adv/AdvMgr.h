@@ -167,6 +167,9 @@ public:
     // The current banner's small (smallHtml 1) or big HTML for the orientation;
     // empty without a banner.
     virtual std::wstring GetBannerHtml(int32_t statPage, int32_t place, int32_t smallHtml, int32_t portrait) const;
+    // The orientation (1 portrait) that HTML was made for: the other one when
+    // the banner has none for this one; the asked one without a banner.
+    virtual int32_t GetBannerHtmlPortrait(int32_t smallHtml, int32_t portrait) const;
     // Remembers where an HTML banner was tapped, for its action.
     virtual void SetClickPoint(int32_t x, int32_t y);
     // The current banner's background colour; black without a banner.

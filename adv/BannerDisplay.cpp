@@ -66,6 +66,11 @@ std::wstring CAdvMgr::GetBannerHtml(int32_t, int32_t, int32_t smallHtml, int32_t
     return PickBannerHtml(currentBanner_->record, smallHtml, portrait);
 }
 
+int32_t CAdvMgr::GetBannerHtmlPortrait(int32_t smallHtml, int32_t portrait) const {
+    if (currentBanner_ == nullptr) return portrait != 0 ? 1 : 0;
+    return PickedHtmlPortrait(currentBanner_->record, smallHtml, portrait);
+}
+
 COLORREF CAdvMgr::GetBannerColor() const {
     if (currentBanner_ == nullptr) return RGB(0, 0, 0);
     return ParseColor(currentBanner_->record.BackgroundColor);

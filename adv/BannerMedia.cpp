@@ -95,14 +95,25 @@ HBITMAP LoadBannerImages(CBanner& banner, int32_t portrait) {
     return picture;
 }
 
+namespace {
+
+const std::wstring& OrientationHtml(const BannerRecord& record, int32_t smallHtml, int32_t portrait) {
+    if (portrait != 0) return smallHtml != 0 ? record.bannerhtml1 : record.bannerhtml2;
+    return smallHtml != 0 ? record.bannerhtml1_L : record.bannerhtml2_L;
+}
+
+}  // namespace
+
+int32_t PickedHtmlPortrait(const BannerRecord& record, int32_t smallHtml, int32_t portrait) {
+    const int32_t wanted = portrait != 0 ? 1 : 0;
+    return OrientationHtml(record, smallHtml, wanted).empty() ? 1 - wanted : wanted;
+}
+
 std::wstring PickBannerHtml(const BannerRecord& record, int32_t smallHtml, int32_t portrait) {
     if (record.bannerhtml1.empty() && record.bannerhtml1_L.empty()) {
         SendErrorReport(ReportPrefix(record.BannerID) + kSchemeFault);
     }
-    const std::wstring& portraitHtml = smallHtml != 0 ? record.bannerhtml1 : record.bannerhtml2;
-    const std::wstring& landscapeHtml = smallHtml != 0 ? record.bannerhtml1_L : record.bannerhtml2_L;
-    const std::wstring& wanted = portrait != 0 ? portraitHtml : landscapeHtml;
-    return !wanted.empty() ? wanted : (portrait != 0 ? landscapeHtml : portraitHtml);
+    return OrientationHtml(record, smallHtml, PickedHtmlPortrait(record, smallHtml, portrait));
 }
 
 int32_t PrefetchHtmlImages(const std::wstring& pattern, const std::wstring& html, int32_t schemeKind) {

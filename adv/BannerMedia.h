@@ -43,6 +43,9 @@ HBITMAP LoadBannerImages(CBanner& banner, int32_t portrait);
 // The small (smallHtml nonzero) or big HTML of the orientation, the other
 // orientation's when it is empty; reports a banner without any small HTML.
 std::wstring PickBannerHtml(const BannerRecord& record, int32_t smallHtml, int32_t portrait);
+// The orientation (1 portrait, 0 landscape) that the HTML PickBannerHtml
+// gives was made for: the other one when the wanted one is empty.
+int32_t PickedHtmlPortrait(const BannerRecord& record, int32_t smallHtml, int32_t portrait);
 
 // Caches every picture that the pattern ("img src=", "background:url" or
 // "background-image:url(") introduces in the HTML and records its use by

@@ -105,6 +105,7 @@ bool SampleDataSet::Reply(const std::wstring& request, std::wstring& reply) {
     for (size_t at = reply.find(mark); at != std::wstring::npos; at = reply.find(mark, at + counter.size())) {
         reply.replace(at, mark.size(), counter);
     }
+    reply = ScaledAddresses(reply, config_.host, config_.scale);
     return true;
 }
 
@@ -191,7 +192,7 @@ bool SampleDataSet::AdvertisingFile(const std::string& name, std::string& bytes)
         return name.size() > length && name.compare(name.size() - length, length, suffix) == 0;
     };
     if (name.rfind(kSchemePrefix, 0) == 0 && ends(".plist")) {
-        if (!ReadRawFile(L"adv\\" + BytesToWide(name, CP_UTF8), bytes)) return false;
+        if (!ReadScheme(name, bytes)) return false;
         bytes = ReplaceAll(bytes, std::string("{host}"), WideToBytes(config_.host, CP_UTF8));
         return true;
     }
@@ -199,12 +200,20 @@ bool SampleDataSet::AdvertisingFile(const std::string& name, std::string& bytes)
         const std::string kind = name.substr(std::char_traits<char>::length(kHashPrefix),
                                              name.size() - std::char_traits<char>::length(kHashPrefix) - 4);
         std::string scheme;
-        if (!ReadRawFile(L"adv\\" + BytesToWide(kSchemePrefix + kind + ".plist", CP_UTF8), scheme)) return false;
+        if (!ReadScheme(kSchemePrefix + kind + ".plist", scheme)) return false;
         bytes = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<hash>" + Md5HexText(scheme.data(), scheme.size()) +
                 "</hash>";
         return true;
     }
     return false;
+}
+
+bool SampleDataSet::ReadScheme(const std::string& name, std::string& bytes) const {
+    if (!ReadRawFile(L"adv\\" + BytesToWide(name, CP_UTF8), bytes)) return false;
+    if (config_.scale != 1) {
+        bytes = WideToBytes(ScaledAddresses(BytesToWide(bytes, CP_UTF8), L"{host}", config_.scale), CP_UTF8);
+    }
+    return true;
 }
 
 bool SampleDataSet::ReadRawFile(const std::wstring& name, std::string& bytes) const {
@@ -413,4 +422,28 @@ std::wstring SampleDataSet::ListCounters(const std::wstring& catalogue, const wc
                    entryName + L">\n";
     }
     return entries;
+}
+
+std::wstring ScaledAddresses(const std::wstring& text, const std::wstring& host, int scale) {
+    if (scale == 1) return text;
+    std::wstring scaled = text;
+    const std::wstring mark = std::to_wstring(scale) + L"x/";
+    for (const wchar_t* folder : {L"/pictures/", L"/adv/"}) {
+        const std::wstring address = host + folder;
+        for (size_t at = scaled.find(address); at != std::wstring::npos; at = scaled.find(address, at + 1)) {
+            scaled.insert(at + address.size(), mark);
+        }
+    }
+    return scaled;
+}
+
+int TakeScaleMark(std::string& path) {
+    const size_t mark = path.find("x/");
+    if (mark == 0 || mark == std::string::npos || mark > 2 ||
+        path.find_first_not_of("0123456789") != mark) {
+        return 0;
+    }
+    const int scale = std::stoi(path.substr(0, mark));
+    path.erase(0, mark + 2);
+    return scale;
 }

@@ -51,7 +51,20 @@ struct SampleDataSetConfig {
     // The reader's language as the request headers name it ("rus", "eng";
     // lower-case letters only); empty: the data set's own, Russian.
     std::wstring language{};
+    // The reader's picture scale (SamplePictureScale of its "screen" header):
+    // above 1, the addresses of pictures and advertising files name it.
+    int scale = 1;
 };
+
+// The text with the addresses under the host ("http://" + host + "/pictures/"
+// and "/adv/") marked with the scale: "/pictures/2x/...", "/adv/2x/..."; at
+// scale 1 unchanged. A picture is asked for at its own address, without the
+// reader's headers when its host is not the service's, so the address
+// itself carries the scale the reader's screen needs.
+std::wstring ScaledAddresses(const std::wstring& text, const std::wstring& host, int scale);
+// The scale that a path below "/pictures/" or "/adv/" names ("2x/banner-201.png"),
+// taken off the path; 0 when it names none.
+int TakeScaleMark(std::string& path);
 
 class SampleDataSet {
 public:
@@ -64,10 +77,12 @@ public:
     // The change counter of that reply; 0 when there is none.
     int32_t Counter(const std::wstring& request);
     // The advertising files, named as they follow "/adv/": a scheme
-    // ("scheme-<kind>.plist", from "adv\" with {host} filled, its byte-order
-    // mark kept) or a scheme's hash reply ("hash-<kind>.xml": the MD5 of the
-    // scheme file as it is stored, so editing a scheme moves its hash); false
-    // for any other name.
+    // ("scheme-<kind>.plist", from "adv\" with {host} filled and its
+    // addresses at the scale, its byte-order mark kept) or a scheme's hash
+    // reply ("hash-<kind>.xml": the MD5 of the scheme file as it is stored,
+    // its addresses at the scale, so editing a scheme moves its hash, and a
+    // reader of the other scale gets the other pictures); false for any
+    // other name.
     bool AdvertisingFile(const std::string& name, std::string& bytes) const;
     // The ids of the articles whose files the data set holds, ascending.
     std::vector<int32_t> ArticleIds();
@@ -80,6 +95,8 @@ private:
     bool TemplateFile(const std::wstring& request, std::wstring& file, std::wstring& context);
     // A file of the variant, else of the data set, as stored.
     bool ReadRawFile(const std::wstring& name, std::string& bytes) const;
+    // The scheme file of that name from "adv\", its addresses at the scale.
+    bool ReadScheme(const std::string& name, std::string& bytes) const;
     bool ReadDataFile(const std::wstring& name, std::wstring& text) const;
     // Fills every placeholder but {counter}.
     std::wstring Expand(const std::wstring& text, const std::wstring& context);

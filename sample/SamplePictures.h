@@ -4,7 +4,8 @@
 // every picture of the data set looks different. Each has the shape of the
 // place the reader shows it in; the pictures that the reader draws at their
 // own size come at the screen's scale (twice the size for a screen of 480
-// pixels or more across, which the reader's "screen" header names).
+// pixels or more across, which the reader's "screen" header names, or the
+// "2x/" that an address made for such a reader carries).
 //
 //   thumb       112 x 112  list thumbnails (the rows draw them square)
 //   rubric      112 x 112  rubric pictures (catalogue rows, and thumbnails

@@ -107,13 +107,13 @@ std::vector<std::wstring> SampleService::ErrorReports() const {
     return errorReports_;
 }
 
-SampleDataSetConfig SampleService::DataSetConfig(const std::wstring& language) const {
+SampleDataSetConfig SampleService::DataSetConfig(const std::wstring& language, int scale) const {
     std::lock_guard<std::mutex> hold(lock_);
-    return SampleDataSetConfig{dataFolder_, overlayFolder_, Address(), commandSignal_, language};
+    return SampleDataSetConfig{dataFolder_, overlayFolder_, Address(), commandSignal_, language, scale};
 }
 
-std::string SampleService::Reply(const std::wstring& request, const std::wstring& language) const {
-    SampleDataSet dataSet(DataSetConfig(language));
+std::string SampleService::Reply(const std::wstring& request, const std::wstring& language, int scale) const {
+    SampleDataSet dataSet(DataSetConfig(language, scale));
     std::wstring reply;
     return dataSet.Reply(request, reply) ? WideToBytes(reply, CP_UTF8) : std::string();
 }
@@ -148,28 +148,38 @@ std::vector<int32_t> SampleService::ArticleIds() const {
 ScriptedReply SampleService::Answer(const RecordedRequest& request) {
     const std::string path = request.Path();
     std::string rest;
+    // The reader's scale as its screen header names it; an address that
+    // names a scale of its own (made for the reader that asked for the
+    // reply naming it) keeps that one.
+    const int readerScale = SamplePictureScale(request.Header("screen"));
     if (StartsWith(path, kServiceFolder, rest)) {
         if (rest == "SendErrors") {
             if (request.method != "POST") return TextReply(405, "SendErrors takes a POST");
             RecordErrorReport(request);
         }
-        return ServiceReply(BytesToWide(rest, CP_UTF8), ReaderLanguage(request));
+        return ServiceReply(BytesToWide(rest, CP_UTF8), ReaderLanguage(request), readerScale);
     }
-    if (StartsWith(path, kPictureFolder, rest)) return PictureReply(rest, SamplePictureScale(request.Header("screen")));
-    if (StartsWith(path, kAdvertisingFolder, rest)) return AdvertisingReply(request, rest);
+    if (StartsWith(path, kPictureFolder, rest)) {
+        const int named = TakeScaleMark(rest);
+        return PictureReply(rest, named != 0 ? named : readerScale);
+    }
+    if (StartsWith(path, kAdvertisingFolder, rest)) {
+        const int named = TakeScaleMark(rest);
+        return AdvertisingReply(request, rest, named != 0 ? named : readerScale);
+    }
     if (StartsWith(path, kControlFolder, rest)) return ControlReply(rest);
     return TextReply(404, "not found");
 }
 
-ScriptedReply SampleService::ServiceReply(const std::wstring& name, const std::wstring& language) {
-    const std::string reply = Reply(name, language);
+ScriptedReply SampleService::ServiceReply(const std::wstring& name, const std::wstring& language, int scale) {
+    const std::string reply = Reply(name, language, scale);
     if (reply.empty()) return TextReply(404, "no such request in the sample data set");
     ScriptedReply answer = ScriptedReply::Ok(reply);
     answer.headers.emplace_back("Content-Type", "text/xml; charset=utf-8");
     return answer;
 }
 
-ScriptedReply SampleService::AdvertisingReply(const RecordedRequest& request, const std::string& name) {
+ScriptedReply SampleService::AdvertisingReply(const RecordedRequest& request, const std::string& name, int scale) {
     // The banners' form posts: recorded like every request, for the tests
     // to read. A form's body is the query of the banner's link from its "?"
     // on, as the publisher's form service takes it.
@@ -179,7 +189,7 @@ ScriptedReply SampleService::AdvertisingReply(const RecordedRequest& request, co
         if (request.body.empty() || request.body[0] != '?') return TextReply(400, "a form body starts with \"?\"\n");
         return TextReply(200, "OK");
     }
-    const SampleDataSet dataSet(DataSetConfig(std::wstring()));
+    const SampleDataSet dataSet(DataSetConfig(std::wstring(), scale));
     std::string bytes;
     if (!dataSet.AdvertisingFile(name, bytes)) return TextReply(404, "no such advertising file");
     ScriptedReply reply = ScriptedReply::Ok(std::move(bytes));

@@ -19,7 +19,10 @@
 //     the statistics upload, checked and counted (SampleStatistics.h; a
 //     refused upload gets 400), and the POST /adv/form (banner forms: a
 //     body from the link's "?" on is answered "OK", another one 400);
-//   /pictures/<name>: JPEG and PNG pictures drawn on first use;
+//   /pictures/<name>: JPEG and PNG pictures drawn on first use, at the scale
+//     of the reader's screen header or, as "/pictures/2x/<name>", at the
+//     scale the address names (replies and schemes name their pictures so
+//     for a reader whose screen needs it; "/adv/2x/..." likewise);
 //   /sample/variant/<name>, /sample/variant/base, /sample/cmdsignal/<n> and
 //     /sample/stop: control requests for a service running in its own process.
 // Everything else gets 404. sample/data/README.md describes the data files.
@@ -94,9 +97,11 @@ public:
 
     // The reply that the service gives now to a request, named as it
     // follows "/services/WinMobile.svc/" ("GetDocsByRubric/3"), as UTF-8,
-    // for a reader of the language ("rus", "eng"; empty: Russian); empty
-    // when the service has no such reply.
-    std::string Reply(const std::wstring& request, const std::wstring& language = std::wstring()) const;
+    // for a reader of the language ("rus", "eng"; empty: Russian) and the
+    // picture scale (SamplePictureScale); empty when the service has no such
+    // reply.
+    std::string Reply(const std::wstring& request, const std::wstring& language = std::wstring(),
+                      int scale = 1) const;
     // The change counter of that reply (what "GetCurrentHashes" gives for
     // it); 0 when there is none.
     int32_t Counter(const std::wstring& request) const;
@@ -112,15 +117,15 @@ public:
 
 private:
     ScriptedReply Answer(const RecordedRequest& request);
-    ScriptedReply ServiceReply(const std::wstring& name, const std::wstring& language);
+    ScriptedReply ServiceReply(const std::wstring& name, const std::wstring& language, int scale);
     ScriptedReply PictureReply(const std::string& name, int scale);
-    ScriptedReply AdvertisingReply(const RecordedRequest& request, const std::string& name);
+    ScriptedReply AdvertisingReply(const RecordedRequest& request, const std::string& name, int scale);
     ScriptedReply ControlReply(const std::string& command);
     ScriptedReply StatisticsReply(const RecordedRequest& request);
     void RecordErrorReport(const RecordedRequest& request);
     // The data set that one request is answered from, with a copy of the
     // current settings, for a reader of the language.
-    SampleDataSetConfig DataSetConfig(const std::wstring& language) const;
+    SampleDataSetConfig DataSetConfig(const std::wstring& language, int scale = 1) const;
 
     const std::wstring dataFolder_;
     mutable std::mutex lock_;

@@ -36,7 +36,7 @@
 #include <vector>
 
 // What the request headers tell the service about the device. Collected once
-// at start-up; the language code keeps the language of the start.
+// at start-up; the language code follows the reader's choice of language.
 struct DeviceDescription {
     std::wstring deviceId;     // the IMEI, else the hexadecimal unique id, else "012345"
     std::wstring deviceIdHex;  // the hexadecimal unique id when it was used (the about page shows it)
@@ -143,6 +143,10 @@ public:
     void BuildRequestHeaders(const std::wstring& checksum);
     // The "hash:" line of the current headers, with its line end.
     std::wstring HashLine() const;
+    // After the settings: when the options' language is not the one the
+    // headers name, they name it from now on (the service answers in it),
+    // and its help text is fetched, online, unless it is stored already.
+    void FollowLanguageOption();
 
     // --- Version check --------------------------------------------------------
     // Asks the service for its version answer. Full (forced false): may offer
@@ -200,8 +204,9 @@ private:
     void (*shutDown_)(CApplication&) = nullptr;
     std::exception_ptr failure_;
 
-    mutable CLock serviceLock_;  // the device description, hashLine_ and stylesheet_
+    mutable CLock serviceLock_;  // the device description, checksum_, hashLine_ and stylesheet_
     DeviceDescription device_;
+    std::wstring checksum_;  // of the last BuildRequestHeaders
     std::wstring hashLine_;
     std::wstring stylesheet_;
 };

@@ -14,12 +14,13 @@
 
 namespace {
 
-const wchar_t kHelpFile[] = L"\\user\\help.html";
 const UINT kFileCodePage = 1251;
 // The device's "below normal" thread priority.
 const int kDownloadPriority = 4;
 
 void FetchHelp(int32_t version) {
+    // The language asked in; the reader may choose another meanwhile.
+    const std::wstring path = HelpFilePath(GetOptions().language);
     std::string bytes;
     if (RequestWithRetries(ServiceHost(), ServicePath(L"GetHelp"), bytes, 2) != 1) return;
     const XmlNodeHandle body = ParseCleanReplyBytes(bytes).ChildByName(L"Body");
@@ -29,12 +30,16 @@ void FetchHelp(int32_t version) {
     // stays unrecorded, so the next full check asks again.
     if (text.empty()) return;
     Options& options = GetOptions();
-    if (!WriteTextModeFile(options.ProgramFolder() + kHelpFile, WideToAnsi(text, kFileCodePage))) return;
+    if (!WriteTextModeFile(path, WideToAnsi(text, kFileCodePage))) return;
     options.helpver = version;
     SaveOptions(options);
 }
 
 }  // namespace
+
+std::wstring HelpFilePath(int32_t language) {
+    return GetOptions().ProgramFolder() + (language != 0 ? L"\\user\\help_en.html" : L"\\user\\help.html");
+}
 
 DWORD WINAPI DownloadHelp(LPVOID version) {
     try {

@@ -3,10 +3,13 @@
 
 #include "core/DeviceIdentity.h"
 #include "core/Digest.h"
+#include "core/FileSystem.h"
 #include "core/Options.h"
 #include "core/TextUtils.h"
 #include "platform/coredll/coredll.h"
 #include "service/HeaderText.h"
+#include "service/HelpDownload.h"
+#include "service/HttpClient.h"
 #include "service/RegistryHelper.h"
 
 #include <windows.h>
@@ -65,6 +68,11 @@ std::wstring OsBuildText() {
     return text;
 }
 
+// The "langv" value of the options' language number.
+std::wstring LanguageCode(int32_t language) {
+    return language != 0 ? L"eng" : L"rus";
+}
+
 std::wstring OsVersionText() {
     OSVERSIONINFOW version{};
     version.dwOSVersionInfoSize = sizeof(version);
@@ -87,7 +95,7 @@ void CApplication::GetDeviceInfo() {
     } else {
         device.deviceId = kFallbackDeviceId;
     }
-    device.langCode = GetOptions().language != 0 ? L"eng" : L"rus";
+    device.langCode = LanguageCode(GetOptions().language);
     device.osName = L"WindowsMobile";
     device.osVersion = OsVersionText();
     device.screen = std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L"x" +
@@ -113,6 +121,7 @@ void CApplication::BuildRequestHeaders(const std::wstring& checksum) {
     // Held while the header text is replaced, so that two checks finishing
     // at once leave a hash line and a header text that belong together.
     CLockHolder hold(serviceLock_);
+    checksum_ = checksum;
     hashLine_ = hashLine;
     SetRequestHeaders(hashLine + L"\r\ndeviceid:" + device_.deviceId + L"\r\nosname:" + device_.osName +
                       L"\r\nosversion:" + device_.osVersion + L"\r\ndtype:" + device_.deviceType +
@@ -123,4 +132,20 @@ void CApplication::BuildRequestHeaders(const std::wstring& checksum) {
 std::wstring CApplication::HashLine() const {
     CLockHolder hold(serviceLock_);
     return hashLine_;
+}
+
+void CApplication::FollowLanguageOption() {
+    const Options& options = GetOptions();
+    const int32_t language = options.language;
+    std::wstring checksum;
+    {
+        CLockHolder hold(serviceLock_);
+        if (device_.langCode == LanguageCode(language)) return;
+        device_.langCode = LanguageCode(language);
+        checksum = checksum_;
+    }
+    BuildRequestHeaders(checksum);
+    // The version it is recorded under stays that of the help asked for at
+    // start, so the next start's version check brings this language's up to date.
+    if (!FileExists(HelpFilePath(language)) && IsConnected()) StartHelpDownload(options.helpver);
 }

@@ -57,8 +57,11 @@ std::wstring CContentPage::PrepareArticleBanner(bool archived) {
     if (kind == BannerKindHtml) {
         // An HTML banner counts as shown only once it is drawn; one that
         // cannot be goes uncounted and the article has no banner.
-        const bool drawn = bannerView_ != nullptr &&
-                           bannerView_->RenderHtml(adv->GetBannerHtml(page, 2, 1, portrait), portrait) != 0;
+        // A banner made for the other orientation only is laid out at that
+        // one's width, and the view then stands centred.
+        const bool drawn =
+            bannerView_ != nullptr && bannerView_->RenderHtml(adv->GetBannerHtml(page, 2, 1, portrait),
+                                                              adv->GetBannerHtmlPortrait(1, portrait)) != 0;
         adv->SettleHtmlBannerShow(drawn);
         if (!drawn) kind = 0;
     }

@@ -8,6 +8,7 @@
 #include "core/WholeFile.h"
 #include "platform/htmlview/htmlview.h"
 #include "service/Application.h"
+#include "service/HelpDownload.h"
 #include "ui/BitmapCache.h"
 #include "ui/ControlDpi.h"
 #include "ui/DialogSupport.h"
@@ -51,7 +52,7 @@ void ShowAboutPage() {
 // Without a help file the viewer stays empty.
 void ShowHelpPage() {
     std::string bytes;
-    if (ReadWholeFile(GetOptions().ProgramFolder() + L"\\user\\help.html", bytes)) {
+    if (ReadWholeFile(HelpFilePath(GetOptions().language), bytes)) {
         g_InfoHtmlView.SetHtml(AnsiToWide(bytes, kPageCodePage).c_str(), 1);
     }
     HideSip();

@@ -154,7 +154,10 @@ int32_t CMainPage::HitTestAdvLink(int32_t x, int32_t y, std::wstring& link) {
     // another since (the other orientation's drawing, made for a rotation),
     // so the shown one is laid out again before the point is looked up.
     const int32_t portrait = IsPortrait() ? 1 : 0;
-    advView_.LayOut(GetAdvMgr()->GetBannerHtml(StatPage(), BannerPlace(), 1, portrait), portrait);
+    const int32_t place = BannerPlace();
+    // The article's banner is laid out for the orientation its HTML was made for.
+    const int32_t layout = place == 2 ? GetAdvMgr()->GetBannerHtmlPortrait(1, portrait) : portrait;
+    advView_.LayOut(GetAdvMgr()->GetBannerHtml(StatPage(), place, 1, portrait), layout);
     return advView_.HitTestLink(x, y, link);
 }
 

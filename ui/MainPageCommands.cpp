@@ -234,6 +234,8 @@ void CMainPage::TellUpdateAllOutcome(WPARAM success, LPARAM shortfall) {
 // The language may have changed: every text on the screen is read again.
 void CMainPage::ApplySettings() {
     GetStringTable().LoadLanguage(GetOptions().language);
+    // The service answers in the reader's language from now on, help first.
+    if (application_ != nullptr) application_->FollowLanguageOption();
     SetWindowTextW(mainWindow, GetStringTable().GetString(L"title").c_str());
     searchPanel_.RefreshTexts();
     if (currentPage_ != nullptr && currentPage_->state != PS_NONE) searchPanel_.Hide();

@@ -23,6 +23,8 @@ const int32_t kBackHitArea = 1 << 0;
 const int32_t kTitle = 1 << 1;
 const int32_t kSecondText = 1 << 5;
 const int32_t kTitleRect = 4;
+// However long the second text, the back caption keeps this much of itself.
+const int32_t kMinimumCaptionWidth = 60;
 
 int32_t PxX(int32_t n) { return MulDivRound(n, NavBarDpiX(), 96); }
 int32_t PxY(int32_t n) { return MulDivRound(n, NavBarDpiY(), 96); }
@@ -176,6 +178,9 @@ int32_t CNavBar::PaintTitle(HDC dc, int32_t rightLimit, int32_t titleLimit, bool
     const std::wstring text = title_.Shown();
     RECT measured{0, 0, rightLimit, height};
     DrawTextW(dc, text.c_str(), int(text.size()), &measured, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    const int32_t buttonLeft = !dark && backLeft_ != nullptr ? BitmapSize(backLeft_).cx : 0;
+    const int32_t shortestCaption = std::min<int32_t>(measured.right, PxX(kMinimumCaptionWidth));
+    titleLimit = std::min(std::max(titleLimit, buttonLeft + shortestCaption), width / 2);
     int32_t right = std::min<int32_t>(measured.right, titleLimit);
     int32_t start = 0;
     UINT format = DT_VCENTER | DT_END_ELLIPSIS;

@@ -14,6 +14,7 @@ namespace {
 const COLORREF kBlack = 0x000000;
 const COLORREF kWhite = 0xFFFFFF;
 const BYTE kHalfTransparent = 0x7F;
+const int32_t kCaptionInset = 4;
 
 int32_t PxY(int32_t n) { return MulDivRound(n, ViewsDpiY(), 96); }
 
@@ -43,6 +44,8 @@ CPhotoView::~CPhotoView() {
 void CPhotoView::SetBitmap(HBITMAP bitmap) {
     if (picture_ != nullptr && picture_ != bitmap) DeleteObject(picture_);
     failed_ = bitmap == nullptr;
+    // Only a failure while offline is the connection's fault.
+    failedOffline_ = failed_ && !IsConnected();
     picture_ = bitmap;
 }
 
@@ -50,6 +53,7 @@ void CPhotoView::Clear() {
     if (picture_ != nullptr) DeleteObject(picture_);
     picture_ = nullptr;
     failed_ = false;
+    failedOffline_ = false;
     caption.clear();
     description.clear();
     Invalidate(hwnd);
@@ -83,8 +87,6 @@ LRESULT CPhotoView::OnImageReady(WPARAM key, HBITMAP bitmap) {
     LRESULT kept = 0;
     if (uint32_t(key) == awaitedKey) {
         SetBitmap(bitmap);
-        // Only a failure while online is the picture's own fault.
-        noPicture_ = bitmap == nullptr && IsConnected();
         awaitedKey = 0;
         kept = 1;
     }
@@ -164,14 +166,18 @@ void CPhotoView::PaintPictureOrState(HDC dc) const {
 }
 
 void CPhotoView::PaintStateText(HDC dc) const {
-    const wchar_t* key = !failed_ ? L"loading" : (noPicture_ ? L"noimage" : L"noinet");
+    // Online, a gallery without photos has none, and a photo that failed
+    // has no picture on the server.
+    const wchar_t* key = !failed_ ? L"loading" : failedOffline_ ? L"noinet" : photoIndex == -1 ? L"nophotos" : L"noimage";
     ViewFont font(dc, 12);
     DrawTextIn(dc, GetStringTable().GetString(key), RECT{0, height / 2, width, height}, DT_CENTER | DT_WORDBREAK);
 }
 
 void CPhotoView::PaintCaption(HDC dc) const {
     ViewFont font(dc, 11);
-    RECT measured{0, 0, width, 0};
+    // The text stands clear of the screen's edges, in the middle of its band.
+    const int32_t inset = ViewsDpi().PxX(kCaptionInset);
+    RECT measured{inset, 0, width - inset, 0};
     DrawTextW(dc, caption.c_str(), int(caption.size()), &measured, DT_CALCRECT | DT_WORDBREAK);
     const int32_t band = measured.bottom + PxY(6);
     {
@@ -182,7 +188,7 @@ void CPhotoView::PaintCaption(HDC dc) const {
             AlphaBlend(dc, 0, 0, width, band, shade.dc, 0, 0, width, band, half);
         }
     }
-    DrawTextIn(dc, caption, RECT{0, 0, width, band}, DT_WORDBREAK);
+    DrawTextIn(dc, caption, RECT{inset, PxY(3), width - inset, band}, DT_WORDBREAK);
 }
 
 void CPhotoView::PaintDescription(HDC dc) const {

@@ -20,7 +20,7 @@ public:
     ~CPhotoView() override;
 
     // Deletes the current picture and owns this one; a null picture marks
-    // the picture as failed.
+    // the picture (or, without a photo, the gallery) as failed, offline or not.
     void SetBitmap(HBITMAP bitmap);
     // Deletes the picture, forgets the failure, empties caption and
     // description, and repaints.
@@ -55,10 +55,10 @@ private:
     void PaintDescription(HDC dc) const;
 
     bool failed_ = false;
+    // The failure came while offline: "noinet" instead of "noimage" or "nophotos".
+    bool failedOffline_ = false;
     HBITMAP picture_ = nullptr;
     bool captionsHidden_ = false;
-    // A failed picture while online: "noimage" instead of "noinet".
-    bool noPicture_ = false;
     int32_t downX_ = 0;
     int32_t downY_ = 0;
 };

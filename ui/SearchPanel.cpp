@@ -17,6 +17,9 @@ namespace {
 const wchar_t kSearchPanelClass[] = L"searchpanel";
 constexpr int32_t kGoPicture = 126;
 constexpr COLORREF kBandColour = RGB(0xCC, 0xE0, 0xEA);
+// The edit box's text: the check list's size, this far inside the frame.
+constexpr int32_t kEditTextSize = 12;
+constexpr int32_t kEditTextMargin = 3;
 
 std::wstring Lang(const wchar_t* key) {
     return GetStringTable().GetString(key);
@@ -72,6 +75,11 @@ HWND CSearchPanel::Create(HWND parent, HINSTANCE instance, int32_t id) {
 void CSearchPanel::CreateChildren() {
     edit_.Create(hwnd, SEARCH_EDIT_ID, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
     edit_.LimitText(kSearchTextLimit);
+    // The system's own font is small and narrow, and its text touches the frame.
+    SendMessageW(edit_.GetHwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(edit_.CreateFont(L"Tahoma", kEditTextSize)),
+                 FALSE);
+    const int32_t margin = SearchPanelDpi().PxX(kEditTextMargin);
+    SendMessageW(edit_.GetHwnd(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(margin, margin));
     button_.Create(hwnd, SEARCH_BUTTON_ID, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW);
     SetWindowTextW(button_.GetHwnd(), L"GO");
     label_.Create(hwnd, SEARCH_LABEL_ID, L"Tahoma", -SearchPanelDpi().PxY(12), WS_CHILD | WS_VISIBLE | SS_CENTER);

@@ -110,6 +110,27 @@ TEST_F(BannerMediaTest, TheBigPageIsRewrittenToTheCacheAndWrappedTheSmallKeptOrE
                                                      Narrow(StatFileName(quoted)) + ",1,1"}));
 }
 
+// The orientation whose HTML is given: the one asked for, or the other when
+// the banner has none for it, so that the screens lay it out at its width.
+TEST_F(BannerMediaTest, ThePickedHtmlNamesTheOrientationItWasMadeFor) {
+    const struct {
+        const wchar_t* small;
+        const wchar_t* smallLandscape;
+        int32_t smallHtml;
+        int32_t portrait;
+        int32_t madeFor;
+    } cases[] = {
+        {L"s", L"sl", 1, 1, 1}, {L"s", L"sl", 1, 0, 0}, {L"s", L"", 1, 0, 1},
+        {L"", L"sl", 1, 1, 0},  {L"s", L"", 0, 0, 0},   {L"s", L"", 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        // Big HTML only in landscape.
+        const BannerRecord record = HtmlBanner(7, c.small, L"", c.smallLandscape, L"bl");
+        EXPECT_EQ(PickedHtmlPortrait(record, c.smallHtml, c.portrait), c.madeFor)
+            << c.small << "|" << c.smallLandscape << " small " << c.smallHtml << " portrait " << c.portrait;
+    }
+}
+
 TEST_F(BannerMediaTest, PickBannerHtmlFallsBackToTheOtherOrientation) {
     struct Case {
         const wchar_t* small;

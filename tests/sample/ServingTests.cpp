@@ -122,6 +122,55 @@ TEST(SampleServing, PicturesComeInTheFormatAndSizeOfTheirKindAndTheScreensScale)
               HttpExchange(service.Port(), "GET", "/pictures/thumb-1001.jpg").body);
 }
 
+// The path (after the host) of the first address under the host in the
+// text that holds the fragment; empty when there is none.
+std::string PathNamedIn(const std::string& text, const std::string& host, const std::string& fragment) {
+    const size_t at = text.find(fragment);
+    if (at == std::string::npos) return std::string();
+    const size_t start = text.rfind(host, at);
+    const size_t end = text.find_first_of("<\"", at);
+    if (start == std::string::npos || end == std::string::npos) return std::string();
+    return text.substr(start + host.size(), end - start - host.size());
+}
+
+// The reader asks the service for its lists with its headers but fetches
+// each picture at its own address, without the identifying headers when
+// that host is not the service's (a proxy in between): an issue cover and
+// the first list banner came at scale 1 then and stayed in the reader's
+// cache so. The addresses that a reply names carry the reader's scale.
+TEST(SampleServing, APictureComesAtTheScaleOfTheReaderWhoseReplyNamedIt) {
+    SampleService service;
+    const std::string host = "http://" + Narrow(service.Address());
+    const struct {
+        const char* screen;
+        uint32_t scale;
+    } readers[] = {{"screen:480x640\r\n", 2}, {"screen:640x480\r\n", 2}, {"screen:240x320\r\n", 1}};
+    for (const auto& reader : readers) {
+        SCOPED_TRACE(reader.screen);
+        const std::string issues =
+            HttpExchange(service.Port(), "GET", kService + "GetCurrentIssues", "", reader.screen).body;
+        const std::string cover = PathNamedIn(issues, host, "cover-");
+        ASSERT_FALSE(cover.empty());
+        EXPECT_EQ(std::make_pair(80 * reader.scale, 50 * reader.scale),
+                  PictureSize(HttpExchange(service.Port(), "GET", cover).body));
+
+        const std::string config = HttpExchange(service.Port(), "GET", kService + "GetAdvUrls", "", reader.screen).body;
+        const std::string scheme = PathNamedIn(config, host, "scheme-list");
+        ASSERT_FALSE(scheme.empty());
+        const std::string hash = PathNamedIn(config, host, "hash-list");
+        ASSERT_FALSE(hash.empty());
+        const std::string banner = PathNamedIn(HttpExchange(service.Port(), "GET", scheme).body, host, "banner-201");
+        ASSERT_FALSE(banner.empty());
+        EXPECT_EQ(std::make_pair(240 * reader.scale, 60 * reader.scale),
+                  PictureSize(HttpExchange(service.Port(), "GET", banner).body));
+        // A reader of the other scale is told of another scheme, whose new
+        // pictures it then fetches.
+        const std::string otherHash = HttpExchange(service.Port(), "GET", reader.scale == 2 ? "/adv/hash-list.xml"
+                                                                                          : "/adv/2x/hash-list.xml").body;
+        EXPECT_NE(HttpExchange(service.Port(), "GET", hash).body, otherHash);
+    }
+}
+
 // Decoded pixels of a picture the service serves for that screen header.
 TestPixels ServedPicture(SampleService& service, const std::string& name, const std::string& header) {
     TestPixels pixels;

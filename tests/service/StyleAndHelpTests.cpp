@@ -2,6 +2,7 @@
 
 #include "core/Options.h"
 #include "core/WholeFile.h"
+#include "service/HeaderText.h"
 
 #include <windows.h>
 
@@ -11,7 +12,9 @@ class StyleAndHelpTest : public ApplicationServiceTest {
 protected:
     // Takes the "user" folder away, so that nothing can be written there.
     void RemoveUserFolder() {
-        for (const wchar_t* name : {L"styles.css", L"help.html", L"options.xml"}) DeleteFileW(UserFile(name).c_str());
+        for (const wchar_t* name : {L"styles.css", L"help.html", L"help_en.html", L"options.xml"}) {
+            DeleteFileW(UserFile(name).c_str());
+        }
         ASSERT_TRUE(RemoveDirectoryW((ProgramFolder() + L"\\user").c_str()));
     }
 };
@@ -108,6 +111,38 @@ TEST_F(StyleAndHelpTest, HelpIsWrittenWholeAndOnlyThenRecorded) {
     application.StartHelpDownload(6);
     EXPECT_TRUE(WaitForWorkersToEnd());
     EXPECT_EQ(GetOptions().helpver, 0);
+}
+
+// A reader who switches to English gets the English help (the service
+// answers in the language the headers name) beside the Russian one, asked
+// for once; back in Russian the stored Russian help serves again.
+TEST_F(StyleAndHelpTest, ASwitchedLanguageIsNamedToTheServiceAndItsHelpFetchedOnce) {
+    GetOptions().language = 0;
+    application.GetDeviceInfo();
+    application.BuildRequestHeaders(L"sum");
+    const std::wstring hashLine = application.HashLine();
+    ASSERT_TRUE(WriteWholeFile(UserFile(L"help.html"), std::string("<p>Справка</p>")));
+    service.Script(kHelpPath, ScriptedReply::Ok(CleanReply("<HelpHTML>&lt;p&gt;Help&lt;/p&gt;</HelpHTML>")));
+
+    GetOptions().language = 1;
+    application.FollowLanguageOption();
+    EXPECT_TRUE(WaitForWorkersToEnd());
+    const std::vector<RecordedRequest> asked = service.RequestsTo(kHelpPath);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Header("langv"), "eng");
+    EXPECT_EQ(application.Device().langCode, L"eng");
+    EXPECT_EQ(application.HashLine(), hashLine) << "the checksum stays";
+    EXPECT_EQ(ReadUserFile(L"help_en.html"), "<p>Help</p>");
+    EXPECT_EQ(ReadUserFile(L"help.html"), "<p>Справка</p>");
+
+    // Stored already, or not switched: nothing asked.
+    application.FollowLanguageOption();
+    GetOptions().language = 0;
+    application.FollowLanguageOption();
+    EXPECT_TRUE(WaitForWorkersToEnd());
+    EXPECT_EQ(service.RequestsTo(kHelpPath).size(), 1u);
+    EXPECT_EQ(application.Device().langCode, L"rus");
+    EXPECT_NE(CurrentRequestHeaders().find(L"langv:rus"), std::wstring::npos);
 }
 
 }  // namespace

@@ -198,6 +198,27 @@ TEST_F(InfoDialogs, HelpShowsItsFileOrNothing) {
     EXPECT_EQ(recorded[0].rfind(L"ShellExecuteEx\tmailto:help@example.org\t", 0), 0u) << recorded[0];
 }
 
+TEST_F(InfoDialogs, HelpIsTheReadersLanguages) {
+    DeviceSettingsFile device(DeviceSettingsFile::Recording());
+    WritePage(L"help.html", L"<body style=\"margin:0\"><a href=\"mailto:ru@example.org\">Справка</a>");
+    WritePage(L"help_en.html", L"<body style=\"margin:0\"><a href=\"mailto:en@example.org\">Help</a>");
+    const struct {
+        int32_t language;
+        const wchar_t* link;
+    } cases[] = {{1, L"mailto:en@example.org"}, {0, L"mailto:ru@example.org"}};
+    for (const auto& c : cases) {
+        GetOptions().language = c.language;
+        DialogDriver driver([&](HWND dialog) {
+            TapPageCorner();
+            PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        });
+        EXPECT_EQ(ShowHelpDialog(), 1);
+        const std::vector<std::wstring> recorded = device.Recorded();
+        ASSERT_FALSE(recorded.empty());
+        EXPECT_NE(recorded.back().find(c.link), std::wstring::npos) << recorded.back();
+    }
+}
+
 // Stands in for the viewer's window: keeps the pictures handed to it.
 std::vector<HtmlViewImage> g_Handed;
 

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -601,6 +602,43 @@ TEST_F(MainPageLinkTest, TheArticleBannerGoesIntoThePageOnceAsTheViewersOwnCopy)
     EXPECT_NE(GetObjectType(adv.bitmap), 0u);
     news.BuildDocumentHtml(ArticleRecord(), true);
     DeleteObject(adv.bitmap);
+}
+
+// A banner made for one orientation only (a portrait banner on a screen
+// turned to landscape) is laid out at that orientation's width, so the view
+// is as wide as the banner, and stands centred over the article; a tap is
+// looked up in that same layout.
+TEST_F(MainPageLinkTest, AnArticleBannerOfTheOtherOrientationIsLaidOutForItAndCentred) {
+    CContentPage& news = page.Section(SEC_NEWS);
+    news.SetState(PS_OPEN, 11, 0);
+    ASSERT_TRUE(news.Viewer().IsVisible());
+    adv.bannersReady = 1;
+    adv.kind = 2;
+    // Taller than any viewer: the banner slides in over the article.
+    adv.html = L"<div style=\"height:3000px\"><a href=\"tel:123\"><b>CALL US NOW</b></a></div>";
+    const int32_t shown = IsPortrait() ? 1 : 0;
+    adv.htmlPortrait = 1 - shown;
+    const int32_t shorter = std::min(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    const int32_t longer = std::max(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    ASSERT_NE(shorter, longer);
+    ArticleRecord article;
+    article.id = 11;
+    news.BuildDocumentHtml(article, false);
+    ASSERT_NE(news.bannerId, -1);
+    CAdvView& view = page.BannerView();
+    EXPECT_EQ(view.GetWidth(), adv.htmlPortrait != 0 ? shorter : longer);
+    RECT client{};
+    GetClientRect(parent.Get(), &client);
+    RECT placed{};
+    GetWindowRect(view.GetHwnd(), &placed);
+    POINT topLeft{placed.left, placed.top};
+    ScreenToClient(parent.Get(), &topLeft);
+    EXPECT_EQ(topLeft.x, (client.right - view.GetWidth()) / 2);
+    std::wstring link;
+    EXPECT_EQ(page.HitTestAdvLink(5, 5, link), 1);
+    EXPECT_EQ(link, L"tel:123");
+    page.StopBannerSlide();
+    news.BuildDocumentHtml(ArticleRecord(), true);
 }
 
 // The list banner is drawn for the orientation shown and then for the other

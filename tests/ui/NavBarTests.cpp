@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -247,6 +248,24 @@ TEST_P(NavBarTest, AnArticlesDateIsKeptWholeBesideALongTitle) {
     EXPECT_TRUE(PaintToPixels(bar).rgb != date.rgb) << "the date's first digit is drawn";
     // The title gave way but still shows as a button.
     EXPECT_GT(bar.HitRect(4).right - bar.HitRect(4).left, 0);
+    EXPECT_LE(bar.HitRect(4).right, (HighResolution() ? 480 : 240) / 2);
+}
+
+TEST_P(NavBarTest, ALongListNameLeavesTheBackCaptionReadable) {
+    // A list's bar: back button, title and the list's name.
+    CNavBar bar;
+    Configure(bar, parent_.Get(), HighResolution());
+    bar.SetElements(0x23);
+    bar.SetTitle(L"Рубрики");
+    bar.SetSubtitle(L"Экономика");
+    PaintToPixels(bar);
+    const int32_t whole = bar.HitRect(4).right - bar.HitRect(4).left;
+    ASSERT_GT(whole, 0);
+    std::wstring name;
+    while (name.size() < 200) name += L"Очень длинное название рубрики ";
+    bar.SetSubtitle(name.c_str());
+    PaintToPixels(bar);
+    EXPECT_GE(bar.HitRect(4).right - bar.HitRect(4).left, std::min(whole, HighResolution() ? 120 : 60));
     EXPECT_LE(bar.HitRect(4).right, (HighResolution() ? 480 : 240) / 2);
 }
 

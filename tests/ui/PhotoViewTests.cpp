@@ -163,6 +163,26 @@ TEST_F(PhotoViewTest, TapTogglesTheCaptionBandButNotTheDescription) {
     }
 }
 
+TEST_F(PhotoViewTest, TheCaptionStandsClearOfTheEdges) {
+    SetUpView(false, 240, 240);
+    // Lines long enough to reach both edges of the band.
+    view_.caption = L"ШШШШШШШШШШШШШШШШШШШШШШШШШШШШШШШШШШШШШШШШШШШШШШШШ";
+    const BitmapPixels p = PaintToPixels(view_);
+    size_t text = 0;
+    for (int32_t y = 0; y < 40; ++y) {
+        for (int32_t x = 0; x < 240; ++x) {
+            const bool light = (p.At(x, y) & 0xFF) > 0x80;
+            text += light;
+            if (light) {
+                ASSERT_GE(x, 3) << "at the left edge, row " << y;
+                ASSERT_LT(x, 240 - 3) << "at the right edge, row " << y;
+                ASSERT_GE(y, 2) << "at the top, column " << x;
+            }
+        }
+    }
+    EXPECT_GT(text, 100u);
+}
+
 TEST_F(PhotoViewTest, KeyUps) {
     SetUpView(false, 240, 240);
     const struct {
@@ -238,6 +258,29 @@ TEST_F(PhotoViewTest, AGalleryWithoutPhotosSaysWhyInTheReadersLanguage) {
     // Another language's "loading" is what shows, not a fixed text.
     BarLanguageTexts english{L"<loading>Loading, please wait</loading>"};
     EXPECT_TRUE(PaintToPixels(view_).rgb != waiting.rgb);
+}
+
+TEST_F(PhotoViewTest, AnEmptyGalleryOnlineSaysItHasNoPhotos) {
+    SetUpView(false, 240, 240);
+    DeviceSettingsFile device(L"connection = offline");
+    // The gallery before failed offline; the next one is cleared first.
+    view_.photoIndex = -1;
+    view_.SetBitmap(nullptr);
+    view_.Clear();
+    device.Rewrite(L"connection = connected");
+    // As the content page marks a gallery that came without photos.
+    view_.photoIndex = -1;
+    view_.SetBitmap(nullptr);
+    const auto paintWith = [this](const wchar_t* texts) {
+        BarLanguageTexts table{texts};
+        return PaintToPixels(view_);
+    };
+    const BitmapPixels noPhotos = paintWith(L"<nophotos>Нет фото</nophotos><noinet>Нет связи</noinet>");
+    EXPECT_GT(LightPixels(noPhotos), 20u);
+    EXPECT_TRUE(paintWith(L"<nophotos>Фотографий нет</nophotos><noinet>Нет связи</noinet>").rgb != noPhotos.rgb)
+        << "the gallery's own text is what shows";
+    EXPECT_TRUE(paintWith(L"<nophotos>Нет фото</nophotos><noinet>Связи нет совсем</noinet>").rgb == noPhotos.rgb)
+        << "not the no-connection text";
 }
 
 TEST_F(PhotoViewTest, NoPhotoShowsOnlyTheStateText) {

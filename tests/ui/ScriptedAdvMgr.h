@@ -35,6 +35,9 @@ public:
     std::wstring GetBannerHtml(int32_t, int32_t, int32_t, int32_t portrait) const override {
         return portrait == 0 && !landscapeHtml.empty() ? landscapeHtml : html;
     }
+    int32_t GetBannerHtmlPortrait(int32_t, int32_t portrait) const override {
+        return htmlPortrait >= 0 ? htmlPortrait : portrait;
+    }
     void CountBannerShow() override { ++showsCounted; }
     void ReleaseBanner() override { ++releases; }
     void SetClickPoint(int32_t, int32_t) override {}
@@ -52,6 +55,8 @@ public:
     HBITMAP bitmap = nullptr;  // lent to the screens; the test frees it
     std::wstring html;
     std::wstring landscapeHtml;  // when set, the landscape layout's HTML
+    // The orientation (1 portrait) the HTML was made for; -1: the one asked.
+    int32_t htmlPortrait = -1;
     // Recorded.
     int32_t starts = 0;
     int32_t showsCounted = 0;

@@ -316,3 +316,25 @@ TEST_F(SearchPanelTest, LayingOutAgainKeepsTheListsPictures) {
 }
 
 }  // namespace
+
+namespace {
+
+// The words typed are shown in the list's Tahoma, clear of the box's frame,
+// not in the system's small, narrow font against the left border.
+TEST_F(SearchPanelTest, TheSearchWordsAreReadableAndClearOfTheFrame) {
+    HWND edit = GetDlgItem(Panel().GetHwnd(), 1);
+    ASSERT_NE(edit, nullptr);
+    const HFONT font = reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    LOGFONTW shown{};
+    ASSERT_NE(GetObjectW(font, sizeof(shown), &shown), 0);
+    EXPECT_STREQ(shown.lfFaceName, L"Tahoma");
+    HDC screen = GetDC(nullptr);
+    const int32_t dpiY = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(shown.lfHeight, -MulDiv(12, dpiY, 96));
+    const LRESULT margins = SendMessageW(edit, EM_GETMARGINS, 0, 0);
+    EXPECT_GT(LOWORD(margins), 0);
+}
+
+}  // namespace

@@ -101,10 +101,10 @@ void PoseAsDeviceWithoutRadio() {
     }
 }
 
-// The sample service's help text into "\user\help.html", as the version
-// check's download does.
+// The sample service's help text into the help file of the language, as the
+// version check's download does.
 void DownloadSampleHelp() {
-    const std::wstring file = GetOptions().ProgramFolder() + L"\\user\\help.html";
+    const std::wstring file = HelpFilePath(GetOptions().language);
     DeleteFileW(file.c_str());
     DownloadHelp(reinterpret_cast<LPVOID>(1));
     if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) {
