@@ -428,10 +428,18 @@ std::wstring ScaledAddresses(const std::wstring& text, const std::wstring& host,
     if (scale == 1) return text;
     std::wstring scaled = text;
     const std::wstring mark = std::to_wstring(scale) + L"x/";
-    for (const wchar_t* folder : {L"/pictures/", L"/adv/"}) {
-        const std::wstring address = host + folder;
+    // Only what is drawn at the scale, the pictures and the banner schemes
+    // and hashes that name them: a banner's links (its landing page, its
+    // form) keep the address the browser or the form post is given.
+    const struct {
+        const wchar_t* folder;
+        const wchar_t* name;  // how the files' names begin
+    } marked[] = {{L"/pictures/", L""}, {L"/adv/", L"scheme-"}, {L"/adv/", L"hash-"}};
+    for (const auto& files : marked) {
+        const std::wstring folder = host + files.folder;
+        const std::wstring address = folder + files.name;
         for (size_t at = scaled.find(address); at != std::wstring::npos; at = scaled.find(address, at + 1)) {
-            scaled.insert(at + address.size(), mark);
+            scaled.insert(at + folder.size(), mark);
         }
     }
     return scaled;

@@ -163,6 +163,10 @@ TEST(SampleServing, APictureComesAtTheScaleOfTheReaderWhoseReplyNamedIt) {
         ASSERT_FALSE(banner.empty());
         EXPECT_EQ(std::make_pair(240 * reader.scale, 60 * reader.scale),
                   PictureSize(HttpExchange(service.Port(), "GET", banner).body));
+        // A banner's link is no picture: the browser gets its own address.
+        const std::string docScheme = PathNamedIn(config, host, "scheme-doc");
+        ASSERT_FALSE(docScheme.empty());
+        EXPECT_EQ(PathNamedIn(HttpExchange(service.Port(), "GET", docScheme).body, host, "landing"), "/adv/landing");
         // A reader of the other scale is told of another scheme, whose new
         // pictures it then fetches.
         const std::string otherHash = HttpExchange(service.Port(), "GET", reader.scale == 2 ? "/adv/hash-list.xml"
