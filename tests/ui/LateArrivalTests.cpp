@@ -32,10 +32,7 @@ protected:
     void SetUp() override {
         ProgramFolderTest::SetUp();
         ASSERT_TRUE(service.IsListening());
-        WriteServiceOptions(service.Address());
-        application = GetApplication();
-        application->environment = Environment();
-        application->Init();
+        application = InitApplicationFor(service.Address());
         // The news list holds the articles, as after a first load.
         SampleDataSet data({DefaultSampleDataFolder(), L"", service.Address()});
         std::wstring news;

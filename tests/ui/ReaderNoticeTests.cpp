@@ -60,11 +60,7 @@ protected:
     void SetUp() override {
         ProgramFolderTest::SetUp();
         ASSERT_TRUE(service.IsListening());
-        WriteServiceOptions(service.Address());
-        application = GetApplication();
-        ASSERT_NE(application, nullptr);
-        application->environment = Environment();
-        application->Init();
+        application = InitApplicationFor(service.Address());
         application->currentSection = -1;
         application->sectionMode = PS_LIST;
         // No advertising threads: their requests would race the reader's.

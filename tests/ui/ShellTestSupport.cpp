@@ -86,6 +86,14 @@ void ProgramFolderTest::WriteServiceOptions(const std::wstring& address) const {
     WriteOptions(0, "<servicehost>" + std::string(address.begin(), address.end()) + "</servicehost>");
 }
 
+CApplication* ProgramFolderTest::InitApplicationFor(const std::wstring& serviceAddress) const {
+    WriteServiceOptions(serviceAddress);
+    CApplication* application = GetApplication();
+    application->environment = Environment();
+    application->Init();
+    return application;
+}
+
 void ProgramFolderTest::PoseAsScreen(int width, int height) {
     g_ScreenWidth = width;
     g_ScreenHeight = height;

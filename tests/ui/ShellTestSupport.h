@@ -40,6 +40,9 @@ protected:
     // Russian options whose service host is the address (a loopback
     // server's).
     void WriteServiceOptions(const std::wstring& address) const;
+    // The program's application object, initialised in this folder with its
+    // options pointing at the service at the address.
+    CApplication* InitApplicationFor(const std::wstring& serviceAddress) const;
     static std::vector<ShownBox> Boxes();
     // Forgets the boxes shown so far.
     static void ForgetBoxes();
