@@ -16,6 +16,7 @@
 // fails or crashes fails the benchmark.
 #include "BenchTiming.h"
 #include "WordGenerator.h"
+#include "platform/html/ScreenDib.h"
 #include "platform/htmlview/htmlview.h"
 
 #include <windows.h>
@@ -285,14 +286,7 @@ double TimeScreenFloor(HDC canvasDc, HFONT font, const std::vector<std::wstring>
     for (int run = 0; run < kScrollSteps; ++run) {
         Stopwatch watch;
         HDC memory = CreateCompatibleDC(canvasDc);
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = kWidth;
-        info.bmiHeader.biHeight = -kHeight;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        HBITMAP buffer = CreateDIBSection(canvasDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HBITMAP buffer = html::CreateScreenDib(canvasDc, kWidth, kHeight);
         HGDIOBJ oldBuffer = SelectObject(memory, buffer);
         const RECT screen = {0, 0, kWidth, kHeight};
         FillRect(memory, &screen, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));

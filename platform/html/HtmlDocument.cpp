@@ -1,6 +1,7 @@
 #include "platform/html/HtmlDocument.h"
 
 #include "platform/html/HtmlParser.h"
+#include "platform/html/ScreenDib.h"
 
 #include <algorithm>
 #include <functional>
@@ -207,14 +208,7 @@ struct HtmlDocument::TileBlock {
         : dc(CreateCompatibleDC(nullptr)),
           width(tileW * ((kSide + tileW - 1) / tileW)),
           height(tileH * ((kSide + tileH - 1) / tileH)) {
-        BITMAPINFO format = {};
-        format.bmiHeader.biSize = sizeof(format.bmiHeader);
-        format.bmiHeader.biWidth = width;
-        format.bmiHeader.biHeight = -height;
-        format.bmiHeader.biPlanes = 1;
-        format.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        bitmap = CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+        bitmap = CreateScreenDib(dc, width, height);
         if (!bitmap) return;
         old = SelectObject(dc, bitmap);
         StretchBlt(dc, 0, 0, tileW, tileH, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);

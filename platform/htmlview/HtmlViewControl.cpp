@@ -1,5 +1,7 @@
 #include "platform/htmlview/HtmlViewControl.h"
 
+#include "platform/html/ScreenDib.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cwchar>
@@ -187,16 +189,7 @@ void HtmlViewControl::Paint(HDC dc, const RECT& area) {
     if (w <= 0 || h <= 0) return;
     LayoutIfDue();
     HDC memory = CreateCompatibleDC(dc);
-    // A 32-bit DIB rather than a bitmap of the device's format: text is
-    // drawn the same whatever the screen is.
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap = html::CreateScreenDib(dc, w, h);
     if (!memory || !bitmap) {
         if (bitmap) DeleteObject(bitmap);
         if (memory) DeleteDC(memory);

@@ -7,6 +7,7 @@
 #include "DialogDriver.h"
 #include "DrawingTestSupport.h"
 #include "LoopbackHttpServer.h"
+#include "MainPageWindow.h"
 #include "ShellTestSupport.h"
 
 #include "core/Globals.h"
@@ -89,16 +90,6 @@ int32_t RecordMenu(HMENU menu, UINT flags, int32_t, int32_t, HWND) {
     return g_MenuChoice;
 }
 
-CMainPage* g_Page = nullptr;
-
-// The main window as the page sees it: the program's messages go to the page.
-LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (g_Page != nullptr && message >= WM_USER + 80 && message <= WM_USER + 110) {
-        return g_Page->OnUserMessage(window, message, wParam, lParam);
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
 class MainPageCommands : public ProgramFolderTest {
 protected:
     void SetUp() override {
@@ -116,23 +107,16 @@ protected:
         keptRequest_ = SetUpdateRequestFunction(&RecordRequest);
         keptBox_ = SetScreenMessageBoxFunction(&AnswerBox);
         keptMenu_ = SetPopupMenuFunction(&RecordMenu);
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = MainWindowProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"MainPageCommandsWindow";
-        RegisterClassW(&windowClass);
-        window = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 480, 640, nullptr, nullptr,
-                                 windowClass.hInstance, nullptr);
+        window = mainWindow.Get();
         page = std::make_unique<CMainPage>(window, nullptr);
-        g_Page = page.get();
+        mainWindow.RouteTo(page.get());
         page->Create();
         page->SetSize(480, 640);
     }
     void TearDown() override {
         SetRequestNotifyWindow(nullptr);
-        g_Page = nullptr;
+        mainWindow.RouteTo(nullptr);
         page.reset();
-        DestroyWindow(window);
         SetUpdateRequestFunction(keptRequest_);
         SetScreenMessageBoxFunction(keptBox_);
         SetPopupMenuFunction(keptMenu_);
@@ -228,6 +212,7 @@ protected:
     }
 
     CApplication application;
+    MainPageWindow mainWindow;
     HWND window = nullptr;
     std::unique_ptr<CMainPage> page;
     UpdateRequestFunction keptRequest_ = nullptr;

@@ -3,6 +3,7 @@
 // sample service, then pointed at a port where nothing listens. Every box
 // counts, the service client's own and the page's.
 #include "DeviceSettingsFile.h"
+#include "MainPageWindow.h"
 #include "ScriptedAdvMgr.h"
 #include "ShellTestSupport.h"
 
@@ -45,16 +46,6 @@ int32_t ChooseUpdateAll(HMENU, UINT, int32_t, int32_t, HWND) {
     return IDM_UPDATE_ALL;
 }
 
-CMainPage* g_Page = nullptr;
-
-// The main window as the page sees it: the program's messages go to the page.
-LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (g_Page != nullptr && message >= WM_USER + 80 && message <= WM_USER + 110) {
-        return g_Page->OnUserMessage(window, message, wParam, lParam);
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
 class ReaderNotice : public ProgramFolderTest {
 protected:
     void SetUp() override {
@@ -65,16 +56,10 @@ protected:
         application->sectionMode = PS_LIST;
         // No advertising threads: their requests would race the reader's.
         ScriptedAdvMgr::Install();
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = MainWindowProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"ReaderNoticeWindow";
-        RegisterClassW(&windowClass);
-        window = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 480, 640, nullptr, nullptr,
-                                 windowClass.hInstance, nullptr);
+        window = mainWindow.Get();
         SetRequestNotifyWindow(window);
         page = std::make_unique<CMainPage>(window, application);
-        g_Page = page.get();
+        mainWindow.RouteTo(page.get());
         page->Create();
         page->SetSize(480, 640);
         keptServiceBox_ = SetServiceMessageBoxFunction(&RecordServiceBox);
@@ -87,9 +72,8 @@ protected:
         SetServiceMessageBoxFunction(keptServiceBox_);
         SetPopupMenuFunction(keptMenu_);
         SetRequestNotifyWindow(nullptr);
-        g_Page = nullptr;
+        mainWindow.RouteTo(nullptr);
         page.reset();
-        DestroyWindow(window);
         g_RubricList.Clear();
         g_ThemeList.Clear();
         g_IssueList.Clear();
@@ -152,6 +136,7 @@ protected:
 
     SampleService service;
     CApplication* application = nullptr;
+    MainPageWindow mainWindow;
     HWND window = nullptr;
     std::unique_ptr<CMainPage> page;
 

@@ -1,0 +1,32 @@
+#include "MainPageWindow.h"
+
+#include "core/Messages.h"
+
+namespace {
+
+const wchar_t kClassName[] = L"MainPageTestWindow";
+
+}  // namespace
+
+MainPageWindow::MainPageWindow() {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &Procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kClassName;
+    RegisterClassW(&windowClass);
+    window_ = CreateWindowExW(0, kClassName, L"", WS_POPUP, 0, 0, 480, 640, nullptr, nullptr, windowClass.hInstance,
+                              nullptr);
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+MainPageWindow::~MainPageWindow() {
+    DestroyWindow(window_);
+}
+
+LRESULT CALLBACK MainPageWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto* self = reinterpret_cast<MainPageWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self != nullptr && self->page_ != nullptr && message >= WM_SEARCH_DONE && message <= WM_RESTORE_FOCUS) {
+        return self->page_->OnUserMessage(window, message, wParam, lParam);
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
