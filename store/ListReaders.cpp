@@ -111,7 +111,7 @@ std::optional<int32_t> DbManager::ReadNewsList(std::vector<ListItem>& items) {
 }
 
 int32_t DbManager::ReadRubricArticles(int32_t rubricId, std::vector<ListItem>& items,
-                                   std::vector<int32_t>* dueIds) {
+                                      std::vector<int32_t>* dueIds) {
     CLockHolder hold(g_MainDbLock);
     SqliteTable rows = mainDb.QueryTable(FormatSql(
         "SELECT rubriclist.statpage AS STATPAGE, rubrics.base_id AS BASEID, article.Date AS DATE, "
@@ -125,7 +125,7 @@ int32_t DbManager::ReadRubricArticles(int32_t rubricId, std::vector<ListItem>& i
 }
 
 int32_t DbManager::ReadIssueArticles(int32_t issueId, std::vector<ListItem>& items,
-                                  std::vector<int32_t>* dueIds) {
+                                     std::vector<int32_t>* dueIds) {
     CLockHolder hold(g_MainDbLock);
     SqliteTable rows = mainDb.QueryTable(FormatSql(
         "SELECT issueslist.statpage AS STATPAGE, issues.base_id AS BASEID, article.Date AS DATE, "
@@ -139,7 +139,7 @@ int32_t DbManager::ReadIssueArticles(int32_t issueId, std::vector<ListItem>& ite
 }
 
 int32_t DbManager::ReadThemeArticles(int32_t themeId, std::vector<ListItem>& items,
-                                  std::vector<int32_t>* dueIds) {
+                                     std::vector<int32_t>* dueIds) {
     CLockHolder hold(g_MainDbLock);
     SqliteTable rows = mainDb.QueryTable(FormatSql(
         "SELECT themelist.statpage AS STATPAGE, theme.base_id AS BASEID, article.Date AS "

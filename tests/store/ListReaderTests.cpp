@@ -84,20 +84,20 @@ TEST_F(ListReaders, ArticleListsKeepTheServiceOrderAndCollectDueIds) {
         int32_t statPage;
     } cases[] = {
         {"rubric 5",
-         [&](std::vector<ListItem>& items, std::vector<int32_t>* due) { return manager.ReadRubricArticles(5, items, due); },
+         [&](auto& items, auto* due) { return manager.ReadRubricArticles(5, items, due); },
          {106, 101, 102}, {5, 5, 5}, {102}, 50},
         {"issue 20",
-         [&](std::vector<ListItem>& items, std::vector<int32_t>* due) { return manager.ReadIssueArticles(20, items, due); },
+         [&](auto& items, auto* due) { return manager.ReadIssueArticles(20, items, due); },
          {106, 102}, {9, 5}, {102}, 200},
         {"theme 7",
-         [&](std::vector<ListItem>& items, std::vector<int32_t>* due) { return manager.ReadThemeArticles(7, items, due); },
+         [&](auto& items, auto* due) { return manager.ReadThemeArticles(7, items, due); },
          {101, 102}, {4, 5}, {102}, 70},
         // Its only article is unlinked.
         {"rubric 6",
-         [&](std::vector<ListItem>& items, std::vector<int32_t>* due) { return manager.ReadRubricArticles(6, items, due); },
+         [&](auto& items, auto* due) { return manager.ReadRubricArticles(6, items, due); },
          {}, {}, {}, -1},
         {"unknown issue",
-         [&](std::vector<ListItem>& items, std::vector<int32_t>* due) { return manager.ReadIssueArticles(99, items, due); },
+         [&](auto& items, auto* due) { return manager.ReadIssueArticles(99, items, due); },
          {}, {}, {}, -1},
     };
     for (const Case& c : cases) {
