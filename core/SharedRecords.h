@@ -6,6 +6,11 @@
 // lock and swaps them in with Replace; the screens look at the records inside
 // Read, and change them inside Edit.
 //
+// A list also holds the statistics page of its records, as the reader that
+// read them gave it, under the same lock: the screen that shows the list
+// takes both at once, so a list read meanwhile for another screen cannot
+// lend it a page not its own.
+//
 // A list owns the bitmaps of its records. They are attached (Edit), drawn
 // (Read) and deleted (Replace, Clear, the destructor) only while the list's
 // lock is held, on whatever thread holds it: workers hand their pictures
@@ -18,6 +23,8 @@
 #include "core/ListRecords.h"
 #include "core/Lock.h"
 
+#include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -30,15 +37,18 @@ public:
     ~SharedRecordList() { DeleteBitmaps(records); }
 
     // The list takes the records and their bitmaps; the bitmaps of the
-    // records it held before are deleted.
-    void Replace(std::vector<Record>&& fresh) {
+    // records it held before are deleted. With a page the records take it
+    // along; without one (a reader that leaves the page unchanged) the list
+    // keeps the page it had.
+    void Replace(std::vector<Record>&& fresh, std::optional<int32_t> page = std::nullopt) {
         CLockHolder hold(lock);
         records.swap(fresh);
+        if (page) statPage = *page;
         DeleteBitmaps(fresh);
         fresh.clear();
     }
 
-    // Deletes every bitmap and empties the list.
+    // Deletes every bitmap and empties the list; the page stays.
     void Clear() { Replace(std::vector<Record>()); }
 
     // fn(const std::vector<Record>&) under the lock.
@@ -46,6 +56,14 @@ public:
     auto Read(Fn&& fn) const {
         CLockHolder hold(lock);
         return fn(static_cast<const std::vector<Record>&>(records));
+    }
+
+    // fn(const std::vector<Record>&, int32_t page) under the lock: the
+    // records and the page they came with.
+    template <typename Fn>
+    auto ReadWithPage(Fn&& fn) const {
+        CLockHolder hold(lock);
+        return fn(static_cast<const std::vector<Record>&>(records), statPage);
     }
 
     // fn(std::vector<Record>&) under the lock. A bitmap that fn removes from
@@ -68,6 +86,8 @@ private:
 
     mutable CLock lock;
     std::vector<Record> records;
+    // 0 until a reader gives one, as the page shown starts at 0.
+    int32_t statPage = 0;
 };
 
 // One record replaced whole and read as a copy.

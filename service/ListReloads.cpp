@@ -12,34 +12,53 @@
 #include "store/DbManager.h"
 
 #include <atomic>
+#include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace {
 
-// read(records) with the failure of a reader kept inside: the records read
-// before it stay. complete, when given, tells whether the reader ended
-// without failing.
-template <typename Record, typename Read>
-std::vector<Record> ReadRecords(const wchar_t* what, Read&& read, bool* complete = nullptr) {
+// What a reader gave: the records read (before a failure, those read until
+// it) and the statistics page of what it read (none: the list keeps its
+// page; a reader that failed gives none).
+template <typename Record>
+struct ReadRecordsResult {
     std::vector<Record> records;
-    if (complete != nullptr) *complete = false;
+    std::optional<int32_t> page;
+    bool complete = false;  // the reader ended without failing
+};
+
+// read(records), which answers the page of what it read or nothing, with
+// the failure of a reader kept inside.
+template <typename Record, typename Read>
+ReadRecordsResult<Record> ReadRecords(const wchar_t* what, Read&& read) {
+    ReadRecordsResult<Record> result;
     try {
-        read(records);
-        if (complete != nullptr) *complete = true;
+        if constexpr (std::is_void_v<decltype(read(result.records))>) {
+            read(result.records);
+        } else {
+            result.page = read(result.records);
+        }
+        result.complete = true;
     } catch (const CppSQLite3Exception& error) {
         TraceSqliteException(error);
     } catch (...) {
         Trace(L"[%s] reading failed\r", what);
     }
-    return records;
+    return result;
 }
 
-// True when every record was read.
+// The records and their page go into the list together. True when every
+// record was read.
+template <typename Record>
+bool TakeRecords(SharedRecordList<Record>& list, ReadRecordsResult<Record>&& read) {
+    list.Replace(std::move(read.records), read.page);
+    return read.complete;
+}
+
 template <typename Record, typename Read>
 bool RebuildList(SharedRecordList<Record>& list, const wchar_t* what, Read&& read) {
-    bool complete = false;
-    list.Replace(ReadRecords<Record>(what, std::forward<Read>(read), &complete));
-    return complete;
+    return TakeRecords(list, ReadRecords<Record>(what, std::forward<Read>(read)));
 }
 
 // Rebuilds the list when its dirty flag is set; the flag is cleared only by
@@ -55,7 +74,7 @@ void RebuildWhenDirty(std::atomic<int32_t>& dirty, SharedRecordList<Record>& lis
 template <typename Read>
 void ReloadDocs(SharedRecordList<ListItem>& list, const wchar_t* what, Read&& read) {
     std::vector<int32_t> due;
-    RebuildList(list, what, [&](std::vector<ListItem>& items) { read(items, due); });
+    RebuildList(list, what, [&](std::vector<ListItem>& items) { return read(items, due); });
     if (!due.empty()) QueueDocuments(due);
 }
 
@@ -84,31 +103,32 @@ std::optional<std::wstring> FindName(const SharedRecordList<Record>& list, int32
 }  // namespace
 
 void ReloadNewsList() {
-    RebuildList(g_NewsItems, L"ReadNewsList", [](std::vector<ListItem>& items) { GetDbManager()->ReadNewsList(items); });
+    RebuildList(g_NewsItems, L"ReadNewsList",
+                [](std::vector<ListItem>& items) { return GetDbManager()->ReadNewsList(items); });
 }
 
 void ReloadRubricList() {
-    std::vector<RubricRecord> rubrics = ReadRecords<RubricRecord>(
-        L"ReadRubricList", [](std::vector<RubricRecord>& records) { GetDbManager()->ReadRubricList(records); });
-    LoadRubricImages(rubrics);
-    g_RubricList.Replace(std::move(rubrics));
+    ReadRecordsResult<RubricRecord> rubrics = ReadRecords<RubricRecord>(
+        L"ReadRubricList", [](std::vector<RubricRecord>& records) { return GetDbManager()->ReadRubricList(records); });
+    LoadRubricImages(rubrics.records);
+    TakeRecords(g_RubricList, std::move(rubrics));
 }
 
 void ReloadThemeList() {
     RebuildList(g_ThemeList, L"ReadThemeList",
-                [](std::vector<ThemeRecord>& themes) { GetDbManager()->ReadThemeList(themes); });
+                [](std::vector<ThemeRecord>& themes) { return GetDbManager()->ReadThemeList(themes); });
 }
 
 void ReloadIssueList() {
-    std::vector<IssueRecord> issues = ReadRecords<IssueRecord>(
-        L"ReadIssueList", [](std::vector<IssueRecord>& records) { GetDbManager()->ReadIssueList(records); });
-    LoadIssueImages(issues);
-    g_IssueList.Replace(std::move(issues));
+    ReadRecordsResult<IssueRecord> issues = ReadRecords<IssueRecord>(
+        L"ReadIssueList", [](std::vector<IssueRecord>& records) { return GetDbManager()->ReadIssueList(records); });
+    LoadIssueImages(issues.records);
+    TakeRecords(g_IssueList, std::move(issues));
 }
 
 void ReloadEventGalleryList() {
     RebuildList(g_GalleryList, L"ReadGalleryList",
-                [](std::vector<GalleryListRecord>& galleries) { GetDbManager()->ReadGalleryList(galleries); });
+                [](std::vector<GalleryListRecord>& galleries) { return GetDbManager()->ReadGalleryList(galleries); });
 }
 
 void ReloadGalleryPhotos(int32_t galleryId) {
@@ -119,19 +139,19 @@ void ReloadGalleryPhotos(int32_t galleryId) {
 
 void ReloadRubricDocs(int32_t rubricId) {
     ReloadDocs(g_RubricDocs, L"ReadRubricArticles", [rubricId](std::vector<ListItem>& items, std::vector<int32_t>& due) {
-        GetDbManager()->ReadRubricArticles(rubricId, items, &due);
+        return GetDbManager()->ReadRubricArticles(rubricId, items, &due);
     });
 }
 
 void ReloadThemeDocs(int32_t themeId) {
     ReloadDocs(g_ThemeDocs, L"ReadThemeArticles", [themeId](std::vector<ListItem>& items, std::vector<int32_t>& due) {
-        GetDbManager()->ReadThemeArticles(themeId, items, &due);
+        return GetDbManager()->ReadThemeArticles(themeId, items, &due);
     });
 }
 
 void ReloadIssueDocs(int32_t issueId) {
     ReloadDocs(g_IssueDocs, L"ReadIssueArticles", [issueId](std::vector<ListItem>& items, std::vector<int32_t>& due) {
-        GetDbManager()->ReadIssueArticles(issueId, items, &due);
+        return GetDbManager()->ReadIssueArticles(issueId, items, &due);
     });
 }
 

@@ -312,8 +312,9 @@ DWORD WINAPI SearchThread(LPVOID searchPath) {
             const std::wstring reply = TakeWide(narrow);
             if (CheckServerErrors(reply, path) == 1) {
                 std::vector<ListItem> results;
-                GetDbManager()->ParseSearchResults(reply, results);
-                g_SearchResults.Replace(std::move(results));
+                std::optional<int32_t> page;
+                GetDbManager()->ParseSearchResults(reply, results, page);
+                g_SearchResults.Replace(std::move(results), page);
             }
         }
     } catch (...) {

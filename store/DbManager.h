@@ -40,6 +40,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,18 +126,23 @@ public:
 
     // --- Readers of the screens' lists (ListReaders.cpp) -------------------
     // They append to the list they are given and never empty it. Articles
-    // are listed only while Links is above 0. Each list reader sets statPage
-    // to the page of what it read (a missing StatPages row leaves it as it
-    // was). Failures of the database pass to the caller, except in the news
-    // reader, which keeps the rows read so far and traces the failure.
-    void ReadNewsList(std::vector<ListItem>& items);
-    void ReadRubricList(std::vector<RubricRecord>& rubrics);
-    void ReadThemeList(std::vector<ThemeRecord>& themes);
-    void ReadIssueList(std::vector<IssueRecord>& issues);
+    // are listed only while Links is above 0. Each list reader answers the
+    // statistics page of what it read, which the caller keeps with the rows
+    // (none: the list keeps the page it had, as after a missing StatPages
+    // row); none of them sets statPage, since workers read lists that are
+    // not on the screen. Failures of the database pass to the caller, except
+    // in the news reader, which keeps the rows read so far and traces the
+    // failure.
+    std::optional<int32_t> ReadNewsList(std::vector<ListItem>& items);
+    // None when the list is empty.
+    std::optional<int32_t> ReadRubricList(std::vector<RubricRecord>& rubrics);
+    std::optional<int32_t> ReadThemeList(std::vector<ThemeRecord>& themes);
+    std::optional<int32_t> ReadIssueList(std::vector<IssueRecord>& issues);
     // dueIds (when given) gets the listed articles whose full text is due.
-    void ReadRubricArticles(int32_t rubricId, std::vector<ListItem>& items, std::vector<int32_t>* dueIds);
-    void ReadIssueArticles(int32_t issueId, std::vector<ListItem>& items, std::vector<int32_t>* dueIds);
-    void ReadThemeArticles(int32_t themeId, std::vector<ListItem>& items, std::vector<int32_t>* dueIds);
+    // The page is -1 when no article is listed.
+    int32_t ReadRubricArticles(int32_t rubricId, std::vector<ListItem>& items, std::vector<int32_t>* dueIds);
+    int32_t ReadIssueArticles(int32_t issueId, std::vector<ListItem>& items, std::vector<int32_t>* dueIds);
+    int32_t ReadThemeArticles(int32_t themeId, std::vector<ListItem>& items, std::vector<int32_t>* dueIds);
     // 1 when the article and its Content row exist. Test the result, not the
     // record's id: without Content the result is 0 but the id and the
     // Article fields are filled. The article's statistics page goes into
@@ -147,14 +153,17 @@ public:
     void GetThemeName(int32_t themeId, std::wstring& name);
     // Appends the articles whose full text is due; 1 when it appended any.
     int32_t GetArticlesToUpdate(std::vector<int32_t>& ids);
-    void ReadGalleryList(std::vector<GalleryListRecord>& galleries);
+    std::optional<int32_t> ReadGalleryList(std::vector<GalleryListRecord>& galleries);
     void ReadGalleryPhotos(int32_t galleryId, std::vector<PhotoRecord>& photos);
     // Fills the record from the photo section's gallery and answers 1, or
-    // sets its gallery id to 0 and answers 0.
+    // sets its gallery id to 0 and answers 0. The gallery's page also
+    // becomes statPage: only saving calls it, on the UI thread, for what
+    // the screen shows.
     int32_t ReadGalleryInfo(int32_t galleryId, GalleryListRecord& gallery);
     // Reads a search reply (no database involved): 1 when it has a document
-    // list; documents with id 0 are skipped.
-    int32_t ParseSearchResults(const std::wstring& reply, std::vector<ListItem>& items);
+    // list; documents with id 0 are skipped. page gets the reply's
+    // statistics page when it has one and at least one document element.
+    int32_t ParseSearchResults(const std::wstring& reply, std::vector<ListItem>& items, std::optional<int32_t>& page);
 
     // --- Full articles (FullArticleImport.cpp) ---------------------------
     // Stores a "GetDocsByDocIdList/" reply: the articles' rows, their related
@@ -288,8 +297,11 @@ public:
     // 1 once the advertising database is open with its tables.
     std::atomic<int32_t> advDbOpen{0};
 
-    // The statistics page of the list, gallery or article read or shown last;
-    // written and read by several threads.
+    // The statistics page of what the screen shows, which the screens hand
+    // to the advertising manager: set on the UI thread by the screen that
+    // shows a list or an article (and by saving a gallery); the update-all
+    // pass puts back on its own thread what it found. Never set by the
+    // readers.
     std::atomic<int32_t> statPage{0};
 
 private:

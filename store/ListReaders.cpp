@@ -1,8 +1,11 @@
 // The readers that turn the main database into the records of the screens'
 // lists, and the reader of a search reply. Articles are listed only while
-// some list still links them (Links above 0). Each list reader also sets the
-// statistics page of what it read; a missing StatPages row leaves it as it
-// was. Readers append to the caller's list and never empty it.
+// some list still links them (Links above 0). Each list reader also answers
+// the statistics page of what it read, for the caller to keep with the rows;
+// none (a missing StatPages row, say) leaves the list's page as it was. The
+// page shown is not theirs to set: they run on workers for lists that may
+// not be on the screen. Readers append to the caller's list and never empty
+// it.
 #include "store/DbManager.h"
 
 #include "core/DateTime.h"
@@ -31,10 +34,6 @@ std::optional<int32_t> StatPagesValue(SqliteDb& db, const char* sql, bool nullRe
     if (query.Eof()) return std::nullopt;
     if (query.IsNull(0)) return nullReadsAsZero ? std::optional<int32_t>(0) : std::nullopt;
     return query.IntField(0);
-}
-
-void SetStatPage(std::atomic<int32_t>& statPage, std::optional<int32_t> value) {
-    if (value) statPage = *value;
 }
 
 // The fields that every article list reads under the same aliases; the
@@ -83,12 +82,13 @@ GalleryListRecord GalleryFromRow(const SqliteTable& rows) {
 
 }  // namespace
 
-void DbManager::ReadNewsList(std::vector<ListItem>& items) {
+std::optional<int32_t> DbManager::ReadNewsList(std::vector<ListItem>& items) {
     CLockHolder hold(g_MainDbLock);
+    std::optional<int32_t> page;
     // The news list is shown whatever happens: a failure keeps the rows read
     // so far and leaves a trace.
     try {
-        SetStatPage(statPage, StatPagesValue(mainDb, "select News from StatPages WHERE id = 1;", false));
+        page = StatPagesValue(mainDb, "select News from StatPages WHERE id = 1;", false);
         SqliteTable rows = mainDb.QueryTable(
             "SELECT news.base_id AS BASEID, news.rubric_id AS RID, article.Date AS DATE, content.Title AS "
             "TITLE, content.subtitle AS SUBTITLE, content.ShortDesc AS SHORTDESC, content.url_thumb AS "
@@ -107,10 +107,11 @@ void DbManager::ReadNewsList(std::vector<ListItem>& items) {
     } catch (const std::exception&) {
         Trace(L"[ReadNewsList] Exception!\r");
     }
+    return page;
 }
 
-void DbManager::ReadRubricArticles(int32_t rubricId, std::vector<ListItem>& items,
-                                   std::vector<int32_t>* dueIds) {
+int32_t DbManager::ReadRubricArticles(int32_t rubricId, std::vector<ListItem>& items,
+                                      std::vector<int32_t>* dueIds) {
     CLockHolder hold(g_MainDbLock);
     SqliteTable rows = mainDb.QueryTable(FormatSql(
         "SELECT rubriclist.statpage AS STATPAGE, rubrics.base_id AS BASEID, article.Date AS DATE, "
@@ -120,11 +121,11 @@ void DbManager::ReadRubricArticles(int32_t rubricId, std::vector<ListItem>& item
         "rubrics.base_id = article.base_id and content.base_id = rubrics.base_id and article.links > 0 "
         "order by rubrics.nOrder asc; ",
         rubricId, rubricId));
-    statPage = AppendListArticles(rows, rubricId, items, dueIds);
+    return AppendListArticles(rows, rubricId, items, dueIds);
 }
 
-void DbManager::ReadIssueArticles(int32_t issueId, std::vector<ListItem>& items,
-                                  std::vector<int32_t>* dueIds) {
+int32_t DbManager::ReadIssueArticles(int32_t issueId, std::vector<ListItem>& items,
+                                     std::vector<int32_t>* dueIds) {
     CLockHolder hold(g_MainDbLock);
     SqliteTable rows = mainDb.QueryTable(FormatSql(
         "SELECT issueslist.statpage AS STATPAGE, issues.base_id AS BASEID, article.Date AS DATE, "
@@ -134,11 +135,11 @@ void DbManager::ReadIssueArticles(int32_t issueId, std::vector<ListItem>& items,
         "issues.base_id = article.base_id and content.base_id = issues.base_id and article.links > 0 "
         "order by issues.norder asc; ",
         issueId, issueId));
-    statPage = AppendListArticles(rows, std::nullopt, items, dueIds);
+    return AppendListArticles(rows, std::nullopt, items, dueIds);
 }
 
-void DbManager::ReadThemeArticles(int32_t themeId, std::vector<ListItem>& items,
-                                  std::vector<int32_t>* dueIds) {
+int32_t DbManager::ReadThemeArticles(int32_t themeId, std::vector<ListItem>& items,
+                                     std::vector<int32_t>* dueIds) {
     CLockHolder hold(g_MainDbLock);
     SqliteTable rows = mainDb.QueryTable(FormatSql(
         "SELECT themelist.statpage AS STATPAGE, theme.base_id AS BASEID, article.Date AS "
@@ -148,10 +149,10 @@ void DbManager::ReadThemeArticles(int32_t themeId, std::vector<ListItem>& items,
         "theme.base_id = article.base_id and content.base_id = theme.base_id and article.links > 0 "
         "order by theme.norder asc; ",
         themeId, themeId));
-    statPage = AppendListArticles(rows, std::nullopt, items, dueIds);
+    return AppendListArticles(rows, std::nullopt, items, dueIds);
 }
 
-void DbManager::ReadRubricList(std::vector<RubricRecord>& rubrics) {
+std::optional<int32_t> DbManager::ReadRubricList(std::vector<RubricRecord>& rubrics) {
     CLockHolder hold(g_MainDbLock);
     SqliteTable rows = mainDb.QueryTable("select * from RubricList order by nOrder;");
     for (int row = 0; row < rows.RowCount(); ++row) {
@@ -164,13 +165,12 @@ void DbManager::ReadRubricList(std::vector<RubricRecord>& rubrics) {
         rubric.imageTimestamp = Utf8Text(rows.TextFieldByName("ImgTimestamp"));
         rubrics.push_back(std::move(rubric));
     }
-    // An empty rubric list keeps the page of what was shown before.
-    if (rows.RowCount() > 0) {
-        SetStatPage(statPage, StatPagesValue(mainDb, "select Rubrics from StatPages WHERE id = 1;", true));
-    }
+    // An empty rubric list keeps the page it had.
+    if (rows.RowCount() == 0) return std::nullopt;
+    return StatPagesValue(mainDb, "select Rubrics from StatPages WHERE id = 1;", true);
 }
 
-void DbManager::ReadThemeList(std::vector<ThemeRecord>& themes) {
+std::optional<int32_t> DbManager::ReadThemeList(std::vector<ThemeRecord>& themes) {
     CLockHolder hold(g_MainDbLock);
     // Themes with a negative order are known only from their articles.
     SqliteTable rows = mainDb.QueryTable("select * from ThemeList WHERE nOrder>=0 order by nOrder;");
@@ -183,10 +183,10 @@ void DbManager::ReadThemeList(std::vector<ThemeRecord>& themes) {
         theme.timestamp = Utf8Text(rows.TextFieldByName("Timestamp"));
         themes.push_back(std::move(theme));
     }
-    SetStatPage(statPage, StatPagesValue(mainDb, "select Themes from StatPages WHERE id = 1;", true));
+    return StatPagesValue(mainDb, "select Themes from StatPages WHERE id = 1;", true);
 }
 
-void DbManager::ReadIssueList(std::vector<IssueRecord>& issues) {
+std::optional<int32_t> DbManager::ReadIssueList(std::vector<IssueRecord>& issues) {
     CLockHolder hold(g_MainDbLock);
     SqliteTable rows = mainDb.QueryTable("select * from IssuesList order by nOrder;");
     for (int row = 0; row < rows.RowCount(); ++row) {
@@ -200,17 +200,17 @@ void DbManager::ReadIssueList(std::vector<IssueRecord>& issues) {
         issue.imagePath = Utf8Text(rows.TextFieldByName("ImgPath"));
         issues.push_back(std::move(issue));
     }
-    SetStatPage(statPage, StatPagesValue(mainDb, "select Issues from StatPages WHERE id = 1;", true));
+    return StatPagesValue(mainDb, "select Issues from StatPages WHERE id = 1;", true);
 }
 
-void DbManager::ReadGalleryList(std::vector<GalleryListRecord>& galleries) {
+std::optional<int32_t> DbManager::ReadGalleryList(std::vector<GalleryListRecord>& galleries) {
     CLockHolder hold(g_MainDbLock);
     SqliteTable rows = mainDb.QueryTable("SELECT * FROM GalleryList ORDER BY nOrder;");
     for (int row = 0; row < rows.RowCount(); ++row) {
         rows.SetRow(row);
         galleries.push_back(GalleryFromRow(rows));
     }
-    SetStatPage(statPage, StatPagesValue(mainDb, "select Gall from StatPages WHERE id = 1;", true));
+    return StatPagesValue(mainDb, "select Gall from StatPages WHERE id = 1;", true);
 }
 
 int32_t DbManager::ReadGalleryInfo(int32_t galleryId, GalleryListRecord& gallery) {
@@ -220,6 +220,7 @@ int32_t DbManager::ReadGalleryInfo(int32_t galleryId, GalleryListRecord& gallery
     if (rows.RowCount() == 0) return 0;
     rows.SetRow(0);
     gallery = GalleryFromRow(rows);
+    // Saving runs on the UI thread, for the gallery or article on the screen.
     statPage = gallery.statPage;
     return 1;
 }
@@ -301,7 +302,8 @@ int32_t DbManager::GetArticlesToUpdate(std::vector<int32_t>& ids) {
     return ids.size() > before ? 1 : 0;
 }
 
-int32_t DbManager::ParseSearchResults(const std::wstring& reply, std::vector<ListItem>& items) {
+int32_t DbManager::ParseSearchResults(const std::wstring& reply, std::vector<ListItem>& items,
+                                      std::optional<int32_t>& page) {
     // The search worker has checked the reply for the service's errors.
     const XmlNodeHandle top = XmlNodeHandle::ParseText(reply);
     const XmlNodeHandle documents = top.ChildByPath(L"Body/Document");
@@ -311,7 +313,7 @@ int32_t DbManager::ParseSearchResults(const std::wstring& reply, std::vector<Lis
         const XmlNodeHandle document = documents.ChildAt(i);
         ListItem item;
         item.id = ChildNumber(document, L"ID");
-        if (!replyStatPage.IsEmpty()) statPage = ChildNumber(replyStatPage, L"");
+        if (!replyStatPage.IsEmpty()) page = ChildNumber(replyStatPage, L"");
         item.title = MakeWString(document.ChildByPath(L"Title").Text(0));
         DecodeEntities(item.title);
         item.subtitle = MakeWString(document.ChildByPath(L"SubTitle").Text(0));

@@ -52,15 +52,16 @@ bool AskArchive(const wchar_t* what, Question question) {
     return archived;
 }
 
-// The articles of a shared list, copied under its lock for the rows. The
-// copies carry no picture handle: the list's bitmaps die with its next
-// replacement.
+// Articles of a shared list, copied under its lock for the rows. The copies
+// carry no picture handle: the list's bitmaps die with its next replacement.
+std::vector<ListItem> WithoutPictures(const std::vector<ListItem>& records) {
+    std::vector<ListItem> copies = records;
+    for (ListItem& copy : copies) copy.thumb = nullptr;
+    return copies;
+}
+
 std::vector<ListItem> CopyOfArticles(const SharedRecordList<ListItem>& list) {
-    return list.Read([](const std::vector<ListItem>& records) {
-        std::vector<ListItem> copies = records;
-        for (ListItem& copy : copies) copy.thumb = nullptr;
-        return copies;
-    });
+    return list.Read(WithoutPictures);
 }
 
 std::wstring KeyWithNumber(const wchar_t* key, int32_t n) {
@@ -342,6 +343,17 @@ void CContentPage::Clear(int32_t level) {
     }
 }
 
+size_t CContentPage::FillListArticles(const SharedRecordList<ListItem>& list) {
+    // The rows and their page in one look: a list read meanwhile on a worker
+    // for another screen has a page of its own.
+    const std::vector<ListItem> items = list.ReadWithPage([&](const std::vector<ListItem>& records, int32_t page) {
+        statPage = page;
+        return WithoutPictures(records);
+    });
+    FillDocumentRows(items, false);
+    return items.size();
+}
+
 void CContentPage::Fill(int32_t level) {
     if (level == -2) level = state;
     // The reader's request for the level shown ends with its fill.
@@ -354,16 +366,11 @@ void CContentPage::Fill(int32_t level) {
             break;
         case PS_LIST:
             switch (section) {
-                case SEC_NEWS: FillDocumentRows(CopyOfArticles(g_NewsItems), false); break;
-                case SEC_RUBRICS: FillDocumentRows(CopyOfArticles(g_RubricDocs), false); break;
-                case SEC_ISSUES: FillDocumentRows(CopyOfArticles(g_IssueDocs), false); break;
-                case SEC_THEMES: FillDocumentRows(CopyOfArticles(g_ThemeDocs), false); break;
-                case SEC_SEARCH: {
-                    std::vector<ListItem> found = CopyOfArticles(g_SearchResults);
-                    searchCount = static_cast<int32_t>(found.size());
-                    FillDocumentRows(found, false);
-                    break;
-                }
+                case SEC_NEWS: FillListArticles(g_NewsItems); break;
+                case SEC_RUBRICS: FillListArticles(g_RubricDocs); break;
+                case SEC_ISSUES: FillListArticles(g_IssueDocs); break;
+                case SEC_THEMES: FillListArticles(g_ThemeDocs); break;
+                case SEC_SEARCH: searchCount = static_cast<int32_t>(FillListArticles(g_SearchResults)); break;
                 case SEC_PHOTO: FillGalleryRows(); break;
                 case SEC_ARCHIVE:
                     if (listId == 1) {

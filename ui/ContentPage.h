@@ -18,6 +18,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +28,8 @@
 class CAdvView;
 class CMainPage;
 class ReaderRequest;
+template <typename Record>
+class SharedRecordList;
 
 // An article picture that the viewer asked for and the image thread is to
 // bring: its viewer cookie, its picture key and the number drawn on it.
@@ -155,6 +158,9 @@ public:
     int32_t listId = 0;
     int32_t documentId = 0;
     int32_t galleryId = 0;
+    // The statistics page of the articles in the document list, taken with
+    // them from their shared list; the screen makes it current when it
+    // shows them.
     int32_t statPage = 0;
     int32_t searchCount = 0;
     int32_t bannerId = -1;
@@ -176,6 +182,10 @@ private:
     void UpdateCommandBar();
     void FillList(CItemListCtrl& list, std::vector<ListRow>& rows);
     void FillDocumentRows(const std::vector<ListItem>& items, bool archived);
+    // Fills the document list with the articles of a shared list and takes
+    // the statistics page that they came with as the page's own; answers
+    // how many articles there are.
+    size_t FillListArticles(const SharedRecordList<ListItem>& list);
     void FillGalleryRows();
     void FillArchivedGalleryRows();
     // Moves the open gallery's photos out of the shared slot; another

@@ -150,7 +150,6 @@ void CContentPage::FillDocumentRows(const std::vector<ListItem>& items, bool arc
     }
     FillList(*documentList_, rows);
     if (!archived) {
-        statPage = GetDbManager()->statPage;
         CAdvMgr* adv = GetAdvMgr();
         const bool loaded = documentList_->RowCount() > 0 && adv->bannersReady.load() != 0 && statPage >= 0 &&
                             adv->IsSchemeLoaded(SchemeInList) != 0;

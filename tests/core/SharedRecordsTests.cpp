@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -54,6 +55,26 @@ TEST(SharedRecords, ReplacingOrClearingDeletesTheBitmapsOfTheOldRecords) {
     galleries.Clear();
     archived.Clear();
     for (const HBITMAP bitmap : bitmaps) EXPECT_FALSE(IsBitmap(bitmap));
+}
+
+// The page comes with the records that a reader gave it with; records read
+// without one (a reader that leaves the page as it was) keep the list's.
+TEST(SharedRecords, TheStatisticsPageTravelsWithTheRecords) {
+    SharedRecordList<ListItem> list;
+    auto seen = [&] {
+        return list.ReadWithPage([](const std::vector<ListItem>& items, int32_t page) {
+            return std::make_pair(items.size(), page);
+        });
+    };
+    EXPECT_EQ(seen(), std::make_pair(size_t(0), 0));  // as the page shown starts
+    list.Replace(std::vector<ListItem>(2), 50);
+    EXPECT_EQ(seen(), std::make_pair(size_t(2), 50));
+    list.Replace(std::vector<ListItem>(3), -1);
+    EXPECT_EQ(seen(), std::make_pair(size_t(3), -1));
+    list.Replace(std::vector<ListItem>(1));
+    EXPECT_EQ(seen(), std::make_pair(size_t(1), -1));
+    list.Clear();
+    EXPECT_EQ(seen(), std::make_pair(size_t(0), -1));
 }
 
 // A worker's rebuild waits while the UI thread looks at the list.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -40,10 +41,15 @@ TEST_P(SampleSearch, FindsTheArticlesThatMatchEveryParameter) {
     const std::wstring request =
         L"SearchDocs" + SearchPath(search.words, search.days, search.publications, search.rubrics);
     std::vector<ListItem> items;
-    ASSERT_EQ(1, manager.ParseSearchResults(WideReply(request), items));
+    std::optional<int32_t> page;
+    ASSERT_EQ(1, manager.ParseSearchResults(WideReply(request), items, page));
     std::vector<int32_t> ids;
     for (const ListItem& item : items) ids.push_back(item.id);
     EXPECT_EQ(search.found, ids);
+    // The reply's page comes with what it found.
+    if (!ids.empty()) {
+        EXPECT_EQ(page, 170);
+    }
     for (const ListItem& item : items) EXPECT_FALSE(item.title.empty());
 }
 
@@ -65,9 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SampleTest, AMalformedSearchFindsNothing) {
     std::vector<ListItem> items;
-    EXPECT_EQ(1, manager.ParseSearchResults(WideReply(L"SearchDocs/%d0/20240517/1,2,3/"), items));
+    std::optional<int32_t> page;
+    EXPECT_EQ(1, manager.ParseSearchResults(WideReply(L"SearchDocs/%d0/20240517/1,2,3/"), items, page));
     EXPECT_TRUE(items.empty());
-    EXPECT_EQ(1, manager.ParseSearchResults(WideReply(L"SearchDocs/%zz/20240517/20240517/1/"), items));
+    EXPECT_EQ(1, manager.ParseSearchResults(WideReply(L"SearchDocs/%zz/20240517/20240517/1/"), items, page));
     EXPECT_TRUE(items.empty());
 }
 

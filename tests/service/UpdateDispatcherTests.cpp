@@ -488,4 +488,55 @@ TEST_F(UpdateDispatcher, TheRubricListCarriesItsPicturesAndTheLookUpsFindTheFirs
     EXPECT_EQ(FindRubricName(9), std::nullopt);
 }
 
+// The page of a list after its reload, which starts from a list whose page
+// is 777.
+template <typename Record, typename Reload>
+int32_t PageAfter(SharedRecordList<Record>& list, Reload reload) {
+    list.Replace(std::vector<Record>(), 777);
+    reload();
+    return list.ReadWithPage([](const std::vector<Record>&, int32_t page) { return page; });
+}
+
+// Each reload keeps the page its reader gave with the rows of its own list
+// (none given: the list's page stays), and leaves the page shown alone.
+TEST_F(UpdateDispatcher, EachReloadKeepsThePageOfWhatItReadWithItsList) {
+    ASSERT_EQ(GetDbManager()->UpdateNews(Wide(DocumentListReply({1, 2})), nullptr), 1);
+    ASSERT_EQ(GetDbManager()->UpdateRubricList(Wide(RubricListReply({3, 8}))), 1);
+    ASSERT_EQ(GetDbManager()->UpdateRubric(Wide(DocumentListReply({10, 11})), 3, nullptr), 1);
+    db.Execute("UPDATE StatPages SET News=21, Rubrics=22, Themes=23, Issues=24, Gall=25 WHERE ID=1;");
+    db.Execute("UPDATE RubricList SET StatPage=31 WHERE ID=3;");
+    const struct Case {
+        const char* name;
+        const char* change;  // made to the database before the reload and undone after it
+        const char* undo;
+        std::function<int32_t()> reload;
+        int32_t page;
+    } cases[] = {
+        {"news", nullptr, nullptr, [] { return PageAfter(g_NewsItems, ReloadNewsList); }, 21},
+        {"news page NULL", "UPDATE StatPages SET News=NULL;", "UPDATE StatPages SET News=21;",
+         [] { return PageAfter(g_NewsItems, ReloadNewsList); }, 777},
+        {"a rubric's articles", nullptr, nullptr, [] { return PageAfter(g_RubricDocs, [] { ReloadRubricDocs(3); }); },
+         31},
+        {"a rubric without articles", nullptr, nullptr,
+         [] { return PageAfter(g_RubricDocs, [] { ReloadRubricDocs(8); }); }, -1},
+        {"articles that cannot be read", "ALTER TABLE Content RENAME TO ContentAside;",
+         "ALTER TABLE ContentAside RENAME TO Content;",
+         [] { return PageAfter(g_RubricDocs, [] { ReloadRubricDocs(3); }); }, 777},
+        {"rubric list", nullptr, nullptr, [] { return PageAfter(g_RubricList, ReloadRubricList); }, 22},
+        {"theme list", nullptr, nullptr, [] { return PageAfter(g_ThemeList, ReloadThemeList); }, 23},
+        {"issue list", nullptr, nullptr, [] { return PageAfter(g_IssueList, ReloadIssueList); }, 24},
+        {"event galleries", nullptr, nullptr, [] { return PageAfter(g_GalleryList, ReloadEventGalleryList); }, 25},
+        {"empty rubric list", "DELETE FROM RubricList;", nullptr,
+         [] { return PageAfter(g_RubricList, ReloadRubricList); }, 777},
+    };
+    GetDbManager()->statPage = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.change != nullptr) db.Execute(c.change);
+        EXPECT_EQ(c.reload(), c.page);
+        if (c.undo != nullptr) db.Execute(c.undo);
+        EXPECT_EQ(GetDbManager()->statPage.load(), 5);
+    }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -55,10 +56,11 @@ protected:
 TEST_F(ListReaders, NewsListsLinkedArticlesNewestFirst) {
     std::vector<ListItem> items(1);
     items[0].id = 1;  // readers append
-    manager.ReadNewsList(items);
+    EXPECT_EQ(manager.ReadNewsList(items), 11);
     // 103 (Links 0) and 104 (Links -1) are stored but unlinked; 105 has no Content row.
     EXPECT_EQ(Ids(items), (std::vector<int32_t>{1, 102, 101}));
-    EXPECT_EQ(manager.statPage.load(), 11);
+    // The page shown is the screen's to set, not the reader's.
+    EXPECT_EQ(manager.statPage.load(), 777);
 
     const ListItem& item = items[2];
     EXPECT_EQ(item.rubricId, 4);
@@ -75,27 +77,27 @@ TEST_F(ListReaders, NewsListsLinkedArticlesNewestFirst) {
 TEST_F(ListReaders, ArticleListsKeepTheServiceOrderAndCollectDueIds) {
     struct Case {
         const char* name;
-        std::function<void(std::vector<ListItem>&, std::vector<int32_t>*)> read;
+        std::function<int32_t(std::vector<ListItem>&, std::vector<int32_t>*)> read;
         std::vector<int32_t> ids;
         std::vector<int32_t> rubrics;
         std::vector<int32_t> due;
         int32_t statPage;
     } cases[] = {
         {"rubric 5",
-         [&](std::vector<ListItem>& items, std::vector<int32_t>* due) { manager.ReadRubricArticles(5, items, due); },
+         [&](auto& items, auto* due) { return manager.ReadRubricArticles(5, items, due); },
          {106, 101, 102}, {5, 5, 5}, {102}, 50},
         {"issue 20",
-         [&](std::vector<ListItem>& items, std::vector<int32_t>* due) { manager.ReadIssueArticles(20, items, due); },
+         [&](auto& items, auto* due) { return manager.ReadIssueArticles(20, items, due); },
          {106, 102}, {9, 5}, {102}, 200},
         {"theme 7",
-         [&](std::vector<ListItem>& items, std::vector<int32_t>* due) { manager.ReadThemeArticles(7, items, due); },
+         [&](auto& items, auto* due) { return manager.ReadThemeArticles(7, items, due); },
          {101, 102}, {4, 5}, {102}, 70},
         // Its only article is unlinked.
         {"rubric 6",
-         [&](std::vector<ListItem>& items, std::vector<int32_t>* due) { manager.ReadRubricArticles(6, items, due); },
+         [&](auto& items, auto* due) { return manager.ReadRubricArticles(6, items, due); },
          {}, {}, {}, -1},
         {"unknown issue",
-         [&](std::vector<ListItem>& items, std::vector<int32_t>* due) { manager.ReadIssueArticles(99, items, due); },
+         [&](auto& items, auto* due) { return manager.ReadIssueArticles(99, items, due); },
          {}, {}, {}, -1},
     };
     for (const Case& c : cases) {
@@ -103,7 +105,7 @@ TEST_F(ListReaders, ArticleListsKeepTheServiceOrderAndCollectDueIds) {
         manager.statPage = 777;
         std::vector<ListItem> items;
         std::vector<int32_t> due{1};
-        c.read(items, &due);
+        EXPECT_EQ(c.read(items, &due), c.statPage);
         EXPECT_EQ(Ids(items), c.ids);
         std::vector<int32_t> rubrics;
         for (const ListItem& item : items) rubrics.push_back(item.rubricId);
@@ -111,7 +113,7 @@ TEST_F(ListReaders, ArticleListsKeepTheServiceOrderAndCollectDueIds) {
         std::vector<int32_t> expectedDue{1};
         expectedDue.insert(expectedDue.end(), c.due.begin(), c.due.end());
         EXPECT_EQ(due, expectedDue);
-        EXPECT_EQ(manager.statPage.load(), c.statPage);
+        EXPECT_EQ(manager.statPage.load(), 777);
         // Without a due list the same articles are read.
         std::vector<ListItem> again;
         c.read(again, nullptr);
@@ -126,7 +128,7 @@ TEST_F(ListReaders, ArticleListsKeepTheServiceOrderAndCollectDueIds) {
 
 TEST_F(ListReaders, CatalogueLists) {
     std::vector<RubricRecord> rubrics;
-    manager.ReadRubricList(rubrics);
+    EXPECT_EQ(manager.ReadRubricList(rubrics), 12);
     ASSERT_EQ(rubrics.size(), 2u);
     EXPECT_EQ(rubrics[0].id, 6);
     EXPECT_EQ(rubrics[0].imageUrl, L"");
@@ -135,10 +137,9 @@ TEST_F(ListReaders, CatalogueLists) {
     EXPECT_EQ(rubrics[1].name, L"Политика");
     EXPECT_EQ(rubrics[1].imageUrl, L"http://r/5.png");
     EXPECT_EQ(rubrics[1].imageTimestamp, L"17");
-    EXPECT_EQ(manager.statPage.load(), 12);
 
     std::vector<ThemeRecord> themes;
-    manager.ReadThemeList(themes);
+    EXPECT_EQ(manager.ReadThemeList(themes), 0);  // Themes is NULL
     // Theme 8 is stored with order -1: known only from its articles.
     ASSERT_EQ(themes.size(), 2u);
     EXPECT_EQ(themes[0].id, 9);
@@ -147,10 +148,9 @@ TEST_F(ListReaders, CatalogueLists) {
     EXPECT_EQ(themes[1].name, L"Тема &quot;года&quot;");
     EXPECT_EQ(themes[1].rubricId, 5);
     EXPECT_EQ(themes[1].timestamp, L"44");
-    EXPECT_EQ(manager.statPage.load(), 0);  // Themes is NULL
 
     std::vector<IssueRecord> issues;
-    manager.ReadIssueList(issues);
+    EXPECT_EQ(manager.ReadIssueList(issues), 14);
     ASSERT_EQ(issues.size(), 2u);
     EXPECT_EQ(issues[0].id, 21);
     EXPECT_EQ(issues[0].name, L"");
@@ -160,10 +160,9 @@ TEST_F(ListReaders, CatalogueLists) {
     EXPECT_EQ(issues[1].name, L"Журнал");
     EXPECT_EQ(issues[1].imageUrl, L"http://c/20.jpg");
     EXPECT_EQ(issues[1].imagePath, L"c20");
-    EXPECT_EQ(manager.statPage.load(), 14);
 
     std::vector<GalleryListRecord> galleries;
-    manager.ReadGalleryList(galleries);
+    EXPECT_EQ(manager.ReadGalleryList(galleries), 15);
     ASSERT_EQ(galleries.size(), 2u);
     EXPECT_EQ(galleries[0].galleryId, 71);
     EXPECT_EQ(galleries[0].statPage, 0);
@@ -177,9 +176,7 @@ TEST_F(ListReaders, CatalogueLists) {
     EXPECT_EQ(gallery.thumbUrl, L"http://g/70t.jpg");
     EXPECT_EQ(gallery.comment, L"Комментарий");
     EXPECT_EQ(gallery.name, L"Галерея");
-    EXPECT_EQ(manager.statPage.load(), 15);
 
-    manager.statPage = 777;
     std::vector<PhotoRecord> photos;
     manager.ReadGalleryPhotos(70, photos);
     ASSERT_EQ(photos.size(), 2u);
@@ -189,43 +186,51 @@ TEST_F(ListReaders, CatalogueLists) {
     EXPECT_EQ(photos[0].bigPicUrl, L"http://g/b1.jpg");
     EXPECT_EQ(photos[0].thumbUrl, L"http://g/t1.jpg");
     EXPECT_EQ(photos[1].owner, L"B");
+    // None of the catalogue readers touched the page shown.
     EXPECT_EQ(manager.statPage.load(), 777);
 }
 
 // Which readers take the page of their list from StatPages, and when they
-// leave it as it was.
+// give none, so that their list keeps the page it had.
 TEST_F(ListReaders, StatPagesRules) {
     std::vector<ListItem> items;
     std::vector<RubricRecord> rubrics;
     std::vector<ThemeRecord> themes;
     std::vector<IssueRecord> issues;
     std::vector<GalleryListRecord> galleries;
+    const std::optional<int32_t> unchanged;
     const struct Case {
         const char* name;
         const char* change;
-        std::function<void()> read;
-        int32_t statPage;
+        std::function<std::optional<int32_t>()> read;
+        std::optional<int32_t> statPage;
     } cases[] = {
-        {"news without articles", "DELETE FROM News;", [&] { manager.ReadNewsList(items); }, 11},
-        {"news page NULL", "UPDATE StatPages SET News = NULL;", [&] { manager.ReadNewsList(items); }, 777},
-        {"empty rubric list", "DELETE FROM RubricList;", [&] { manager.ReadRubricList(rubrics); }, 777},
-        {"rubric page NULL", "UPDATE StatPages SET Rubrics = NULL;", [&] { manager.ReadRubricList(rubrics); }, 0},
-        {"empty theme list", "DELETE FROM ThemeList;", [&] { manager.ReadThemeList(themes); }, 0},
-        {"empty issue list", "DELETE FROM IssuesList;", [&] { manager.ReadIssueList(issues); }, 14},
-        {"empty gallery list", "DELETE FROM GalleryList;", [&] { manager.ReadGalleryList(galleries); }, 15},
-        {"no StatPages row: news", "DELETE FROM StatPages;", [&] { manager.ReadNewsList(items); }, 777},
-        {"no StatPages row: rubrics", "DELETE FROM StatPages;", [&] { manager.ReadRubricList(rubrics); }, 777},
-        {"no StatPages row: themes", "DELETE FROM StatPages;", [&] { manager.ReadThemeList(themes); }, 777},
-        {"no StatPages row: issues", "DELETE FROM StatPages;", [&] { manager.ReadIssueList(issues); }, 777},
-        {"no StatPages row: galleries", "DELETE FROM StatPages;", [&] { manager.ReadGalleryList(galleries); }, 777},
+        {"news without articles", "DELETE FROM News;", [&] { return manager.ReadNewsList(items); }, 11},
+        {"news page NULL", "UPDATE StatPages SET News = NULL;", [&] { return manager.ReadNewsList(items); },
+         unchanged},
+        {"empty rubric list", "DELETE FROM RubricList;", [&] { return manager.ReadRubricList(rubrics); }, unchanged},
+        {"rubric page NULL", "UPDATE StatPages SET Rubrics = NULL;", [&] { return manager.ReadRubricList(rubrics); },
+         0},
+        {"empty theme list", "DELETE FROM ThemeList;", [&] { return manager.ReadThemeList(themes); }, 0},
+        {"empty issue list", "DELETE FROM IssuesList;", [&] { return manager.ReadIssueList(issues); }, 14},
+        {"empty gallery list", "DELETE FROM GalleryList;", [&] { return manager.ReadGalleryList(galleries); }, 15},
+        {"no StatPages row: news", "DELETE FROM StatPages;", [&] { return manager.ReadNewsList(items); }, unchanged},
+        {"no StatPages row: rubrics", "DELETE FROM StatPages;", [&] { return manager.ReadRubricList(rubrics); },
+         unchanged},
+        {"no StatPages row: themes", "DELETE FROM StatPages;", [&] { return manager.ReadThemeList(themes); },
+         unchanged},
+        {"no StatPages row: issues", "DELETE FROM StatPages;", [&] { return manager.ReadIssueList(issues); },
+         unchanged},
+        {"no StatPages row: galleries", "DELETE FROM StatPages;", [&] { return manager.ReadGalleryList(galleries); },
+         unchanged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Seed();
         db.Execute(c.change);
         manager.statPage = 777;
-        c.read();
-        EXPECT_EQ(manager.statPage.load(), c.statPage);
+        EXPECT_EQ(c.read(), c.statPage);
+        EXPECT_EQ(manager.statPage.load(), 777);
     }
 }
 
@@ -352,7 +357,7 @@ TEST(SearchResults, ReadsDocumentsOfTheReply) {
         std::wstring reply;
         int32_t result;
         std::vector<int32_t> ids;
-        int32_t statPage;
+        std::optional<int32_t> statPage;  // none: the results keep the page they had
     } cases[] = {
         {"documents",
          L"<R><Technik><Errors/><ServerInfo><StatPage>9</StatPage></ServerInfo></Technik><Body><Document>"
@@ -369,26 +374,29 @@ TEST(SearchResults, ReadsDocumentsOfTheReply) {
          1, {}, 9},
         {"empty document list",
          L"<R><Technik><ServerInfo><StatPage>9</StatPage></ServerInfo></Technik><Body><Document/></Body></R>", 1,
-         {}, 777},
-        {"no StatPage", L"<R><Body><Document><Doc><ID>8</ID></Doc></Document></Body></R>", 1, {8}, 777},
-        {"no Document", L"<R><Body><Other/></Body></R>", 0, {}, 777},
-        {"no Body", L"<R><Technik/></R>", 0, {}, 777},
-        {"not XML", L"", 0, {}, 777},
+         {}, std::nullopt},
+        {"no StatPage", L"<R><Body><Document><Doc><ID>8</ID></Doc></Document></Body></R>", 1, {8}, std::nullopt},
+        {"no Document", L"<R><Body><Other/></Body></R>", 0, {}, std::nullopt},
+        {"no Body", L"<R><Technik/></R>", 0, {}, std::nullopt},
+        {"not XML", L"", 0, {}, std::nullopt},
     };
     DbManager manager;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         manager.statPage = 777;
         std::vector<ListItem> items(1);
-        EXPECT_EQ(manager.ParseSearchResults(c.reply, items), c.result);
+        std::optional<int32_t> page;
+        EXPECT_EQ(manager.ParseSearchResults(c.reply, items, page), c.result);
         std::vector<int32_t> ids;
         for (size_t i = 1; i < items.size(); ++i) ids.push_back(items[i].id);
         EXPECT_EQ(ids, c.ids);
-        EXPECT_EQ(manager.statPage.load(), c.statPage);
+        EXPECT_EQ(page, c.statPage);
+        EXPECT_EQ(manager.statPage.load(), 777);
     }
 
     std::vector<ListItem> items;
-    ASSERT_EQ(manager.ParseSearchResults(cases[0].reply, items), 1);
+    std::optional<int32_t> page;
+    ASSERT_EQ(manager.ParseSearchResults(cases[0].reply, items, page), 1);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].title, L"A \"b\"");
     EXPECT_EQ(items[0].subtitle, L"c - d");

@@ -12,6 +12,7 @@ class ScriptedAdvMgr : public CAdvMgr {
 public:
     struct Click {
         int32_t source, x, y;
+        int32_t statPage;
     };
 
     // Put in place for the test (GetAdvMgr answers it); the manager before
@@ -25,8 +26,14 @@ public:
     void Start() override { ++starts; }
     int32_t GetInListPlace() const override { return place; }
     int32_t IsSchemeLoaded(int32_t) const override { return schemesLoaded; }
-    void TrySelectBanner(int32_t, int32_t pixelPlace) override { pixels.push_back(pixelPlace); }
-    int32_t LoadNextBanner(int32_t, int32_t) override { return kind; }
+    void TrySelectBanner(int32_t statPage, int32_t pixelPlace) override {
+        pixels.push_back(pixelPlace);
+        pixelPages.push_back(statPage);
+    }
+    int32_t LoadNextBanner(int32_t statPage, int32_t) override {
+        bannerPages.push_back(statPage);
+        return kind;
+    }
     int32_t LoadDocBanner(int32_t) override { return kind != 0 ? 1 : 0; }
     int32_t GetBannerType() const override { return kind; }
     HBITMAP GetBannerBitmap(int32_t) const override { return bitmap; }
@@ -41,7 +48,9 @@ public:
     void CountBannerShow() override { ++showsCounted; }
     void ReleaseBanner() override { ++releases; }
     void SetClickPoint(int32_t, int32_t) override {}
-    void OnBannerClick(int32_t, int32_t source, int32_t x, int32_t y) override { clicks.push_back({source, x, y}); }
+    void OnBannerClick(int32_t statPage, int32_t source, int32_t x, int32_t y) override {
+        clicks.push_back({source, x, y, statPage});
+    }
     int32_t RunBannerAction(int32_t, int32_t actionPlace, const std::wstring& link) override {
         actions.push_back(link);
         actionPlaces.push_back(actionPlace);
@@ -62,6 +71,8 @@ public:
     int32_t showsCounted = 0;
     int32_t releases = 0;
     std::vector<int32_t> pixels;
+    std::vector<int32_t> pixelPages;   // the statistics page of each pixel
+    std::vector<int32_t> bannerPages;  // the statistics page each banner was chosen for
     std::vector<Click> clicks;
     std::vector<std::wstring> actions;
     std::vector<int32_t> actionPlaces;

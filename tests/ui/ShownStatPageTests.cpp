@@ -1,0 +1,267 @@
+// The statistics page of the list on the screen: rubric 1's articles are
+// reloaded for the rubrics page, another list is read before that page
+// fills or shows, and the page, the one the screens hand to the advertising
+// manager and the banners asked for and tapped all stay rubric 1's. The real
+// workers run against the in-process sample service on the test's thread;
+// their WM_DATA_READY reaches a headless main page as the main window would
+// hand it over.
+#include "DeviceSettingsFile.h"
+#include "HeadlessMainPage.h"
+#include "MessageWindow.h"
+#include "ScriptedAdvMgr.h"
+#include "ShellTestSupport.h"
+#include "core/DateTime.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "core/Sections.h"
+#include "sample/SampleService.h"
+#include "service/ListWorkers.h"
+#include "service/ServiceWindow.h"
+#include "service/UpdateAll.h"
+#include "store/DbManager.h"
+#include "ui/SearchPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The pages of the sample's replies (rubric-1.xml, news-1.xml, ...).
+constexpr int32_t kRubricPage = 111;
+constexpr int32_t kNewsPage = 101;
+constexpr int32_t kIssuePage = 141;
+constexpr int32_t kSearchPage = 170;
+constexpr int32_t kRubricListPage = 110;
+constexpr int32_t kIssueListPage = 140;
+
+int WINAPI NoBox(HWND, LPCWSTR, LPCWSTR, UINT) {
+    return IDOK;
+}
+
+template <typename Record>
+int32_t PageOf(const SharedRecordList<Record>& list) {
+    return list.ReadWithPage([](const std::vector<Record>&, int32_t page) { return page; });
+}
+
+// The main window of an update-all pass: runs the test's step when the pass
+// locks the input at its start.
+std::function<void()> g_AtPassStart;
+LRESULT CALLBACK PassMainWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_LOCK_INPUT && wParam == 0 && g_AtPassStart) std::exchange(g_AtPassStart, nullptr)();
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A search the sample service answers with one article (the words
+// percent-encoded as the search panel sends them).
+std::wstring SearchQuery() {
+    std::wstring path = L"/";
+    for (const wchar_t letter : std::wstring(L"severstal")) {
+        wchar_t escaped[4];
+        swprintf(escaped, 4, L"%%%02x", static_cast<unsigned>(letter));
+        path += escaped;
+    }
+    return path + L"/" + SearchDateRange(30) + L"/3/5";
+}
+
+class ShownStatPage : public ProgramFolderTest {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        ASSERT_TRUE(service.IsListening());
+        application = InitApplicationFor(service.Address());
+        adv = &ScriptedAdvMgr::Install();
+        adv->bannersReady = 1;
+        adv->place = 2;
+        adv->kind = 1;
+        // The catalogues as a first load leaves them: the search panel reads
+        // the rubrics, and an issue's articles are listed under its row.
+        SampleDataSet data({DefaultSampleDataFolder(), L"", service.Address()});
+        std::wstring rubrics;
+        std::wstring issues;
+        ASSERT_TRUE(data.Reply(L"GetRubrics", rubrics));
+        ASSERT_TRUE(data.Reply(L"GetCurrentIssues", issues));
+        ASSERT_EQ(GetDbManager()->UpdateRubricList(rubrics), 1);
+        ASSERT_EQ(GetDbManager()->UpdateIssueList(issues), 1);
+        NewShell();
+    }
+    void TearDown() override {
+        SetRequestNotifyWindow(nullptr);
+        shell.reset();
+        DestroyAdvMgr();
+        g_SearchItems.clear();
+        ProgramFolderTest::TearDown();
+    }
+
+    void NewShell() {
+        shell.reset();
+        shell = std::make_unique<HeadlessMainPage>(&NoBox);
+        shell->Create();
+        SetRequestNotifyWindow(shell->parent.Get());
+        arrivals.clear();
+    }
+    CMainPage& Page() { return shell->page; }
+    CContentPage& Section(int32_t section) { return shell->page.Section(section); }
+    static void Answer(int32_t answer) { HeadlessMainPage::answer = answer; }
+
+    // The reader opens rubric 1; its worker is started (the test runs it).
+    void OpenRubric() {
+        Answer(0);
+        Page().SwitchSection(SEC_RUBRICS, PS_REFRESH, 0);
+        Answer(-1);
+        Section(SEC_RUBRICS).SetState(PS_OPEN, 1, 0);
+        ASSERT_EQ(Section(SEC_RUBRICS).state, PS_LIST);
+    }
+    // Runs a worker to its end and keeps its data message for Deliver.
+    void RunWorker(LPTHREAD_START_ROUTINE worker, LPVOID parameter) {
+        worker(parameter);
+        Keep(shell->parent.Take());
+    }
+    void Keep(const std::vector<RecordedMessage>& messages) {
+        for (const RecordedMessage& m : messages) {
+            if (m.message == WM_DATA_READY) arrivals.push_back(m);
+        }
+    }
+    // Hands the kept data messages to the page, oldest first, and then the
+    // list banner requests that showing a list sends the main window.
+    void Deliver() {
+        for (const RecordedMessage& m : arrivals) {
+            Page().OnUserMessage(shell->parent.Get(), m.message, m.wParam, m.lParam);
+        }
+        arrivals.clear();
+        AskListBanners();
+    }
+    void AskListBanners() {
+        for (const RecordedMessage& m : shell->parent.Take(false)) {
+            if (m.message == WM_SHOW_LIST_BANNER) Page().OnUserMessage(shell->parent.Get(), m.message, 0, 0);
+        }
+    }
+    // A tap on the banner row of the list shown.
+    void TapBannerRow() {
+        Page().OnUserMessage(shell->parent.Get(), WM_CHANGE_PAGE_STATE, static_cast<WPARAM>(-1), MAKELPARAM(30, 100));
+    }
+
+    SampleService service;
+    DeviceSettingsFile device{L"connection = connected"};
+    CApplication* application = nullptr;
+    ScriptedAdvMgr* adv = nullptr;
+    std::unique_ptr<HeadlessMainPage> shell;
+    std::vector<RecordedMessage> arrivals;
+};
+
+// Each row reloads rubric 1's articles for the rubrics page and has another
+// list read before that page fills or shows; it answers the page that read
+// gave its own list, which must not reach the rubrics page.
+TEST_F(ShownStatPage, AListReadForAnotherScreenLeavesThePageOfTheListShown) {
+    struct Row {
+        const char* name;
+        std::function<int32_t()> run;
+        int32_t otherPage;
+    };
+    const Row rows[] = {
+        {"the news refreshed by their worker",
+         [&] {
+             OpenRubric();
+             RunWorker(RubricDocsUpdateThread, IdParameter(1));
+             RunWorker(NewsUpdateThread, nullptr);
+             Deliver();
+             return PageOf(g_NewsItems);
+         },
+         kNewsPage},
+        {"another section's list worker",
+         [&] {
+             OpenRubric();
+             RunWorker(RubricDocsUpdateThread, IdParameter(1));
+             RunWorker(IssueDocsUpdateThread, IdParameter(101));
+             Deliver();
+             return PageOf(g_IssueDocs);
+         },
+         kIssuePage},
+        {"a search worker",
+         [&] {
+             OpenRubric();
+             RunWorker(RubricDocsUpdateThread, IdParameter(1));
+             RunWorker(SearchThread, new std::wstring(SearchQuery()));
+             Deliver();
+             return PageOf(g_SearchResults);
+         },
+         kSearchPage},
+        {"the search panel reading the rubrics",
+         [&] {
+             OpenRubric();
+             RunWorker(RubricDocsUpdateThread, IdParameter(1));
+             int32_t newList = 0;
+             EXPECT_EQ(BuildSearchItems(newList), 1);
+             EXPECT_EQ(newList, 1);
+             Deliver();
+             std::vector<RubricRecord> read;
+             return GetDbManager()->ReadRubricList(read).value_or(0);
+         },
+         kRubricListPage},
+        {"an update-all pass reading the catalogues",
+         [&] {
+             // The rubric's worker ends after the pass began and its data
+             // are filled after the pass.
+             OpenRubric();
+             const HWND passWindow = CreateMessageWindow(L"ShownStatPagePass", &PassMainWindow);
+             const HWND indicator = CreateMessageWindow();
+             SetRequestNotifyWindow(passWindow);
+             g_AtPassStart = [&] {
+                 SetRequestNotifyWindow(shell->parent.Get());
+                 RunWorker(RubricDocsUpdateThread, IdParameter(1));
+             };
+             UpdateAllThread(indicator);
+             EXPECT_FALSE(g_AtPassStart);
+             DestroyWindow(indicator);
+             DestroyWindow(passWindow);
+             Deliver();
+             return PageOf(g_IssueList);
+         },
+         kIssueListPage},
+        {"the news shown while the rubric's articles arrive",
+         [&] {
+             OpenRubric();
+             RunWorker(RubricDocsUpdateThread, IdParameter(1));
+             // The reader goes to the news, which their worker refreshes.
+             Page().SwitchSection(SEC_NEWS, PS_REFRESH, 0);
+             RunWorker(NewsUpdateThread, nullptr);
+             Deliver();
+             EXPECT_EQ(GetDbManager()->statPage.load(), kNewsPage);
+             // Back in the rubrics: the list filled while hidden.
+             Page().OnUserMessage(shell->parent.Get(), WM_TAB_SELECTED, 302, SEC_RUBRICS);
+             AskListBanners();
+             return PageOf(g_NewsItems);
+         },
+         kNewsPage},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GetDbManager()->statPage = 0;
+        adv->bannerPages.clear();
+        adv->pixelPages.clear();
+        adv->clicks.clear();
+        EXPECT_EQ(row.run(), row.otherPage);
+        CContentPage& rubrics = Section(SEC_RUBRICS);
+        ASSERT_EQ(Page().CurrentPage(), &rubrics);
+        ASSERT_EQ(rubrics.state, PS_LIST);
+        ASSERT_GT(rubrics.DocumentList()->RowCount(), 1);
+        EXPECT_EQ(rubrics.statPage, kRubricPage);
+        EXPECT_EQ(GetDbManager()->statPage.load(), kRubricPage);
+        // The list banner, the counting pixel and a tap on the banner row.
+        ASSERT_FALSE(adv->bannerPages.empty());
+        EXPECT_EQ(adv->bannerPages.back(), kRubricPage);
+        ASSERT_FALSE(adv->pixelPages.empty());
+        EXPECT_EQ(adv->pixelPages.back(), kRubricPage);
+        TapBannerRow();
+        ASSERT_FALSE(adv->clicks.empty());
+        EXPECT_EQ(adv->clicks.back().statPage, kRubricPage);
+        NewShell();
+    }
+}
+
+}  // namespace
