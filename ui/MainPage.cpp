@@ -16,6 +16,14 @@
 
 #include <cwchar>
 
+namespace {
+
+// The first load starts once the loading view is on the screen: a timer's
+// message comes only after the paints that the window has pending.
+constexpr UINT kFirstLoadDelayMs = USER_TIMER_MINIMUM;
+
+}  // namespace
+
 CMainPage::CMainPage(HWND mainWindow, CApplication* application)
     : CPage(mainWindow, 3), application_(application) {}
 
@@ -74,7 +82,7 @@ void CMainPage::Create() {
 void CMainPage::Activate() {
     loadingView_.Show();
     ShowWaitCursor(false);
-    SetTimer(mainWindow, IDT_FIRST_LOAD, 100, nullptr);
+    SetTimer(mainWindow, IDT_FIRST_LOAD, kFirstLoadDelayMs, nullptr);
 }
 
 void CMainPage::Deactivate(int32_t) {
@@ -271,4 +279,7 @@ void CMainPage::FirstLoad() {
         sections_[SEC_NEWS].QuietNextLoad();
         SwitchSection(SEC_NEWS, application != nullptr ? application->sectionMode.load() : PS_LIST, 0);
     }
+    // The first screen reaches the display now, not after the messages that
+    // came during the load.
+    GdiFlush();
 }
