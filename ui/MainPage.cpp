@@ -279,7 +279,4 @@ void CMainPage::FirstLoad() {
         sections_[SEC_NEWS].QuietNextLoad();
         SwitchSection(SEC_NEWS, application != nullptr ? application->sectionMode.load() : PS_LIST, 0);
     }
-    // The first screen reaches the display now, not after the messages that
-    // came during the load.
-    GdiFlush();
 }
