@@ -273,7 +273,9 @@ void CMainPage::FirstLoad() {
     bigBanner_.Hide();
     bannerViewer_.Hide();
     tabBar_.selectedTab = 0;
-    tabBar_.Show();
+    // Painted by the news section's switch below (or by its paint message
+    // when a section was chosen during the load), not twice.
+    tabBar_.ShowUnpainted();
     ::SetFocus(GetDlgItem(mainWindow, ChildId(kTabBarChild)));
     if (application == nullptr || application->currentSection.load() == -1) {
         sections_[SEC_NEWS].QuietNextLoad();
