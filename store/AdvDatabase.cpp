@@ -26,6 +26,12 @@ void OpenWithTables(CLock& lock, SqliteDb& db, const std::wstring& path, const w
         }
         if (failure == nullptr) {
             try {
+                // Shows and events are written at every list and article the
+                // reader opens: with a write-ahead log and normal syncing a
+                // commit does not wait for the storage, and a power loss
+                // costs at most the last commits, never the file.
+                db.Query("PRAGMA journal_mode = WAL;");
+                db.Query("PRAGMA synchronous = 1;");
                 createTables();
             } catch (const CppSQLite3Exception& error) {
                 TraceSqliteException(error);

@@ -539,6 +539,9 @@ void CContentPage::UpdateView(int32_t rebuild) {
             }
             documentList_->Show();
             documentList_->SetFocus();
+            // The list reaches the display now, not after the banner work
+            // below or the messages that came while the page was filled.
+            GdiFlush();
         }
     }
     if (HasViewer()) {

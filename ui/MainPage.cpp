@@ -16,6 +16,14 @@
 
 #include <cwchar>
 
+namespace {
+
+// The first load starts once the loading view is on the screen: a timer's
+// message comes only after the paints that the window has pending.
+constexpr UINT kFirstLoadDelayMs = USER_TIMER_MINIMUM;
+
+}  // namespace
+
 CMainPage::CMainPage(HWND mainWindow, CApplication* application)
     : CPage(mainWindow, 3), application_(application) {}
 
@@ -74,7 +82,7 @@ void CMainPage::Create() {
 void CMainPage::Activate() {
     loadingView_.Show();
     ShowWaitCursor(false);
-    SetTimer(mainWindow, IDT_FIRST_LOAD, 100, nullptr);
+    SetTimer(mainWindow, IDT_FIRST_LOAD, kFirstLoadDelayMs, nullptr);
 }
 
 void CMainPage::Deactivate(int32_t) {
@@ -265,7 +273,9 @@ void CMainPage::FirstLoad() {
     bigBanner_.Hide();
     bannerViewer_.Hide();
     tabBar_.selectedTab = 0;
-    tabBar_.Show();
+    // Painted by the news section's switch below (or by its paint message
+    // when a section was chosen during the load), not twice.
+    tabBar_.ShowUnpainted();
     ::SetFocus(GetDlgItem(mainWindow, ChildId(kTabBarChild)));
     if (application == nullptr || application->currentSection.load() == -1) {
         sections_[SEC_NEWS].QuietNextLoad();

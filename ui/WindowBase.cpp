@@ -79,11 +79,15 @@ void CWindowBase::SetText(const wchar_t* text) {
 }
 
 void CWindowBase::Show() {
+    ShowUnpainted();
+    if (hwnd != nullptr) UpdateWindow(hwnd);
+}
+
+void CWindowBase::ShowUnpainted() {
     if (hwnd == nullptr) return;
     ShowWindow(hwnd, SW_SHOWNORMAL);
     SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     InvalidateRect(hwnd, nullptr, TRUE);
-    UpdateWindow(hwnd);
 }
 
 void CWindowBase::Hide() {

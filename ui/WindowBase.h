@@ -26,7 +26,10 @@ public:
     virtual HFONT CreateFont(const wchar_t* face, int32_t pointSize);
 
     void SetText(const wchar_t* text);
+    // Shows the window on top of its siblings and paints it at once.
     void Show();
+    // The same, with its paint left to the next paint that reaches it.
+    void ShowUnpainted();
     void Hide();
     void SetVisible(int32_t flag);
     void Invalidate(HWND window);

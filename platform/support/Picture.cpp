@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace standin {
 
@@ -62,6 +63,70 @@ HRESULT DecodeFirstFrame(IWICBitmapDecoder* decoder, Picture& picture) {
     }
     picture = std::move(decoded);
     return S_OK;
+}
+
+// The decoder of the device's four formats, told by the first bytes. Made
+// directly, it spares the search through every registered codec that WIC
+// makes for each picture (the first search in a process also builds its list
+// of components, as long as a dozen decodes).
+const CLSID* KnownDecoder(const uint8_t* head, size_t size) {
+    static const uint8_t kPng[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (size >= sizeof(kPng) && std::memcmp(head, kPng, sizeof(kPng)) == 0) return &CLSID_WICPngDecoder;
+    if (size >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return &CLSID_WICJpegDecoder;
+    if (size >= 6 && (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0)) {
+        return &CLSID_WICGifDecoder;
+    }
+    if (size >= 2 && head[0] == 'B' && head[1] == 'M') return &CLSID_WICBmpDecoder;
+    return nullptr;
+}
+
+// The bytes of a picture of a known format through its own decoder; a
+// failure leaves the caller to ask WIC's search, as for any other format.
+HRESULT DecodeKnownBytes(const void* bytes, size_t size, Picture& picture) {
+    const CLSID* decoderId = KnownDecoder(static_cast<const uint8_t*>(bytes), size);
+    if (decoderId == nullptr) return E_FAIL;
+    const HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (copy == nullptr) return E_OUTOFMEMORY;
+    void* target = GlobalLock(copy);
+    if (target == nullptr) {
+        GlobalFree(copy);
+        return E_OUTOFMEMORY;
+    }
+    std::memcpy(target, bytes, size);
+    GlobalUnlock(copy);
+    ComRef<IStream> stream;
+    // The stream frees the copy when it goes.
+    HRESULT result = CreateStreamOnHGlobal(copy, TRUE, stream.Out());
+    if (FAILED(result)) {
+        GlobalFree(copy);
+        return result;
+    }
+    ComRef<IWICBitmapDecoder> decoder;
+    result = CoCreateInstance(*decoderId, nullptr, CLSCTX_INPROC_SERVER, IID_IWICBitmapDecoder,
+                              reinterpret_cast<void**>(decoder.Out()));
+    if (FAILED(result)) return result;
+    result = decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand);
+    if (FAILED(result)) return result;
+    return DecodeFirstFrame(decoder.Get(), picture);
+}
+
+// The whole file, empty when it cannot be read or is larger than a picture
+// of the largest size could be.
+std::vector<uint8_t> ReadWholeFile(const wchar_t* path) {
+    std::vector<uint8_t> bytes;
+    const HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && uint64_t(size.QuadPart) <= kMaxPixels * 4) {
+        bytes.resize(size_t(size.QuadPart));
+        DWORD read = 0;
+        if (!ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr) || read != bytes.size()) {
+            bytes.clear();
+        }
+    }
+    CloseHandle(file);
+    return bytes;
 }
 
 // The source columns that make up each target column, with their weights.
@@ -127,6 +192,8 @@ ComScope::~ComScope() {
 HRESULT DecodePictureFile(const wchar_t* path, Picture& picture) {
     if (path == nullptr) return E_POINTER;
     ComScope com;
+    const std::vector<uint8_t> bytes = ReadWholeFile(path);
+    if (!bytes.empty() && SUCCEEDED(DecodeKnownBytes(bytes.data(), bytes.size(), picture))) return S_OK;
     ComRef<IWICImagingFactory> factory;
     HRESULT result = CreateWicFactory(factory);
     if (FAILED(result)) return result;
@@ -140,6 +207,7 @@ HRESULT DecodePictureFile(const wchar_t* path, Picture& picture) {
 HRESULT DecodePictureBytes(const void* bytes, size_t size, Picture& picture) {
     if (bytes == nullptr || size == 0 || size > 0xFFFFFFFFu) return E_INVALIDARG;
     ComScope com;
+    if (SUCCEEDED(DecodeKnownBytes(bytes, size, picture))) return S_OK;
     ComRef<IWICImagingFactory> factory;
     HRESULT result = CreateWicFactory(factory);
     if (FAILED(result)) return result;

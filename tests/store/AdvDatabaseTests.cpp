@@ -76,6 +76,42 @@ TEST(AdvDatabaseOpening, FreshFilesGetTheExactTablesAsUtf16) {
     EXPECT_EQ(Column(statDb, "PRAGMA encoding;"), std::vector<std::string>{"UTF-16le"});
 }
 
+TEST(AdvDatabaseOpening, BothFilesKeepAWriteAheadLogAndItsFileGoesWithTheConnection) {
+    MessageBoxRecorder boxes;
+    ProgramFolder folder;
+    const std::wstring stat = folder.scratch.MakeFolder(L"stat");
+    for (bool again : {false, true}) {
+        {
+            DbManager manager;
+            manager.OpenStatDatabase(stat + L"\\statdatabase.db");
+            manager.OpenAdvDatabase(stat + L"\\advdatabase.db");
+            // Rows written beside the manager's connections go through the log.
+            SqliteDb adv;
+            adv.Open(stat + L"\\advdatabase.db");
+            adv.Execute("INSERT INTO ShortBanners (ID_B, nShowForSession) VALUES (7, 3);");
+            SqliteDb events;
+            events.Open(stat + L"\\statdatabase.db");
+            events.Execute("INSERT INTO Events (ID_Stat, EventID, Count) VALUES (1, 2, 3);");
+        }
+        for (const wchar_t* name : {L"advdatabase.db", L"statdatabase.db"}) {
+            const std::wstring path = stat + L"\\" + name;
+            EXPECT_EQ(GetFileAttributesW((path + L"-wal").c_str()), INVALID_FILE_ATTRIBUTES) << again;
+            SqliteDb db;
+            db.Open(path);
+            EXPECT_EQ(Column(db, "PRAGMA journal_mode;"), std::vector<std::string>{"wal"}) << again;
+        }
+    }
+    SqliteDb adv;
+    adv.Open(stat + L"\\advdatabase.db");
+    // Each opening started the session's shows again at 0; the rows stayed.
+    EXPECT_EQ(Column(adv, "SELECT nShowForSession FROM ShortBanners ORDER BY ID;"),
+              (std::vector<std::string>{"0", "3"}));
+    SqliteDb events;
+    events.Open(stat + L"\\statdatabase.db");
+    EXPECT_EQ(Column(events, "SELECT count(*) FROM Events;"), std::vector<std::string>{"2"});
+    EXPECT_TRUE(boxes.Seen().empty());
+}
+
 TEST(AdvDatabaseOpening, FailuresShowTheirBoxAndLeaveAdvertisingOff) {
     struct Case {
         bool advertising;
