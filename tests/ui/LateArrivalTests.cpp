@@ -2,10 +2,7 @@
 // against the in-process sample service on the test's thread, after the
 // reader has moved on, and their WM_DATA_READY reaches a headless main page
 // as the main window would hand it over.
-#include "DeviceSettingsFile.h"
-#include "HeadlessMainPage.h"
-#include "ScriptedAdvMgr.h"
-#include "ShellTestSupport.h"
+#include "WorkerArrivalTest.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "sample/SampleService.h"
@@ -23,68 +20,32 @@
 
 namespace {
 
-int WINAPI NoBox(HWND, LPCWSTR, LPCWSTR, UINT) {
-    return IDOK;
-}
-
-class LateArrivals : public ProgramFolderTest {
+class LateArrivals : public WorkerArrivalTest {
 protected:
     void SetUp() override {
-        ProgramFolderTest::SetUp();
-        ASSERT_TRUE(service.IsListening());
-        application = InitApplicationFor(service.Address());
+        WorkerArrivalTest::SetUp();
         // The news list holds the articles, as after a first load.
         SampleDataSet data({DefaultSampleDataFolder(), L"", service.Address()});
         std::wstring news;
         ASSERT_TRUE(data.Reply(L"GetNewsAllShort/1", news));
         ASSERT_EQ(GetDbManager()->UpdateNews(news, nullptr), 1);
-        adv = &ScriptedAdvMgr::Install();
-        adv->bannersReady = 1;
-        shell = std::make_unique<HeadlessMainPage>(&NoBox);
-        shell->Create();
-        SetRequestNotifyWindow(shell->parent.Get());
+        NewShell();
     }
     void TearDown() override {
-        SetRequestNotifyWindow(nullptr);
-        shell.reset();
-        DestroyAdvMgr();
         g_GalleryPhotos.Clear();
         g_CurrentArticle.Set(ArticleRecord());
-        ProgramFolderTest::TearDown();
+        WorkerArrivalTest::TearDown();
     }
 
-    CMainPage& Page() { return shell->page; }
-    CContentPage& Section(int32_t section) { return shell->page.Section(section); }
-    // The dispatcher's answer to the page's next requests: -1 a worker was
-    // started (the test runs it), 0 the data are in the global lists.
-    static void Answer(int32_t answer) { HeadlessMainPage::answer = answer; }
-    // Runs a gallery or document worker for the section's page to its end
-    // and keeps its data message for Deliver.
-    void RunWorker(LPTHREAD_START_ROUTINE worker, int32_t section, int32_t id) {
-        worker(PageRequestParameter(section, id));
-        for (const RecordedMessage& m : shell->parent.Take()) {
-            if (m.message == WM_DATA_READY) arrivals.push_back(m);
-        }
-    }
-    // Hands the kept data messages to the page, oldest first.
-    void Deliver() {
-        for (const RecordedMessage& m : arrivals) {
-            Page().OnUserMessage(shell->parent.Get(), m.message, m.wParam, m.lParam);
-        }
-        arrivals.clear();
+    // Runs a gallery or document worker for the section's page.
+    void RunPageWorker(LPTHREAD_START_ROUTINE worker, int32_t section, int32_t id) {
+        RunWorker(worker, PageRequestParameter(section, id));
     }
     static int32_t StoredStatPage(int32_t articleId) {
         ArticleRecord article;
         GetDbManager()->ReadArticle(articleId, article);
         return article.statPage;
     }
-
-    SampleService service;
-    DeviceSettingsFile device{L"connection = connected"};
-    CApplication* application = nullptr;
-    ScriptedAdvMgr* adv = nullptr;
-    std::unique_ptr<HeadlessMainPage> shell;
-    std::vector<RecordedMessage> arrivals;
 };
 
 // Each row asks, moves on, lets the late worker arrive and checks that only
@@ -100,7 +61,7 @@ TEST_F(LateArrivals, OnlyWhatStillMatchesWhatAskedForItReachesAPage) {
              // The photo section shows gallery 502.
              Answer(0);
              Page().SwitchSection(SEC_PHOTO, PS_REFRESH, 0);
-             RunWorker(PhotoGalleryUpdateThread, SEC_PHOTO, 502);
+             RunPageWorker(PhotoGalleryUpdateThread, SEC_PHOTO, 502);
              arrivals.clear();
              Section(SEC_PHOTO).SetState(PS_OPEN, 502, 0);
              ASSERT_EQ(Section(SEC_PHOTO).state, PS_PHOTO);
@@ -113,7 +74,7 @@ TEST_F(LateArrivals, OnlyWhatStillMatchesWhatAskedForItReachesAPage) {
              Answer(-1);
              Section(SEC_NEWS).SetState(PS_PHOTO, 501, 1);
              Section(SEC_NEWS).SetState(PS_BACK, 0, 0);
-             RunWorker(PhotoGalleryUpdateThread, SEC_NEWS, 501);
+             RunPageWorker(PhotoGalleryUpdateThread, SEC_NEWS, 501);
              Deliver();
              EXPECT_EQ(Section(SEC_NEWS).state, PS_DOCUMENT);
              EXPECT_TRUE(Section(SEC_NEWS).photos.empty());
@@ -137,7 +98,7 @@ TEST_F(LateArrivals, OnlyWhatStillMatchesWhatAskedForItReachesAPage) {
              Answer(0);
              Page().SwitchSection(SEC_NEWS, PS_REFRESH, 0);
              adv->pixels.clear();
-             RunWorker(OpenDocumentThread, SEC_RUBRICS, 1005);
+             RunPageWorker(OpenDocumentThread, SEC_RUBRICS, 1005);
              Deliver();
              // Nothing is built or counted while the news are shown.
              EXPECT_EQ(Page().CurrentPage(), &Section(SEC_NEWS));
@@ -162,8 +123,8 @@ TEST_F(LateArrivals, OnlyWhatStillMatchesWhatAskedForItReachesAPage) {
              news.SetState(PS_OPEN, 1001, 0);
              news.SetState(PS_BACK, 0, 0);
              news.SetState(PS_OPEN, 1001, 0);
-             RunWorker(OpenDocumentThread, SEC_NEWS, 1001);
-             RunWorker(OpenDocumentThread, SEC_NEWS, 1001);
+             RunPageWorker(OpenDocumentThread, SEC_NEWS, 1001);
+             RunPageWorker(OpenDocumentThread, SEC_NEWS, 1001);
              ASSERT_EQ(arrivals.size(), 2u);
              adv->pixels.clear();
              Deliver();
@@ -182,13 +143,13 @@ TEST_F(LateArrivals, OnlyWhatStillMatchesWhatAskedForItReachesAPage) {
              news.SetState(PS_OPEN, 1005, 0);
              news.SetState(PS_BACK, 0, 0);
              news.SetState(PS_OPEN, 1001, 0);
-             RunWorker(OpenDocumentThread, SEC_NEWS, 1001);
+             RunPageWorker(OpenDocumentThread, SEC_NEWS, 1001);
              Deliver();
              ASSERT_EQ(news.article.id, 1001);
              const int32_t shownPage = GetDbManager()->statPage.load();
              ASSERT_EQ(shownPage, StoredStatPage(1001));
              ASSERT_NE(shownPage, StoredStatPage(1005));
-             RunWorker(OpenDocumentThread, SEC_NEWS, 1005);
+             RunPageWorker(OpenDocumentThread, SEC_NEWS, 1005);
              Deliver();
              // The article shown and its banner's taps keep their page.
              EXPECT_EQ(news.article.id, 1001);
@@ -200,11 +161,7 @@ TEST_F(LateArrivals, OnlyWhatStillMatchesWhatAskedForItReachesAPage) {
         row.run();
         // The next row starts from fresh pages and empty slots (the old
         // page puts its replaced functions back first).
-        shell.reset();
-        shell = std::make_unique<HeadlessMainPage>(&NoBox);
-        shell->Create();
-        SetRequestNotifyWindow(shell->parent.Get());
-        arrivals.clear();
+        NewShell();
         g_GalleryPhotos.Clear();
         g_CurrentArticle.Set(ArticleRecord());
     }

@@ -5,11 +5,8 @@
 // workers run against the in-process sample service on the test's thread;
 // their WM_DATA_READY reaches a headless main page as the main window would
 // hand it over.
-#include "DeviceSettingsFile.h"
-#include "HeadlessMainPage.h"
 #include "MessageWindow.h"
-#include "ScriptedAdvMgr.h"
-#include "ShellTestSupport.h"
+#include "WorkerArrivalTest.h"
 #include "core/DateTime.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
@@ -40,10 +37,6 @@ constexpr int32_t kSearchPage = 170;
 constexpr int32_t kRubricListPage = 110;
 constexpr int32_t kIssueListPage = 140;
 
-int WINAPI NoBox(HWND, LPCWSTR, LPCWSTR, UINT) {
-    return IDOK;
-}
-
 template <typename Record>
 int32_t PageOf(const SharedRecordList<Record>& list) {
     return list.ReadWithPage([](const std::vector<Record>&, int32_t page) { return page; });
@@ -69,14 +62,10 @@ std::wstring SearchQuery() {
     return path + L"/" + SearchDateRange(30) + L"/3/5";
 }
 
-class ShownStatPage : public ProgramFolderTest {
+class ShownStatPage : public WorkerArrivalTest {
 protected:
     void SetUp() override {
-        ProgramFolderTest::SetUp();
-        ASSERT_TRUE(service.IsListening());
-        application = InitApplicationFor(service.Address());
-        adv = &ScriptedAdvMgr::Install();
-        adv->bannersReady = 1;
+        WorkerArrivalTest::SetUp();
         adv->place = 2;
         adv->kind = 1;
         // The catalogues as a first load leaves them: the search panel reads
@@ -91,23 +80,9 @@ protected:
         NewShell();
     }
     void TearDown() override {
-        SetRequestNotifyWindow(nullptr);
-        shell.reset();
-        DestroyAdvMgr();
         g_SearchItems.clear();
-        ProgramFolderTest::TearDown();
+        WorkerArrivalTest::TearDown();
     }
-
-    void NewShell() {
-        shell.reset();
-        shell = std::make_unique<HeadlessMainPage>(&NoBox);
-        shell->Create();
-        SetRequestNotifyWindow(shell->parent.Get());
-        arrivals.clear();
-    }
-    CMainPage& Page() { return shell->page; }
-    CContentPage& Section(int32_t section) { return shell->page.Section(section); }
-    static void Answer(int32_t answer) { HeadlessMainPage::answer = answer; }
 
     // The reader opens rubric 1; its worker is started (the test runs it).
     void OpenRubric() {
@@ -117,23 +92,10 @@ protected:
         Section(SEC_RUBRICS).SetState(PS_OPEN, 1, 0);
         ASSERT_EQ(Section(SEC_RUBRICS).state, PS_LIST);
     }
-    // Runs a worker to its end and keeps its data message for Deliver.
-    void RunWorker(LPTHREAD_START_ROUTINE worker, LPVOID parameter) {
-        worker(parameter);
-        Keep(shell->parent.Take());
-    }
-    void Keep(const std::vector<RecordedMessage>& messages) {
-        for (const RecordedMessage& m : messages) {
-            if (m.message == WM_DATA_READY) arrivals.push_back(m);
-        }
-    }
-    // Hands the kept data messages to the page, oldest first, and then the
-    // list banner requests that showing a list sends the main window.
-    void Deliver() {
-        for (const RecordedMessage& m : arrivals) {
-            Page().OnUserMessage(shell->parent.Get(), m.message, m.wParam, m.lParam);
-        }
-        arrivals.clear();
+    // Hands the kept data messages to the page, and then the list banner
+    // requests that showing a list sends the main window.
+    void DeliverWithBanners() {
+        Deliver();
         AskListBanners();
     }
     void AskListBanners() {
@@ -145,13 +107,6 @@ protected:
     void TapBannerRow() {
         Page().OnUserMessage(shell->parent.Get(), WM_CHANGE_PAGE_STATE, static_cast<WPARAM>(-1), MAKELPARAM(30, 100));
     }
-
-    SampleService service;
-    DeviceSettingsFile device{L"connection = connected"};
-    CApplication* application = nullptr;
-    ScriptedAdvMgr* adv = nullptr;
-    std::unique_ptr<HeadlessMainPage> shell;
-    std::vector<RecordedMessage> arrivals;
 };
 
 // Each row reloads rubric 1's articles for the rubrics page and has another
@@ -169,7 +124,7 @@ TEST_F(ShownStatPage, AListReadForAnotherScreenLeavesThePageOfTheListShown) {
              OpenRubric();
              RunWorker(RubricDocsUpdateThread, IdParameter(1));
              RunWorker(NewsUpdateThread, nullptr);
-             Deliver();
+             DeliverWithBanners();
              return PageOf(g_NewsItems);
          },
          kNewsPage},
@@ -178,7 +133,7 @@ TEST_F(ShownStatPage, AListReadForAnotherScreenLeavesThePageOfTheListShown) {
              OpenRubric();
              RunWorker(RubricDocsUpdateThread, IdParameter(1));
              RunWorker(IssueDocsUpdateThread, IdParameter(101));
-             Deliver();
+             DeliverWithBanners();
              return PageOf(g_IssueDocs);
          },
          kIssuePage},
@@ -187,7 +142,7 @@ TEST_F(ShownStatPage, AListReadForAnotherScreenLeavesThePageOfTheListShown) {
              OpenRubric();
              RunWorker(RubricDocsUpdateThread, IdParameter(1));
              RunWorker(SearchThread, new std::wstring(SearchQuery()));
-             Deliver();
+             DeliverWithBanners();
              return PageOf(g_SearchResults);
          },
          kSearchPage},
@@ -198,7 +153,7 @@ TEST_F(ShownStatPage, AListReadForAnotherScreenLeavesThePageOfTheListShown) {
              int32_t newList = 0;
              EXPECT_EQ(BuildSearchItems(newList), 1);
              EXPECT_EQ(newList, 1);
-             Deliver();
+             DeliverWithBanners();
              std::vector<RubricRecord> read;
              return GetDbManager()->ReadRubricList(read).value_or(0);
          },
@@ -219,7 +174,7 @@ TEST_F(ShownStatPage, AListReadForAnotherScreenLeavesThePageOfTheListShown) {
              EXPECT_FALSE(g_AtPassStart);
              DestroyWindow(indicator);
              DestroyWindow(passWindow);
-             Deliver();
+             DeliverWithBanners();
              return PageOf(g_IssueList);
          },
          kIssueListPage},
@@ -230,7 +185,7 @@ TEST_F(ShownStatPage, AListReadForAnotherScreenLeavesThePageOfTheListShown) {
              // The reader goes to the news, which their worker refreshes.
              Page().SwitchSection(SEC_NEWS, PS_REFRESH, 0);
              RunWorker(NewsUpdateThread, nullptr);
-             Deliver();
+             DeliverWithBanners();
              EXPECT_EQ(GetDbManager()->statPage.load(), kNewsPage);
              // Back in the rubrics: the list filled while hidden.
              Page().OnUserMessage(shell->parent.Get(), WM_TAB_SELECTED, 302, SEC_RUBRICS);
