@@ -137,14 +137,14 @@ std::wstring CApplication::HashLine() const {
 void CApplication::FollowLanguageOption() {
     const Options& options = GetOptions();
     const int32_t language = options.language;
-    std::wstring checksum;
     {
         CLockHolder hold(serviceLock_);
         if (device_.langCode == LanguageCode(language)) return;
         device_.langCode = LanguageCode(language);
-        checksum = checksum_;
+        // Within the same hold: a version check that builds the headers
+        // meanwhile is not overwritten with the checksum before it.
+        BuildRequestHeaders(checksum_);
     }
-    BuildRequestHeaders(checksum);
     // The version it is recorded under stays that of the help asked for at
     // start, so the next start's version check brings this language's up to date.
     if (!FileExists(HelpFilePath(language)) && IsConnected()) StartHelpDownload(options.helpver);
