@@ -69,6 +69,17 @@ protected:
         Reply("GetCurrentHashes", CountersReply(values));
     }
 
+    // Nothing stored yet, and the service's rubric list, rubric 3 and
+    // issue list changed.
+    void RubricsAndIssuesChanged() {
+        SetCounters(Stored(), CounterValues());
+        CounterValues current;
+        current.allrubrics = 5;
+        current.allissues = 7;
+        current.rubrics[3] = 30;
+        ServiceHas(current);
+    }
+
     // Runs a pass to its end; its WM_UPDATE_ALL_DONE success.
     int RunPass() {
         EXPECT_TRUE(StartUpdateAll(indicator.Window()));
@@ -290,12 +301,7 @@ TEST_F(UpdateAll, AnyFailedRequestOrRefusedReplyEndsThePassWithoutSuccess) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SetCounters(Stored(), CounterValues());
-        CounterValues current;
-        current.allrubrics = 5;
-        current.allissues = 7;
-        current.rubrics[3] = 30;
-        ServiceHas(current);
+        RubricsAndIssuesChanged();
         Reply("GetRubrics", RubricListReply({3}));
         Reply("GetDocsByRubric/3", DocumentListReply({2}));
         Reply("GetCurrentIssues", IssueListReply({}));
@@ -339,12 +345,7 @@ TEST_F(UpdateAll, EachPassEndsWithOneOutcomeAndItsRequestsShowNoBox) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetOffline(c.offline);
-        SetCounters(Stored(), CounterValues());
-        CounterValues current;
-        current.allrubrics = 5;
-        current.allissues = 7;
-        current.rubrics[3] = 30;
-        ServiceHas(current);
+        RubricsAndIssuesChanged();
         Reply("GetDocsByRubric/3", DocumentListReply({}));
         if (!c.countersCome) Reply("GetCurrentHashes", ScriptedReply::Status(502));
         Reply("GetRubrics", c.rubricsCome ? ScriptedReply::Ok(RubricListReply({3})) : ScriptedReply::Status(502));
