@@ -279,6 +279,11 @@ TEST(HtmlMarkupTest, OrderedListsNumberTheirItemsAsTheMarkupSays) {
         {L"<ol><li>a<ol><li>b<li>c</ol><li style=\"display:none\">x<li>d</ol>", {L"1. ", L"1. ", L"2. ", L"2. "}},
         {L"<ol><li>a<ul><li>b</ul><li>c</ol>", {L"1. ", L"2. "}},
         {L"<ol style=\"list-style:none\"><li>a<li>b</ol>", {}},
+        // A reversed list counts down from its item count or its start.
+        {L"<ol reversed><li>a<li>b<li>c</ol>", {L"3. ", L"2. ", L"1. "}},
+        {L"<ol reversed start=10><li>a<li>b</ol>", {L"10. ", L"9. "}},
+        {L"<ol reversed><li>a<li style=\"display:none\">x<li>b</ol>", {L"2. ", L"1. "}},
+        {L"<ol reversed><li>a<li value=7>b<li>c</ol>", {L"3. ", L"7. ", L"6. "}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
@@ -381,22 +386,6 @@ TEST(HtmlMarkupTest, TableAlignCentresTheTableNotItsText) {
     const PaintItem* x = page.Text(L"x");
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(x->rect.left, table.left);
-}
-
-TEST(HtmlMarkupTest, AReversedListCountsDown) {
-    struct Case {
-        const wchar_t* body;
-        std::vector<std::wstring> markers;
-    } cases[] = {
-        {L"<ol reversed><li>a<li>b<li>c</ol>", {L"3. ", L"2. ", L"1. "}},
-        {L"<ol reversed start=10><li>a<li>b</ol>", {L"10. ", L"9. "}},
-        {L"<ol reversed><li>a<li style=\"display:none\">x<li>b</ol>", {L"2. ", L"1. "}},
-        {L"<ol reversed><li>a<li value=7>b<li>c</ol>", {L"3. ", L"7. ", L"6. "}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.body);
-        EXPECT_EQ(Page(c.body).Markers(), c.markers);
-    }
 }
 
 TEST(HtmlMarkupTest, AUnitlessLineHeightIsAFactorOfEachElementsOwnFont) {
