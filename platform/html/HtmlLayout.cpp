@@ -357,8 +357,8 @@ int Layouter::LayoutLines(const InlinePieces& pieces, TextAlign align, int x, in
     struct Opportunity {
         int item = -1;
         int at = 0;  // character of the item's piece
-        int x = 0;   // within the line
-        int trailing = 0;
+        long long x = 0;  // within the line
+        long long trailing = 0;
     } lastBreak;
     auto finish = [&](int breakFont) {
         FinishLine(line, pieces, breakFont, align, lineX, lineW, y);

@@ -5,6 +5,7 @@
 #include "platform/support/Picture.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace htmlite {
 
@@ -61,15 +62,13 @@ int LiteInstance::Load(const std::string& bytes) {
 // list more than the load did: the load knows no view, and a picture named
 // only in an @media rule comes with the view that makes the rule hold.
 bool LiteInstance::AskNewPictures() {
-    bool layoutDue = false;
     while (bitmaps_.size() < document_.Pictures().size()) {
         const size_t picture = bitmaps_.size();
         bitmaps_.push_back(nullptr);
         const std::wstring source = document_.Pictures()[picture].source;
         Notify(source, HTMLITE_DATA_IMAGE, picture);
-        layoutDue = layoutDue || document_.Pictures()[picture].answered;
     }
-    return layoutDue;
+    return std::exchange(layoutDue_, false);
 }
 
 uint32_t LiteInstance::Notify(const std::wstring& url, uint32_t dataType, size_t picture) {
@@ -91,6 +90,8 @@ uint32_t LiteInstance::Notify(const std::wstring& url, uint32_t dataType, size_t
 int LiteInstance::Measure(int width, int height) {
     viewWidth_ = std::max(width, 0);
     viewHeight_ = std::max(height, 0);
+    // This layout sees every answer so far.
+    layoutDue_ = false;
     document_.Layout(viewWidth_, viewHeight_, 0);
     if (AskNewPictures()) document_.Layout(viewWidth_, viewHeight_, 0);
     return HTMLITE_OK;
@@ -140,6 +141,12 @@ int LiteInstance::DataReady(const wchar_t* url, const void* data, uint32_t count
     const int picture = document_.FindPicture(url);
     if (picture < 0 || static_cast<size_t>(picture) >= bitmaps_.size()) return HTMLITE_FAILED;
     AnswerPicture(picture, data, count);
+    // An answer after the measure that sizes something: the next render
+    // must show the page as it now stands. Inside a request, the measure
+    // that asked lays out once after its last one.
+    if (!inNotification_ && viewWidth_ > 0 && std::exchange(layoutDue_, false)) {
+        document_.Layout(viewWidth_, viewHeight_, 0);
+    }
     return HTMLITE_OK;
 }
 
@@ -153,8 +160,10 @@ void LiteInstance::AnswerPicture(size_t picture, const void* data, uint32_t coun
     if (bitmaps_[picture] != nullptr) DeleteObject(bitmaps_[picture]);
     bitmaps_[picture] = bitmap;
     // A picture's own size counts in CSS pixels too.
-    document_.SetPicture(picture, bitmap, static_cast<int>(int64_t(decoded.width) * dpi_ / 96),
-                         static_cast<int>(int64_t(decoded.height) * dpi_ / 96));
+    if (document_.SetPicture(picture, bitmap, static_cast<int>(int64_t(decoded.width) * dpi_ / 96),
+                             static_cast<int>(int64_t(decoded.height) * dpi_ / 96))) {
+        layoutDue_ = true;
+    }
 }
 
 }  // namespace htmlite

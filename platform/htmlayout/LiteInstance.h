@@ -45,7 +45,7 @@ private:
     uint32_t Notify(const std::wstring& url, uint32_t dataType, size_t picture);
     void AnswerPicture(size_t picture, const void* data, uint32_t count);
     void DropPictures();
-    // True when an answer came that the layout has not seen.
+    // True when an answer sized something that the layout has not seen.
     bool AskNewPictures();
 
     html::HtmlDocument document_;
@@ -55,6 +55,8 @@ private:
     int viewWidth_ = 0;
     int viewHeight_ = 0;
     int dpi_ = 96;  // of the document loaded last
+    // An answered picture sizes something that the last layout did not see.
+    bool layoutDue_ = false;
 };
 
 }  // namespace htmlite

@@ -30,6 +30,9 @@ void HtmlViewControl::ReleasePictures() {
     for (auto& slot : pictures_) {
         if (slot.own && slot.bitmap) DeleteObject(slot.bitmap);
     }
+    // Cookies run on from the released document's, so that answers to its
+    // requests (and a request loop still going) are told from the next's.
+    firstCookie_ += static_cast<uint32_t>(pictures_.size());
     pictures_.clear();
 }
 
@@ -83,11 +86,8 @@ void HtmlViewControl::EndOfSource() {
     // Laid out before the pictures are listed: the view decides which
     // @media rules name pictures.
     Relayout();
-    // Cookies run on from the last document's, so that answers to its
-    // requests are told from this one's: picture i has cookie first + i.
-    firstCookie_ = nextCookie_;
+    // Picture i has cookie firstCookie_ + i.
     pictures_.assign(document_.Pictures().size(), PictureSlot());
-    nextCookie_ += static_cast<uint32_t>(pictures_.size());
     // Ask for every picture in order; answers that come inside a request
     // lay the document out once, after the last request.
     std::shared_ptr<bool> alive = alive_;
@@ -97,7 +97,8 @@ void HtmlViewControl::EndOfSource() {
     for (size_t i = 0; i < sources.size(); ++i) {
         Notify(NM_INLINE_IMAGE, sources[i], first + static_cast<uint32_t>(i));
         if (!*alive) return;
-        // A request answered with a new document: the rest are stale.
+        // A request answered with a new document or a clear: the rest are
+        // stale.
         if (firstCookie_ != first) return;
     }
     LayoutIfDue();

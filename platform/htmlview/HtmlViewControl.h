@@ -57,7 +57,6 @@ private:
     std::wstring source_;
     html::HtmlDocument document_;
     std::vector<PictureSlot> pictures_;  // one per picture of the document
-    uint32_t nextCookie_ = 1;
     uint32_t firstCookie_ = 1;  // of pictures_[0]
     int scroll_ = 0;
     bool penDown_ = false;

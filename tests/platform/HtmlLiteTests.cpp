@@ -142,6 +142,24 @@ TEST_F(HtmlLiteTest, AnsweredPicturesAreDrawnAtTheirSize) {
     EXPECT_NE(HTMLiteSetDataReady(instance_, L"elsewhere.png", blue.data(), static_cast<uint32_t>(blue.size())), 0);
 }
 
+// A picture answered by address after the measure, at a size of its own,
+// is drawn in a layout that holds it: the render after the answer shows it
+// whole and the content is as high as it.
+TEST_F(HtmlLiteTest, APictureAnsweredAfterTheMeasureIsLaidOutAtItsSize) {
+    const HBITMAP before = Render("<body style=\"margin:0\"><img src=\"late.png\"><p style=\"margin:0\">x</p></body>");
+    ASSERT_NE(before, nullptr);
+    const LONG textOnly = ContentSize().cy;
+    DeleteObject(before);
+    const std::string red = EncodePicture(SolidPixels(20, 30, 0xFFFF0000), PictureFormat::Png);
+    ASSERT_EQ(HTMLiteSetDataReady(instance_, L"late.png", red.data(), static_cast<uint32_t>(red.size())), 0);
+    EXPECT_EQ(ContentSize().cy, textOnly + 30);
+    void* bits = nullptr;
+    const HBITMAP after = CreateTopDownDib(200, 30, &bits);
+    ASSERT_EQ(HTMLiteRenderOnBitmap(instance_, after, 0, 0, 200, 30), 0);
+    EXPECT_EQ(BitmapPixel(after, 10, 29), 0xFF0000u);
+    DeleteObject(after);
+}
+
 // A banner covers the same share of every screen: lengths, attribute sizes
 // and pictures' own sizes are CSS pixels, dpi / 96 screen pixels each.
 TEST_F(HtmlLiteTest, CssPixelsAndPicturesScaleWithTheScreensDpi) {

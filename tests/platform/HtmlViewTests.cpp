@@ -153,6 +153,16 @@ TEST_F(HtmlViewTest, PicturesAreAskedInOrderWithCookiesNeverReused) {
     EXPECT_EQ(cookies.size(), 6u);
 }
 
+// A viewer emptied while it asks for a picture asks for none of the rest:
+// they belong to a document that is gone.
+TEST_F(HtmlViewTest, AClearDuringARequestEndsTheRequests) {
+    parent_.onNotify = [&](const HtmlViewNotify& n) {
+        if (n.hdr.code == NM_INLINE_IMAGE) SendMessageW(n.hdr.hwndFrom, DTM_CLEAR, 0, 0);
+    };
+    Load(kPictures);
+    EXPECT_EQ(Of(NM_INLINE_IMAGE).size(), 1u);
+}
+
 TEST_F(HtmlViewTest, RecordSizesAreScaledToTheScreen) {
     for (int dpi : {96, 192}) {
         SCOPED_TRACE(dpi);
