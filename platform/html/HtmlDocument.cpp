@@ -191,7 +191,8 @@ void FillRegion(HDC dc, const RECT& area, const RECT& rect, int stepW, int stepH
 // A background tile repeated into a block of at least kSide pixels each way,
 // so that even a 1x1 picture covers the screen in a few dozen blits. Built
 // once per picture and kept with the document, in a device-independent
-// bitmap that serves any context painted into.
+// bitmap that serves any context painted into. It keeps no context of its
+// own: a page of many tiled pictures must not hold two GDI objects each.
 struct HtmlDocument::TileBlock {
     static constexpr int kSide = 128;
     // Only small tiles need a block; a long thin one gets none rather than
@@ -199,26 +200,25 @@ struct HtmlDocument::TileBlock {
     static bool Wanted(int tileW, int tileH) {
         return (tileW < kSide || tileH < kSide) && tileW <= 16 * kSide && tileH <= 16 * kSide;
     }
-    HDC dc;
     HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
     int width, height;
 
     TileBlock(HDC source, const BITMAP& info, int tileW, int tileH)
-        : dc(CreateCompatibleDC(nullptr)),
-          width(tileW * ((kSide + tileW - 1) / tileW)),
-          height(tileH * ((kSide + tileH - 1) / tileH)) {
+        : width(tileW * ((kSide + tileW - 1) / tileW)), height(tileH * ((kSide + tileH - 1) / tileH)) {
+        const HDC dc = CreateCompatibleDC(nullptr);
+        if (!dc) return;
         bitmap = CreateScreenDib(dc, width, height);
-        if (!bitmap) return;
-        old = SelectObject(dc, bitmap);
-        StretchBlt(dc, 0, 0, tileW, tileH, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-        for (int w = tileW; w < width; w *= 2) BitBlt(dc, w, 0, std::min(w, width - w), tileH, dc, 0, 0, SRCCOPY);
-        for (int h = tileH; h < height; h *= 2) BitBlt(dc, 0, h, width, std::min(h, height - h), dc, 0, 0, SRCCOPY);
+        if (bitmap) {
+            const HGDIOBJ old = SelectObject(dc, bitmap);
+            StretchBlt(dc, 0, 0, tileW, tileH, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+            for (int w = tileW; w < width; w *= 2) BitBlt(dc, w, 0, std::min(w, width - w), tileH, dc, 0, 0, SRCCOPY);
+            for (int h = tileH; h < height; h *= 2) BitBlt(dc, 0, h, width, std::min(h, height - h), dc, 0, 0, SRCCOPY);
+            SelectObject(dc, old);
+        }
+        DeleteDC(dc);
     }
     ~TileBlock() {
-        if (old) SelectObject(dc, old);
         if (bitmap) DeleteObject(bitmap);
-        DeleteDC(dc);
     }
     TileBlock(const TileBlock&) = delete;
     TileBlock& operator=(const TileBlock&) = delete;
@@ -249,9 +249,13 @@ void HtmlDocument::DrawPicture(HDC dc, HDC source, int index, const RECT& rect, 
                 if (!kept) kept = std::make_unique<TileBlock>(source, info, tileW, tileH);
                 if (kept->bitmap) block = kept.get();
             }
-            if (block) {
+            const HDC blockDc = block ? CreateCompatibleDC(dc) : nullptr;
+            if (blockDc) {
+                const HGDIOBJ oldBlock = SelectObject(blockDc, block->bitmap);
                 FillRegion(dc, area, rect, block->width, block->height,
-                           [&](int x, int y) { BitBlt(dc, x, y, block->width, block->height, block->dc, 0, 0, SRCCOPY); });
+                           [&](int x, int y) { BitBlt(dc, x, y, block->width, block->height, blockDc, 0, 0, SRCCOPY); });
+                SelectObject(blockDc, oldBlock);
+                DeleteDC(blockDc);
             } else {
                 FillRegion(dc, area, rect, tileW, tileH, [&](int x, int y) {
                     StretchBlt(dc, x, y, tileW, tileH, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
