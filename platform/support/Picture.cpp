@@ -191,9 +191,10 @@ ComScope::~ComScope() {
 
 HRESULT DecodePictureFile(const wchar_t* path, Picture& picture) {
     if (path == nullptr) return E_POINTER;
-    ComScope com;
+    // Read once: the bytes serve the known decoders and WIC's search alike.
     const std::vector<uint8_t> bytes = ReadWholeFile(path);
-    if (!bytes.empty() && SUCCEEDED(DecodeKnownBytes(bytes.data(), bytes.size(), picture))) return S_OK;
+    if (!bytes.empty()) return DecodePictureBytes(bytes.data(), bytes.size(), picture);
+    ComScope com;
     ComRef<IWICImagingFactory> factory;
     HRESULT result = CreateWicFactory(factory);
     if (FAILED(result)) return result;
