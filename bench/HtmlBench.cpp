@@ -9,7 +9,8 @@
 // memory is its own: a table of 1000 x 1000 one-word cells, 3,000 class
 // rules over 300 paragraphs that carry 3,000 classes each, a table of
 // 5,000 x 5,000 cells, a page of 100 MB of text and a page whose font-family
-// names 65,536 families. Their floors measure text with DrawTextW (every
+// names 65,536 families, and 50,000 floated pictures in one paragraph and
+// between paragraphs. Their floors measure text with DrawTextW (every
 // cell's word, every paragraph; the huge pages a sample of their text).
 // Each line tells the page's time, its peak memory and the paint of a
 // scroll step against drawing one screen of its text; a page whose process
@@ -38,6 +39,7 @@ constexpr int kTableSide = 1000;
 constexpr int kHugeTableSide = 5000;
 constexpr size_t kHugePageBytes = size_t(100) << 20;  // UTF-16
 constexpr int kFamilies = 65536;
+constexpr int kFloats = 50000;
 constexpr int kClasses = 3000;
 constexpr int kScrollSteps = 20;
 
@@ -170,6 +172,18 @@ std::wstring HostileClasses(const std::vector<std::wstring>& paragraphs) {
     }
     html += L"</style><body>";
     for (const auto& paragraph : paragraphs) html += L"<p class=\"" + classes + L"\">" + paragraph + L"</p>";
+    return html + L"</body></html>";
+}
+
+// Floated 1-pixel pictures, a gallery's worth many times over: half in one
+// paragraph, half each in a paragraph of its own beside text.
+std::wstring ManyFloats(const std::vector<std::wstring>& paragraphs) {
+    std::wstring html = L"<html><body><p>";
+    for (int i = 0; i < kFloats / 2; ++i) html += L"<img src=\"dot\" align=left width=1 height=1>";
+    html += L"</p>";
+    for (int i = 0; i < kFloats / 2; ++i) {
+        html += L"<p><img src=\"dot\" align=left width=2 height=8>" + paragraphs[size_t(i) % paragraphs.size()] + L"</p>";
+    }
     return html + L"</body></html>";
 }
 
@@ -368,6 +382,9 @@ int RunHostile(const std::wstring& name) {
     } else if (name == L"families") {
         texts = Paragraphs();
         source.body = ManyFamilies(texts);
+    } else if (name == L"floats") {
+        texts = Paragraphs();
+        source.body = ManyFloats(texts);
     } else {
         std::fprintf(stderr, "no hostile page %ls\n", name.c_str());
         return 2;
@@ -419,7 +436,7 @@ bool RunHostileProcess(const wchar_t* name) {
 int wmain(int argc, wchar_t** argv) {
     if (argc > 1) return RunHostile(argv[1]);
     bool hostileOk = true;
-    for (const wchar_t* page : {L"table", L"classes", L"table5000", L"page100mb", L"families"}) {
+    for (const wchar_t* page : {L"table", L"classes", L"table5000", L"page100mb", L"families", L"floats"}) {
         hostileOk = RunHostileProcess(page) && hostileOk;
     }
 

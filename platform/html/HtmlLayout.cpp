@@ -410,7 +410,7 @@ int Layouter::LayoutLines(const InlinePieces& pieces, TextAlign align, int x, in
             finish(piece.font);
             // <br clear=all> goes on below the floats.
             const Clear clear = StyleOf(*piece.element).clear;
-            if (clear != Clear::None && !floats_.empty()) {
+            if (clear != Clear::None && floats_.any) {
                 y = std::max(y, ClearedY(clear));
                 fitLine();
             }
@@ -527,9 +527,26 @@ int Layouter::LayoutLines(const InlinePieces& pieces, TextAlign align, int x, in
     return y;
 }
 
+bool Layouter::FloatContext::Room(int lineY) {
+    constexpr size_t kManyBoxes = 64;
+    if (boxes.size() >= kManyBoxes) {
+        boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [lineY](const FloatBox& b) { return b.rect.bottom <= lineY; }),
+                    boxes.end());
+    }
+    return boxes.size() < kMaxBoxes;
+}
+
+void Layouter::FloatContext::Add(const FloatBox& box) {
+    any = true;
+    top = std::max<int>(top, box.rect.top);
+    int& bottom = box.left ? bottomLeft : bottomRight;
+    bottom = std::max<int>(bottom, box.rect.bottom);
+    if (box.rect.right > box.rect.left) boxes.push_back(box);
+}
+
 std::pair<int, int> Layouter::FreeRange(int y, int x, int width) const {
     long long left = x, right = static_cast<long long>(x) + width;
-    for (const FloatBox& box : floats_) {
+    for (const FloatBox& box : floats_.boxes) {
         if (box.rect.top > y || box.rect.bottom <= y || box.rect.right <= x || box.rect.left >= right) continue;
         if (box.left) left = std::max<long long>(left, box.rect.right);
         else right = std::min<long long>(right, box.rect.left);
@@ -539,21 +556,19 @@ std::pair<int, int> Layouter::FreeRange(int y, int x, int width) const {
 
 int Layouter::NextFloatBottom(int y) const {
     int next = y;
-    for (const FloatBox& box : floats_) {
+    for (const FloatBox& box : floats_.boxes) {
         if (box.rect.top <= y && box.rect.bottom > y && (next == y || box.rect.bottom < next)) next = box.rect.bottom;
     }
     return next;
 }
 
 int Layouter::ClearedY(Clear clear) const {
-    int bottom = INT_MIN;
-    for (const FloatBox& box : floats_) {
-        if (clear == Clear::Both || (clear == Clear::Left) == box.left) bottom = std::max<int>(bottom, box.rect.bottom);
-    }
-    return bottom;
+    if (clear == Clear::Both) return floats_.Bottom();
+    return clear == Clear::Left ? floats_.bottomLeft : floats_.bottomRight;
 }
 
 bool Layouter::PlaceFloat(const HtmlNode& element, int x, int width, int y, int lineWidth) {
+    if (!floats_.Room(y)) return true;
     const ComputedStyle& style = StyleOf(element);
     int m[4], p[4];
     for (int i = 0; i < 4; ++i) {
@@ -575,7 +590,7 @@ bool Layouter::PlaceFloat(const HtmlNode& element, int x, int width, int y, int 
     }
     const int floatWidth = ClampCoordinate(std::min<long long>(std::max(outer, 0LL), width));
     // Below the floats already placed on the way down, where it fits.
-    for (const FloatBox& box : floats_) y = std::max<int>(y, box.rect.top);
+    y = std::max(y, floats_.top);
     if (style.clear != Clear::None) y = std::max(y, ClearedY(style.clear));
     std::pair<int, int> range = FreeRange(y, x, width);
     if (lineWidth > 0 && range.second - lineWidth < floatWidth) return false;
@@ -606,7 +621,7 @@ bool Layouter::PlaceFloat(const HtmlNode& element, int x, int width, int y, int 
     std::swap(line, line_);
     firstBaseline_ = outerBaseline;
     waiting.swap(firstLineWaiters_);
-    floats_.push_back({{floatX, y, floatX + floatWidth, std::max(bottom, y)}, left});
+    floats_.Add({{floatX, y, floatX + floatWidth, std::max(bottom, y)}, left});
     return true;
 }
 
@@ -715,7 +730,7 @@ int Layouter::LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pe
         p[i] = std::max(0, style.padding[i].Resolve(width));
     }
     int top = ClampCoordinate(static_cast<long long>(y) + std::max(pending, m[0]));
-    if (style.clear != Clear::None && !floats_.empty()) top = std::max(top, ClearedY(style.clear));
+    if (style.clear != Clear::None && floats_.any) top = std::max(top, ClearedY(style.clear));
     if (node.tag == L"hr") {
         int thickness = std::max(1, 2 * in_.dpi / 96);
         PaintItem fill;

@@ -163,6 +163,29 @@ private:
         RECT rect;  // with its margins
         bool left;
     };
+    // The floats of a formatting context. Every line and float looks
+    // through the boxes that may narrow it; a float without width narrows
+    // none and is not among them. Lines go down the page, so once a context
+    // holds many floats, those wholly above the line being laid out are
+    // dropped from the boxes: a thousand floated pictures between
+    // paragraphs then cost a line no more than the few beside it. What
+    // clearing and the context's bottom ask of all of them is kept as
+    // extents. Beside one line no more than kMaxBoxes stand: a page that
+    // floats more there is not laid out any further in them, as a page
+    // past its work budget is cut.
+    struct FloatContext {
+        static constexpr size_t kMaxBoxes = 1000;
+
+        std::vector<FloatBox> boxes;
+        bool any = false;
+        int top = INT_MIN;  // of the lowest-starting float
+        int bottomLeft = INT_MIN, bottomRight = INT_MIN;
+
+        // Whether another float may stand beside the lines at lineY.
+        bool Room(int lineY);
+        void Add(const FloatBox& box);
+        int Bottom() const { return std::max(bottomLeft, bottomRight); }
+    };
     // The part of [x, x + width) that no float takes at y.
     std::pair<int, int> FreeRange(int y, int x, int width) const;
     // Where the floats that take room at y end first; y when none does.
@@ -245,7 +268,7 @@ private:
         int left, right;
     };
     std::vector<Decoration> decorations_;
-    std::vector<FloatBox> floats_;  // of the formatting context being laid out
+    FloatContext floats_;  // of the formatting context being laid out
     int decoration_ = -1;  // of the inline elements being collected
     std::vector<LineDecoration> lineDecorations_;  // scratch of FinishLine
     // List items whose marker waits for the next line laid out, and each
@@ -270,11 +293,11 @@ private:
 
 template <typename Layout>
 int Layouter::OwnFloats(Layout&& layout) {
-    std::vector<FloatBox> outer;  // swapping costs no allocation: most contexts have no floats
-    outer.swap(floats_);
-    int bottom = layout();
-    for (const FloatBox& box : floats_) bottom = std::max<int>(bottom, box.rect.bottom);
-    floats_.swap(outer);
+    FloatContext outer;  // swapping costs no allocation: most contexts have no floats
+    std::swap(outer, floats_);
+    const int end = layout();
+    const int bottom = std::max(end, floats_.Bottom());
+    std::swap(floats_, outer);
     return bottom;
 }
 

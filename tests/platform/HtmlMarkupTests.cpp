@@ -580,6 +580,36 @@ TEST(HtmlMarkupTest, FloatsStandAtTheirSideAndTextFlowsBeside) {
     }
 }
 
+// Many floats in one context: each paragraph's text still stands beside
+// its own float and a clear goes below the last, while a run of floats
+// beside one line stops at a thousand (the page is not laid out further in
+// them, as a page past its budget is cut) so that the lines go on.
+TEST(HtmlMarkupTest, ManyFloatsStandBesideTheirLinesAndARunOfThemIsBounded) {
+    std::wstring body;
+    for (int i = 0; i < 200; ++i) {
+        body += L"<p style=\"margin:0\"><img align=left width=20 height=10>w" + std::to_wstring(i) + L"</p>";
+    }
+    Page page(body + L"<p style=\"clear:left;margin:0\">end</p>");
+    const PaintItem* last = page.Text(L"w199");
+    ASSERT_NE(last, nullptr);
+    for (int i = 0; i < 200; ++i) {
+        const PaintItem* word = page.Text(L"w" + std::to_wstring(i));
+        ASSERT_NE(word, nullptr) << i;
+        EXPECT_GE(word->rect.left, 20) << i;
+    }
+    ASSERT_NE(page.Text(L"end"), nullptr);
+    EXPECT_GE(page.Text(L"end")->rect.top, last->rect.top + 10);
+
+    // 3,000 floats 1 pixel wide in one line: three rows of 480, then a
+    // fourth of 40 stop the run; the text after them stands beside the
+    // fourth row.
+    std::wstring run = L"<p style=\"margin:0\">";
+    for (int i = 0; i < 3000; ++i) run += L"<img align=left width=1 height=1>";
+    Page bounded(run + L"after</p>");
+    ASSERT_NE(bounded.Text(L"after"), nullptr);
+    EXPECT_EQ(bounded.Text(L"after")->rect.left, 40);
+}
+
 TEST(HtmlMarkupTest, FloatsAreClearedAndHeldByTheirContainers) {
     struct Case {
         const wchar_t* body;
