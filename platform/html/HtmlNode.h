@@ -224,5 +224,8 @@ constexpr size_t kMaxNesting = 200;
 // is left out, and the page ends with a mark that shows it was cut.
 constexpr size_t kMaxSourceCharacters = size_t(4) << 20;
 constexpr size_t kMaxNodes = 250000;
+// What a host keeps of a source: one character past the limit, so that the
+// parser knows the page was cut.
+constexpr size_t kKeptSourceCharacters = kMaxSourceCharacters + 1;
 
 }  // namespace html

@@ -15,7 +15,7 @@ namespace {
 // the document reads, so that a longer page is cut.
 std::wstring FromCodePage1251(const std::string& bytes) {
     if (bytes.empty()) return std::wstring();
-    const int count = static_cast<int>(std::min(bytes.size(), html::kMaxSourceCharacters + 1));
+    const int count = static_cast<int>(std::min(bytes.size(), html::kKeptSourceCharacters));
     const int length = MultiByteToWideChar(1251, 0, bytes.data(), count, nullptr, 0);
     std::wstring text(static_cast<size_t>(std::max(length, 0)), L'\0');
     if (length > 0) {

@@ -45,8 +45,7 @@ LRESULT HtmlViewControl::OnViewerMessage(UINT message, WPARAM wParam, LPARAM lPa
             if (lParam) {
                 // The document reads no further than this: a longer page is
                 // cut, and the rest is never kept.
-                const size_t limit = html::kMaxSourceCharacters + 1;
-                const size_t room = limit - std::min(source_.size(), limit);
+                const size_t room = html::kKeptSourceCharacters - std::min(source_.size(), html::kKeptSourceCharacters);
                 const wchar_t* text = reinterpret_cast<const wchar_t*>(lParam);
                 source_.append(text, wcsnlen(text, room));
             }
