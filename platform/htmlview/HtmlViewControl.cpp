@@ -58,7 +58,10 @@ LRESULT HtmlViewControl::OnViewerMessage(UINT message, WPARAM wParam, LPARAM lPa
             return document_.Height();
         case DTM_ZOOMLEVEL:
             zoom_ = static_cast<int>(lParam) < 0 ? 0 : static_cast<int>(lParam);
-            if (!document_.Empty()) Relayout();
+            if (!document_.Empty()) {
+                Relayout();
+                AskNewPictures();
+            }
             return 0;
         case DTM_SETIMAGE:
             return SetImage(reinterpret_cast<const HtmlViewImage*>(lParam));
@@ -85,23 +88,28 @@ void HtmlViewControl::EndOfSource() {
     // Laid out before the pictures are listed: the view decides which
     // @media rules name pictures.
     Relayout();
+    if (!AskNewPictures()) return;
+    InvalidateRect(display_, nullptr, FALSE);
+}
+
+bool HtmlViewControl::AskNewPictures() {
+    const size_t asked = pictures_.size();
+    if (document_.Pictures().size() <= asked) return true;
     // Picture i has cookie firstCookie_ + i.
-    pictures_.assign(document_.Pictures().size(), PictureSlot());
-    // Ask for every picture in order; answers that come inside a request
-    // lay the document out once, after the last request.
+    pictures_.resize(document_.Pictures().size());
     std::shared_ptr<bool> alive = alive_;
     const uint32_t first = firstCookie_;
     std::vector<std::wstring> sources;
-    for (const auto& picture : document_.Pictures()) sources.push_back(picture.source);
+    for (size_t i = asked; i < document_.Pictures().size(); ++i) sources.push_back(document_.Pictures()[i].source);
     for (size_t i = 0; i < sources.size(); ++i) {
-        Notify(NM_INLINE_IMAGE, sources[i], first + static_cast<uint32_t>(i));
-        if (!*alive) return;
+        Notify(NM_INLINE_IMAGE, sources[i], first + static_cast<uint32_t>(asked + i));
+        if (!*alive) return false;
         // A request answered with a new document or a clear: the rest are
         // stale.
-        if (firstCookie_ != first) return;
+        if (firstCookie_ != first) return false;
     }
     LayoutIfDue();
-    InvalidateRect(display_, nullptr, FALSE);
+    return true;
 }
 
 LRESULT HtmlViewControl::SetImage(const HtmlViewImage* image) {
@@ -250,6 +258,7 @@ LRESULT HtmlViewControl::DisplayMessage(HWND window, UINT message, WPARAM wParam
         case WM_SIZE:
             if (layoutDue_ || (!document_.Empty() && LOWORD(lParam) != document_.LaidOutWidth())) {
                 Relayout();
+                if (!AskNewPictures()) return 0;
             } else {
                 UpdateScrollBar();
             }

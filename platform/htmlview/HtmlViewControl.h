@@ -38,6 +38,13 @@ private:
     void EndOfSource();
     LRESULT SetImage(const HtmlViewImage* image);
     void Relayout();
+    // Asks in order for the pictures that the layouts have listed since
+    // the last were asked for: a document's first layout lists them all, a
+    // later one (another width or zoom) those that an @media rule now
+    // names. Answers that come inside a request lay the document out once,
+    // after the last. False when a request destroyed the viewer or gave it
+    // another document: nothing more is to be done for this one.
+    bool AskNewPictures();
     // Lays the document out when a picture's answer has changed it.
     void LayoutIfDue();
     void ReleasePictures();

@@ -163,6 +163,22 @@ TEST_F(HtmlViewTest, AClearDuringARequestEndsTheRequests) {
     EXPECT_EQ(Of(NM_INLINE_IMAGE).size(), 1u);
 }
 
+// A picture that an @media rule names only for a wider view is asked for
+// once the viewer is made that wide (a rotation), with a cookie of its own.
+TEST_F(HtmlViewTest, APictureNamedOnlyForAWiderViewIsAskedForWhenTheViewWidens) {
+    MoveWindow(frame_, 0, 0, 240, 320, FALSE);
+    Load(L"<style>@media (min-width:400px){div{background:url(wide.png)}}</style><img src=\"a\"><div>t</div>");
+    ASSERT_EQ(Of(NM_INLINE_IMAGE).size(), 1u);
+    MoveWindow(frame_, 0, 0, 480, 320, FALSE);
+    const std::vector<Notice> asked = Of(NM_INLINE_IMAGE);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].target, L"wide.png");
+    EXPECT_NE(asked[1].cookie, asked[0].cookie);
+    MoveWindow(frame_, 0, 0, 240, 320, FALSE);
+    MoveWindow(frame_, 0, 0, 480, 320, FALSE);
+    EXPECT_EQ(Of(NM_INLINE_IMAGE).size(), 2u);  // asked once
+}
+
 TEST_F(HtmlViewTest, RecordSizesAreScaledToTheScreen) {
     for (int dpi : {96, 192}) {
         SCOPED_TRACE(dpi);
