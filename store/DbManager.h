@@ -216,6 +216,10 @@ public:
     int32_t ReadArchivedDoc(int32_t docId, ArticleRecord& article);
     void ReadArchivedDocs(std::vector<ListItem>& items);
     void ReadArchivedGalleries(std::vector<ArchivedGallery>& galleries);
+    // The archive's photos of the gallery, in the order they were saved
+    // (address, author and comment; each picture is ArchivedPicturePath of
+    // the address once it was downloaded).
+    void ReadArchivedPhotos(int32_t galleryId, std::vector<PhotoRecord>& photos);
     // The page, the document's row and its pictures; its Galery rows stay.
     // Never throws: a failure is traced and what was done stays.
     void DeleteArchivedDoc(int32_t docId);
