@@ -258,8 +258,10 @@ bool ClipsEverything(const std::wstring& value) {
 
 // A box a pixel or less high or wide, padding included, whose overflow is
 // clipped: what it holds shows nowhere (a screen reader's text, a folded
-// section). A percentage of padding may still open it.
+// section). A percentage of padding may still open it; a box with a
+// background or frame of its own is a line to see (its text still shows).
 bool HoldsNothingVisible(const ComputedStyle& style, int dpi) {
+    if (style.background != kNoColor || !style.backgroundImage.empty() || style.border > 0) return false;
     auto tiny = [&](const Length& size, const Length& before, const Length& after) {
         auto pixels = [](const Length& length) { return length.unit == Length::Percent ? 1e9 : length.value; };
         return size.unit == Length::Pixels && pixels(size) + pixels(before) + pixels(after) <= dpi / 96.0;

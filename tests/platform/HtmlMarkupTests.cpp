@@ -851,6 +851,8 @@ TEST(HtmlMarkupTest, HiddenContentIsNotDrawn) {
         SCOPED_TRACE(body);
         EXPECT_TRUE(Draws(Page(body), L"Shown"));
     }
+    // A clipped box of a pixel with a background of its own is a rule to see.
+    EXPECT_EQ(PaintedPage(Page(L"<div style=\"height:1px;overflow:hidden;background:#f00\"></div>")).At(5, 0), kRed);
 }
 
 
