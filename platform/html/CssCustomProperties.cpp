@@ -5,15 +5,17 @@
 
 namespace html {
 
-std::shared_ptr<const CustomProperties> CustomProperties::Declare(
-    std::shared_ptr<const CustomProperties> outer, const std::vector<const CssDeclarations*>& declarations,
-    std::shared_ptr<const CssDeclarations> kept) {
+std::shared_ptr<const CustomProperties> CustomProperties::Declare(std::shared_ptr<const CustomProperties> outer,
+                                                                  const std::vector<const CssRule*>& rules,
+                                                                  std::shared_ptr<const CssDeclarations> inlineStyle) {
     std::vector<Own> own;
-    for (const CssDeclarations* list : declarations) {
-        for (const CssDeclaration& d : *list) {
-            if (d.property.compare(0, 2, L"--") == 0) own.push_back({d.property, d.value});
+    auto take = [&](const CssDeclarations& list) {
+        for (const CssDeclaration& d : list) {
+            if (d.property.size() > 2 && d.property[0] == L'-' && d.property[1] == L'-') own.push_back({d.property, d.value});
         }
-    }
+    };
+    for (const CssRule* rule : rules) take(*rule->declarations);
+    if (inlineStyle) take(*inlineStyle);
     if (own.empty()) return outer;
     // Of one name the last declared wins: a stable sort keeps their order.
     std::stable_sort(own.begin(), own.end(), [](const Own& a, const Own& b) { return a.name < b.name; });
@@ -24,7 +26,7 @@ std::shared_ptr<const CustomProperties> CustomProperties::Declare(
     auto properties = std::make_shared<CustomProperties>();
     properties->outer_ = std::move(outer);
     properties->own_ = std::move(last);
-    properties->kept_ = std::move(kept);
+    properties->kept_ = std::move(inlineStyle);
     return properties;
 }
 

@@ -18,12 +18,13 @@ namespace html {
 
 class CustomProperties {
 public:
-    // The properties the declarations set (later ones win) over outer;
-    // outer itself when they set none. kept holds what the views of a style
-    // attribute's declarations point into.
+    // The properties that the rules, then the style attribute's
+    // declarations (none: null), set over outer, later ones winning; outer
+    // itself when they set none. The views of the style attribute's point
+    // into what the properties keep of it.
     static std::shared_ptr<const CustomProperties> Declare(std::shared_ptr<const CustomProperties> outer,
-                                                           const std::vector<const CssDeclarations*>& declarations,
-                                                           std::shared_ptr<const CssDeclarations> kept);
+                                                           const std::vector<const CssRule*>& rules,
+                                                           std::shared_ptr<const CssDeclarations> inlineStyle);
 
     // The text with each var(--name) or var(--name, fallback) replaced;
     // false when a reference has neither a value nor a fallback, when

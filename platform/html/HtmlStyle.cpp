@@ -587,10 +587,7 @@ ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent,
     if (const std::wstring* text = element.Attribute(L"style")) {
         inlineStyle = std::make_shared<const CssDeclarations>(ParseDeclarations(*text));
     }
-    std::vector<const CssDeclarations*> declared;
-    for (const CssRule* rule : rules.author) declared.push_back(rule->declarations.get());
-    if (inlineStyle) declared.push_back(inlineStyle.get());
-    style.custom = CustomProperties::Declare(base.custom, declared, inlineStyle);
+    style.custom = CustomProperties::Declare(base.custom, rules.author, inlineStyle);
     std::wstring substituted;
     auto apply = [&](const CssDeclaration& d) {
         if (d.property.compare(0, 2, L"--") == 0) return;
