@@ -894,6 +894,15 @@ TEST(HtmlMarkupTest, ColoursAreReadInEveryFormAndBlendedOverWhatIsBehind) {
         PaintedPage painted(page);
         EXPECT_TRUE(Near(painted.At(5, 5), c.painted)) << std::hex << painted.At(5, 5);
     }
+    // References that double at each step are cut off, not followed a
+    // billion times: the fallback stands in.
+    std::wstring doubling = L"body{--a0:#000";
+    for (int i = 1; i <= 40; ++i) {
+        doubling += L";--a" + std::to_wstring(i) + L":var(--a" + std::to_wstring(i - 1) + L") var(--a" +
+                    std::to_wstring(i - 1) + L")";
+    }
+    Page bounded(L"<style>" + doubling + L"}#c{height:20px;background:var(--a40, red)}</style><div id=c></div>");
+    EXPECT_EQ(PaintedPage(bounded).At(5, 5), kRed);
     // Translucent text is blended over the background it stands on, so
     // that light text stays light on a dark block.
     Page light(L"<div style=\"background:#000;color:rgba(255,255,255,.5)\">Light <span "
