@@ -62,7 +62,13 @@ void HtmlDocument::ComputeStyles(StyleContext& context) {
     context.budget = &styleBudget_;
     HtmlNode& body = *tree_.body;
     body.style = 0;
-    styles_.push_back(ComputeStyle(body, nullptr, context, MatchRules(body, context)));
+    // The html element, which the tree leaves out, is styled for what the
+    // body inherits from it: the rules of html and :root, and what rem is.
+    const std::wstring htmlName = L"html";
+    HtmlNode html;
+    html.tag = TagName(&htmlName);
+    const ComputedStyle root = ComputeStyle(html, nullptr, context, MatchRules(html, context));
+    styles_.push_back(ComputeStyle(body, &root, context, MatchRules(body, context)));
     StyleChildren(body, context);
 }
 
@@ -119,8 +125,8 @@ void HtmlDocument::CollectPictures(const HtmlNode& node) {
     ComputedStyle& style = styles_[node.style];
     if (style.display == Display::None) return;
     if (!style.backgroundImage.empty()) style.backgroundPicture = PictureOf(style.backgroundImage);
-    if (node.tag == L"img") {
-        if (const std::wstring* src = node.Attribute(L"src")) {
+    if (node.tag == L"img" || node.tag == L"video") {
+        if (const std::wstring* src = node.Attribute(node.tag == L"img" ? L"src" : L"poster")) {
             const int index = PictureOf(*src);
             imagePictures_[&node] = index;
             if (style.width.IsAuto() || style.height.IsAuto()) pictures_[index].sizesLayout = true;
@@ -304,6 +310,7 @@ void HtmlDocument::Paint(HDC dc, const RECT& clip, int scrollY) const {
                     HGDIOBJ previous = SelectObject(dc, fonts_->Handle(item.font));
                     if (!oldFont) oldFont = previous;
                     selectedFont = item.font;
+                    SetTextCharacterExtra(dc, fonts_->LetterSpacing(item.font));
                 }
                 if (item.color != textColor) {
                     SetTextColor(dc, item.color);
@@ -328,7 +335,10 @@ void HtmlDocument::Paint(HDC dc, const RECT& clip, int scrollY) const {
         }
     });
     if (source) DeleteDC(source);
-    if (oldFont) SelectObject(dc, oldFont);
+    if (oldFont) {
+        SelectObject(dc, oldFont);
+        SetTextCharacterExtra(dc, 0);
+    }
     SetBkMode(dc, oldMode);
 }
 
