@@ -26,6 +26,7 @@
 #include "ui/banners/AdvView.h"
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -209,7 +210,6 @@ void CContentPage::SetState(int32_t request, int32_t id, int32_t force) {
                 state = PS_CATALOGUE;
             }
         } else if (state == PS_DOCUMENT) {
-            if (section != SEC_ARCHIVE) GetDbManager()->statPage = statPage;
             state = PS_LIST;
         } else if (state == PS_PHOTO) {
             state = IsGalleryList() ? PS_LIST : PS_DOCUMENT;
@@ -525,7 +525,6 @@ void CContentPage::UpdateView(int32_t rebuild) {
             if (section == SEC_ARCHIVE) {
                 documentList_->rowStyle = listId == 1 ? ROW_STYLE_DOCUMENT : ROW_STYLE_GALLERY;
             } else if (section != SEC_PHOTO) {
-                GetDbManager()->statPage = statPage;
                 if (rebuild == 0 && documentList_->RowCount() > 0 && pickListBanner != 0) {
                     if (ListBannerWanted()) {
                         ShowWaitCursor(true);
@@ -588,7 +587,37 @@ bool CContentPage::ListBannerWanted() const {
 void CContentPage::CountPixel(int32_t place) {
     CAdvMgr* adv = GetAdvMgr();
     if (adv->bannersReady.load() == 0) return;
-    if (adv->IsSchemeLoaded(SchemePixel) != 0) adv->TrySelectBanner(GetDbManager()->statPage.load(), place);
+    if (adv->IsSchemeLoaded(SchemePixel) != 0) adv->TrySelectBanner(ShownStatPage(), place);
+}
+
+int32_t CContentPage::ShownStatPage() const {
+    const bool archive = section == SEC_ARCHIVE;
+    switch (state) {
+        case PS_CATALOGUE:
+            switch (section) {
+                case SEC_RUBRICS: return g_RubricList.Page();
+                case SEC_ISSUES: return g_IssueList.Page();
+                case SEC_THEMES: return g_ThemeList.Page();
+                default: return 0;
+            }
+        case PS_LIST:
+            if (archive) return 0;
+            return section == SEC_PHOTO ? g_GalleryList.Page() : statPage;
+        case PS_DOCUMENT: return archive ? 0 : article.statPage;
+        case PS_PHOTO: {
+            // A gallery of the photo section has its own page; one that is
+            // not listed there shows on the page of its article.
+            const std::optional<int32_t> own = g_GalleryList.Read([&](const std::vector<GalleryListRecord>& records) {
+                for (const GalleryListRecord& gallery : records) {
+                    if (gallery.galleryId == galleryId) return std::optional<int32_t>(gallery.statPage);
+                }
+                return std::optional<int32_t>();
+            });
+            if (own) return *own;
+            return archive || section == SEC_PHOTO ? 0 : article.statPage;
+        }
+        default: return 0;
+    }
 }
 
 void CContentPage::UpdateCommandBar() {

@@ -105,6 +105,11 @@ public:
     // when fill is set. The dispatcher's answer.
     int32_t RequestForReader(int32_t id, const std::function<void()>& prelude, bool fill);
     void UpdateView(int32_t rebuild);
+    // The statistics page of what the page shows now, on which its banners
+    // are chosen and their shows, pixels and taps count: the list's, the
+    // catalogue's, the article's or the gallery's own; 0 (banners of every
+    // page) for what has none, such as the archive and an article awaited.
+    int32_t ShownStatPage() const;
     void DeleteControls();
     // The id of row index of the list, 0 at or past the end.
     static int32_t GetRowId(const CItemListCtrl& list, int32_t index);
@@ -159,8 +164,7 @@ public:
     int32_t documentId = 0;
     int32_t galleryId = 0;
     // The statistics page of the articles in the document list, taken with
-    // them from their shared list; the screen makes it current when it
-    // shows them.
+    // them from their shared list.
     int32_t statPage = 0;
     int32_t searchCount = 0;
     int32_t bannerId = -1;

@@ -146,14 +146,14 @@ TEST_F(LateArrivals, OnlyWhatStillMatchesWhatAskedForItReachesAPage) {
              RunPageWorker(OpenDocumentThread, SEC_NEWS, 1001);
              Deliver();
              ASSERT_EQ(news.article.id, 1001);
-             const int32_t shownPage = GetDbManager()->statPage.load();
+             const int32_t shownPage = Page().ShownStatPage();
              ASSERT_EQ(shownPage, StoredStatPage(1001));
              ASSERT_NE(shownPage, StoredStatPage(1005));
              RunPageWorker(OpenDocumentThread, SEC_NEWS, 1005);
              Deliver();
              // The article shown and its banner's taps keep their page.
              EXPECT_EQ(news.article.id, 1001);
-             EXPECT_EQ(GetDbManager()->statPage.load(), shownPage);
+             EXPECT_EQ(Page().ShownStatPage(), shownPage);
          }},
     };
     for (const Row& row : rows) {
