@@ -334,6 +334,38 @@ TEST_F(MainWindow, AKeyThatAnsweredABoxReachesNothingElse) {
     g_ViewUnderTheBox = nullptr;
 }
 
+// Enter goes down on the photo just as a box comes (the outcome of update
+// all): the box's loop takes its key-up. The reader answers the box with
+// Enter, whose key-down the box takes and whose key-up reaches the photo
+// once the box is gone.
+void CALLBACK BoxTakesAKeyUpAndEnterAnswers(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    DialogDriver enter([](HWND box) {
+        const HWND focus = GetFocus();
+        const HWND target = focus != nullptr ? focus : box;
+        PostMessageW(target, WM_KEYUP, VK_RETURN, 0xC01C0001);
+        PostMessageW(target, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    });
+    g_AnsweredWith = MessageBoxW(GetParent(g_ViewUnderTheBox), L"Обновление завершено", L"Квиллмарч", MB_OK);
+    PostMessageW(g_ViewUnderTheBox, WM_KEYUP, VK_RETURN, 0xC01C0001);
+    PostQuitMessage(0);
+}
+
+TEST_F(MainWindow, AnEnterThatAnswersABoxAfterABoxTookAKeyUpReachesNothingElse) {
+    CPhotoView photo;
+    photo.Create(L"photoview", window, GetModuleHandleW(nullptr), 904, WS_CHILD | WS_VISIBLE);
+    photo.Move(0, 0, 240, 240);
+    photo.SetFocus();
+    g_ViewUnderTheBox = photo.GetHwnd();
+    g_AnsweredWith = 0;
+    PostMessageW(photo.GetHwnd(), WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    SetTimer(nullptr, 0, 10, &BoxTakesAKeyUpAndEnterAnswers);
+    EXPECT_EQ(application.MessageLoop(), 0);
+    EXPECT_EQ(g_AnsweredWith, IDOK) << "Enter answered the box";
+    EXPECT_FALSE(photo.CaptionsHidden()) << "the Enter went on to the photo";
+    g_ViewUnderTheBox = nullptr;
+}
+
 TEST_F(MainWindow, AHandlersExceptionStopsAtTheWindowAndEndsTheLoop) {
     page->throwOnTimer = true;
     EXPECT_NO_THROW(SendMessageW(window, WM_TIMER, 5, 0));
