@@ -14,6 +14,7 @@
 #include "ui/HtmlViewHost.h"
 #include "ui/ItemList.h"
 #include "ui/NavBar.h"
+#include "ui/PageWaiting.h"
 #include "ui/PhotoView.h"
 
 #include <windows.h>
@@ -22,7 +23,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class CAdvView;
@@ -95,7 +95,7 @@ public:
     // The next state change of this page is the program's, not the
     // reader's asking: the first load opens the news, and offline its own
     // first request has told the reader already (once per outage).
-    void QuietNextLoad() { programsLoad_ = true; }
+    void QuietNextLoad() { waiting_.QuietNextRequest(); }
     // Asks the dispatcher (RequestPageData) for the data of the page's
     // state as the reader's request (service/ReaderRequest.h), after the
     // prelude, run under the same request (the refresh's change counters).
@@ -203,9 +203,19 @@ private:
     // requests has told the reader already. The page stays usable.
     bool NothingCouldCome(ReaderRequest* asked, bool nothingCame);
     // A list that nothing could come for was never loaded: it does not
-    // claim to be empty.
-    void SettleListThatCouldNotCome(ReaderRequest* asked, CItemListCtrl* list);
+    // claim to be empty but says that it could not be loaded, and its next
+    // show asks for it again. level: PS_CATALOGUE or PS_LIST.
+    void SettleListThatCouldNotCome(ReaderRequest* asked, CItemListCtrl* list, int32_t level);
     void FillCatalogue();
+    // The state machine of SetState: moves to the state that the request
+    // asks for; true when the state's data are to be loaded.
+    bool MoveTo(int32_t request, int32_t id, int32_t force);
+    // Clears the state's controls and asks for its data (the stored list,
+    // article or gallery id; for other states the id asked with).
+    void Load(int32_t id);
+    // The article shown again: its banner taken up again, or the page built
+    // anew when it cannot be (or the screen turned meanwhile).
+    void ReloadArticleBanner();
     // The bar's title and date of the article shown.
     void ShowArticleTitle(const ArticleRecord& shown);
     // The article's banner as the viewer page's end (empty without one);
@@ -240,19 +250,5 @@ private:
     CToolBarControl* commandBar_ = nullptr;
     CProgressLine* progressLine_ = nullptr;
     CMainPage* mainPage_ = nullptr;
-    // The article or gallery that a worker fetches for the page (level
-    // PS_DOCUMENT or PS_PHOTO and id); came: it came while the page was
-    // hidden and is filled at the page's next show.
-    struct AwaitedData {
-        int32_t level;
-        int32_t id;
-        bool came;
-    };
-    std::optional<AwaitedData> awaitedData_;
-    // The next state change is the program's own (QuietNextLoad).
-    bool programsLoad_ = false;
-    // The reader's request of the page's state, until its data fill the page.
-    std::shared_ptr<ReaderRequest> readerRequest_;
-    // A fill found nothing stored offline: the next UpdateView says so.
-    bool offlineNoticeDue_ = false;
+    PageWaiting waiting_;
 };

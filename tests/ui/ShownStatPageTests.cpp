@@ -17,6 +17,7 @@
 #include "service/UpdateAll.h"
 #include "service/UpdateDispatcher.h"
 #include "store/DbManager.h"
+#include "ui/MessageBox.h"
 #include "ui/SearchPanel.h"
 
 #include <gtest/gtest.h>
