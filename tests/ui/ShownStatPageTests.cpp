@@ -111,13 +111,6 @@ protected:
             if (m.message == WM_SHOW_LIST_BANNER) Page().OnUserMessage(shell->parent.Get(), m.message, 0, 0);
         }
     }
-    // Stores the sample's reply to the request with the store's import.
-    void Store(const wchar_t* request, int32_t (DbManager::*import)(const std::wstring&)) {
-        SampleDataSet data({DefaultSampleDataFolder(), L"", service.Address()});
-        std::wstring reply;
-        ASSERT_TRUE(data.Reply(request, reply));
-        ASSERT_EQ((GetDbManager()->*import)(reply), 1);
-    }
     // The news list shown, and then the news article id brought by its
     // worker and shown.
     void ShowNewsArticle(int32_t id) {

@@ -52,10 +52,7 @@ protected:
     void SetUp() override {
         WorkerArrivalTest::SetUp();
         // The rubrics catalogue is stored, as after an earlier start.
-        SampleDataSet data({DefaultSampleDataFolder(), L"", service.Address()});
-        std::wstring rubrics;
-        ASSERT_TRUE(data.Reply(L"GetRubrics", rubrics));
-        ASSERT_EQ(GetDbManager()->UpdateRubricList(rubrics), 1);
+        Store(L"GetRubrics", &DbManager::UpdateRubricList);
         ReloadRubricList();
         keptServiceBox_ = SetServiceMessageBoxFunction(&CountBox);
     }
