@@ -93,8 +93,9 @@ public:
     // next show: nothing is built or counted unseen.
     bool TakeArrival(int32_t level, int32_t id, bool shown);
     // The next state change of this page is the program's, not the
-    // reader's asking: the first load opens the news, and offline its own
-    // first request has told the reader already (once per outage).
+    // reader's asking: the first load opens the news, and its own requests
+    // tell the reader of an outage once already. Its request still learns
+    // whether the data could not come.
     void QuietNextLoad() { waiting_.QuietNextRequest(); }
     // Asks the dispatcher (RequestPageData) for the data of the page's
     // state as the reader's request (service/ReaderRequest.h), after the
@@ -199,8 +200,9 @@ private:
     // reader's request that asked for it found no reply, or there is no
     // connection). On the page the reader is on, the next UpdateView then
     // gives the no-connection notice that Refresh gives for the reader's
-    // request (asked; null for the program's own fills), unless one of its
-    // requests has told the reader already. The page stays usable.
+    // request (asked; null for the fill of a level the page does not show),
+    // unless one of its requests has told the reader already. The page
+    // stays usable.
     bool NothingCouldCome(ReaderRequest* asked, bool nothingCame);
     // A list that nothing could come for was never loaded: it does not
     // claim to be empty but says that it could not be loaded, and its next
