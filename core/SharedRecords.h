@@ -74,6 +74,12 @@ public:
         return fn(records);
     }
 
+    // The page of the records held.
+    int32_t Page() const {
+        CLockHolder hold(lock);
+        return statPage;
+    }
+
     size_t Size() const {
         CLockHolder hold(lock);
         return records.size();

@@ -19,16 +19,22 @@
 class ReaderRequest {
 public:
     // Who tells the reader: the first of its requests that finds no reply
-    // (or the page), or its caller at its end (the update-all pass, which
-    // says in one box what happened).
-    enum class Teller { FirstFailure, Caller };
+    // (or the page), its caller at its end (the update-all pass, which says
+    // in one box what happened), or no one but the request that ends the
+    // online state, as for background work (a page's request that its page
+    // answers with a line of its own).
+    enum class Teller { FirstFailure, Caller, Outage };
 
-    explicit ReaderRequest(Teller teller = Teller::FirstFailure) : told_(teller == Teller::Caller) {}
+    explicit ReaderRequest(Teller teller = Teller::FirstFailure)
+        : told_(teller != Teller::FirstFailure), tellsOutage_(teller == Teller::Outage) {}
     ReaderRequest(const ReaderRequest&) = delete;
     ReaderRequest& operator=(const ReaderRequest&) = delete;
 
     // True for the first caller only, who then tells the reader.
     bool TakeNotice() { return !told_.exchange(true); }
+    // Its request that ends the online state tells the reader, as
+    // background work does.
+    bool TellsOutage() const { return tellsOutage_; }
 
     // What its requests found: a reply, and a request without one.
     void NoteReply() { gotReply_ = true; }
@@ -38,6 +44,7 @@ public:
 
 private:
     std::atomic<bool> told_;
+    const bool tellsOutage_;
     std::atomic<bool> gotReply_{false};
     std::atomic<bool> foundNoReply_{false};
 };

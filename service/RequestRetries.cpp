@@ -31,11 +31,11 @@ int RequestWithRetries(const std::wstring& host, const std::wstring& path, std::
     }
     // Once the reader is told, background work keeps quiet until a reply.
     const bool outageStarts = g_LastRequestOk.exchange(false);
-    if (asked) {
+    if (asked) asked->NoteNoReply();
+    if (asked && asked->TakeNotice()) {
         // The reader's own request: told every time, once.
-        asked->NoteNoReply();
-        if (asked->TakeNotice()) ShowServiceMessageBox(L"noinet", MB_ICONEXCLAMATION);
-    } else if (outageStarts) {
+        ShowServiceMessageBox(L"noinet", MB_ICONEXCLAMATION);
+    } else if ((!asked || asked->TellsOutage()) && outageStarts) {
         // Only the thread that ends the online state tells the user.
         ShowServiceMessageBox(L"noinet", MB_ICONEXCLAMATION);
     }

@@ -72,8 +72,6 @@ public:
 
     // Steps 1 to 16; the pass's result.
     void Run() {
-        DbManager* db = GetDbManager();
-        const int32_t statPage = db->statPage;
         SendMessageW(mainWindow_, WM_LOCK_INPUT, 0, kLockByUpdateAll);
         RunningPass::Get().Begin(CallingThreadTransfer());
         // The reader asked for the pass, and its end says in one box what
@@ -104,7 +102,6 @@ public:
         SendMessageW(mainWindow_, WM_LOCK_INPUT, 1, kLockByUpdateAll);
         SendMessageW(indicator_, WM_UPDATE_STATUS, 0, 0);
         SendMessageW(mainWindow_, WM_UPDATE_ALL_DONE, success ? 1 : 0, success ? 0 : shortfall);
-        db->statPage = statPage;
     }
 
 private:

@@ -134,8 +134,7 @@ public:
     // are listed only while Links is above 0. Each list reader answers the
     // statistics page of what it read, which the caller keeps with the rows
     // (none: the list keeps the page it had, as after a missing StatPages
-    // row); none of them sets statPage, since workers read lists that are
-    // not on the screen. Failures of the database pass to the caller, except
+    // row); the screen that shows them reads it there. Failures of the database pass to the caller, except
     // in the news reader, which keeps the rows read so far and traces the
     // failure.
     std::optional<int32_t> ReadNewsList(std::vector<ListItem>& items);
@@ -151,8 +150,7 @@ public:
     // 1 when the article and its Content row exist. Test the result, not the
     // record's id: without Content the result is 0 but the id and the
     // Article fields are filled. The article's statistics page goes into
-    // the record, not into statPage: workers read articles that the reader
-    // may have left; the screen that shows one makes its page current.
+    // the record.
     int32_t ReadArticle(int32_t articleId, ArticleRecord& article);
     // Empty when the theme is not stored; themes that are not listed count.
     void GetThemeName(int32_t themeId, std::wstring& name);
@@ -161,9 +159,7 @@ public:
     std::optional<int32_t> ReadGalleryList(std::vector<GalleryListRecord>& galleries);
     void ReadGalleryPhotos(int32_t galleryId, std::vector<PhotoRecord>& photos);
     // Fills the record from the photo section's gallery and answers 1, or
-    // sets its gallery id to 0 and answers 0. The gallery's page also
-    // becomes statPage: only saving calls it, on the UI thread, for what
-    // the screen shows.
+    // sets its gallery id to 0 and answers 0.
     int32_t ReadGalleryInfo(int32_t galleryId, GalleryListRecord& gallery);
     // Reads a search reply (no database involved): 1 when it has a document
     // list; documents with id 0 are skipped. page gets the reply's
@@ -307,13 +303,6 @@ public:
 
     // 1 once the advertising database is open with its tables.
     std::atomic<int32_t> advDbOpen{0};
-
-    // The statistics page of what the screen shows, which the screens hand
-    // to the advertising manager: set on the UI thread by the screen that
-    // shows a list or an article (and by saving a gallery); the update-all
-    // pass puts back on its own thread what it found. Never set by the
-    // readers.
-    std::atomic<int32_t> statPage{0};
 
 private:
     friend void ReleaseDbManager();

@@ -3,8 +3,7 @@
 // some list still links them (Links above 0). Each list reader also answers
 // the statistics page of what it read, for the caller to keep with the rows;
 // none (a missing StatPages row, say) leaves the list's page as it was. The
-// page shown is not theirs to set: they run on workers for lists that may
-// not be on the screen. Readers append to the caller's list and never empty
+// screen that shows a list reads its page there. Readers append to the caller's list and never empty
 // it.
 #include "store/DbManager.h"
 
@@ -220,8 +219,6 @@ int32_t DbManager::ReadGalleryInfo(int32_t galleryId, GalleryListRecord& gallery
     if (rows.RowCount() == 0) return 0;
     rows.SetRow(0);
     gallery = GalleryFromRow(rows);
-    // Saving runs on the UI thread, for the gallery or article on the screen.
-    statPage = gallery.statPage;
     return 1;
 }
 

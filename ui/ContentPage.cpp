@@ -26,6 +26,7 @@
 #include "ui/banners/AdvView.h"
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -193,15 +194,38 @@ void CContentPage::FocusView() {
 
 void CContentPage::SetState(int32_t request, int32_t id, int32_t force) {
     if (state != PS_LIST) pickListBanner = 1;
-    bool load = false;
+    bool load = MoveTo(request, id, force);
+    if (!load && waiting_.TakeListNotLoaded(state)) {
+        // A list that could not come is asked for again at its next show;
+        // its page says so already if it cannot come again.
+        waiting_.QuietNextRequest();
+        load = true;
+    }
+    if (load) {
+        Load(id);
+    } else if (waiting_.TakeKeptArrival(state)) {
+        // Shown again after what it waited for came.
+        Fill(-2);
+    } else if (state == PS_PHOTO) {
+        Fill(-2);
+    } else if (state == PS_DOCUMENT) {
+        ReloadArticleBanner();
+    }
+    // Left before it came: the page waits no longer, and its fill is not
+    // the reader's request of what the page shows now.
+    waiting_.Settle(state);
+    UpdateView(0);
+}
+
+bool CContentPage::MoveTo(int32_t request, int32_t id, int32_t force) {
     if (request == PS_REFRESH) {
         if (state == PS_REFRESH) {
             state = StartState();
-            load = true;
-        } else if (state == PS_LIST && section == SEC_NEWS) {
-            load = true;
+            return true;
         }
-    } else if (request == PS_BACK) {
+        return state == PS_LIST && section == SEC_NEWS;
+    }
+    if (request == PS_BACK) {
         if (state == PS_LIST) {
             if (section == SEC_SEARCH) {
                 state = PS_NONE;
@@ -209,91 +233,74 @@ void CContentPage::SetState(int32_t request, int32_t id, int32_t force) {
                 state = PS_CATALOGUE;
             }
         } else if (state == PS_DOCUMENT) {
-            if (section != SEC_ARCHIVE) GetDbManager()->statPage = statPage;
             state = PS_LIST;
         } else if (state == PS_PHOTO) {
             state = IsGalleryList() ? PS_LIST : PS_DOCUMENT;
         }
-    } else {
-        int32_t wanted = request;
-        if (request == PS_OPEN) {
-            switch (state) {
-                case PS_CATALOGUE: wanted = PS_LIST; break;
-                case PS_LIST: wanted = IsGalleryList() ? PS_PHOTO : PS_DOCUMENT; break;
-                case PS_DOCUMENT: wanted = PS_PHOTO; break;
-                default: wanted = state; break;
-            }
-        }
-        if (wanted != state || force != 0) {
-            state = wanted;
-            load = true;
-            if (id != 0) {
-                bool stands = false;
-                if (state == PS_LIST) {
-                    stands = id != listId;
-                    listId = id;
-                } else if (state == PS_DOCUMENT) {
-                    documentId = id;
-                    stands = true;
-                } else if (state == PS_PHOTO) {
-                    sameGallery = id == galleryId ? 1 : 0;
-                    galleryId = id;
-                    stands = true;
-                }
-                // In the archive every open loads again.
-                if (!stands && section != SEC_ARCHIVE && force == 0) load = false;
-            }
+        return false;
+    }
+    int32_t wanted = request;
+    if (request == PS_OPEN) {
+        switch (state) {
+            case PS_CATALOGUE: wanted = PS_LIST; break;
+            case PS_LIST: wanted = IsGalleryList() ? PS_PHOTO : PS_DOCUMENT; break;
+            case PS_DOCUMENT: wanted = PS_PHOTO; break;
+            default: wanted = state; break;
         }
     }
-    if (load) {
-        if (!(state == PS_LIST && section == SEC_NEWS)) Clear(-2);
-        const int32_t storedId = state == PS_LIST ? listId : state == PS_DOCUMENT ? documentId
-                                 : state == PS_PHOTO ? galleryId : id;
-        RequestForReader(storedId, nullptr, true);
-    } else if (awaitedData_ && awaitedData_->came && awaitedData_->level == state) {
-        // Shown again after what it waited for came.
-        awaitedData_.reset();
-        Fill(-2);
+    if (wanted == state && force == 0) return false;
+    state = wanted;
+    if (id == 0) return true;
+    bool stands = false;
+    if (state == PS_LIST) {
+        stands = id != listId;
+        listId = id;
+    } else if (state == PS_DOCUMENT) {
+        documentId = id;
+        stands = true;
     } else if (state == PS_PHOTO) {
-        Fill(-2);
-    } else if (state == PS_DOCUMENT && bannerId != -1) {
-        const int32_t now = IsPortrait() ? 1 : 0;
-        if (now != orientation || GetAdvMgr()->LoadDocBanner(bannerId) == 0) {
-            orientation = now;
-            ShowWaitCursor(true);
-            if (HasViewer()) viewer_.Show();
-            navBar_.Show();
-            BuildDocumentHtml(article, false);
-            if (HasViewer()) viewer_.Invalidate(viewer_.GetHwnd());
-            ShowWaitCursor(false);
-        }
+        sameGallery = id == galleryId ? 1 : 0;
+        galleryId = id;
+        stands = true;
     }
-    // Left before it came: the page waits no longer, and its fill is not
-    // the reader's request of what the page shows now.
-    if (awaitedData_ && awaitedData_->level != state) {
-        awaitedData_.reset();
-        readerRequest_.reset();
-    }
-    programsLoad_ = false;
-    UpdateView(0);
+    // In the archive every open loads again.
+    return stands || section == SEC_ARCHIVE || force != 0;
+}
+
+void CContentPage::Load(int32_t id) {
+    if (!(state == PS_LIST && section == SEC_NEWS)) Clear(-2);
+    const int32_t storedId = state == PS_LIST ? listId : state == PS_DOCUMENT ? documentId
+                             : state == PS_PHOTO ? galleryId : id;
+    RequestForReader(storedId, nullptr, true);
+}
+
+void CContentPage::ReloadArticleBanner() {
+    if (bannerId == -1) return;
+    const int32_t now = IsPortrait() ? 1 : 0;
+    if (now == orientation && GetAdvMgr()->LoadDocBanner(bannerId) != 0) return;
+    orientation = now;
+    ShowWaitCursor(true);
+    if (HasViewer()) viewer_.Show();
+    navBar_.Show();
+    BuildDocumentHtml(article, false);
+    if (HasViewer()) viewer_.Invalidate(viewer_.GetHwnd());
+    ShowWaitCursor(false);
 }
 
 int32_t CContentPage::RequestForReader(int32_t id, const std::function<void()>& prelude, bool fill) {
     // Whatever an earlier request brings is no longer waited for.
-    awaitedData_.reset();
-    std::shared_ptr<ReaderRequest> asked =
-        std::exchange(programsLoad_, false) ? nullptr : std::make_shared<ReaderRequest>();
+    std::shared_ptr<ReaderRequest> asked = waiting_.NewRequest();
     int32_t answer = kUpdateReady;
     {
         const ReaderRequestScope bound(asked);
         if (prelude) prelude();
-        readerRequest_ = std::move(asked);
+        waiting_.Hold(std::move(asked));
         answer = RequestPageData(section, state, id);
     }
     // A worker's WM_DATA_READY fills the page; an article's or gallery's
     // only while the page still waits for it.
     if (answer == kUpdateStarted) {
-        if (state == PS_DOCUMENT || state == PS_PHOTO) awaitedData_ = AwaitedData{state, id, false};
+        if (state == PS_DOCUMENT || state == PS_PHOTO) waiting_.AwaitData(state, id);
         return answer;
     }
     if (fill) {
@@ -301,22 +308,21 @@ int32_t CContentPage::RequestForReader(int32_t id, const std::function<void()>& 
         Fill(-2);
     }
     // Nothing more comes for it: a later fill must not take it for its own.
-    readerRequest_.reset();
+    waiting_.Answered();
     return answer;
 }
 
 bool CContentPage::TakeArrival(int32_t level, int32_t id, bool shown) {
     if (level == PS_LIST) return id == 0 || id == listId;
     if (level != PS_DOCUMENT && level != PS_PHOTO) return true;
-    if (!awaitedData_ || awaitedData_->level != level || awaitedData_->id != id || state != level) return false;
-    if (!shown) {
-        awaitedData_->came = true;
-        // By the next show the shared slot may hold another gallery.
-        if (level == PS_PHOTO) TakeArrivedPhotos();
-        return false;
+    switch (waiting_.Arrive(level, id, state, shown)) {
+        case PageWaiting::Arrival::Fill: return true;
+        case PageWaiting::Arrival::Keep:
+            // By the next show the shared slot may hold another gallery.
+            if (level == PS_PHOTO) TakeArrivedPhotos();
+            return false;
+        default: return false;
     }
-    awaitedData_.reset();
-    return true;
 }
 
 void CContentPage::Clear(int32_t level) {
@@ -329,9 +335,10 @@ void CContentPage::Clear(int32_t level) {
             if (documentList_) documentList_->Clear();
             break;
         case PS_DOCUMENT:
-            article.pagers.clear();
-            article.themes.clear();
-            article.id = 0;
+            // The page that waits for its article shows nothing of the one
+            // before: neither its date nor its banner.
+            article = ArticleRecord();
+            bannerId = -1;
             if (HasViewer()) viewer_.SetHtml(L"", 1);
             break;
         case PS_PHOTO:
@@ -357,12 +364,11 @@ size_t CContentPage::FillListArticles(const SharedRecordList<ListItem>& list) {
 void CContentPage::Fill(int32_t level) {
     if (level == -2) level = state;
     // The reader's request for the level shown ends with its fill.
-    std::shared_ptr<ReaderRequest> asked;
-    if (level == state) asked.swap(readerRequest_);
+    const std::shared_ptr<ReaderRequest> asked = waiting_.TakeRequestOfFill(level == state);
     switch (level) {
         case PS_CATALOGUE:
             FillCatalogue();
-            SettleListThatCouldNotCome(asked.get(), contentList_.get());
+            SettleListThatCouldNotCome(asked.get(), contentList_.get(), PS_CATALOGUE);
             break;
         case PS_LIST:
             switch (section) {
@@ -382,7 +388,7 @@ void CContentPage::Fill(int32_t level) {
                 default: break;
             }
             // The archive is the reader's own, and a search says what it found.
-            if (section != SEC_ARCHIVE && section != SEC_SEARCH) SettleListThatCouldNotCome(asked.get(), documentList_.get());
+            if (section != SEC_ARCHIVE && section != SEC_SEARCH) SettleListThatCouldNotCome(asked.get(), documentList_.get(), PS_LIST);
             break;
         case PS_DOCUMENT: {
             // An article or gallery that arrives after the reader left its
@@ -431,14 +437,16 @@ bool CContentPage::NothingCouldCome(ReaderRequest* asked, bool nothingCame) {
     // sections nobody looks at yet, and the end of update all fills the
     // issues without a redraw.
     if (asked != nullptr && mainPage_ != nullptr && mainPage_->CurrentPage() == this && asked->TakeNotice()) {
-        offlineNoticeDue_ = true;
+        waiting_.NoticeDue();
     }
     return true;
 }
 
-void CContentPage::SettleListThatCouldNotCome(ReaderRequest* asked, CItemListCtrl* list) {
-    if (!NothingCouldCome(asked, list == nullptr || list->RowCount() == 0) || list == nullptr) return;
-    list->showEmptyNote = false;
+void CContentPage::SettleListThatCouldNotCome(ReaderRequest* asked, CItemListCtrl* list, int32_t level) {
+    const bool notLoaded = NothingCouldCome(asked, list == nullptr || list->RowCount() == 0) && list != nullptr;
+    waiting_.SetListLoaded(level, !notLoaded);
+    if (!notLoaded) return;
+    list->emptyNote = EmptyNote::NotLoaded;
     list->Invalidate(list->GetHwnd());
 }
 
@@ -532,7 +540,6 @@ void CContentPage::UpdateView(int32_t rebuild) {
             if (section == SEC_ARCHIVE) {
                 documentList_->rowStyle = listId == 1 ? ROW_STYLE_DOCUMENT : ROW_STYLE_GALLERY;
             } else if (section != SEC_PHOTO) {
-                GetDbManager()->statPage = statPage;
                 if (rebuild == 0 && documentList_->RowCount() > 0 && pickListBanner != 0) {
                     if (ListBannerWanted()) {
                         ShowWaitCursor(true);
@@ -554,7 +561,8 @@ void CContentPage::UpdateView(int32_t rebuild) {
     if (HasViewer()) {
         if (state == PS_DOCUMENT) {
             viewer_.Show();
-            if (rebuild != 0) {
+            // An article still awaited has no page to build.
+            if (rebuild != 0 && article.id != 0) {
                 ShowWaitCursor(true);
                 BuildDocumentHtml(article, ShowsArchivedCopy());
                 viewer_.Invalidate(viewer_.GetHwnd());
@@ -575,7 +583,7 @@ void CContentPage::UpdateView(int32_t rebuild) {
     }
     // Once the page shows: over the black behind a list not yet shown, the
     // box would leave the reader nothing to see.
-    if (std::exchange(offlineNoticeDue_, false) && mainPage_ != nullptr) mainPage_->ShowNoConnection();
+    if (waiting_.TakeNotice() && mainPage_ != nullptr) mainPage_->ShowNoConnection();
     if (mainPage_ != nullptr) mainPage_->KeepUpdateIndicatorUp();
 }
 
@@ -595,7 +603,37 @@ bool CContentPage::ListBannerWanted() const {
 void CContentPage::CountPixel(int32_t place) {
     CAdvMgr* adv = GetAdvMgr();
     if (adv->bannersReady.load() == 0) return;
-    if (adv->IsSchemeLoaded(SchemePixel) != 0) adv->TrySelectBanner(GetDbManager()->statPage.load(), place);
+    if (adv->IsSchemeLoaded(SchemePixel) != 0) adv->TrySelectBanner(ShownStatPage(), place);
+}
+
+int32_t CContentPage::ShownStatPage() const {
+    const bool archive = section == SEC_ARCHIVE;
+    switch (state) {
+        case PS_CATALOGUE:
+            switch (section) {
+                case SEC_RUBRICS: return g_RubricList.Page();
+                case SEC_ISSUES: return g_IssueList.Page();
+                case SEC_THEMES: return g_ThemeList.Page();
+                default: return 0;
+            }
+        case PS_LIST:
+            if (archive) return 0;
+            return section == SEC_PHOTO ? g_GalleryList.Page() : statPage;
+        case PS_DOCUMENT: return archive ? 0 : article.statPage;
+        case PS_PHOTO: {
+            // A gallery of the photo section has its own page; one that is
+            // not listed there shows on the page of its article.
+            const std::optional<int32_t> own = g_GalleryList.Read([&](const std::vector<GalleryListRecord>& records) {
+                for (const GalleryListRecord& gallery : records) {
+                    if (gallery.galleryId == galleryId) return std::optional<int32_t>(gallery.statPage);
+                }
+                return std::optional<int32_t>();
+            });
+            if (own) return *own;
+            return archive || section == SEC_PHOTO ? 0 : article.statPage;
+        }
+        default: return 0;
+    }
 }
 
 void CContentPage::UpdateCommandBar() {

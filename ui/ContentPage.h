@@ -14,6 +14,7 @@
 #include "ui/HtmlViewHost.h"
 #include "ui/ItemList.h"
 #include "ui/NavBar.h"
+#include "ui/PageWaiting.h"
 #include "ui/PhotoView.h"
 
 #include <windows.h>
@@ -22,7 +23,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class CAdvView;
@@ -93,9 +93,10 @@ public:
     // next show: nothing is built or counted unseen.
     bool TakeArrival(int32_t level, int32_t id, bool shown);
     // The next state change of this page is the program's, not the
-    // reader's asking: the first load opens the news, and offline its own
-    // first request has told the reader already (once per outage).
-    void QuietNextLoad() { programsLoad_ = true; }
+    // reader's asking: the first load opens the news, and its own requests
+    // tell the reader of an outage once already. Its request still learns
+    // whether the data could not come.
+    void QuietNextLoad() { waiting_.QuietNextRequest(); }
     // Asks the dispatcher (RequestPageData) for the data of the page's
     // state as the reader's request (service/ReaderRequest.h), after the
     // prelude, run under the same request (the refresh's change counters).
@@ -105,6 +106,11 @@ public:
     // when fill is set. The dispatcher's answer.
     int32_t RequestForReader(int32_t id, const std::function<void()>& prelude, bool fill);
     void UpdateView(int32_t rebuild);
+    // The statistics page of what the page shows now, on which its banners
+    // are chosen and their shows, pixels and taps count: the list's, the
+    // catalogue's, the article's or the gallery's own; 0 (banners of every
+    // page) for what has none, such as the archive and an article awaited.
+    int32_t ShownStatPage() const;
     void DeleteControls();
     // The id of row index of the list, 0 at or past the end.
     static int32_t GetRowId(const CItemListCtrl& list, int32_t index);
@@ -159,8 +165,7 @@ public:
     int32_t documentId = 0;
     int32_t galleryId = 0;
     // The statistics page of the articles in the document list, taken with
-    // them from their shared list; the screen makes it current when it
-    // shows them.
+    // them from their shared list.
     int32_t statPage = 0;
     int32_t searchCount = 0;
     int32_t bannerId = -1;
@@ -199,13 +204,24 @@ private:
     // reader's request that asked for it found no reply, or there is no
     // connection). On the page the reader is on, the next UpdateView then
     // gives the no-connection notice that Refresh gives for the reader's
-    // request (asked; null for the program's own fills), unless one of its
-    // requests has told the reader already. The page stays usable.
+    // request (asked; null for the fill of a level the page does not show),
+    // unless one of its requests has told the reader already. The page
+    // stays usable.
     bool NothingCouldCome(ReaderRequest* asked, bool nothingCame);
     // A list that nothing could come for was never loaded: it does not
-    // claim to be empty.
-    void SettleListThatCouldNotCome(ReaderRequest* asked, CItemListCtrl* list);
+    // claim to be empty but says that it could not be loaded, and its next
+    // show asks for it again. level: PS_CATALOGUE or PS_LIST.
+    void SettleListThatCouldNotCome(ReaderRequest* asked, CItemListCtrl* list, int32_t level);
     void FillCatalogue();
+    // The state machine of SetState: moves to the state that the request
+    // asks for; true when the state's data are to be loaded.
+    bool MoveTo(int32_t request, int32_t id, int32_t force);
+    // Clears the state's controls and asks for its data (the stored list,
+    // article or gallery id; for other states the id asked with).
+    void Load(int32_t id);
+    // The article shown again: its banner taken up again, or the page built
+    // anew when it cannot be (or the screen turned meanwhile).
+    void ReloadArticleBanner();
     // The bar's title and date of the article shown.
     void ShowArticleTitle(const ArticleRecord& shown);
     // The article's banner as the viewer page's end (empty without one);
@@ -240,19 +256,5 @@ private:
     CToolBarControl* commandBar_ = nullptr;
     CProgressLine* progressLine_ = nullptr;
     CMainPage* mainPage_ = nullptr;
-    // The article or gallery that a worker fetches for the page (level
-    // PS_DOCUMENT or PS_PHOTO and id); came: it came while the page was
-    // hidden and is filled at the page's next show.
-    struct AwaitedData {
-        int32_t level;
-        int32_t id;
-        bool came;
-    };
-    std::optional<AwaitedData> awaitedData_;
-    // The next state change is the program's own (QuietNextLoad).
-    bool programsLoad_ = false;
-    // The reader's request of the page's state, until its data fill the page.
-    std::shared_ptr<ReaderRequest> readerRequest_;
-    // A fill found nothing stored offline: the next UpdateView says so.
-    bool offlineNoticeDue_ = false;
+    PageWaiting waiting_;
 };

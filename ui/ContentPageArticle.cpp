@@ -19,9 +19,6 @@
 #include <algorithm>
 
 void CContentPage::BuildDocumentHtml(const ArticleRecord& shown, bool archived) {
-    // The banner chosen now and the reader's taps on it count on the page of
-    // the article shown (an archived article has no page of its own).
-    if (!archived) GetDbManager()->statPage = shown.statPage;
     // A picture still due for the page before must never land in this one.
     awaitedPictures.clear();
     bannerCookie = 0;
@@ -45,7 +42,7 @@ std::wstring CContentPage::PrepareArticleBanner(bool archived) {
     CAdvMgr* adv = GetAdvMgr();
     int32_t kind = 0;
     if (!archived && adv->bannersReady.load() != 0) {
-        if (adv->IsSchemeLoaded(SchemeInDoc) != 0) kind = adv->LoadNextBanner(GetDbManager()->statPage.load(), 2);
+        if (adv->IsSchemeLoaded(SchemeInDoc) != 0) kind = adv->LoadNextBanner(ShownStatPage(), 2);
     }
     if (bannerView_ != nullptr) {
         bannerView_->Hide();
@@ -53,7 +50,7 @@ std::wstring CContentPage::PrepareArticleBanner(bool archived) {
         if (mainPage_ != nullptr) mainPage_->StopBannerSlide();
     }
     const int32_t portrait = IsPortrait() ? 1 : 0;
-    const int32_t page = GetDbManager()->statPage.load();
+    const int32_t page = ShownStatPage();
     if (kind == BannerKindHtml) {
         // An HTML banner counts as shown only once it is drawn; one that
         // cannot be goes uncounted and the article has no banner.

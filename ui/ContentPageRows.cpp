@@ -43,7 +43,7 @@ int32_t CContentPage::ThumbHeight() const {
 void CContentPage::FillList(CItemListCtrl& list, std::vector<ListRow>& rows) {
     list.Clear();
     for (const ListRow& row : rows) list.AddRow(-1, row);
-    list.showEmptyNote = rows.empty();
+    list.emptyNote = rows.empty() ? EmptyNote::Empty : EmptyNote::None;
     // The rows own their pictures now.
     rows.clear();
 }

@@ -191,7 +191,7 @@ int32_t CItemListCtrl::AddRow(int32_t position, const ListRow& row) {
             rows_.push_back(row);
         }
         count = static_cast<int32_t>(rows_.size());
-        showEmptyNote = false;
+        emptyNote = EmptyNote::None;
         SetupScroller(std::max(0, (count - rowsPerPage_ + 1) * rowHeight_));
         scrollPos_ = scroller_.GetPosition();
     }
@@ -209,7 +209,7 @@ int32_t CItemListCtrl::DeleteRow(int32_t index) {
         count = static_cast<int32_t>(rows_.size());
         if (count == 0) {
             firstVisible_ = 0;
-            showEmptyNote = true;
+            emptyNote = EmptyNote::Empty;
         }
         SetupScroller(std::max(0, (count - 1) * rowHeight_));
     }
@@ -224,7 +224,7 @@ void CItemListCtrl::Clear() {
     scrollPos_ = 0;
     firstVisible_ = 0;
     SetupScroller(0);
-    showEmptyNote = false;
+    emptyNote = EmptyNote::None;
 }
 
 int32_t CItemListCtrl::FindRow(int32_t id) const {
@@ -372,7 +372,7 @@ void CItemListCtrl::PaintList(HDC dc, int32_t motion) {
     FillRect(canvas.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     moving_ = motion > 0;
     const int32_t count = static_cast<int32_t>(rows_.size());
-    if (count == 0 && showEmptyNote.load()) {
+    if (count == 0 && emptyNote.load() != EmptyNote::None) {
         DrawEmptyNote(canvas.dc);
     } else {
         int32_t first = scrollPos_ / rowHeight_;
@@ -460,7 +460,8 @@ void CItemListCtrl::DrawEmptyNote(HDC dc) const {
     CScopedFont font(dc, L"Tahoma", -ItemListDpi().PxY(12), FONT_CLEARTYPE | FONT_ITALIC);
     SetTextColor(dc, kEmptyNoteColour);
     SetBkMode(dc, TRANSPARENT);
-    const std::wstring text = GetStringTable().GetString(L"no_items_to_draw");
+    const std::wstring text =
+        GetStringTable().GetString(emptyNote.load() == EmptyNote::NotLoaded ? L"noinet" : L"no_items_to_draw");
     RECT box{0, 0, width, height};
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_CENTER | DT_WORDBREAK);
 }

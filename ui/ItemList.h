@@ -49,6 +49,10 @@ constexpr int32_t ROW_STYLE_CATALOGUE = 1;
 constexpr int32_t ROW_STYLE_GALLERY = 2;
 constexpr int32_t ROW_STYLE_ISSUE = 3;
 
+// What a list without rows says: nothing (not filled yet), that it is empty,
+// or that it could not be loaded (the no-connection text).
+enum class EmptyNote { None, Empty, NotLoaded };
+
 class CItemListCtrl : public CCustomControl, public CScrollTarget {
 public:
     CItemListCtrl();
@@ -119,7 +123,7 @@ public:
     // lists) and the note drawn when there are no rows.
     std::atomic<int32_t> rowStyle{ROW_STYLE_DOCUMENT};
     std::atomic<bool> deleteMode{false};
-    std::atomic<bool> showEmptyNote{false};
+    std::atomic<EmptyNote> emptyNote{EmptyNote::None};
 
 private:
     void PaintNow(int32_t motion);

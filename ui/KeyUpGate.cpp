@@ -1,13 +1,11 @@
 #include "ui/KeyUpGate.h"
 
 bool CKeyUpGate::Admit(const MSG& message) {
-    const size_t key = static_cast<size_t>(message.wParam & 0xFF);
+    const auto key = static_cast<uint32_t>(message.wParam);
     if (message.message == WM_KEYDOWN) {
-        down_.set(key);
+        down_.Press(key);
         return true;
     }
     if (message.message != WM_KEYUP) return true;
-    if (!down_.test(key)) return false;
-    down_.reset(key);
-    return true;
+    return down_.Release(key);
 }

@@ -1,12 +1,13 @@
 // The message loop's gate for key-ups. A key whose key-down another loop
 // took (a message box, a dialog or a popup menu answered with Enter or
 // Escape) must not act again when its key-up reaches the view under it:
-// only a key-up whose key-down this loop dispatched goes through.
+// only a key-up whose key-down this loop dispatched, with no box, dialog or
+// menu taking the input between the two (ui/HeldKeys.h), goes through.
 #pragma once
 
-#include <windows.h>
+#include "ui/HeldKeys.h"
 
-#include <bitset>
+#include <windows.h>
 
 class CKeyUpGate {
 public:
@@ -15,5 +16,5 @@ public:
     bool Admit(const MSG& message);
 
 private:
-    std::bitset<256> down_;  // by virtual-key code
+    HeldKeys down_;
 };

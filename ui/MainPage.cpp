@@ -57,6 +57,7 @@ void CMainPage::Create() {
     bannerViewer_.Hide();
     advView_.Create(L"advview", mainWindow, module, ChildId(kBannerViewChild), WS_CHILD | WS_VISIBLE);
     advView_.Hide();
+    advView_.SetShownPageQuery([this] { return ShownStatPage(); });
     GetAdvMgr()->SetBannerHost(this);
     GetAdvMgr()->SetBannerPainter(&bannerPainter_);
 

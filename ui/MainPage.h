@@ -118,6 +118,8 @@ public:
     int32_t OnInlineImage(HWND viewer, const std::wstring& name, uint32_t cookie);
     CContentPage& Section(int32_t section) { return sections_[section]; }
     CContentPage* CurrentPage() const { return currentPage_; }
+    // The statistics page of what the screen shows (0 before a section is).
+    int32_t ShownStatPage() const;
     CTabBar& TabBar() { return tabBar_; }
     CToolBarControl& CommandBar() { return commandBar_; }
     CProgressLine& ProgressLine() { return progressLine_; }

@@ -5,23 +5,18 @@
 #include "adv/AdvMgr.h"
 #include "core/Messages.h"
 #include "core/ScreenState.h"
-#include "store/DbManager.h"
 #include "ui/MainPage.h"
 #include "ui/ViewerPictures.h"
 
-namespace {
-
-int32_t StatPage() {
-    return GetDbManager()->statPage.load();
+int32_t CMainPage::ShownStatPage() const {
+    return currentPage_ != nullptr ? currentPage_->ShownStatPage() : 0;
 }
-
-}  // namespace
 
 int32_t CMainPage::RenderHtmlBanner(int32_t portrait, int32_t drop) {
     if (drop != 0) advView_.DeleteBitmap();
     CAdvMgr* adv = GetAdvMgr();
     if (adv->GetBannerBitmap(portrait) != nullptr) return 2;
-    const std::wstring html = adv->GetBannerHtml(StatPage(), 1, 1, portrait);
+    const std::wstring html = adv->GetBannerHtml(ShownStatPage(), 1, 1, portrait);
     if (html.empty() || advView_.RenderHtml(html, portrait) == 0) return 0;
     // The banner keeps a copy of its own; one it does not take goes.
     HBITMAP copy = advView_.CopyBitmap();
@@ -112,7 +107,7 @@ void CMainPage::FinishBannerSlide() {
 
 void CMainPage::OnShowListBanner() {
     CAdvMgr* adv = GetAdvMgr();
-    int32_t kind = adv->LoadNextBanner(StatPage(), 1);
+    int32_t kind = adv->LoadNextBanner(ShownStatPage(), 1);
     if (kind == BannerKindHtml) {
         kind = RenderHtmlBanner(IsPortrait() ? 1 : 0, 1);
         adv->SettleHtmlBannerShow(kind == BannerKindHtml);
@@ -138,7 +133,7 @@ int32_t CMainPage::ShowFullScreenBanner(BannerRecord& record) {
         return 1;
     }
     bannerViewer_.SetHtml(L"", 0);
-    const std::wstring html = GetAdvMgr()->GetBannerHtml(StatPage(), BannerPlace(), 0, IsPortrait() ? 1 : 0);
+    const std::wstring html = GetAdvMgr()->GetBannerHtml(ShownStatPage(), BannerPlace(), 0, IsPortrait() ? 1 : 0);
     if (html.empty()) return 0;
     bannerViewer_.SetHtml(html.c_str(), 1);
     GetAdvMgr()->RecordEvent(record.BannerID, EventFullScreen, record.BannerPlatformID);
@@ -157,7 +152,7 @@ int32_t CMainPage::HitTestAdvLink(int32_t x, int32_t y, std::wstring& link) {
     const int32_t place = BannerPlace();
     // The article's banner is laid out for the orientation its HTML was made for.
     const int32_t layout = place == 2 ? GetAdvMgr()->GetBannerHtmlPortrait(1, portrait) : portrait;
-    advView_.LayOut(GetAdvMgr()->GetBannerHtml(StatPage(), place, 1, portrait), layout);
+    advView_.LayOut(GetAdvMgr()->GetBannerHtml(ShownStatPage(), place, 1, portrait), layout);
     return advView_.HitTestLink(x, y, link);
 }
 

@@ -94,7 +94,7 @@ int32_t CMainPage::OnHotspot(HWND viewer, const std::wstring& target) {
         return 1;
     }
     if (StartsWith(target, L"adv:")) {
-        GetAdvMgr()->OnBannerClick(GetDbManager()->statPage.load(), 2, 0, 0);
+        GetAdvMgr()->OnBannerClick(ShownStatPage(), 2, 0, 0);
         return 1;
     }
     if (StartsWith(target, L"the:")) {
@@ -126,7 +126,7 @@ int32_t CMainPage::OnHotspot(HWND viewer, const std::wstring& target) {
     }
     // A link of a full-screen banner page is the banner's action.
     KillTimer(mainWindow, IDT_FOCUS);
-    if (GetAdvMgr()->RunBannerAction(GetDbManager()->statPage.load(), BannerPlace(), target) != 0) {
+    if (GetAdvMgr()->RunBannerAction(ShownStatPage(), BannerPlace(), target) != 0) {
         bannerViewer_.Hide();
     }
     return 1;

@@ -163,7 +163,7 @@ void CMainPage::OnChangePageState(WPARAM wParam, LPARAM lParam) {
         const int32_t x = static_cast<int16_t>(LOWORD(lParam));
         int32_t y = static_cast<int16_t>(HIWORD(lParam)) % h;
         if (y < 0) y += h;
-        GetAdvMgr()->OnBannerClick(GetDbManager()->statPage.load(), 1, x, y);
+        GetAdvMgr()->OnBannerClick(ShownStatPage(), 1, x, y);
         return;
     }
     if (currentPage_ != nullptr) {

@@ -56,6 +56,8 @@ public:
     LRESULT OnEraseBkgnd(HDC dc) override { return 1; }
 
     int32_t Elements() const { return elements_; }
+    // The second text as the bar draws it.
+    std::wstring Subtitle() const { return subtitle_.Shown(); }
     const RECT& HitRect(int32_t index) const { return rects_[index]; }
     bool BackPressed() const { return backPressed_; }
 

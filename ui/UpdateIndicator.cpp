@@ -17,10 +17,6 @@ const COLORREF kWhite = 0xFFFFFF;
 const COLORREF kBlack = 0x000000;
 const COLORREF kButton = 0xAD967B;
 
-// An Enter key-down anywhere arms the key-up that cancels, once for the
-// process (the panel may get the focus between the two).
-bool g_EnterPressed = false;
-
 int32_t PxX(int32_t n) { return ProgressDpi().PxX(n); }
 int32_t PxY(int32_t n) { return ProgressDpi().PxY(n); }
 
@@ -119,11 +115,10 @@ LRESULT CUpdateIndicator::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, 
 bool CUpdateIndicator::OnKey(UINT message, WPARAM key) {
     if (key != VK_RETURN) return false;
     if (message == WM_KEYDOWN) {
-        g_EnterPressed = true;
+        enterHeld_.Press(VK_RETURN);
         return true;
     }
-    if (!g_EnterPressed) return false;
-    g_EnterPressed = false;
+    if (!enterHeld_.Release(VK_RETURN)) return false;
     Cancel();
     return true;
 }

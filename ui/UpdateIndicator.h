@@ -5,6 +5,7 @@
 // pass hides it with WM_UPDATE_STATUS (0, 0).
 #pragma once
 
+#include "ui/HeldKeys.h"
 #include "ui/WindowBase.h"
 
 #include <windows.h>
@@ -52,4 +53,6 @@ private:
     int32_t frame_ = 0;
     RECT cancelRect_ = {};
     bool cancelPressed_ = false;
+    // An Enter key-down on the panel arms the key-up that cancels.
+    HeldKeys enterHeld_;
 };

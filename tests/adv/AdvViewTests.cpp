@@ -308,7 +308,7 @@ TEST_F(AdvViewTest, PaintShowsTheVisibleRowsFromTheTop) {
 TEST_F(AdvViewTest, ATapIsUserActivityAndAnArticleBannerClick) {
     auto* manager = new TapRecorder();
     InstallAdvMgr(manager);
-    GetDbManager()->statPage = 3007;
+    view.SetShownPageQuery([] { return 3007; });
     EXPECT_EQ(view.OnLButtonUp(12, 34), 1);
     EXPECT_EQ(parent.activity, 1);
     ASSERT_EQ(manager->taps.size(), 1u);
@@ -316,7 +316,6 @@ TEST_F(AdvViewTest, ATapIsUserActivityAndAnArticleBannerClick) {
     EXPECT_EQ(manager->taps[0].source, 2);
     EXPECT_EQ(manager->taps[0].x, 12);
     EXPECT_EQ(manager->taps[0].y, 34);
-    GetDbManager()->statPage = 0;
     DestroyAdvMgr();
 }
 

@@ -125,14 +125,12 @@ protected:
 
 TEST_F(UpdateAll, WithNothingChangedOnlyTheCountersAreAskedFor) {
     ServiceHas(CounterValues());
-    GetDbManager()->statPage = 17;
 
     EXPECT_EQ(RunPass(), 1);
 
     EXPECT_EQ(Requests(), (std::vector<std::string>{"GetCurrentHashes"}));
     EXPECT_TRUE(Texts().empty());
     ExpectEndSequence(1);
-    EXPECT_EQ(GetDbManager()->statPage, 17);
 }
 
 TEST_F(UpdateAll, ChangedListsAreFetchedTheirCountersStoredAndEveryDueArticleFetched) {
@@ -227,7 +225,6 @@ TEST_F(UpdateAll, ACancelDuringTheRubricsStopsAtTheNextCheckAndLeavesTheRubricLi
     std::vector<RubricRecord> shown(1);
     shown[0].id = 99;
     g_RubricList.Replace(std::move(shown));
-    GetDbManager()->statPage = 23;
     indicator.OnMessage([](const SeenMessage& seen) {
         if (seen.text == L"rubrics 50%") SetEvent(g_AppEvents[StopUpdateAllEvent]);
     });
@@ -237,7 +234,6 @@ TEST_F(UpdateAll, ACancelDuringTheRubricsStopsAtTheNextCheckAndLeavesTheRubricLi
     ExpectEndSequence(0);
     EXPECT_EQ(Requests(), (std::vector<std::string>{"GetCurrentHashes", "GetDocsByRubric/1", "GetDocsByRubric/2"}));
     EXPECT_EQ(g_RubricList.Read([](const std::vector<RubricRecord>& rubrics) { return rubrics.at(0).id; }), 99);
-    EXPECT_EQ(GetDbManager()->statPage, 23);
 }
 
 TEST_F(UpdateAll, ACancelBeforeThePassStartsIsNotLostButAnOldOneIs) {

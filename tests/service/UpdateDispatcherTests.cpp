@@ -529,13 +529,11 @@ TEST_F(UpdateDispatcher, EachReloadKeepsThePageOfWhatItReadWithItsList) {
         {"empty rubric list", "DELETE FROM RubricList;", nullptr,
          [] { return PageAfter(g_RubricList, ReloadRubricList); }, 777},
     };
-    GetDbManager()->statPage = 5;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.change != nullptr) db.Execute(c.change);
         EXPECT_EQ(c.reload(), c.page);
         if (c.undo != nullptr) db.Execute(c.undo);
-        EXPECT_EQ(GetDbManager()->statPage.load(), 5);
     }
 }
 

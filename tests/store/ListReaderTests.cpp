@@ -30,7 +30,6 @@ protected:
         manager.OpenMainDatabase(folder.MainDatabase());
         db.Open(folder.MainDatabase());
         Seed();
-        manager.statPage = 777;
     }
     void TearDown() override { SetDateTimeSources(previousSources); }
 
@@ -59,8 +58,6 @@ TEST_F(ListReaders, NewsListsLinkedArticlesNewestFirst) {
     EXPECT_EQ(manager.ReadNewsList(items), 11);
     // 103 (Links 0) and 104 (Links -1) are stored but unlinked; 105 has no Content row.
     EXPECT_EQ(Ids(items), (std::vector<int32_t>{1, 102, 101}));
-    // The page shown is the screen's to set, not the reader's.
-    EXPECT_EQ(manager.statPage.load(), 777);
 
     const ListItem& item = items[2];
     EXPECT_EQ(item.rubricId, 4);
@@ -102,7 +99,6 @@ TEST_F(ListReaders, ArticleListsKeepTheServiceOrderAndCollectDueIds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        manager.statPage = 777;
         std::vector<ListItem> items;
         std::vector<int32_t> due{1};
         EXPECT_EQ(c.read(items, &due), c.statPage);
@@ -113,7 +109,6 @@ TEST_F(ListReaders, ArticleListsKeepTheServiceOrderAndCollectDueIds) {
         std::vector<int32_t> expectedDue{1};
         expectedDue.insert(expectedDue.end(), c.due.begin(), c.due.end());
         EXPECT_EQ(due, expectedDue);
-        EXPECT_EQ(manager.statPage.load(), 777);
         // Without a due list the same articles are read.
         std::vector<ListItem> again;
         c.read(again, nullptr);
@@ -186,8 +181,6 @@ TEST_F(ListReaders, CatalogueLists) {
     EXPECT_EQ(photos[0].bigPicUrl, L"http://g/b1.jpg");
     EXPECT_EQ(photos[0].thumbUrl, L"http://g/t1.jpg");
     EXPECT_EQ(photos[1].owner, L"B");
-    // None of the catalogue readers touched the page shown.
-    EXPECT_EQ(manager.statPage.load(), 777);
 }
 
 // Which readers take the page of their list from StatPages, and when they
@@ -228,21 +221,16 @@ TEST_F(ListReaders, StatPagesRules) {
         SCOPED_TRACE(c.name);
         Seed();
         db.Execute(c.change);
-        manager.statPage = 777;
         EXPECT_EQ(c.read(), c.statPage);
-        EXPECT_EQ(manager.statPage.load(), 777);
     }
 }
 
 TEST_F(ListReaders, ReadArticle) {
     ArticleRecord article;
-    manager.statPage = 777;
     ASSERT_EQ(manager.ReadArticle(101, article), 1);
     EXPECT_EQ(article.id, 101);
     EXPECT_EQ(article.author, L"Автор");
     EXPECT_EQ(article.statPage, 31);
-    // The page shown stays: a worker may read an article nobody looks at.
-    EXPECT_EQ(manager.statPage.load(), 777);
     EXPECT_EQ(article.needUpdate, 0);
     EXPECT_EQ(article.date, L"05.03.2011 10:20");
     EXPECT_EQ(article.timeSt, L"7");
@@ -313,12 +301,10 @@ TEST_F(ListReaders, ReadGalleryInfo) {
     EXPECT_EQ(gallery.name, L"Галерея");
     EXPECT_EQ(gallery.count, 12);
     EXPECT_EQ(gallery.thumbUrl, L"http://g/70t.jpg");
-    EXPECT_EQ(manager.statPage.load(), 700);
+    EXPECT_EQ(gallery.statPage, 700);
 
-    manager.statPage = 777;
     EXPECT_EQ(manager.ReadGalleryInfo(72, gallery), 0);
     EXPECT_EQ(gallery.galleryId, 0);
-    EXPECT_EQ(manager.statPage.load(), 777);
 }
 
 TEST_F(ListReaders, ReadersHoldTheMainDatabaseLock) {
@@ -383,7 +369,6 @@ TEST(SearchResults, ReadsDocumentsOfTheReply) {
     DbManager manager;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        manager.statPage = 777;
         std::vector<ListItem> items(1);
         std::optional<int32_t> page;
         EXPECT_EQ(manager.ParseSearchResults(c.reply, items, page), c.result);
@@ -391,7 +376,6 @@ TEST(SearchResults, ReadsDocumentsOfTheReply) {
         for (size_t i = 1; i < items.size(); ++i) ids.push_back(items[i].id);
         EXPECT_EQ(ids, c.ids);
         EXPECT_EQ(page, c.statPage);
-        EXPECT_EQ(manager.statPage.load(), 777);
     }
 
     std::vector<ListItem> items;

@@ -51,7 +51,8 @@ struct PaintRig : ListRig {
     explicit PaintRig(int32_t dpi = 96) : ListRig(dpi), fonts(dpi) {}
     BitmapPixels Paint() { return PaintToPixels(list); }
     ListFonts fonts;
-    BarLanguageTexts texts{L"<no_items_to_draw>Список пуст</no_items_to_draw>"};
+    BarLanguageTexts texts{L"<no_items_to_draw>Список пуст</no_items_to_draw>"
+                           L"<noinet>Нет подключения к интернету.</noinet>"};
 };
 
 ListRow Row(int32_t id, const std::wstring& title, HBITMAP thumbnail = nullptr) {
@@ -229,8 +230,14 @@ TEST(ItemListPaintTest, TheEmptyNoteOnlyWhenAsked) {
         return std::count_if(pixels.rgb.begin(), pixels.rgb.end(), [](uint32_t p) { return p != kWhitePixel; });
     };
     EXPECT_EQ(inked(rig.Paint()), 0);
-    rig.list.showEmptyNote = true;
-    EXPECT_GT(inked(rig.Paint()), 20);
+    rig.list.emptyNote = EmptyNote::Empty;
+    const BitmapPixels empty = rig.Paint();
+    EXPECT_GT(inked(empty), 20);
+    // A list that could not be loaded says so instead.
+    rig.list.emptyNote = EmptyNote::NotLoaded;
+    const BitmapPixels notLoaded = rig.Paint();
+    EXPECT_GT(inked(notLoaded), 20);
+    EXPECT_NE(notLoaded.rgb, empty.rgb);
 }
 
 // --- Pictures asked for ---------------------------------------------------------

@@ -216,14 +216,14 @@ TEST(ItemListRowsTest, AFilledShortListSpringsBackToTheTop) {
 TEST(ItemListRowsTest, TheEmptyNoteFollowsDeletingAndClearing) {
     ListRig rig;
     rig.Build(2);
-    EXPECT_FALSE(rig.list.showEmptyNote.load());
+    EXPECT_EQ(rig.list.emptyNote.load(), EmptyNote::None);
     EXPECT_EQ(rig.list.DeleteRow(5), 0);
     EXPECT_EQ(rig.list.DeleteRow(0), 1);
-    EXPECT_FALSE(rig.list.showEmptyNote.load());
+    EXPECT_EQ(rig.list.emptyNote.load(), EmptyNote::None);
     EXPECT_EQ(rig.list.DeleteRow(0), 0);
-    EXPECT_TRUE(rig.list.showEmptyNote.load());
+    EXPECT_EQ(rig.list.emptyNote.load(), EmptyNote::Empty);
     rig.list.Clear();
-    EXPECT_FALSE(rig.list.showEmptyNote.load());
+    EXPECT_EQ(rig.list.emptyNote.load(), EmptyNote::None);
     EXPECT_EQ(rig.list.FindRow(11), -1);
 }
 

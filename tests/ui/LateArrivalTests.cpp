@@ -146,14 +146,14 @@ TEST_F(LateArrivals, OnlyWhatStillMatchesWhatAskedForItReachesAPage) {
              RunPageWorker(OpenDocumentThread, SEC_NEWS, 1001);
              Deliver();
              ASSERT_EQ(news.article.id, 1001);
-             const int32_t shownPage = GetDbManager()->statPage.load();
+             const int32_t shownPage = Page().ShownStatPage();
              ASSERT_EQ(shownPage, StoredStatPage(1001));
              ASSERT_NE(shownPage, StoredStatPage(1005));
              RunPageWorker(OpenDocumentThread, SEC_NEWS, 1005);
              Deliver();
              // The article shown and its banner's taps keep their page.
              EXPECT_EQ(news.article.id, 1001);
-             EXPECT_EQ(GetDbManager()->statPage.load(), shownPage);
+             EXPECT_EQ(Page().ShownStatPage(), shownPage);
          }},
     };
     for (const Row& row : rows) {
@@ -163,6 +163,62 @@ TEST_F(LateArrivals, OnlyWhatStillMatchesWhatAskedForItReachesAPage) {
         // page puts its replaced functions back first).
         NewShell();
         g_GalleryPhotos.Clear();
+        g_CurrentArticle.Set(ArticleRecord());
+    }
+}
+
+// While a news article that is not stored downloads, the page shows nothing
+// of the article read before it: its bar has no date, and neither a rotation
+// nor a return to its tab (whose banner cannot be taken up again) builds,
+// chooses a banner or counts a pixel. The article, when it comes, does.
+TEST_F(LateArrivals, AnAwaitedArticleShowsNothingOfTheOneBefore) {
+    struct Row {
+        const char* name;
+        std::function<void()> meanwhile;
+    };
+    const Row rows[] = {
+        {"a rotation", [&] { Page().SetSize(320, 240); }},
+        {"a return to its tab",
+         [&] {
+             Answer(0);
+             Page().SwitchSection(SEC_RUBRICS, PS_REFRESH, 0);
+             adv->kind = 0;
+             Page().OnUserMessage(shell->parent.Get(), WM_TAB_SELECTED, 300, SEC_NEWS);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        NewShell();
+        adv->kind = 1;
+        CContentPage& news = Section(SEC_NEWS);
+        Answer(0);
+        Page().SwitchSection(SEC_NEWS, PS_REFRESH, 0);
+        Answer(-1);
+        news.SetState(PS_OPEN, 1005, 0);
+        RunPageWorker(OpenDocumentThread, SEC_NEWS, 1005);
+        Deliver();
+        ASSERT_EQ(news.article.id, 1005);
+        ASSERT_FALSE(news.NavBar().Subtitle().empty());
+        news.SetState(PS_BACK, 0, 0);
+        news.SetState(PS_OPEN, 1001, 0);
+        ASSERT_EQ(news.state, PS_DOCUMENT);
+        adv->pixels.clear();
+        adv->bannerPages.clear();
+        row.meanwhile();
+        ASSERT_EQ(Page().CurrentPage(), &news);
+        ASSERT_EQ(news.state, PS_DOCUMENT);
+        EXPECT_EQ(news.NavBar().Subtitle(), L"");
+        EXPECT_TRUE(adv->pixels.empty());
+        EXPECT_TRUE(adv->bannerPages.empty());
+        EXPECT_EQ(Page().ShownStatPage(), 0);
+        // The article comes: its page, its date, its banner and its pixel.
+        adv->kind = 1;
+        RunPageWorker(OpenDocumentThread, SEC_NEWS, 1001);
+        Deliver();
+        EXPECT_EQ(news.article.id, 1001);
+        EXPECT_FALSE(news.NavBar().Subtitle().empty());
+        EXPECT_EQ(adv->bannerPages, std::vector<int32_t>{StoredStatPage(1001)});
+        EXPECT_EQ(adv->pixels, std::vector<int32_t>{3});
         g_CurrentArticle.Set(ArticleRecord());
     }
 }

@@ -515,8 +515,8 @@ TEST_F(MainPageTest, OfflineTheNewsTheFirstLoadOpensIsQuietOnce) {
     ASSERT_EQ(news.state, PS_LIST);
     page.OnUserMessage(parent.Get(), WM_DATA_READY, DataReadyParam(SEC_NEWS, PS_LIST), 0);
     EXPECT_EQ(g_Boxes, 0);
-    // Nothing stored came, and the list does not claim to be empty.
-    EXPECT_FALSE(news.DocumentList()->showEmptyNote.load());
+    // Nothing stored came, and the list says it could not be loaded.
+    EXPECT_EQ(news.DocumentList()->emptyNote.load(), EmptyNote::NotLoaded);
     news.SetState(PS_LIST, 0, 1);
     page.OnUserMessage(parent.Get(), WM_DATA_READY, DataReadyParam(SEC_NEWS, PS_LIST), 0);
     EXPECT_EQ(g_Boxes, 1);

@@ -298,15 +298,20 @@ TEST_F(MainWindow, OwnerDrawingGoesToTheControlsObjectElseToTheDefault) {
 
 // A box asked from the loop (as the photo's "Сохранить в архив?"), answered
 // with Enter: the key-down goes to the box's own loop and closes it, the
-// key-up to the view under it once the box is gone.
+// key-up to the view under it once the box is gone. When an Enter went down
+// on the view just before the box came (update all ending meanwhile), the
+// box's loop takes that key-up first.
 HWND g_ViewUnderTheBox = nullptr;
 int g_AnsweredWith = 0;
+bool g_BoxTakesAKeyUp = false;
 
 void CALLBACK AskAndAnswerWithEnter(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
     DialogDriver enter([](HWND box) {
         const HWND focus = GetFocus();
-        PostMessageW(focus != nullptr ? focus : box, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+        const HWND target = focus != nullptr ? focus : box;
+        if (g_BoxTakesAKeyUp) PostMessageW(target, WM_KEYUP, VK_RETURN, 0xC01C0001);
+        PostMessageW(target, WM_KEYDOWN, VK_RETURN, 0x001C0001);
     });
     g_AnsweredWith = MessageBoxW(GetParent(g_ViewUnderTheBox), L"Сохранить в архив?", L"Квиллмарч",
                                  MB_YESNO | MB_ICONQUESTION);
@@ -320,11 +325,21 @@ TEST_F(MainWindow, AKeyThatAnsweredABoxReachesNothingElse) {
     photo.Move(0, 0, 240, 240);
     photo.SetFocus();
     g_ViewUnderTheBox = photo.GetHwnd();
-    g_AnsweredWith = 0;
-    SetTimer(nullptr, 0, 10, &AskAndAnswerWithEnter);
-    EXPECT_EQ(application.MessageLoop(), 0);
-    EXPECT_EQ(g_AnsweredWith, IDYES) << "Enter answered the box";
-    EXPECT_FALSE(photo.CaptionsHidden()) << "the Enter went on to the photo";
+    const struct {
+        const char* name;
+        bool enterDownBefore;
+    } rows[] = {{"the box comes between two presses", false},
+                {"the box comes while Enter is down on the photo", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        g_AnsweredWith = 0;
+        g_BoxTakesAKeyUp = row.enterDownBefore;
+        if (row.enterDownBefore) PostMessageW(photo.GetHwnd(), WM_KEYDOWN, VK_RETURN, 0x001C0001);
+        SetTimer(nullptr, 0, 10, &AskAndAnswerWithEnter);
+        EXPECT_EQ(application.MessageLoop(), 0);
+        EXPECT_EQ(g_AnsweredWith, IDYES) << "Enter answered the box";
+        EXPECT_FALSE(photo.CaptionsHidden()) << "the Enter went on to the photo";
+    }
     // An Enter pressed on the photo itself still toggles its captions.
     PostMessageW(photo.GetHwnd(), WM_KEYDOWN, VK_RETURN, 0x001C0001);
     PostMessageW(photo.GetHwnd(), WM_KEYUP, VK_RETURN, 0xC01C0001);
@@ -332,6 +347,7 @@ TEST_F(MainWindow, AKeyThatAnsweredABoxReachesNothingElse) {
     EXPECT_EQ(application.MessageLoop(), 0);
     EXPECT_TRUE(photo.CaptionsHidden());
     g_ViewUnderTheBox = nullptr;
+    g_BoxTakesAKeyUp = false;
 }
 
 TEST_F(MainWindow, AHandlersExceptionStopsAtTheWindowAndEndsTheLoop) {

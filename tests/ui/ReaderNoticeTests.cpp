@@ -183,10 +183,10 @@ TEST_F(ReaderNotice, EveryRequestOfTheReadersThatFailsTellsOnce) {
              page->OnUserMessage(window, WM_CHANGE_PAGE_STATE, WPARAM(rubrics[size_t(iteration)]), PS_OPEN);
          },
          [&] {
-             // Never loaded: it does not claim to be empty.
+             // Never loaded: it says so, and does not claim to be empty.
              EXPECT_EQ(rubricsPage.state, PS_LIST);
              EXPECT_EQ(rubricsPage.DocumentList()->RowCount(), 0);
-             EXPECT_FALSE(rubricsPage.DocumentList()->showEmptyNote.load());
+             EXPECT_EQ(rubricsPage.DocumentList()->emptyNote.load(), EmptyNote::NotLoaded);
          }},
         {"an article without its text, by its row",
          [&](int) {

@@ -51,8 +51,9 @@ public:
     void OnBannerClick(int32_t statPage, int32_t source, int32_t x, int32_t y) override {
         clicks.push_back({source, x, y, statPage});
     }
-    int32_t RunBannerAction(int32_t, int32_t actionPlace, const std::wstring& link) override {
+    int32_t RunBannerAction(int32_t statPage, int32_t actionPlace, const std::wstring& link) override {
         actions.push_back(link);
+        actionPages.push_back(statPage);
         actionPlaces.push_back(actionPlace);
         return link == L"close" ? 1 : 0;
     }
@@ -76,4 +77,5 @@ public:
     std::vector<Click> clicks;
     std::vector<std::wstring> actions;
     std::vector<int32_t> actionPlaces;
+    std::vector<int32_t> actionPages;  // the statistics page of each action
 };

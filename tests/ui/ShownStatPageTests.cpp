@@ -15,7 +15,9 @@
 #include "service/ListWorkers.h"
 #include "service/ServiceWindow.h"
 #include "service/UpdateAll.h"
+#include "service/UpdateDispatcher.h"
 #include "store/DbManager.h"
+#include "ui/MessageBox.h"
 #include "ui/SearchPanel.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +38,8 @@ constexpr int32_t kIssuePage = 141;
 constexpr int32_t kSearchPage = 170;
 constexpr int32_t kRubricListPage = 110;
 constexpr int32_t kIssueListPage = 140;
+constexpr int32_t kThemeListPage = 130;
+constexpr int32_t kGalleryListPage = 150;
 
 template <typename Record>
 int32_t PageOf(const SharedRecordList<Record>& list) {
@@ -48,6 +52,10 @@ std::function<void()> g_AtPassStart;
 LRESULT CALLBACK PassMainWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_LOCK_INPUT && wParam == 0 && g_AtPassStart) std::exchange(g_AtPassStart, nullptr)();
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+int WINAPI YesBox(HWND, LPCWSTR, LPCWSTR, UINT) {
+    return IDYES;
 }
 
 // A search the sample service answers with one article (the words
@@ -102,6 +110,46 @@ protected:
         for (const RecordedMessage& m : shell->parent.Take(false)) {
             if (m.message == WM_SHOW_LIST_BANNER) Page().OnUserMessage(shell->parent.Get(), m.message, 0, 0);
         }
+    }
+    // The news list shown, and then the news article id brought by its
+    // worker and shown.
+    void ShowNewsArticle(int32_t id) {
+        Answer(0);
+        Page().SwitchSection(SEC_NEWS, PS_REFRESH, 0);
+        Answer(-1);
+        Section(SEC_NEWS).SetState(PS_OPEN, id, 0);
+        RunWorker(OpenDocumentThread, PageRequestParameter(SEC_NEWS, id));
+        Deliver();
+        ASSERT_EQ(Section(SEC_NEWS).state, PS_DOCUMENT);
+        ASSERT_EQ(Section(SEC_NEWS).article.id, id);
+    }
+    // The gallery of the article shown, brought by its worker.
+    void ShowArticleGallery(int32_t galleryId) {
+        Answer(-1);
+        Section(SEC_NEWS).SetState(PS_OPEN, galleryId, 0);
+        RunWorker(PhotoGalleryUpdateThread, PageRequestParameter(SEC_NEWS, galleryId));
+        Deliver();
+        ASSERT_EQ(Section(SEC_NEWS).state, PS_PHOTO);
+        ASSERT_FALSE(Section(SEC_NEWS).photos.empty());
+    }
+    // Rubric 1's articles shown in the rubrics, then the news tab again.
+    void VisitRubricList() {
+        OpenRubric();
+        RunWorker(RubricDocsUpdateThread, IdParameter(1));
+        DeliverWithBanners();
+        ASSERT_EQ(Page().ShownStatPage(), kRubricPage);
+        Page().OnUserMessage(shell->parent.Get(), WM_TAB_SELECTED, 300, SEC_NEWS);
+    }
+    static int32_t StoredStatPage(int32_t articleId) {
+        ArticleRecord article;
+        GetDbManager()->ReadArticle(articleId, article);
+        return article.statPage;
+    }
+    // A tap on the banner at the end of the news article shown.
+    int32_t TapArticleBanner() {
+        adv->clicks.clear();
+        Page().OnHotspot(Section(SEC_NEWS).Viewer().GetHwnd(), L"adv:");
+        return adv->clicks.empty() ? -1 : adv->clicks.back().statPage;
     }
     // A tap on the banner row of the list shown.
     void TapBannerRow() {
@@ -186,7 +234,7 @@ TEST_F(ShownStatPage, AListReadForAnotherScreenLeavesThePageOfTheListShown) {
              Page().SwitchSection(SEC_NEWS, PS_REFRESH, 0);
              RunWorker(NewsUpdateThread, nullptr);
              DeliverWithBanners();
-             EXPECT_EQ(GetDbManager()->statPage.load(), kNewsPage);
+             EXPECT_EQ(Page().ShownStatPage(), kNewsPage);
              // Back in the rubrics: the list filled while hidden.
              Page().OnUserMessage(shell->parent.Get(), WM_TAB_SELECTED, 302, SEC_RUBRICS);
              AskListBanners();
@@ -196,7 +244,6 @@ TEST_F(ShownStatPage, AListReadForAnotherScreenLeavesThePageOfTheListShown) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        GetDbManager()->statPage = 0;
         adv->bannerPages.clear();
         adv->pixelPages.clear();
         adv->clicks.clear();
@@ -206,7 +253,7 @@ TEST_F(ShownStatPage, AListReadForAnotherScreenLeavesThePageOfTheListShown) {
         ASSERT_EQ(rubrics.state, PS_LIST);
         ASSERT_GT(rubrics.DocumentList()->RowCount(), 1);
         EXPECT_EQ(rubrics.statPage, kRubricPage);
-        EXPECT_EQ(GetDbManager()->statPage.load(), kRubricPage);
+        EXPECT_EQ(Page().ShownStatPage(), kRubricPage);
         // The list banner, the counting pixel and a tap on the banner row.
         ASSERT_FALSE(adv->bannerPages.empty());
         EXPECT_EQ(adv->bannerPages.back(), kRubricPage);
@@ -216,6 +263,109 @@ TEST_F(ShownStatPage, AListReadForAnotherScreenLeavesThePageOfTheListShown) {
         ASSERT_FALSE(adv->clicks.empty());
         EXPECT_EQ(adv->clicks.back().statPage, kRubricPage);
         NewShell();
+    }
+}
+
+// Each row shows a news article again without building its page anew; a
+// tap on its banner then counts on the article's own page, not on the page
+// of what was shown between.
+TEST_F(ShownStatPage, AnArticleShownAgainCountsItsBannerOnItsOwnPage) {
+    Store(L"GetEventGallery", &DbManager::UpdateGalleryList);
+    struct Row {
+        const char* name;
+        int32_t article;
+        std::function<void()> run;
+    };
+    const Row rows[] = {
+        {"its tab", 1005,
+         [&] {
+             ShowNewsArticle(1005);
+             VisitRubricList();
+         }},
+        {"Back from its gallery", 1027,
+         [&] {
+             ShowNewsArticle(1027);
+             ShowArticleGallery(501);
+             VisitRubricList();
+             ASSERT_EQ(Section(SEC_NEWS).state, PS_PHOTO);
+             Section(SEC_NEWS).SetState(PS_BACK, 0, 0);
+         }},
+        {"Back from a saved gallery", 1027,
+         [&] {
+             ShowNewsArticle(1027);
+             ShowArticleGallery(501);
+             SetScreenMessageBoxFunction(&YesBox);
+             Page().OnCommandBar(shell->parent.Get(), 308, CB_ADD_TO_ARCHIVE);
+             ASSERT_TRUE(GetDbManager()->IsGalleryArchived(501));
+             Section(SEC_NEWS).SetState(PS_BACK, 0, 0);
+         }},
+        {"arriving during update all", 1005,
+         [&] {
+             // Asked for from the news list; its worker ends and the
+             // article is shown while a pass runs.
+             Answer(0);
+             Page().SwitchSection(SEC_NEWS, PS_REFRESH, 0);
+             Answer(-1);
+             Section(SEC_NEWS).SetState(PS_OPEN, 1005, 0);
+             const HWND passWindow = CreateMessageWindow(L"ShownStatPagePass", &PassMainWindow);
+             const HWND indicator = CreateMessageWindow();
+             SetRequestNotifyWindow(passWindow);
+             g_AtPassStart = [&] {
+                 SetRequestNotifyWindow(shell->parent.Get());
+                 RunWorker(OpenDocumentThread, PageRequestParameter(SEC_NEWS, 1005));
+                 Deliver();
+                 SetRequestNotifyWindow(passWindow);
+             };
+             UpdateAllThread(indicator);
+             EXPECT_FALSE(g_AtPassStart);
+             DestroyWindow(indicator);
+             DestroyWindow(passWindow);
+             SetRequestNotifyWindow(shell->parent.Get());
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ReloadNewsList();
+        NewShell();
+        row.run();
+        CContentPage& news = Section(SEC_NEWS);
+        ASSERT_EQ(Page().CurrentPage(), &news);
+        ASSERT_EQ(news.state, PS_DOCUMENT);
+        ASSERT_EQ(news.article.id, row.article);
+        EXPECT_EQ(TapArticleBanner(), StoredStatPage(row.article));
+    }
+}
+
+// A catalogue and the photo section's gallery list count on the page their
+// list came with: a link of a full-screen banner shown over them runs its
+// action on that page.
+TEST_F(ShownStatPage, ACatalogueCountsOnItsOwnPage) {
+    Store(L"GetActiveTemes", &DbManager::UpdateThemeList);
+    Store(L"GetEventGallery", &DbManager::UpdateGalleryList);
+    ReloadRubricList();
+    ReloadThemeList();
+    ReloadIssueList();
+    ReloadEventGalleryList();
+    const struct {
+        int32_t section;
+        int32_t page;
+    } rows[] = {{SEC_RUBRICS, kRubricListPage},
+                {SEC_ISSUES, kIssueListPage},
+                {SEC_THEMES, kThemeListPage},
+                {SEC_PHOTO, kGalleryListPage}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.section);
+        NewShell();
+        // The rubric's list was seen before.
+        OpenRubric();
+        RunWorker(RubricDocsUpdateThread, IdParameter(1));
+        DeliverWithBanners();
+        Answer(0);
+        Page().OnUserMessage(shell->parent.Get(), WM_TAB_SELECTED, 300 + row.section, row.section);
+        ASSERT_EQ(Page().CurrentPage()->state, row.section == SEC_PHOTO ? PS_LIST : PS_CATALOGUE);
+        adv->actionPages.clear();
+        Page().OnHotspot(Page().BannerViewer().GetHwnd(), L"http://example.com/");
+        EXPECT_EQ(adv->actionPages, std::vector<int32_t>{row.page});
     }
 }
 

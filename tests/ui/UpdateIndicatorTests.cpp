@@ -3,6 +3,7 @@
 // the cancel button and the Enter key, and the panel painted into memory.
 #include "ui/UpdateIndicator.h"
 
+#include "DialogDriver.h"
 #include "DrawingTestSupport.h"
 #include "core/Messages.h"
 #include "service/AppEvents.h"
@@ -146,6 +147,19 @@ TEST_P(UpdateIndicatorTest, EnterCancelsOnlyAsAWholePress) {
     EXPECT_EQ(indicator_.StatusText(), L"Остановка…");
     // The press was used up.
     EXPECT_EQ(indicator_.OnMessage(WM_KEYUP, VK_RETURN, 0, &result), 0);
+}
+
+// Enter goes down on the panel and a box comes (as the outcome of the pass
+// that ends then): the box's loop takes the key-up, and the Enter that
+// answers a later box, going up on the panel, cancels nothing.
+TEST_P(UpdateIndicatorTest, AnEnterWhoseKeyUpABoxTookCancelsNothing) {
+    indicator_.Start();
+    LRESULT result = 0;
+    EXPECT_NE(indicator_.OnMessage(WM_KEYDOWN, VK_RETURN, 0, &result), 0);
+    DialogDriver answer([](HWND box) { PostMessageW(box, WM_COMMAND, IDOK, 0); });
+    EXPECT_EQ(MessageBoxW(nullptr, L"Обновление завершено", L"Квиллмарч", MB_OK), IDOK);
+    EXPECT_EQ(indicator_.OnMessage(WM_KEYUP, VK_RETURN, 0, &result), 0);
+    EXPECT_FALSE(Cancelled());
 }
 
 TEST_P(UpdateIndicatorTest, SquaresFillWithTheFrames) {

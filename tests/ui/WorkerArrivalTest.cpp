@@ -41,6 +41,13 @@ void WorkerArrivalTest::RunWorker(LPTHREAD_START_ROUTINE worker, LPVOID paramete
     }
 }
 
+void WorkerArrivalTest::Store(const wchar_t* request, int32_t (DbManager::*import)(const std::wstring&)) {
+    SampleDataSet data({DefaultSampleDataFolder(), L"", service.Address()});
+    std::wstring reply;
+    ASSERT_TRUE(data.Reply(request, reply));
+    ASSERT_EQ((GetDbManager()->*import)(reply), 1);
+}
+
 void WorkerArrivalTest::Deliver() {
     for (const RecordedMessage& m : arrivals) {
         Page().OnUserMessage(shell->parent.Get(), m.message, m.wParam, m.lParam);

@@ -10,6 +10,7 @@
 #include "ScriptedAdvMgr.h"
 #include "ShellTestSupport.h"
 #include "sample/SampleService.h"
+#include "store/DbManager.h"
 
 #include <memory>
 #include <vector>
@@ -34,6 +35,8 @@ protected:
     void RunWorker(LPTHREAD_START_ROUTINE worker, LPVOID parameter);
     // Hands the kept data messages to the page, oldest first.
     void Deliver();
+    // Stores the sample's reply to the request with the store's import.
+    void Store(const wchar_t* request, int32_t (DbManager::*import)(const std::wstring&));
 
     SampleService service;
     DeviceSettingsFile device{L"connection = connected"};

@@ -5,7 +5,6 @@
 #include "core/Options.h"
 #include "core/PictureLoading.h"
 #include "core/TextUtils.h"
-#include "store/DbManager.h"
 #include "ui/MemoryDC.h"
 #include "ui/banners/BannerBitmap.h"
 #include "ui/banners/BannerScreen.h"
@@ -177,6 +176,6 @@ LRESULT CAdvView::OnPaint(HDC dc, PAINTSTRUCT*) {
 
 LRESULT CAdvView::OnLButtonUp(int32_t x, int32_t y) {
     SendMessageW(parent, WM_USER_ACTIVITY, 0, 0);
-    GetAdvMgr()->OnBannerClick(GetDbManager()->statPage.load(), 2, x, y);
+    GetAdvMgr()->OnBannerClick(shownPage_ ? shownPage_() : 0, 2, x, y);
     return 1;
 }

@@ -15,7 +15,9 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 class CAdvView : public CCustomControl {
 public:
@@ -49,6 +51,9 @@ public:
     void SetSlidingOff(int32_t off) { slidingOff_ = off; }
     int32_t IsSlidingOff() const { return slidingOff_; }
     int32_t GetVisibleHeight() const { return visibleHeight_; }
+    // The statistics page that a tap counts on: the page of what the
+    // screen shows at the tap (0 without a query).
+    void SetShownPageQuery(std::function<int32_t()> query) { shownPage_ = std::move(query); }
 
     // One step up (showing) or down (hiding) in the parent's client area;
     // 1 when the view moved, 0 when the slide is over or sliding is off.
@@ -72,5 +77,6 @@ private:
     HBITMAP bitmap_ = nullptr;
     bool ownsBitmap_ = false;  // rendered here
     int32_t slidingOff_ = 1;
+    std::function<int32_t()> shownPage_;
     CAdvViewLiteHost host_;
 };

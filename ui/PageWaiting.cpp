@@ -1,0 +1,53 @@
+#include "ui/PageWaiting.h"
+
+#include "service/ReaderRequest.h"
+
+std::shared_ptr<ReaderRequest> PageWaiting::NewRequest() {
+    data_.reset();
+    const bool quiet = std::exchange(quiet_, false);
+    return std::make_shared<ReaderRequest>(quiet ? ReaderRequest::Teller::Outage : ReaderRequest::Teller::FirstFailure);
+}
+
+void PageWaiting::Settle(int32_t state) {
+    if (data_ && data_->level != state) {
+        data_.reset();
+        request_.reset();
+    }
+    quiet_ = false;
+}
+
+void PageWaiting::SetListLoaded(int32_t level, bool loaded) {
+    const uint32_t bit = 1u << level;
+    listsNotLoaded_ = loaded ? listsNotLoaded_ & ~bit : listsNotLoaded_ | bit;
+}
+
+bool PageWaiting::TakeListNotLoaded(int32_t level) {
+    if (level < 0 || (listsNotLoaded_ & (1u << level)) == 0) return false;
+    listsNotLoaded_ &= ~(1u << level);
+    return true;
+}
+
+PageWaiting::Arrival PageWaiting::Arrive(int32_t level, int32_t id, int32_t state, bool shown) {
+    if (!data_ || data_->level != level || data_->id != id || state != level) return Arrival::Drop;
+    if (!shown) {
+        data_->came = true;
+        return Arrival::Keep;
+    }
+    data_.reset();
+    return Arrival::Fill;
+}
+
+bool PageWaiting::TakeKeptArrival(int32_t state) {
+    if (!data_ || !data_->came || data_->level != state) return false;
+    data_.reset();
+    return true;
+}
+
+std::shared_ptr<ReaderRequest> PageWaiting::TakeRequestOfFill(bool levelShown) {
+    if (!levelShown) return nullptr;
+    return std::move(request_);
+}
+
+bool PageWaiting::TakeNotice() {
+    return std::exchange(noticeDue_, false);
+}
