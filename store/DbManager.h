@@ -233,6 +233,10 @@ public:
     void OpenAdvDatabase(const std::wstring& path);
     // A transaction on the advertising database under its lock.
     LockedTransaction BeginAdvTransaction();
+    // The sync level of the advertising (statistics) connection: each of
+    // their commits is synced before the caller acts on it (DurableCommits.h).
+    int32_t AdvSyncLevel();
+    int32_t StatSyncLevel();
     // 1 when the kind's last import succeeded. Never throws: a failure is
     // traced, shown as "ADV error!" and answered 0.
     int32_t IsSchemeLoaded(int32_t kind);
