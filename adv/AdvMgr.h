@@ -58,10 +58,10 @@ struct AdvUrls {
 };
 
 // What the statistics upload sends: the device fields and the events read
-// for the next upload. "DeviceLanguge" is the service's own spelling.
+// for the next upload. The language ("DeviceLanguge", the service's own
+// spelling) is the application's of the moment, read when the list is built.
 struct AdvStatData {
     std::wstring DeviceID;
-    std::wstring DeviceLanguge;  // "rus" or "eng"
     std::wstring DeviceType;
     std::wstring DeviceOS;       // name, a blank, version
     std::vector<AdvEvent> events;

@@ -72,7 +72,7 @@ TEST_F(BoundedShutDown, EveryKindOfWorkerBusyOnASilentServiceStopsWithinTheBound
         {SearchThread, new std::wstring(L"?text=x")},
         {OpenDocumentThread, Id(7)},
         {UpdateAllThread, indicator.Window()},
-        {DownloadHelp, Id(9)},
+        {DownloadHelp, new HelpAsked{0, 9}},
     };
     for (const auto& worker : workers) ASSERT_TRUE(StartWorker(worker.first, worker.second, kBelowNormal));
     ASSERT_TRUE(StartDocMgr());
