@@ -59,15 +59,22 @@ int32_t CAdvMgr::IsSchemeChanged(int32_t kind) {
 
 int32_t CAdvMgr::UpdateScheme(int32_t kind) {
     const int32_t result = BringSchemeUpToDate(kind);
-    // Only once the kind's rows are committed (and synced, DurableCommits.h):
-    // a hash on record whose scheme a reset took back would keep the old
-    // scheme's banners until the service's hash changed again.
+    // Only once the kind's commits outlive a power loss (DurableCommits.h): a
+    // hash on record whose scheme a reset took back would keep the old
+    // scheme's banners until the service's hash changed again. Not synced,
+    // the hash waits for the next pass.
     bool unwritten = false;
     {
         CLockHolder hold(lock_);
         std::swap(unwritten, hashesUnwritten_);
     }
-    if (unwritten) WriteHashes();
+    if (!unwritten) return result;
+    if (GetDbManager()->SyncAdvCommits()) {
+        WriteHashes();
+    } else {
+        CLockHolder hold(lock_);
+        hashesUnwritten_ = true;
+    }
     return result;
 }
 

@@ -27,7 +27,7 @@ void OpenWithTables(CLock& lock, SqliteDb& db, const std::wstring& path, const w
         }
         if (failure == nullptr) {
             try {
-                UseDurableCommits(db);
+                ChooseSyncLevel(db);
                 createTables();
             } catch (const CppSQLite3Exception& error) {
                 TraceSqliteException(error);
@@ -65,4 +65,9 @@ int32_t DbManager::AdvSyncLevel() {
 int32_t DbManager::StatSyncLevel() {
     CLockHolder hold(g_StatDbLock);
     return SyncLevel(statDb);
+}
+
+bool DbManager::SyncAdvCommits() {
+    CLockHolder hold(advDbLock);
+    return SyncCommits(advDb);
 }

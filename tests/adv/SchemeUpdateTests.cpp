@@ -158,11 +158,15 @@ TEST_F(SchemeUpdate, TheHashIsWrittenOnlyAfterTheSchemesRowsAreCommittedDurably)
     std::string hashFile;
     ASSERT_TRUE(ReadWholeFile(StatFile(L"hash.xml"), hashFile));
     EXPECT_EQ(hashFile, "<hash><hash_list>new</hash_list></hash>");
-    // Committed: another connection sees the rows; synced at each commit
-    // (FULL with the write-ahead log).
-    EXPECT_EQ(AdvColumn("SELECT BannerID FROM Banners WHERE nSchemeType = 1"), std::vector<std::string>{"2"});
-    EXPECT_EQ(AdvColumn("SELECT isLoaded FROM SchemeLoaded WHERE nSchemeType = 1"), std::vector<std::string>{"1"});
-    EXPECT_EQ(GetDbManager()->AdvSyncLevel(), 2);
+    // Synced: the file itself, without its log (what a power loss leaves of
+    // commits at the log's sync level, read back), holds the scheme.
+    EXPECT_EQ(GetDbManager()->AdvSyncLevel(), 1);
+    const std::wstring alone = StatFile(L"alone.db");
+    ASSERT_TRUE(CopyFileW(StatFile(L"advdatabase.db").c_str(), alone.c_str(), FALSE));
+    SqliteDb look;
+    look.Open(alone);
+    EXPECT_EQ(Column(look, "SELECT BannerID FROM Banners WHERE nSchemeType = 1"), std::vector<std::string>{"2"});
+    EXPECT_EQ(Column(look, "SELECT isLoaded FROM SchemeLoaded WHERE nSchemeType = 1"), std::vector<std::string>{"1"});
 }
 
 }  // namespace

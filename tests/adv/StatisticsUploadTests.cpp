@@ -219,10 +219,15 @@ TEST_F(StatisticsUploadTest, TheSentEventsAreClearedDurablyBeforeTheUploadCounts
     });
     EXPECT_EQ(advMgr.UploadStatistics(), 1);
     EXPECT_EQ(pendingAtPost, 1u) << "cleared before it was sent";
+    // Synced: the file itself, without its log (what a power loss leaves of
+    // commits at the log's sync level, read back), holds no event.
+    EXPECT_EQ(GetDbManager()->StatSyncLevel(), 1);
+    const std::wstring alone = StatFile(L"alone.db");
+    ASSERT_TRUE(CopyFileW(StatFile(L"statdatabase.db").c_str(), alone.c_str(), FALSE));
     SqliteDb look;
-    look.Open(StatFile(L"statdatabase.db"));
+    look.Open(alone);
     EXPECT_EQ(look.QueryTable("SELECT * FROM Events;").RowCount(), 0);
-    EXPECT_EQ(GetDbManager()->StatSyncLevel(), 2);
+    EXPECT_EQ(look.QueryTable("SELECT * FROM Stats;").RowCount(), 0);
 }
 
 // The language sent is the reader's of the moment, not the one of the
