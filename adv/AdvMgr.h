@@ -58,10 +58,10 @@ struct AdvUrls {
 };
 
 // What the statistics upload sends: the device fields and the events read
-// for the next upload. "DeviceLanguge" is the service's own spelling.
+// for the next upload. The language ("DeviceLanguge", the service's own
+// spelling) is the application's of the moment, read when the list is built.
 struct AdvStatData {
     std::wstring DeviceID;
-    std::wstring DeviceLanguge;  // "rus" or "eng"
     std::wstring DeviceType;
     std::wstring DeviceOS;       // name, a blank, version
     std::vector<AdvEvent> events;
@@ -116,12 +116,14 @@ public:
     virtual int32_t GetInListPlace() const;
 
     // --- Scheme updates (SchemeUpdate.cpp) -----------------------------------
-    // 1 when the kind's hash changed (stored and written) or it has no hash
-    // address; 0 when unchanged, offline or the hash request failed.
+    // 1 when the kind's hash changed (kept, and left for UpdateScheme to
+    // write) or it has no hash address; 0 when unchanged, offline or the
+    // hash request failed.
     int32_t IsSchemeChanged(int32_t kind);
     // Brings the kind up to date: clears, downloads and imports it when its
     // hash changed or it is not loaded; 1 when a scheme was downloaded and
-    // imported.
+    // imported. A changed hash goes into "hash.xml" after the kind's
+    // commits.
     int32_t UpdateScheme(int32_t kind);
 
     // --- Banners for the screens (rotation, display and actions) ------------
@@ -257,6 +259,8 @@ private:
     friend DWORD WINAPI AdvStatThread(LPVOID manager);
 
     void SetHashes(const SchemeHashes& hashes);
+    // UpdateScheme's work before "hash.xml" is written.
+    int32_t BringSchemeUpToDate(int32_t kind);
     // Makes a new banner of the kind current; false (and no current banner)
     // when it cannot be read.
     bool LoadCurrentBanner(int32_t schemeKind, int32_t bannerId);
@@ -266,9 +270,11 @@ private:
     // Waits for the thread while handling sent messages; true when it ended.
     static bool WaitForThread(HANDLE thread, DWORD timeoutMs);
 
-    mutable CLock lock_;  // advUrls_, schemeHashes_, statData
+    mutable CLock lock_;  // advUrls_, schemeHashes_, hashesUnwritten_, statData
     AdvUrls advUrls_;
     SchemeHashes schemeHashes_;
+    // A hash changed since "hash.xml" was written.
+    bool hashesUnwritten_ = false;
     AdvStatData statData;
     bool started_ = false;
     IBannerHost* bannerHost_ = nullptr;

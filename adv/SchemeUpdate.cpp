@@ -11,6 +11,8 @@
 #include "service/ServiceWindow.h"
 #include "store/DbManager.h"
 
+#include <utility>
+
 namespace {
 
 // GET of a whole address into memory; empty when nothing came.
@@ -47,17 +49,36 @@ int32_t CAdvMgr::IsSchemeChanged(int32_t kind) {
     const std::string reply = Download(url);
     if (reply.empty()) return 0;
     const std::wstring hash = HashOfReply(reply);
-    {
-        CLockHolder hold(lock_);
-        std::wstring* stored = schemeHashes_.OfKind(kind);
-        if (stored == nullptr || *stored == hash) return 0;
-        *stored = hash;
-    }
-    WriteHashes();
+    CLockHolder hold(lock_);
+    std::wstring* stored = schemeHashes_.OfKind(kind);
+    if (stored == nullptr || *stored == hash) return 0;
+    *stored = hash;
+    hashesUnwritten_ = true;
     return 1;
 }
 
 int32_t CAdvMgr::UpdateScheme(int32_t kind) {
+    const int32_t result = BringSchemeUpToDate(kind);
+    // Only once the kind's commits outlive a power loss (DurableCommits.h): a
+    // hash on record whose scheme a reset took back would keep the old
+    // scheme's banners until the service's hash changed again. Not synced,
+    // the hash waits for the next pass.
+    bool unwritten = false;
+    {
+        CLockHolder hold(lock_);
+        std::swap(unwritten, hashesUnwritten_);
+    }
+    if (!unwritten) return result;
+    if (GetDbManager()->SyncAdvCommits()) {
+        WriteHashes();
+    } else {
+        CLockHolder hold(lock_);
+        hashesUnwritten_ = true;
+    }
+    return result;
+}
+
+int32_t CAdvMgr::BringSchemeUpToDate(int32_t kind) {
     if (advUrlsLoaded == 0) LoadAdvUrls();
     DbManager& db = *GetDbManager();
     bool clear = true;

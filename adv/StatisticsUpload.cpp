@@ -55,6 +55,13 @@ int64_t ClearingTimeAfter(const std::vector<AdvEvent>& sent) {
     return now;
 }
 
+// The language of the moment, as the request headers name it: the reader may
+// have switched since the thread started.
+std::wstring UploadLanguage() {
+    const CApplication* application = GetApplication();
+    return application != nullptr ? application->Device().langCode : std::wstring();
+}
+
 }  // namespace
 
 void CAdvMgr::CopyDeviceInfo() {
@@ -63,7 +70,6 @@ void CAdvMgr::CopyDeviceInfo() {
     const DeviceDescription device = application->Device();
     CLockHolder hold(lock_);
     statData.DeviceID = device.deviceId;
-    statData.DeviceLanguge = device.langCode;
     statData.DeviceType = device.deviceType;
     statData.DeviceOS = device.osName + L" " + device.osVersion;
 }
@@ -86,7 +92,7 @@ std::wstring CAdvMgr::BuildStatPlist() const {
     plist.AddAttribute(L"version", L"1.0");
     XmlNodeHandle dict = plist.AddChild(L"dict");
     AddPair(dict, L"DeviceID", L"string", data.DeviceID);
-    AddPair(dict, L"DeviceLanguge", L"string", data.DeviceLanguge);
+    AddPair(dict, L"DeviceLanguge", L"string", UploadLanguage());
     AddPair(dict, L"DeviceType", L"string", data.DeviceType);
     AddPair(dict, L"DeviceOS", L"string", data.DeviceOS);
     dict.AddChild(L"key").AddText(L"EventArray");

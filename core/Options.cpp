@@ -105,6 +105,7 @@ void ReadOptionsFile(Options& options, const std::wstring& path) {
     if (verinfo.IsEmpty()) return;
     ReadNumber(verinfo, L"servver", options.servver);
     ReadNumber(verinfo, L"helpver", options.helpver);
+    ReadNumber(verinfo, L"helpver_en", options.helpverEn);
     ReadNumber(verinfo, L"cssver", options.cssver);
     if (const wchar_t* progver = verinfo.ChildByName(L"progver").Text(0)) {
         options.SetProgver(progver);
@@ -281,6 +282,9 @@ void SaveOptions(const Options& options) {
     AddTextElement(verinfo, L"progver", options.Progver());
     AddTextElement(verinfo, L"progsum", options.Progsum());
     AddTextElement(verinfo, L"helpver", std::to_wstring(options.helpver.load()));
+    // Only once an English help was fetched, so that a reader who never had
+    // one keeps the file as it always was.
+    if (options.helpverEn != 0) AddTextElement(verinfo, L"helpver_en", std::to_wstring(options.helpverEn.load()));
     AddTextElement(verinfo, L"cssver", std::to_wstring(options.cssver.load()));
     // The writer escapes every apostrophe, so the code-page conversion has
     // none left to turn into its database escape.

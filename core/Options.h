@@ -5,7 +5,7 @@
 //   <options><main><language>0</language><newstimeout>1</newstimeout>
 //   <autoupdate>1</autoupdate><autoimages>1</autoimages>[<servicehost>..][<hashsalt>..][<statsalt>..]
 //   </main><verinfo><servver>0</servver><progver>1.0</progver>
-//   <progsum></progsum><helpver>0</helpver><cssver>0</cssver></verinfo></options>
+//   <progsum></progsum><helpver>0</helpver>[<helpver_en>..]<cssver>0</cssver></verinfo></options>
 //
 // (one line, no declaration, code page 1251 written and read whatever the
 // machine's ANSI code page, texts XML-escaped).
@@ -17,7 +17,9 @@
 // likewise replaces kDefaultHashSalt, the secret that the request headers'
 // hash is made with; it must equal the service's and is never traced.
 // "statsalt" under "main" replaces kDefaultStatSalt, the secret of the
-// statistics events' hash, in the same way.
+// statistics events' hash, in the same way. "helpver_en" under "verinfo"
+// records the version of the English help text beside "helpver" for the
+// Russian one, written likewise only once it is not 0.
 //
 // The record is shared by the UI thread, the workers and the version check:
 // numbers are atomic, texts are read and written through accessors under the
@@ -47,7 +49,8 @@ public:
     std::atomic<int32_t> highResolution{0};  // never stored
     std::atomic<int32_t> autoimages{1};
     std::atomic<int32_t> servver{0};
-    std::atomic<int32_t> helpver{0};
+    std::atomic<int32_t> helpver{0};    // of the Russian help text
+    std::atomic<int32_t> helpverEn{0};  // of the English one; stored only when not 0
     std::atomic<int32_t> cssver{0};
 
     // The folder of the executable, without a trailing backslash.

@@ -62,7 +62,14 @@ bool CleanFolder(const std::wstring& folder) {
     return true;
 }
 
-void CleanDataFolders(const wchar_t* installDir) {
-    if (!IsRootedFolder(installDir)) return;
-    for (const wchar_t* name : {L"user", L"data", L"stat"}) CleanFolder(JoinPath(installDir, name));
+bool CleanDataFolders(const wchar_t* installDir) {
+    if (!IsRootedFolder(installDir)) return true;
+    bool cleaned = true;
+    for (const wchar_t* name : {L"user", L"data", L"stat"}) {
+        const std::wstring folder = JoinPath(installDir, name);
+        if (CleanFolder(folder)) continue;
+        cleaned = false;
+        OutputDebugStringW((L"[Brimlet] left behind: " + folder + L"\n").c_str());
+    }
+    return cleaned;
 }

@@ -25,5 +25,7 @@ bool CleanFolder(const std::wstring& folder);
 
 // CleanFolder on "\user", "\data" and "\stat" of the installation folder,
 // each cleaned whatever became of the one before; nothing for a folder that
-// is not rooted.
-void CleanDataFolders(const wchar_t* installDir);
+// is not rooted. Each folder left behind (a file that could not be deleted,
+// a link that could not be removed) is traced, since the installer cannot be
+// told; true when none was.
+bool CleanDataFolders(const wchar_t* installDir);

@@ -27,6 +27,8 @@ SetupAnswer Install_Exit(HWND /*parent*/, LPCWSTR /*installDir*/, WORD /*failedD
 }
 
 SetupAnswer Uninstall_Init(HWND /*parent*/, LPCWSTR installDir) {
+    // What was left behind is traced: the installer's answer can only let
+    // the removal go on.
     try {
         CleanDataFolders(installDir);
     } catch (...) {

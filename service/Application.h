@@ -147,8 +147,8 @@ public:
     // The "hash:" line of the current headers, with its line end.
     std::wstring HashLine() const;
     // After the settings: when the options' language is not the one the
-    // headers name, they name it from now on (the service answers in it),
-    // and its help text is fetched, online, unless it is stored already.
+    // headers name, they name it from now on (the service answers in it);
+    // then its help text is fetched when due (FetchHelpWhenDue).
     void FollowLanguageOption();
 
     // --- Version check --------------------------------------------------------
@@ -179,9 +179,14 @@ public:
     // Downloads the style sheet of that version and keeps it in memory and in
     // "\user\styles.css"; only a sheet written whole records its version.
     void DownloadStyles(int32_t version);
-    // Downloads the help text of that version on a worker thread of its
-    // own; the caller does not wait.
-    void StartHelpDownload(int32_t version);
+    // The help version of the service's version answer; then the help of the
+    // language shown is fetched when due.
+    void OfferHelpVersion(int32_t version);
+    // Online, fetches the help of the options' language on a worker thread of
+    // its own when it is due: its file is missing, or the service's last
+    // help version differs from the one recorded for that file. Once at a
+    // time per language; the caller does not wait.
+    void FetchHelpWhenDue();
 
 private:
     // The main window (when it still exists) and the views, in list order,
@@ -210,6 +215,9 @@ private:
     mutable CLock serviceLock_;  // the device description, checksum_, hashLine_ and stylesheet_
     DeviceDescription device_;
     std::wstring checksum_;  // of the last BuildRequestHeaders
+    // The help version of the last full version answer; none before one.
+    static constexpr int32_t kNoHelpVersion = -1;
+    std::atomic<int32_t> offeredHelpVersion_{kNoHelpVersion};
     std::wstring hashLine_;
     std::wstring stylesheet_;
 };

@@ -32,6 +32,26 @@ bool IsIdentifyingLine(const std::wstring& line) {
 
 }  // namespace
 
+std::wstring LanguageCode(int32_t language) {
+    return language != 0 ? L"eng" : L"rus";
+}
+
+std::wstring WithHeaderValue(const std::wstring& headers, const std::wstring& name, const std::wstring& value) {
+    const std::wstring line = name + L":" + value;
+    size_t begin = 0;
+    while (begin <= headers.size()) {
+        size_t end = headers.find(L'\n', begin);
+        if (end == std::wstring::npos) end = headers.size();
+        const size_t colon = headers.find(L':', begin);
+        if (colon < end && _wcsicmp(headers.substr(begin, colon - begin).c_str(), name.c_str()) == 0) {
+            const size_t valueEnd = end > begin && headers[end - 1] == L'\r' ? end - 1 : end;
+            return headers.substr(0, begin) + line + headers.substr(valueEnd);
+        }
+        begin = end + 1;
+    }
+    return headers.empty() ? line : headers + L"\r\n" + line;
+}
+
 std::wstring CurrentRequestHeaders() {
     CLockHolder hold(RequestHeadersLock());
     return g_RequestHeaders;

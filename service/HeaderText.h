@@ -7,7 +7,15 @@
 // are other servers and get the text without them.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+// The "langv" value of the options' language number: "eng" for 1, else "rus".
+std::wstring LanguageCode(int32_t language);
+
+// The header text with the value of the named line replaced (the line
+// added when it has none).
+std::wstring WithHeaderValue(const std::wstring& headers, const std::wstring& name, const std::wstring& value);
 
 // A copy of the current header text.
 std::wstring CurrentRequestHeaders();

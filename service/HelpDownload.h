@@ -1,6 +1,11 @@
-// The help text's download: a worker thread of its own per download,
-// started by the version check, which does not wait for it. Shut-down stops
-// it with the other workers before the options that it saves go.
+// The help text's download: a worker thread of its own per download, started
+// whenever the help of the language shown is due (CApplication::
+// FetchHelpWhenDue), which does not wait for it. Shut-down stops it with the
+// other workers before the options that it saves go.
+//
+// Each language has its help file and the help version recorded for that
+// file (the options' helpver for Russian, helpverEn for English): a new
+// version reaches each file once that language is shown.
 #pragma once
 
 #include <windows.h>
@@ -8,12 +13,19 @@
 #include <cstdint>
 #include <string>
 
-// Thread procedure; the parameter is the help version (a pointer-sized
-// integer). Fetches "GetHelp" (the service answers in the language that the
-// request headers name), writes it whole as the help of the options'
-// language and, when that worked, records the version in the options and
-// saves them. Exit code 0.
-DWORD WINAPI DownloadHelp(LPVOID version);
+// One help download: the language it was asked in and the version to record
+// once its file is written.
+struct HelpAsked {
+    int32_t language = 0;
+    int32_t version = 0;
+};
+
+// Thread procedure; the parameter is a HelpAsked made with new, which the
+// procedure deletes. Fetches "GetHelp" with the request headers naming the
+// language asked in (the service answers in it), writes it whole as that
+// language's help and, when that worked, records the version for that file
+// and saves the options. Exit code 0.
+DWORD WINAPI DownloadHelp(LPVOID asked);
 
 // The help text of the language (the options' language number): the
 // program folder + "\user\help.html", or "\user\help_en.html" for English.

@@ -50,6 +50,9 @@ struct Exchange {
 
     int result = 0;
     std::string reply;
+    // The request reached its host: it was answered, or its answer was
+    // waited for until a time-out.
+    std::atomic<bool> sent{false};
     // Set by whichever of the caller (giving up) and the exchange (ending)
     // comes first; the second one deletes a temporary file left behind.
     std::atomic<bool> released{false};
@@ -105,10 +108,14 @@ int ReadToFile(HINTERNET request, Exchange& exchange, DWORD length) {
 int SendAndRead(HINTERNET request, Exchange& exchange) {
     const wchar_t* headers = exchange.headers.empty() ? nullptr : exchange.headers.c_str();
     void* body = exchange.body.empty() ? nullptr : &exchange.body[0];
-    if (!HttpSendRequestW(request, headers, DWORD(exchange.headers.size()), body, DWORD(exchange.body.size())) ||
-        exchange.released.load() || !HasSuccessStatus(request)) {
+    if (!HttpSendRequestW(request, headers, DWORD(exchange.headers.size()), body, DWORD(exchange.body.size()))) {
+        // A name that did not resolve or a connection refused never reached
+        // the host; a time-out did.
+        if (GetLastError() == ERROR_INTERNET_TIMEOUT) exchange.sent = true;
         return 0;
     }
+    exchange.sent = true;
+    if (exchange.released.load() || !HasSuccessStatus(request)) return 0;
     const DWORD length = ContentLength(request);
     return exchange.temporary.empty() ? ReadToMemory(request, exchange, length)
                                       : ReadToFile(request, exchange, length);
@@ -153,6 +160,8 @@ int Perform(const std::shared_ptr<Exchange>& exchange, const std::wstring& file,
     const WorkWait waited = transfer != nullptr ? RunAbandonable(run, {transfer->CancelledEvent()}, INFINITE)
                                                 : RunAbandonable(run, {}, g_UnboundRequestLimitMs.load());
     if (waited != WorkWait::Finished) {
+        // Only the time limit gives up a request that may have gone out.
+        if (waited == WorkWait::TimedOut) exchange->sent = true;
         // Given up: the exchange deletes its file when it ends, unless it
         // already has ended.
         if (exchange->released.exchange(true) && !exchange->temporary.empty()) {
@@ -178,7 +187,8 @@ void SetUnboundRequestLimit(DWORD limitMs) {
 }
 
 int HttpGet(const std::wstring& host, const std::wstring& path, const std::wstring& file, std::string& reply,
-            const std::wstring& headers) {
+            const std::wstring& headers, GetOutcome* outcome) {
+    if (outcome != nullptr) *outcome = GetOutcome::NotSent;
     if (EstablishConnection() != 0) return 0;
     int result = 0;
     auto exchange = std::make_shared<Exchange>();
@@ -189,6 +199,9 @@ int HttpGet(const std::wstring& host, const std::wstring& path, const std::wstri
         exchange->flags = kGetFlags;
         exchange->headers = HeadersForHost(host, headers);
         result = Perform(exchange, file, reply);
+    }
+    if (outcome != nullptr) {
+        *outcome = result == 1 ? GetOutcome::Succeeded : exchange->sent ? GetOutcome::Failed : GetOutcome::NotSent;
     }
     PostRequestDone();
     return result;

@@ -30,15 +30,27 @@ int EstablishConnection(const std::wstring& url = std::wstring());
 // EstablishConnection() gave 0.
 bool IsConnected();
 
+// How a GET ended, for the callers that remember the addresses that failed:
+// only a request that reached its host tells something about the address.
+enum class GetOutcome {
+    Succeeded,
+    // Nothing reached the host: no connection, a name that did not resolve,
+    // a connection refused, or the request broken off by its caller.
+    NotSent,
+    // The request went out and no whole 2xx body came: a time-out, another
+    // status, a body cut short.
+    Failed,
+};
+
 // One GET of host and path with the header text (only the lines meant for
 // that host are sent, see HeadersForHost). An empty file reads into reply,
 // else into the file. 1 when a 2xx reply brought a whole, non-empty body,
 // else 0 (a failed download leaves neither the file changed nor anything
 // beside it; a failed memory read leaves reply empty). Unless the connection
 // could not be brought up, WM_REQUEST_DONE is posted at the end; a request
-// broken off answers 0.
+// broken off answers 0. outcome, when given, receives how it ended.
 int HttpGet(const std::wstring& host, const std::wstring& path, const std::wstring& file,
-            std::string& reply, const std::wstring& headers);
+            std::string& reply, const std::wstring& headers, GetOutcome* outcome = nullptr);
 
 // One POST of a form body (sent as UTF-8 with every apostrophe as
 // "&quote;"; values must already be form-encoded, see FormValue) on a
@@ -58,8 +70,11 @@ int HttpPost(const std::wstring& host, const std::wstring& path, const std::wstr
 // (ReaderRequest.h) shows it whatever the outage, once per reader's
 // request. A request broken off through the calling
 // thread's transfer is not tried again, answers 0 and shows no box (the
-// program is stopping, not offline).
-int RequestWithRetries(const std::wstring& host, const std::wstring& path, std::string& reply, int tries);
+// program is stopping, not offline). language, when given, is the "langv"
+// value that the request names instead of the headers' own (the help asked
+// in one language is fetched in it).
+int RequestWithRetries(const std::wstring& host, const std::wstring& path, std::string& reply, int tries,
+                       const std::wstring& language = std::wstring());
 
 // The time limit of each request of a thread without a transfer.
 void SetUnboundRequestLimit(DWORD limitMs);

@@ -9,6 +9,7 @@
 #include "core/Trace.h"
 #include "platform/aygshell/aygshell.h"
 #include "service/AppEvents.h"
+#include "service/FailedPictures.h"
 #include "service/PictureCache.h"
 #include "service/ServiceWindow.h"
 #include "service/SingleFileDownload.h"
@@ -57,15 +58,15 @@ void PostProgress(WPARAM mode, LPARAM percent) {
     if (mainWindow != nullptr) PostMessageW(mainWindow, WM_SET_PROGRESS, mode, percent);
 }
 
-bool Download(const ImageRequest& request, const std::wstring& path) {
+GetOutcome Download(const ImageRequest& request, const std::wstring& path) {
     std::wstring host;
     std::wstring target;
-    if (!SplitPictureUrl(request.url, host, target)) return false;
-    if (!request.oneShot) return GetSingleFile(host, target, path, kPlainDownloadMs) == 1;
+    if (!SplitPictureUrl(request.url, host, target)) return GetOutcome::NotSent;
+    if (!request.oneShot) return FetchSingleFile(host, target, path, kPlainDownloadMs);
     if (request.showProgress) PostProgress(2, 100);
-    const bool done = GetSingleFile(host, target, path, kOneShotDownloadMs) == 1;
+    const GetOutcome outcome = FetchSingleFile(host, target, path, kOneShotDownloadMs);
     if (request.showProgress) PostProgress(0, 0);
-    return done;
+    return outcome;
 }
 
 HBITMAP Decode(const ImageRequest& request, const std::wstring& path) {
@@ -106,10 +107,20 @@ Next Handle(const ImageRequest& request) {
         HBITMAP bitmap = fileWasThere ? Decode(request, path) : nullptr;
         // A cached file that does not decode is fetched again, and replaced
         // only by one that does.
-        if (bitmap == nullptr && !Stopping()) {
+        const bool asked = bitmap == nullptr && !Stopping() && !(request.remembersFailure && IsFailedPicture(request.url));
+        if (asked) {
+            GetOutcome outcome = GetOutcome::NotSent;
             bitmap = FetchIntoCache(
-                path, [&](const std::wstring& file) { return Download(request, file); },
+                path,
+                [&](const std::wstring& file) {
+                    outcome = Download(request, file);
+                    return outcome == GetOutcome::Succeeded;
+                },
                 [&](const std::wstring& file) { return Decode(request, file); }, request.width, request.height);
+            // A body that came and did not decode failed as much as no body.
+            if (bitmap == nullptr && request.remembersFailure && outcome != GetOutcome::NotSent && !Stopping()) {
+                RememberFailedPicture(request.url);
+            }
         }
         if (Stopping()) {
             if (bitmap != nullptr) DeleteObject(bitmap);

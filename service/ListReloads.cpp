@@ -7,10 +7,12 @@
 #include "core/SqliteException.h"
 #include "core/Trace.h"
 #include "service/DocumentQueue.h"
+#include "service/PictureCache.h"
+#include "service/ServiceWindow.h"
 #include "service/WebImageMgr.h"
-#include "service/WorkerThreads.h"
 #include "store/DbManager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <type_traits>
@@ -78,16 +80,48 @@ void ReloadDocs(SharedRecordList<ListItem>& list, const wchar_t* what, Read&& re
     if (!due.empty()) QueueDocuments(due);
 }
 
-// Each record's full-size picture, until shut-down stops the workers (the
-// request of the picture under way is broken off with them).
+// Each record's full-size picture as the picture cache holds it; the
+// addresses of those it lacks (without repeats).
 template <typename Record>
-void LoadPictures(std::vector<Record>& records) {
+std::vector<std::wstring> LoadPictures(std::vector<Record>& records) {
+    std::vector<std::wstring> missing;
     for (Record& record : records) {
-        if (WorkersStopping()) return;
-        if (!record.imageUrl.empty() && record.image == nullptr) {
-            record.image = CWebImageMgr::Instance().GetImageEx(record.imageUrl, 0, 0, 0, false, false);
+        if (record.imageUrl.empty() || record.image != nullptr) continue;
+        record.image = CWebImageMgr::Instance().StoredImage(record.imageUrl, 0, 0, 0, false);
+        if (record.image == nullptr && std::find(missing.begin(), missing.end(), record.imageUrl) == missing.end()) {
+            missing.push_back(record.imageUrl);
         }
     }
+    return missing;
+}
+
+// The image thread fetches the missing pictures and hands them to the main
+// window, which gives them to the lists (AdoptCataloguePicture). Asked once
+// the list holds the records, so that no picture arrives before them.
+void AskForPictures(const std::vector<std::wstring>& missing) {
+    const HWND mainWindow = RequestNotifyWindow();
+    if (mainWindow == nullptr) return;
+    for (const std::wstring& url : missing) CWebImageMgr::AddCover(url, mainWindow);
+}
+
+// The picture goes to each record of the list that lacks it: the first takes
+// the bitmap, the others one of their own from the cache, where the image
+// thread has put it. True when one took the bitmap itself.
+template <typename Record>
+bool AdoptPicture(SharedRecordList<Record>& list, uint32_t key, HBITMAP bitmap, bool taken) {
+    return list.Edit([&](std::vector<Record>& records) {
+        bool tookIt = false;
+        for (Record& record : records) {
+            if (record.image != nullptr || record.imageUrl.empty() || PictureKey(record.imageUrl) != key) continue;
+            if (taken) {
+                record.image = CWebImageMgr::Instance().StoredImage(record.imageUrl, 0, 0, 0, false);
+            } else {
+                record.image = bitmap;
+                taken = tookIt = true;
+            }
+        }
+        return tookIt;
+    });
 }
 
 template <typename Record>
@@ -110,8 +144,9 @@ void ReloadNewsList() {
 void ReloadRubricList() {
     ReadRecordsResult<RubricRecord> rubrics = ReadRecords<RubricRecord>(
         L"ReadRubricList", [](std::vector<RubricRecord>& records) { return GetDbManager()->ReadRubricList(records); });
-    LoadRubricImages(rubrics.records);
+    const std::vector<std::wstring> missing = LoadRubricImages(rubrics.records);
     TakeRecords(g_RubricList, std::move(rubrics));
+    AskForPictures(missing);
 }
 
 void ReloadThemeList() {
@@ -122,8 +157,9 @@ void ReloadThemeList() {
 void ReloadIssueList() {
     ReadRecordsResult<IssueRecord> issues = ReadRecords<IssueRecord>(
         L"ReadIssueList", [](std::vector<IssueRecord>& records) { return GetDbManager()->ReadIssueList(records); });
-    LoadIssueImages(issues.records);
+    const std::vector<std::wstring> missing = LoadIssueImages(issues.records);
     TakeRecords(g_IssueList, std::move(issues));
+    AskForPictures(missing);
 }
 
 void ReloadEventGalleryList() {
@@ -188,12 +224,18 @@ int32_t ReloadArchiveList(int32_t kind) {
     return kUpdateReady;
 }
 
-void LoadRubricImages(std::vector<RubricRecord>& rubrics) {
-    LoadPictures(rubrics);
+std::vector<std::wstring> LoadRubricImages(std::vector<RubricRecord>& rubrics) {
+    return LoadPictures(rubrics);
 }
 
-void LoadIssueImages(std::vector<IssueRecord>& issues) {
-    LoadPictures(issues);
+std::vector<std::wstring> LoadIssueImages(std::vector<IssueRecord>& issues) {
+    return LoadPictures(issues);
+}
+
+bool AdoptCataloguePicture(uint32_t key, HBITMAP bitmap) {
+    if (bitmap == nullptr) return false;
+    const bool rubric = AdoptPicture(g_RubricList, key, bitmap, false);
+    return AdoptPicture(g_IssueList, key, bitmap, rubric) || rubric;
 }
 
 bool FindRubricImage(int32_t rubricId, const std::function<void(HBITMAP)>& draw) {

@@ -3,13 +3,10 @@
 
 #include "core/DeviceIdentity.h"
 #include "core/Digest.h"
-#include "core/FileSystem.h"
 #include "core/Options.h"
 #include "core/TextUtils.h"
 #include "platform/coredll/coredll.h"
 #include "service/HeaderText.h"
-#include "service/HelpDownload.h"
-#include "service/HttpClient.h"
 #include "service/RegistryHelper.h"
 
 #include <windows.h>
@@ -66,11 +63,6 @@ std::wstring OsBuildText() {
     text.resize(wcsnlen(text.c_str(), text.size()));
     if (!text.empty() && text[0] == L'.') text.erase(0, 1);
     return text;
-}
-
-// The "langv" value of the options' language number.
-std::wstring LanguageCode(int32_t language) {
-    return language != 0 ? L"eng" : L"rus";
 }
 
 std::wstring OsVersionText() {
@@ -135,17 +127,17 @@ std::wstring CApplication::HashLine() const {
 }
 
 void CApplication::FollowLanguageOption() {
-    const Options& options = GetOptions();
-    const int32_t language = options.language;
+    const int32_t language = GetOptions().language;
     {
         CLockHolder hold(serviceLock_);
-        if (device_.langCode == LanguageCode(language)) return;
-        device_.langCode = LanguageCode(language);
-        // Within the same hold: a version check that builds the headers
-        // meanwhile is not overwritten with the checksum before it.
-        BuildRequestHeaders(checksum_);
+        if (device_.langCode != LanguageCode(language)) {
+            device_.langCode = LanguageCode(language);
+            // Within the same hold: a version check that builds the headers
+            // meanwhile is not overwritten with the checksum before it.
+            BuildRequestHeaders(checksum_);
+        }
     }
-    // The version it is recorded under stays that of the help asked for at
-    // start, so the next start's version check brings this language's up to date.
-    if (!FileExists(HelpFilePath(language)) && IsConnected()) StartHelpDownload(options.helpver);
+    // Also when the headers named the language already: a help file that is
+    // missing (a switch made offline, a reader who upgraded) is due.
+    FetchHelpWhenDue();
 }

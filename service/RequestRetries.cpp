@@ -8,12 +8,15 @@
 
 std::atomic<bool> g_LastRequestOk{true};
 
-int RequestWithRetries(const std::wstring& host, const std::wstring& path, std::string& reply, int tries) {
+int RequestWithRetries(const std::wstring& host, const std::wstring& path, std::string& reply, int tries,
+                       const std::wstring& language) {
     const HttpTransfer* transfer = CallingThreadTransfer();
     int result = 0;
     for (int attempt = 0; attempt < tries; ++attempt) {
         // Read at every try: the forced check below renews the headers.
-        result = HttpGet(host, path, std::wstring(), reply, CurrentRequestHeaders());
+        std::wstring headers = CurrentRequestHeaders();
+        if (!language.empty()) headers = WithHeaderValue(headers, L"langv", language);
+        result = HttpGet(host, path, std::wstring(), reply, headers);
         if (transfer != nullptr && transfer->IsCancelled()) {
             reply.clear();
             return 0;

@@ -15,8 +15,8 @@ const DWORD kDefaultTimeoutMs = 600000;
 
 }  // namespace
 
-int GetSingleFile(const std::wstring& host, const std::wstring& path, const std::wstring& file,
-                  DWORD timeoutMs) {
+GetOutcome FetchSingleFile(const std::wstring& host, const std::wstring& path, const std::wstring& file,
+                           DWORD timeoutMs) {
     auto request = std::make_shared<SingleFileRequest>();
     request->host = host;
     request->path = path;
@@ -27,10 +27,15 @@ int GetSingleFile(const std::wstring& host, const std::wstring& path, const std:
     const WorkWait waited = RunAbandonable([request, exitCode] { *exitCode = GetSingleFileProc(request.get()); },
                                            {g_AppEvents[StopThreadsEvent], caller != nullptr ? caller->CancelledEvent() : nullptr},
                                            timeoutMs != 0 ? timeoutMs : kDefaultTimeoutMs);
-    if (waited == WorkWait::Finished) return exitCode->load() != 0 ? 1 : 0;
+    if (waited == WorkWait::Finished) return exitCode->load() != 0 ? GetOutcome::Succeeded : request->outcome.load();
     // The download stops waiting for WinInet and moves nothing into place.
     request->transfer.Cancel();
-    return 0;
+    return waited == WorkWait::TimedOut ? GetOutcome::Failed : GetOutcome::NotSent;
+}
+
+int GetSingleFile(const std::wstring& host, const std::wstring& path, const std::wstring& file,
+                  DWORD timeoutMs) {
+    return FetchSingleFile(host, path, file, timeoutMs) == GetOutcome::Succeeded ? 1 : 0;
 }
 
 DWORD WINAPI GetSingleFileProc(LPVOID parameter) {
@@ -40,7 +45,9 @@ DWORD WINAPI GetSingleFileProc(LPVOID parameter) {
         if (request->host.empty()) return 0;
         const ThreadTransferScope bound(request->transfer);
         std::string reply;
-        const int result = HttpGet(request->host, request->path, request->file, reply, request->headers);
+        GetOutcome outcome = GetOutcome::NotSent;
+        const int result = HttpGet(request->host, request->path, request->file, reply, request->headers, &outcome);
+        request->outcome = outcome;
         Trace(L"[GetSingleFileProc] req: %s res:%d\r", request->path.c_str(), result);
         return static_cast<DWORD>(result);
     } catch (...) {

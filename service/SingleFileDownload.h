@@ -6,10 +6,12 @@
 // ends by itself later and leaves no file. No thread is terminated.
 #pragma once
 
+#include "service/HttpClient.h"
 #include "service/HttpTransfer.h"
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 
 // The parameter block of one download, shared by the caller and the thread.
@@ -19,12 +21,17 @@ struct SingleFileRequest {
     std::wstring file;
     std::wstring headers;  // taken by the caller, so the thread reads no global
     HttpTransfer transfer;
+    std::atomic<GetOutcome> outcome{GetOutcome::NotSent};  // the thread's GET's
 };
 
-// 1 when the download thread ended by itself with success within the time-out
-// (0 means 600000 ms); 0 after the time-out, when StopThreadsEvent is set or
-// the calling thread's transfer is cancelled. Sends the current request
-// headers.
+// How the download ended: Succeeded when the download thread ended by itself
+// with success within the time-out (0 means 600000 ms); Failed when its GET
+// went out and failed, or the time-out passed; NotSent when its GET never
+// reached the host, StopThreadsEvent was set or the calling thread's transfer
+// was cancelled. Sends the current request headers.
+GetOutcome FetchSingleFile(const std::wstring& host, const std::wstring& path, const std::wstring& file,
+                           DWORD timeoutMs);
+// 1 when FetchSingleFile succeeded, else 0.
 int GetSingleFile(const std::wstring& host, const std::wstring& path, const std::wstring& file,
                   DWORD timeoutMs);
 

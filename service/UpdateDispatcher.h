@@ -53,10 +53,10 @@ int32_t ReloadArchiveList(int32_t kind);
 
 // --- Reloads from the database --------------------------------------------
 void ReloadNewsList();
-// With the rubrics' pictures, fetched on the calling thread.
+// With the rubrics' pictures as the cache holds them; the others come later.
 void ReloadRubricList();
 void ReloadThemeList();
-// With the issues' covers, fetched on the calling thread.
+// With the issues' covers as the cache holds them; the others come later.
 void ReloadIssueList();
 void ReloadEventGalleryList();
 void ReloadGalleryPhotos(int32_t galleryId);
@@ -72,11 +72,18 @@ void ReloadIssueDocs(int32_t issueId);
 void ReloadCurrentArticle(int32_t documentId);
 
 // --- Pictures of the catalogue records ------------------------------------
-// Each record with a picture address gets the full-size picture from the
-// picture cache, downloaded on the calling thread when it is not cached
-// yet (0 when it cannot be had). The bitmaps belong to the records' list.
-void LoadRubricImages(std::vector<RubricRecord>& rubrics);
-void LoadIssueImages(std::vector<IssueRecord>& issues);
+// Each record with a picture address gets the full-size picture as the
+// picture cache holds it; nothing is downloaded on the calling thread. The
+// answer: the addresses of the pictures that the cache lacks, which the
+// rubric and issue reloads hand to the image thread once their list holds
+// the records. The bitmaps belong to the records' list.
+std::vector<std::wstring> LoadRubricImages(std::vector<RubricRecord>& rubrics);
+std::vector<std::wstring> LoadIssueImages(std::vector<IssueRecord>& issues);
+// A picture that the image thread fetched for the catalogue lists (its key
+// and bitmap, as WM_IMAGE_READY carries them) goes to the rubric and issue
+// records that lack it. True when a record took the bitmap (the list owns it
+// then); false leaves it with the caller.
+bool AdoptCataloguePicture(uint32_t key, HBITMAP bitmap);
 
 // --- Look-ups over the global lists (first record with the id) -----------
 // Calls draw with the rubric's picture while the rubric list holds it (the

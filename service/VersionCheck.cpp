@@ -25,7 +25,7 @@ const int32_t kVersionAnnounced = 2;  // the user is told
 
 int32_t CApplication::CheckVersion(bool forced) {
     Options& options = GetOptions();
-    int32_t helpVersion = options.helpver;
+    int32_t helpVersion = options.language != 0 ? options.helpverEn : options.helpver;
     int32_t styleVersion = options.cssver;
     if (!IsConnected()) return 0;
     std::string bytes;
@@ -68,7 +68,7 @@ int32_t CApplication::CheckVersion(bool forced) {
         if (command == kNoCommand) {
             BuildRequestHeaders(ElementText(body.ChildByName(L"ProgramCheckSum")));
             if (!forced) {
-                if (helpVersion != options.helpver) StartHelpDownload(helpVersion);
+                OfferHelpVersion(helpVersion);
                 if (styleVersion != options.cssver) DownloadStyles(styleVersion);
             }
         }

@@ -8,6 +8,7 @@
 #include "platform/coredll/coredll.h"
 #include "platform/imaging/imaging.h"
 #include "service/AppEvents.h"
+#include "service/FailedPictures.h"
 #include "service/HeaderText.h"
 #include "service/HttpClient.h"
 #include "service/PictureCache.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <set>
 
 namespace {
 
@@ -43,31 +43,6 @@ HBITMAP DecodeCached(const std::wstring& path, int32_t width, int32_t height, in
                      bool useImagingFactory) {
     if (IsOwnSize(width, height)) return DecodeOwnSize(path, percent);
     return DecodePictureInBox(path, width, height, useImagingFactory);
-}
-
-// The banner picture addresses that gave no picture, until the program
-// ends: each try holds the UI thread for up to the time-out, and the viewer
-// asks again at every layout.
-class FailedAddresses {
-public:
-    bool Holds(const std::wstring& url) {
-        CLockHolder hold(lock_);
-        return urls_.count(url) != 0;
-    }
-    void Add(const std::wstring& url) {
-        CLockHolder hold(lock_);
-        urls_.insert(url);
-    }
-
-private:
-    CLock lock_;
-    std::set<std::wstring> urls_;
-};
-
-// Never destroyed: the program may still ask while it exits.
-FailedAddresses& FailedBannerPictures() {
-    static FailedAddresses* const failed = new FailedAddresses();
-    return *failed;
 }
 
 }  // namespace
@@ -122,7 +97,6 @@ int32_t CWebImageMgr::StopImagesThread() {
 uint32_t CWebImageMgr::AddImage(const std::wstring& url, HWND window, int32_t width, int32_t height,
                                 bool pushFront, bool oneShot, bool useImagingFactory, bool showProgress,
                                 int32_t galleryId) {
-    if (g_ImagesThreadHandle.load() == nullptr) return 0;
     ImageRequest request;
     request.url = url;
     request.key = PictureKey(url);
@@ -133,13 +107,27 @@ uint32_t CWebImageMgr::AddImage(const std::wstring& url, HWND window, int32_t wi
     request.useImagingFactory = useImagingFactory ? 1 : 0;
     request.showProgress = showProgress ? 1 : 0;
     request.galleryId = galleryId;
+    return Queue(request, pushFront);
+}
 
+uint32_t CWebImageMgr::AddCover(const std::wstring& url, HWND window) {
+    ImageRequest request;
+    request.url = url;
+    request.key = PictureKey(url);
+    request.window = window;
+    request.oneShot = 1;
+    request.remembersFailure = 1;
+    return Queue(request, false);
+}
+
+uint32_t CWebImageMgr::Queue(const ImageRequest& request, bool pushFront) {
+    if (g_ImagesThreadHandle.load() == nullptr) return 0;
     CLockHolder hold(g_ImageRequestsLock);
     // One entry per picture, window and size: a list thumbnail and the
     // full-size picture of the same address are both answered.
     const bool queued = std::any_of(g_ImageRequests.begin(), g_ImageRequests.end(), [&](const ImageRequest& other) {
-        return other.key == request.key && other.window == window && other.width == width &&
-               other.height == height;
+        return other.key == request.key && other.window == request.window && other.width == request.width &&
+               other.height == request.height;
     });
     if (!queued) {
         if (pushFront) {
@@ -147,7 +135,7 @@ uint32_t CWebImageMgr::AddImage(const std::wstring& url, HWND window, int32_t wi
         } else {
             g_ImageRequests.push_back(request);
         }
-        Trace(L"[IMG]AddImage CRC:%x %s\r", request.key, url.c_str());
+        Trace(L"[IMG]AddImage CRC:%x %s\r", request.key, request.url.c_str());
     }
     // Set under the lock, so that the thread's test for an empty queue and
     // its reset of the event cannot fall between the two.
@@ -155,15 +143,19 @@ uint32_t CWebImageMgr::AddImage(const std::wstring& url, HWND window, int32_t wi
     return request.key;
 }
 
+HBITMAP CWebImageMgr::StoredImage(const std::wstring& url, int32_t width, int32_t height, int32_t percent,
+                                  bool useImagingFactory) {
+    const std::wstring path = PictureCachePath(PictureKey(url));
+    if (!FileExists(path)) return nullptr;
+    return DecodeCached(path, width, height, percent, useImagingFactory);
+}
+
 HBITMAP CWebImageMgr::GetImageEx(const std::wstring& url, int32_t width, int32_t height, int32_t percent,
                                  bool useImagingFactory, bool withTimeout) {
     Trace(L"[CWebImageMgr::GetImageEx] url:%s\r", url.c_str());
+    // Otherwise the file is fetched again, and replaced once it arrived.
+    if (HBITMAP bitmap = StoredImage(url, width, height, percent, useImagingFactory)) return bitmap;
     const std::wstring path = PictureCachePath(PictureKey(url));
-    if (FileExists(path)) {
-        HBITMAP bitmap = DecodeCached(path, width, height, percent, useImagingFactory);
-        // Otherwise the file is fetched again, and replaced once it arrived.
-        if (bitmap != nullptr) return bitmap;
-    }
     std::wstring host;
     std::wstring target;
     if (!SplitPictureUrl(url, host, target)) return nullptr;
@@ -180,13 +172,15 @@ HBITMAP CWebImageMgr::GetImage(const std::wstring& url, const std::wstring& fold
     const std::wstring path = BannerPicturePath(url, folder);
     bool downloaded = false;
     if (!FileExists(path)) {
-        if (FailedBannerPictures().Holds(url)) return nullptr;
+        if (IsFailedPicture(url)) return nullptr;
         std::wstring host;
         std::wstring target;
+        if (!SplitPictureUrl(url, host, target)) return nullptr;
         // The caller is the UI thread, asked by a viewer: a host that the
         // banner names must not hold it for longer than the time-out.
-        if (!SplitPictureUrl(url, host, target) || GetSingleFile(host, target, path, kTimedDownloadMs) != 1) {
-            FailedBannerPictures().Add(url);
+        const GetOutcome outcome = FetchSingleFile(host, target, path, kTimedDownloadMs);
+        if (outcome != GetOutcome::Succeeded) {
+            if (outcome == GetOutcome::Failed) RememberFailedPicture(url);
             return nullptr;
         }
         downloaded = true;
@@ -196,7 +190,7 @@ HBITMAP CWebImageMgr::GetImage(const std::wstring& url, const std::wstring& fold
     // belong to the advertising.
     if (bitmap == nullptr && downloaded) {
         DeleteFileW(path.c_str());
-        FailedBannerPictures().Add(url);
+        RememberFailedPicture(url);
     }
     return bitmap;
 }

@@ -11,11 +11,13 @@
 //   an answer of 0 makes the image thread delete it;
 // - synchronously: GetImageEx (picture cache) and GetImage (banner picture
 //   folder) return a bitmap on the caller's thread, downloading first when
-//   the file is missing.
+//   the file is missing; StoredImage only reads the cache.
 //
 // The manager also owns the platform's imaging factory (g_ImagingFactory).
 // Its state is global: the queue g_ImageRequests under g_ImageRequestsLock.
 #pragma once
+
+#include "core/ImageRequest.h"
 
 #include <windows.h>
 
@@ -56,6 +58,16 @@ public:
                              bool pushFront, bool oneShot, bool useImagingFactory, bool showProgress,
                              int32_t galleryId = 0);
 
+    // Queues a catalogue cover for the window at its own size: a failure is
+    // answered (bitmap 0), and an address whose request went out and failed
+    // is not asked again until the connection changes (FailedPictures.h).
+    // The key, or 0 when the image thread does not exist.
+    static uint32_t AddCover(const std::wstring& url, HWND window);
+
+    // The picture as the cache holds it, never downloaded: as for GetImageEx;
+    // 0 when the cache has no file that decodes.
+    HBITMAP StoredImage(const std::wstring& url, int32_t width, int32_t height, int32_t percent,
+                        bool useImagingFactory);
     // The picture from the cache, downloaded first when the cache has no
     // file that decodes: at its own size for 0 x 0 (then, with a percent
     // other than 0, scaled to that share of its size), else as for
@@ -66,8 +78,8 @@ public:
     // The picture at its own size from program folder + folder + the MD5 name
     // of the address, downloaded first when missing (given up after 30 s,
     // or when the program stops); a bitmap that the caller owns, or 0. An
-    // address that gave no picture is not asked again until the program
-    // ends.
+    // address whose request went out and gave no picture is not asked again
+    // until the connection changes (FailedPictures.h).
     HBITMAP GetImage(const std::wstring& url, const std::wstring& folder);
 
     // The image thread's procedure (no parameter; exit code 0).
@@ -79,4 +91,5 @@ public:
 
 private:
     CWebImageMgr() = default;
+    static uint32_t Queue(const ImageRequest& request, bool pushFront);
 };

@@ -8,6 +8,7 @@
 #include "core/SqliteException.h"
 #include "store/DamagedDatabase.h"
 #include "store/DbMessageBox.h"
+#include "store/DurableCommits.h"
 
 namespace {
 
@@ -38,12 +39,7 @@ void OpenWithTables(CLock& lock, SqliteDb& db, const std::wstring& path, const w
         if (failure == nullptr) {
             damage = SetDamagedAside(db, path);
             try {
-                // Shows and events are written at every list and article the
-                // reader opens: with a write-ahead log and normal syncing a
-                // commit does not wait for the storage, and a power loss
-                // costs at most the last commits, never the file.
-                db.Query("PRAGMA journal_mode = WAL;");
-                db.Query("PRAGMA synchronous = 1;");
+                ChooseSyncLevel(db);
                 createTables();
             } catch (const CppSQLite3Exception& error) {
                 TraceSqliteException(error);
@@ -73,3 +69,18 @@ void DbManager::OpenStatDatabase(const std::wstring& path) {
 void DbManager::ResetSessionShows() { advDb.Execute(FormatSql("UPDATE  ShortBanners SET  nShowForSession = %i;", 0)); }
 
 LockedTransaction DbManager::BeginAdvTransaction() { return LockedTransaction(advDbLock, advDb); }
+
+int32_t DbManager::AdvSyncLevel() {
+    CLockHolder hold(advDbLock);
+    return SyncLevel(advDb);
+}
+
+int32_t DbManager::StatSyncLevel() {
+    CLockHolder hold(g_StatDbLock);
+    return SyncLevel(statDb);
+}
+
+bool DbManager::SyncAdvCommits() {
+    CLockHolder hold(advDbLock);
+    return SyncCommits(advDb);
+}

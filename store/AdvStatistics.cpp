@@ -7,7 +7,9 @@
 #include "core/Globals.h"
 #include "core/SqlFormat.h"
 #include "core/TextUtils.h"
+#include "core/Trace.h"
 #include "store/ColumnText.h"
+#include "store/DurableCommits.h"
 
 namespace {
 
@@ -105,4 +107,7 @@ void DbManager::ClearAdvStatistics(const std::vector<AdvEvent>& sent, int64_t cl
         }
     }
     transaction.Commit();
+    // The upload counts as done only once the clearing outlives a power loss:
+    // taken back, the same events would be sent again.
+    if (!SyncCommits(statDb)) Trace(L"[ClearAdvStatistics] the clearing could not be synced\r");
 }

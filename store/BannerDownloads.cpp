@@ -215,8 +215,9 @@ void DbManager::CleanSchemeImages(const std::wstring& statFolder) {
                       "nSchemeType_2 = -1;");
         transaction.Commit();
     }
-    // The files go once their rows are gone for good; one that cannot be
-    // deleted stays behind unnamed.
+    // The files go once their rows are gone for good, also after a power
+    // loss; one that cannot be deleted stays behind unnamed.
+    if (!unused.empty() && !SyncAdvCommits()) return;
     for (const std::wstring& name : unused) {
         if (IsCacheFileName(name)) DeleteFileW((statFolder + L"\\" + name).c_str());
     }

@@ -240,6 +240,13 @@ public:
     void OpenAdvDatabase(const std::wstring& path);
     // A transaction on the advertising database under its lock.
     LockedTransaction BeginAdvTransaction();
+    // The sync level of the advertising (statistics) connection, chosen from
+    // its journal mode (DurableCommits.h).
+    int32_t AdvSyncLevel();
+    int32_t StatSyncLevel();
+    // Makes the advertising database's commits so far outlive a power loss
+    // before the caller acts on them (DurableCommits.h); true when they do.
+    bool SyncAdvCommits();
     // 1 when the kind's last import succeeded. Never throws: a failure is
     // traced, shown as "ADV error!" and answered 0.
     int32_t IsSchemeLoaded(int32_t kind);
@@ -298,7 +305,8 @@ public:
     // they were read stays for the next upload. A pair left with such a
     // remainder starts anew at clearTime, with the event hash of its banner
     // and clearTime: the service has counted the old begin time already. One
-    // transaction; the database's exception passes to the caller.
+    // transaction, made to outlive a power loss before the method returns;
+    // the database's exception passes to the caller.
     void ClearAdvStatistics(const std::vector<AdvEvent>& sent, int64_t clearTime);
 
     // 1 once the advertising database is open with its tables.

@@ -128,6 +128,9 @@ public:
     int32_t ShowPrevious();
     // 1 when the picture was taken (and is then this page's to delete).
     int32_t OnImageReady(uint32_t key, HBITMAP bitmap);
+    // A rubric picture or issue cover that the catalogue lists took
+    // (AdoptCataloguePicture) is shown where this page shows it.
+    void ShowCataloguePicture(uint32_t key);
     // kind 0: no banner row.
     void UpdateListBanner(int32_t kind);
     void FillSavedKinds();

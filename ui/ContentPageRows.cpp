@@ -99,6 +99,8 @@ void CContentPage::FillCatalogue() {
                 // global list, which a worker may replace while it is shown.
                 row.thumbnail = CopyBitmap(record.image);
                 row.ownsThumbnail = row.thumbnail != nullptr;
+                // A cover still on its way comes by its key (ShowCataloguePicture).
+                if (row.thumbnail == nullptr && !record.imageUrl.empty()) row.pictureKey = PictureKey(record.imageUrl);
                 return row;
             });
             break;
@@ -360,6 +362,21 @@ int32_t CContentPage::ShowPrevious() {
         return OpenRowArticle(j);
     }
     return -1;
+}
+
+void CContentPage::ShowCataloguePicture(uint32_t key) {
+    if (contentList_ && section == SEC_ISSUES) {
+        HBITMAP copy = g_IssueList.Read([key](const std::vector<IssueRecord>& records) -> HBITMAP {
+            for (const IssueRecord& record : records) {
+                if (record.image != nullptr && PictureKey(record.imageUrl) == key) return CopyBitmap(record.image);
+            }
+            return nullptr;
+        });
+        if (copy != nullptr && contentList_->SetRowThumbnail(key, copy) == 0) DeleteObject(copy);
+    }
+    // Article rows draw their rubric's picture from the rubric list at each
+    // paint.
+    if (documentList_ && documentList_->GetHwnd() != nullptr) documentList_->Invalidate(documentList_->GetHwnd());
 }
 
 int32_t CContentPage::OnImageReady(uint32_t key, HBITMAP bitmap) {

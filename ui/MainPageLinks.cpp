@@ -147,14 +147,15 @@ int32_t CMainPage::OnInlineImage(HWND viewer, const std::wstring& name, uint32_t
                 width /= 2;
                 height /= 2;
             }
-            const uint32_t key = PictureKey(url);
-            if (!FileExists(PictureCachePath(key))) {
-                currentPage_->AwaitPicture(cookie, key, number);
+            // Only the cache is read here; what it lacks (or holds broken)
+            // comes from the image thread.
+            bitmap = CWebImageMgr::Instance().StoredImage(url, width, height, 0, true);
+            if (bitmap == nullptr) {
+                currentPage_->AwaitPicture(cookie, PictureKey(url), number);
                 CWebImageMgr::AddImage(url, mainWindow, width, height, true, true, true, false);
                 return 1;
             }
-            bitmap = CWebImageMgr::Instance().GetImageEx(url, width, height, 0, true, true);
-            if (bitmap != nullptr && number != 0) DrawPictureNumber(bitmap, number);
+            if (number != 0) DrawPictureNumber(bitmap, number);
         }
     } else if (StartsWith(name, L"adv:")) {
         // The banner's place: PutBannerIntoPage answers this cookie later.

@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "core/Options.h"
 #include "core/Trace.h"
+#include "service/UpdateDispatcher.h"
 #include "store/DbManager.h"
 #include "store/StoreGuard.h"
 #include "ui/MainPage.h"
@@ -67,9 +68,14 @@ int32_t CMainPage::OnUserMessage(HWND, UINT message, WPARAM wParam, LPARAM lPara
                 bigBanner_.SetFocus();
             }
             return 1;
-        case WM_IMAGE_READY:
-            if (currentPage_ == nullptr) return 0;
-            return currentPage_->OnImageReady(static_cast<uint32_t>(wParam), reinterpret_cast<HBITMAP>(lParam));
+        case WM_IMAGE_READY: {
+            const auto key = static_cast<uint32_t>(wParam);
+            const auto bitmap = reinterpret_cast<HBITMAP>(lParam);
+            if (currentPage_ != nullptr && currentPage_->OnImageReady(key, bitmap) != 0) return 1;
+            if (!AdoptCataloguePicture(key, bitmap)) return 0;
+            for (CContentPage& page : sections_) page.ShowCataloguePicture(key);
+            return 1;
+        }
         case WM_SHOW_LIST_BANNER: OnShowListBanner(); return 1;
         case WM_BANNERS_READY:
         case WM_BANNERS_RELOAD:

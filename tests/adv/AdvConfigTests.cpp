@@ -113,6 +113,8 @@ TEST_F(AdvConfig, HashesOfAnyLengthAndMarkupReadBackEqual) {
     manager.ParseAdvUrls(BytesToWide(
         AdvUrlsReply(L"<PixselSourceHashURL>" + Url("/pixel-hash") + L"</PixselSourceHashURL>"), CP_UTF8));
     EXPECT_EQ(manager.IsSchemeChanged(SchemePixel), 1);
+    // Written once the scheme's commits are done; here at once.
+    EXPECT_EQ(manager.WriteHashes(), 1);
 
     CAdvMgr reader;
     ASSERT_EQ(reader.ReadHashes(), 1);

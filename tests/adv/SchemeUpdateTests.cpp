@@ -135,4 +135,38 @@ TEST_F(SchemeUpdate, AnImportThatFailsMarksTheKindNotLoaded) {
     EXPECT_EQ(GetDbManager()->IsSchemeLoaded(SchemeInList), 0);
 }
 
+// "hash.xml" names a scheme only once its rows are committed, and synced: a
+// hash written first would outlive an import that a reset took back, and the
+// old scheme's banners would stay until the service's hash changed again.
+TEST_F(SchemeUpdate, TheHashIsWrittenOnlyAfterTheSchemesRowsAreCommittedDurably) {
+    const std::wstring body = L"<AdvForListSourceURL>" + Url("/ordered.plist") + L"</AdvForListSourceURL>" +
+                              L"<AdvForListSourceHashURL>" + Url("/list.hash") + L"</AdvForListSourceHashURL>";
+    ASSERT_EQ(manager.ParseAdvUrls(BytesToWide(AdvUrlsReply(body), CP_UTF8)), 1);
+    manager.advUrlsLoaded = 1;
+    WriteStatFile(L"hash.xml", "<hash><hash_list>old</hash_list></hash>");
+    ASSERT_EQ(manager.ReadHashes(), 1);
+    OpenAdvDatabase();
+    service.Script("/list.hash", ScriptedReply::Ok("<hash>new</hash>"));
+    std::string hashFileAtScheme;
+    service.SetHandler([&](const RecordedRequest&) {
+        ReadWholeFile(StatFile(L"hash.xml"), hashFileAtScheme);
+        return ScriptedReply::Ok(SchemePlist({BannerDict(2)}));
+    });
+
+    EXPECT_EQ(manager.UpdateScheme(SchemeInList), 1);
+    EXPECT_EQ(hashFileAtScheme, "<hash><hash_list>old</hash_list></hash>");
+    std::string hashFile;
+    ASSERT_TRUE(ReadWholeFile(StatFile(L"hash.xml"), hashFile));
+    EXPECT_EQ(hashFile, "<hash><hash_list>new</hash_list></hash>");
+    // Synced: the file itself, without its log (what a power loss leaves of
+    // commits at the log's sync level, read back), holds the scheme.
+    EXPECT_EQ(GetDbManager()->AdvSyncLevel(), 1);
+    const std::wstring alone = StatFile(L"alone.db");
+    ASSERT_TRUE(CopyFileW(StatFile(L"advdatabase.db").c_str(), alone.c_str(), FALSE));
+    SqliteDb look;
+    look.Open(alone);
+    EXPECT_EQ(Column(look, "SELECT BannerID FROM Banners WHERE nSchemeType = 1"), std::vector<std::string>{"2"});
+    EXPECT_EQ(Column(look, "SELECT isLoaded FROM SchemeLoaded WHERE nSchemeType = 1"), std::vector<std::string>{"1"});
+}
+
 }  // namespace

@@ -205,4 +205,46 @@ TEST_F(StatisticsUploadTest, ADatabaseFailureEndsOnlyThePass) {
     EXPECT_EQ(PendingCount(), 0u);
 }
 
+// The events sent are taken off in a commit that is synced before the upload
+// counts as done: one that a reset took back would be sent again.
+TEST_F(StatisticsUploadTest, TheSentEventsAreClearedDurablyBeforeTheUploadCountsAsDone) {
+    advMgr.RecordEvent(12, EventShow, 3);
+    size_t pendingAtPost = 0;
+    service.Script("/stat", std::vector<ScriptedReply>{});
+    service.SetHandler([&](const RecordedRequest&) {
+        SqliteDb look;
+        look.Open(StatFile(L"statdatabase.db"));
+        pendingAtPost = look.QueryTable("SELECT * FROM Events;").RowCount();
+        return ScriptedReply::Ok("OK");
+    });
+    EXPECT_EQ(advMgr.UploadStatistics(), 1);
+    EXPECT_EQ(pendingAtPost, 1u) << "cleared before it was sent";
+    // Synced: the file itself, without its log (what a power loss leaves of
+    // commits at the log's sync level, read back), holds no event.
+    EXPECT_EQ(GetDbManager()->StatSyncLevel(), 1);
+    const std::wstring alone = StatFile(L"alone.db");
+    ASSERT_TRUE(CopyFileW(StatFile(L"statdatabase.db").c_str(), alone.c_str(), FALSE));
+    SqliteDb look;
+    look.Open(alone);
+    EXPECT_EQ(look.QueryTable("SELECT * FROM Events;").RowCount(), 0);
+    EXPECT_EQ(look.QueryTable("SELECT * FROM Stats;").RowCount(), 0);
+}
+
+// The language sent is the reader's of the moment, not the one of the
+// thread's start.
+TEST_F(StatisticsUploadTest, TheUploadNamesTheLanguageOfTheMoment) {
+    GetOptions().language = 0;
+    GetApplication()->GetDeviceInfo();
+    advMgr.CopyDeviceInfo();
+    GetOptions().language = 1;
+    GetApplication()->GetDeviceInfo();
+    advMgr.RecordEvent(12, EventShow, 3);
+    EXPECT_EQ(advMgr.UploadStatistics(), 1);
+    const std::vector<RecordedRequest> posts = service.RequestsTo("/stat");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_NE(posts[0].body.find("<key>DeviceLanguge</key>\n\t\t<string>eng</string>"), std::string::npos) << posts[0].body;
+    GetOptions().language = 0;
+    GetApplication()->GetDeviceInfo();
+}
+
 }  // namespace

@@ -223,6 +223,26 @@ TEST_F(DataFolderRemoval, CleaningALinkedFolderAnswersWhetherTheLinkWent) {
     EXPECT_TRUE(tree_.Exists(L"elsewhere\\database.db"));
 }
 
+// The cleaning tells whether every folder went as it should: a file held
+// open, or a linked folder whose link stayed, is left behind and said so.
+TEST_F(DataFolderRemoval, CleaningTheDataFoldersTellsWhetherAFolderWasLeftBehind) {
+    tree_.Create(InstallationTree::kDataFiles);
+    const std::vector<std::wstring> listed = ListedFiles(tree_.Path(InInstall(L"data")));
+    ASSERT_FALSE(listed.empty());
+    const HANDLE held = CreateFileW(tree_.Path(InInstall(L"data\\" + listed[0])).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(CleanDataFolders(tree_.Path(kInstall).c_str()));
+    CloseHandle(held);
+    EXPECT_TRUE(CleanDataFolders(tree_.Path(kInstall).c_str()));
+    EXPECT_TRUE(Existing(tree_, AllInInstall({L"user", L"data", L"stat"})).empty());
+
+    tree_.Create({L"elsewhere\\database.db", InInstall(L"user\\options.xml")});
+    if (!MakeFolderLink(tree_.Path(InInstall(L"data")), tree_.Path(L"elsewhere"))) return;
+    EXPECT_EQ(CleanDataFolders(tree_.Path(kInstall).c_str()), !tree_.Exists(InInstall(L"data")));
+    EXPECT_TRUE(tree_.Exists(L"elsewhere\\database.db"));
+}
+
 // Only a junction or a symbolic link, told by its reparse tag, is a link;
 // other reparse folders (deduplicated, cloud, compressed) hold their own
 // files and are cleaned.

@@ -59,6 +59,7 @@ void ApplicationServiceTest::SetUp() {
     savedProgver_ = options.Progver();
     savedSalt_ = options.HashSalt();
     savedHelpver_ = options.helpver;
+    savedHelpverEn_ = options.helpverEn;
     savedCssver_ = options.cssver;
     savedLanguage_ = options.language;
     options.SetProgramFolder(ProgramFolder());
@@ -66,6 +67,7 @@ void ApplicationServiceTest::SetUp() {
     options.SetProgver(L"1.0");
     options.SetHashSalt(L"Ab12Cd34Ef56");
     options.helpver = 0;
+    options.helpverEn = 0;
     options.cssver = 0;
     options.language = 0;
 
@@ -98,6 +100,7 @@ void ApplicationServiceTest::TearDown() {
     options.SetProgver(savedProgver_);
     options.SetHashSalt(savedSalt_);
     options.helpver = savedHelpver_;
+    options.helpverEn = savedHelpverEn_;
     options.cssver = savedCssver_;
     options.language = savedLanguage_;
     ServiceTest::TearDown();

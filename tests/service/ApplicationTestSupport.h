@@ -59,6 +59,7 @@ private:
     std::wstring savedProgver_;
     std::wstring savedSalt_;
     int32_t savedHelpver_ = 0;
+    int32_t savedHelpverEn_ = 0;
     int32_t savedCssver_ = 0;
     int32_t savedLanguage_ = 0;
 };

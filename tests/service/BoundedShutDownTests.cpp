@@ -41,20 +41,24 @@ protected:
     }
 };
 
-TEST_F(BoundedShutDown, StopWorkersBreaksOffAWorkerLoadingTheRubricPictures) {
+// A worker that stored the rubrics leaves their pictures to the image thread
+// and ends without waiting for them; the image thread's stop breaks off the
+// picture under way within the bound.
+TEST_F(BoundedShutDown, TheRubricPicturesWaitOnTheImageThreadWhoseStopBreaksThemOff) {
     LoopbackHttpServer pictures;
     pictures.SetHandler(NeverAnswered);
     std::vector<int32_t> rubrics;
     for (int32_t id = 1; id <= 20; ++id) rubrics.push_back(id);
     Reply("GetRubrics", RubricListReply(rubrics, "http://" + Narrow(pictures.Address()) + "/rubric.png"));
+    ASSERT_TRUE(CWebImageMgr::StartImagesThread());
 
     ASSERT_TRUE(StartWorker(RubricListUpdateThread, nullptr, kBelowNormal));
     ASSERT_TRUE(PumpMessagesUntil([&] { return !pictures.Requests().empty(); }, 10000));
+    EXPECT_TRUE(WaitForWorkersToEnd());
     const DWORD start = GetTickCount();
-    StopWorkers();
+    CWebImageMgr::StopImagesThread();
     EXPECT_LT(GetTickCount() - start, kShutDownBoundMs);
-    EXPECT_EQ(RunningWorkerCount(), 0u);
-    EXPECT_EQ(pictures.Requests().size(), 1u) << "the loader stops between pictures";
+    EXPECT_EQ(pictures.Requests().size(), 1u) << "one address, asked once";
 }
 
 TEST_F(BoundedShutDown, EveryKindOfWorkerBusyOnASilentServiceStopsWithinTheBound) {
@@ -72,7 +76,7 @@ TEST_F(BoundedShutDown, EveryKindOfWorkerBusyOnASilentServiceStopsWithinTheBound
         {SearchThread, new std::wstring(L"?text=x")},
         {OpenDocumentThread, Id(7)},
         {UpdateAllThread, indicator.Window()},
-        {DownloadHelp, Id(9)},
+        {DownloadHelp, new HelpAsked{0, 9}},
     };
     for (const auto& worker : workers) ASSERT_TRUE(StartWorker(worker.first, worker.second, kBelowNormal));
     ASSERT_TRUE(StartDocMgr());

@@ -19,6 +19,8 @@ protected:
 TEST_F(ErrorReportTest, ReportTextArrivesIntactAsAFormField) {
     const std::wstring text = L"a&b+c%d'e = f\u0436?x=1";
     SendErrorReport(text);
+    // Posted by a worker: the caller does not wait.
+    EXPECT_TRUE(WaitForWorkersToEnd());
     const auto requests = service.RequestsTo(kSendErrors);
     ASSERT_EQ(requests.size(), 1u);
     const RecordedRequest& post = requests[0];
@@ -38,6 +40,7 @@ TEST_F(ErrorReportTest, NothingIsSentForAnEmptyTextOrOffline) {
         DeviceSettingsFile offline(L"connection = offline");
         SendErrorReport(L"lost");
     }
+    EXPECT_TRUE(WaitForWorkersToEnd());
     EXPECT_TRUE(service.Requests().empty());
 }
 

@@ -81,6 +81,7 @@ TEST_F(CheckServerErrorsTest, ErrorsAreReportedToTheService) {
     for (const auto& c : cases) {
         service.ClearRequests();
         EXPECT_EQ(CheckServerErrors(c.reply, request), c.result) << c.reply;
+        EXPECT_TRUE(WaitForWorkersToEnd());
         const auto reports = service.RequestsTo(kSendErrors);
         if (c.report.empty()) {
             EXPECT_TRUE(reports.empty()) << c.reply;

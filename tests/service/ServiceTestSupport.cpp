@@ -79,6 +79,8 @@ void ServiceTest::SetUp() {
 }
 
 void ServiceTest::TearDown() {
+    // Error reports are posted by workers of their own.
+    EXPECT_TRUE(WaitForWorkersToEnd());
     SetRequestNotifyWindow(nullptr);
     if (notifyWindow_ != nullptr) DestroyWindow(notifyWindow_);
     SetServiceMessageBoxFunction(nullptr);

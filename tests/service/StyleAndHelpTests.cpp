@@ -96,7 +96,7 @@ TEST_F(StyleAndHelpTest, HelpIsWrittenWholeAndOnlyThenRecorded) {
     };
     for (const auto& c : cases) {
         service.Script(kHelpPath, c.reply);
-        application.StartHelpDownload(5);
+        application.OfferHelpVersion(5);
         EXPECT_TRUE(WaitForWorkersToEnd());
         EXPECT_EQ(UserFileExists(L"help.html"), c.file != nullptr) << c.what;
         EXPECT_EQ(GetOptions().helpver, c.file != nullptr ? 5 : 0) << c.what;
@@ -108,7 +108,7 @@ TEST_F(StyleAndHelpTest, HelpIsWrittenWholeAndOnlyThenRecorded) {
 
     GetOptions().helpver = 0;
     RemoveUserFolder();
-    application.StartHelpDownload(6);
+    application.OfferHelpVersion(6);
     EXPECT_TRUE(WaitForWorkersToEnd());
     EXPECT_EQ(GetOptions().helpver, 0);
 }
@@ -143,6 +143,104 @@ TEST_F(StyleAndHelpTest, ASwitchedLanguageIsNamedToTheServiceAndItsHelpFetchedOn
     EXPECT_EQ(service.RequestsTo(kHelpPath).size(), 1u);
     EXPECT_EQ(application.Device().langCode, L"rus");
     EXPECT_NE(CurrentRequestHeaders().find(L"langv:rus"), std::wstring::npos);
+}
+
+// The help of the language shown is fetched whenever it is due, in that
+// language: an English reader without the English help (one who switched
+// offline, or upgraded) gets it at the next start's version check and at the
+// settings' OK, each time once.
+TEST_F(StyleAndHelpTest, AMissingEnglishHelpIsFetchedAtTheNextStartAndAtTheSettingsOk) {
+    const std::string english = CleanReply("<HelpHTML>&lt;p&gt;Help&lt;/p&gt;</HelpHTML>");
+    service.Script(kHelpPath, ScriptedReply::Ok(english));
+    service.Script(kVersionPath, ScriptedReply::Ok(VersionReply(3, 0, 0, "1.0", "abc")));
+    GetOptions().helpver = 3;
+    ASSERT_TRUE(WriteWholeFile(UserFile(L"help.html"), std::string("<p>Справка</p>")));
+
+    // The switch, made offline.
+    SetDevice(L"connection = offline");
+    GetOptions().language = 1;
+    application.FollowLanguageOption();
+    EXPECT_TRUE(WaitForWorkersToEnd());
+    EXPECT_TRUE(service.RequestsTo(kHelpPath).empty());
+
+    // The next start: the version is unchanged, the file missing.
+    SetDevice(L"");
+    EXPECT_EQ(application.CheckVersion(false), 0);
+    EXPECT_TRUE(WaitForWorkersToEnd());
+    std::vector<RecordedRequest> asked = service.RequestsTo(kHelpPath);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Header("langv"), "eng");
+    EXPECT_EQ(ReadUserFile(L"help_en.html"), "<p>Help</p>");
+    EXPECT_EQ(ReadUserFile(L"help.html"), "<p>Справка</p>");
+    EXPECT_EQ(GetOptions().helpverEn, 3);
+    EXPECT_NE(ReadUserFile(L"options.xml").find("<helpver>3</helpver><helpver_en>3</helpver_en>"), std::string::npos);
+    // Stored now: neither the settings' OK nor the next start asks again.
+    application.FollowLanguageOption();
+    EXPECT_EQ(application.CheckVersion(false), 0);
+    EXPECT_TRUE(WaitForWorkersToEnd());
+    EXPECT_EQ(service.RequestsTo(kHelpPath).size(), 1u);
+
+    // A reader already in English (the headers name it) whose file went.
+    ASSERT_TRUE(DeleteFileW(UserFile(L"help_en.html").c_str()));
+    application.FollowLanguageOption();
+    EXPECT_TRUE(WaitForWorkersToEnd());
+    asked = service.RequestsTo(kHelpPath);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].Header("langv"), "eng");
+    EXPECT_EQ(ReadUserFile(L"help_en.html"), "<p>Help</p>");
+}
+
+// A new help version reaches each language's file once that language is
+// shown, whichever was shown when the version came.
+TEST_F(StyleAndHelpTest, ANewHelpVersionReachesBothFiles) {
+    GetOptions().helpver = 3;
+    GetOptions().helpverEn = 3;
+    ASSERT_TRUE(WriteWholeFile(UserFile(L"help.html"), std::string("old")));
+    ASSERT_TRUE(WriteWholeFile(UserFile(L"help_en.html"), std::string("old")));
+    service.SetHandler([](const RecordedRequest& request) {
+        if (request.target.find("version") != std::string::npos) {
+            return ScriptedReply::Ok(VersionReply(4, 0, 0, "1.0", "abc"));
+        }
+        return ScriptedReply::Ok(CleanReply("<HelpHTML>" + request.Header("langv") + "</HelpHTML>"));
+    });
+    GetOptions().language = 1;
+    application.FollowLanguageOption();
+    EXPECT_EQ(application.CheckVersion(false), 0);
+    EXPECT_TRUE(WaitForWorkersToEnd());
+    EXPECT_EQ(ReadUserFile(L"help_en.html"), "eng");
+    EXPECT_EQ(ReadUserFile(L"help.html"), "old");
+    EXPECT_EQ(GetOptions().helpverEn, 4);
+    EXPECT_EQ(GetOptions().helpver, 3);
+
+    GetOptions().language = 0;
+    application.FollowLanguageOption();
+    EXPECT_TRUE(WaitForWorkersToEnd());
+    EXPECT_EQ(ReadUserFile(L"help.html"), "rus");
+    EXPECT_EQ(GetOptions().helpver, 4);
+    EXPECT_EQ(service.RequestsTo(kHelpPath).size(), 2u);
+}
+
+// A download keeps the language it was asked in over its tries: headers
+// that name another language meanwhile do not reach its request.
+TEST_F(StyleAndHelpTest, AHelpDownloadAsksEveryTryInTheLanguageItWasAskedIn) {
+    int tries = 0;
+    service.SetHandler([&](const RecordedRequest&) {
+        if (++tries == 1) {
+            // The reader switches while the first try is under way.
+            SetRequestHeaders(WithHeaderValue(CurrentRequestHeaders(), L"langv", L"eng"));
+            return ScriptedReply::Ok("<Reply><Technik><Errors><Error><ID>5</ID></Error></Errors></Technik></Reply>");
+        }
+        return ScriptedReply::Ok(CleanReply("<HelpHTML>x</HelpHTML>"));
+    });
+    application.OfferHelpVersion(2);
+    EXPECT_TRUE(WaitForWorkersToEnd());
+    const std::vector<RecordedRequest> asked = service.RequestsTo(kHelpPath);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].Header("langv"), "rus");
+    EXPECT_EQ(asked[1].Header("langv"), "rus");
+    EXPECT_EQ(ReadUserFile(L"help.html"), "x");
+    EXPECT_FALSE(UserFileExists(L"help_en.html"));
+    EXPECT_EQ(GetOptions().helpver, 2);
 }
 
 }  // namespace

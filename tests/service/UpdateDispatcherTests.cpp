@@ -9,6 +9,7 @@
 #include "core/TextUtils.h"
 #include "service/ChangeCounters.h"
 #include "service/ListWorkers.h"
+#include "service/PictureCache.h"
 #include "service/ServiceWindow.h"
 #include "service/UpdateDispatcher.h"
 #include "service/WorkerThreads.h"
@@ -471,10 +472,10 @@ TEST_F(UpdateDispatcher, AFailedArchiveReadIsTriedAgain) {
     EXPECT_EQ(Stored().archivedDocsDirty, 0);
 }
 
-TEST_F(UpdateDispatcher, TheRubricListCarriesItsPicturesAndTheLookUpsFindTheFirstRecord) {
-    const std::string picture = EncodePicture(SolidPixels(12, 8, 0xFF3366CC), PictureFormat::Png);
-    service.Script("/pictures/r.png", ScriptedReply::Ok(picture));
+TEST_F(UpdateDispatcher, TheRubricListCarriesItsCachedPicturesAndTheLookUpsFindTheFirstRecord) {
     const std::string address = "http://" + Narrow(Host()) + "/pictures/r.png";
+    ASSERT_TRUE(WritePicture(PictureCachePath(PictureKey(Wide(address))), SolidPixels(12, 8, 0xFF3366CC),
+                             PictureFormat::Png));
     ASSERT_EQ(GetDbManager()->UpdateRubricList(Wide(RubricListReply({3, 8}, address))), 1);
 
     ReloadRubricList();

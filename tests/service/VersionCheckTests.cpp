@@ -2,6 +2,7 @@
 
 #include "core/Options.h"
 #include "core/TextUtils.h"
+#include "core/WholeFile.h"
 #include "service/HeaderText.h"
 #include "service/HttpClient.h"
 #include "service/VersionCheckHook.h"
@@ -73,6 +74,8 @@ TEST_F(VersionCheckTest, OfferDeclinedRenewsHeadersFetchesChangedFilesAndSaves) 
 TEST_F(VersionCheckTest, UnchangedVersionsFetchNothing) {
     GetOptions().helpver = 3;
     GetOptions().cssver = 4;
+    // A help file that is missing is due whatever its version.
+    ASSERT_TRUE(WriteWholeFile(UserFile(L"help.html"), std::string("<p>help</p>")));
     service.Script(kVersionPath, ScriptedReply::Ok(VersionReply(3, 4, 0, "2.5", "abc123")));
     EXPECT_EQ(application.CheckVersion(false), 0);
     EXPECT_TRUE(WaitForWorkersToEnd());
@@ -191,6 +194,7 @@ TEST_F(VersionCheckTest, NoUsableAnswerChangesNothing) {
 
 TEST_F(VersionCheckTest, MissingElementsReadAsEmptyTextAndZero) {
     GetOptions().helpver = 6;
+    ASSERT_TRUE(WriteWholeFile(UserFile(L"help.html"), std::string("<p>help</p>")));
     const struct {
         const char* reply;
         size_t helpRequests;  // HelpVersion missing reads 0, which differs from 6

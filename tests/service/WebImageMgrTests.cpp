@@ -410,36 +410,6 @@ TEST_F(WebImageMgrTest, ABannerPictureThatGaveNoPictureIsNotAskedAgain) {
     DeleteObject(bitmap);
 }
 
-// The rubric and issue pictures are loaded on the UI thread too (the first
-// load, a section opened without an update): a cover whose host lets it
-// trickle is given up after the UI thread's time limit, and the covers
-// after it still come.
-TEST_F(WebImageMgrTest, ACatalogueCoverThatDoesNotComeIsGivenUpOnTheUiThread) {
-    ScriptedReply silent = ScriptedReply::Ok(std::string(1000, 'x'));
-    silent.delayBeforeReplyMs = 10000;
-    service.Script("/silent.png", silent);
-    ServePicture("/cover.png", 6, 8, 0xFF336699);
-    SetUnboundRequestLimit(300);
-    std::vector<RubricRecord> rubrics(2);
-    rubrics[0].imageUrl = Url(L"/silent.png");
-    rubrics[1].imageUrl = Url(L"/cover.png");
-    std::vector<IssueRecord> issues(2);
-    issues[0].imageUrl = Url(L"/silent.png");
-    issues[1].imageUrl = Url(L"/cover.png");
-    const auto started = std::chrono::steady_clock::now();
-    LoadRubricImages(rubrics);
-    LoadIssueImages(issues);
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    SetUnboundRequestLimit(30000);
-    EXPECT_LT(took.count(), 5000) << "a cover was waited for without a limit";
-    EXPECT_EQ(rubrics[0].image, nullptr);
-    EXPECT_EQ(issues[0].image, nullptr);
-    EXPECT_NE(rubrics[1].image, nullptr);
-    EXPECT_NE(issues[1].image, nullptr);
-    for (HBITMAP cover : {rubrics[1].image, issues[1].image}) DeleteObject(cover);
-    EXPECT_FALSE(Exists(CacheFile(Url(L"/silent.png"))));
-}
-
 TEST_F(WebImageMgrTest, StopBreaksOffASlowDownload) {
     ScriptedReply slow = ScriptedReply::Ok(EncodePicture(SolidPixels(200, 200, 0xFF000000), PictureFormat::Bmp));
     slow.pieceSize = 20;

@@ -106,7 +106,7 @@ void PoseAsDeviceWithoutRadio() {
 void DownloadSampleHelp() {
     const std::wstring file = HelpFilePath(GetOptions().language);
     DeleteFileW(file.c_str());
-    DownloadHelp(reinterpret_cast<LPVOID>(1));
+    DownloadHelp(new HelpAsked{GetOptions().language, 1});
     if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) {
         fwprintf(stderr, L"no help text from the service\n");
         ++g_Failures;
