@@ -9,6 +9,7 @@
 #include <cwctype>
 #include <iterator>
 #include <string_view>
+#include <unordered_set>
 
 namespace html {
 
@@ -487,16 +488,38 @@ ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent,
     style.framesCells = base.framesCells;
     if (base.framesCells && (element.tag == L"td" || element.tag == L"th")) style.border = (context.dpi + 48) / 96;
 
-    for (const CssRule* rule : rules.defaults) {
-        for (const auto& d : *rule->declarations) ApplyDeclaration(style, base, d, context.dpi);
-    }
+    // Each declaration applied is charged; once the budget is spent the
+    // rest are left out and the styling stops at this element.
+    auto apply = [&](const CssDeclarations& declarations) {
+        if (context.budget) {
+            if (context.budget->Spent()) return;
+            context.budget->Charge(Work::Declaration, declarations.size());
+        }
+        for (const auto& d : declarations) ApplyDeclaration(style, base, d, context.dpi);
+    };
+    // The selectors of a group share one block: applied once, where the
+    // strongest of them stands, it gives the style that applying it for
+    // each would.
+    auto applyRules = [&](const std::vector<const CssRule*>& matched) {
+        constexpr size_t kFewRules = 16;  // fewer are compared with each other
+        if (matched.size() <= kFewRules) {
+            for (size_t i = 0; i < matched.size(); ++i) {
+                const auto shared = [&](const CssRule* later) { return later->declarations == matched[i]->declarations; };
+                if (std::none_of(matched.begin() + i + 1, matched.end(), shared)) apply(*matched[i]->declarations);
+            }
+            return;
+        }
+        std::unordered_set<const CssDeclarations*> later;
+        std::vector<const CssDeclarations*> once;
+        for (size_t i = matched.size(); i-- > 0;) {
+            if (later.insert(matched[i]->declarations.get()).second) once.push_back(matched[i]->declarations.get());
+        }
+        for (size_t i = once.size(); i-- > 0;) apply(*once[i]);
+    };
+    applyRules(rules.defaults);
     ApplyAttributes(element, style, context.dpi);
-    for (const CssRule* rule : rules.author) {
-        for (const auto& d : *rule->declarations) ApplyDeclaration(style, base, d, context.dpi);
-    }
-    if (const std::wstring* inlineStyle = element.Attribute(L"style")) {
-        for (const auto& d : ParseDeclarations(*inlineStyle)) ApplyDeclaration(style, base, d, context.dpi);
-    }
+    applyRules(rules.author);
+    if (const std::wstring* inlineStyle = element.Attribute(L"style")) apply(ParseDeclarations(*inlineStyle));
     if (style.lineHeightFactor > 0) style.lineHeight = static_cast<int>(style.lineHeightFactor * style.font.size);
     return style;
 }
