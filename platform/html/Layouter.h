@@ -207,6 +207,13 @@ private:
     // budget is spent or a limit was met. What it leaves out makes the
     // page cut.
     bool Stopped();
+    // A painted item taller than a screen is drawn on each screen it spans:
+    // items of the rect cost one more for every screen of its height
+    // (the view's, or kLeastScreen when that is less). False, with the
+    // layout stopped, when the budget does not allow them; what it still
+    // holds is charged.
+    static constexpr int kLeastScreen = 240;
+    bool ChargeScreens(const RECT& rect, int items);
     void MarkTheCut(int width);
     bool HoldsBlock(const HtmlNode& node);
     int EnterLink(const HtmlNode& node);

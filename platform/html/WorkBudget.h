@@ -34,7 +34,7 @@ public:
 
     // What one step of each kind costs.
     static constexpr uint64_t Cost(Work kind) {
-        constexpr uint64_t kCosts[] = {1, 5, 4, 20, 1, 10, 1, 6000, 20000};
+        constexpr uint64_t kCosts[] = {1, 5, 4, 20, 1, 40, 1, 10000, 40000};
         return kCosts[static_cast<size_t>(kind)];
     }
 

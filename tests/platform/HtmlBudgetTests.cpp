@@ -87,7 +87,7 @@ TEST(HtmlBudgetTest, HostilePagesStayWithinTheBudget) {
         bool cut;        // the budget or a limit ends it
         uint64_t most;   // of that work, when less than the budget allows
     } rows[] = {
-        {"tall decorations", Work::Item, false, 0},
+        {"tall decorations", Work::Item, true, 0},
         {"decorations x lines", Work::Item, true, 0},
         {"many bodies", Work::Node, false, 10},
         // One block of 20,000 for each of the ten links, not one for each
