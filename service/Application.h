@@ -97,6 +97,9 @@ public:
     // 1 when the program's volume has at least 3072 KB free for the caller,
     // or the question cannot be answered; else 0.
     int32_t HasFreeSpace();
+    // Tells the reader, once, that the saved articles could not be read and
+    // were kept aside, when the opening of the archive did so.
+    void TellOfArchiveSetAside(HWND owner);
 
     // --- Shell: main window and views (ui/MainWindow.cpp, ApplicationViews.cpp)
     HWND CreateMainWindow();

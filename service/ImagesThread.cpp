@@ -5,12 +5,14 @@
 
 #include "core/FileSystem.h"
 #include "core/Globals.h"
+#include "core/SqliteException.h"
 #include "core/Trace.h"
 #include "platform/aygshell/aygshell.h"
 #include "service/AppEvents.h"
 #include "service/PictureCache.h"
 #include "service/ServiceWindow.h"
 #include "service/SingleFileDownload.h"
+#include "store/DbManager.h"
 
 #include <algorithm>
 #include <atomic>
@@ -28,9 +30,24 @@ bool Stopping() {
     return IsEventSet(g_AppEvents[StopThreadsEvent]);
 }
 
+// A photo of an archived gallery goes into the archive as it loads, so that
+// the gallery opens offline whole.
+void KeepInArchive(const ImageRequest& request) {
+    if (request.galleryId == 0) return;
+    try {
+        GetDbManager()->SavePhotoToArchive(request.galleryId, request.url, L"", L"");
+    } catch (const CppSQLite3Exception& error) {
+        TraceSqliteException(error);
+    }
+}
+
 // Hands the bitmap (or none) to the window; a bitmap that the window does
-// not keep is deleted here.
+// not keep is deleted here, as is the picture of a request without one.
 void Answer(const ImageRequest& request, HBITMAP bitmap) {
+    if (request.window == nullptr) {
+        if (bitmap != nullptr) DeleteObject(bitmap);
+        return;
+    }
     const LRESULT kept = SendMessageW(request.window, WM_IMAGE_READY, WPARAM(request.key), LPARAM(bitmap));
     if (kept == 0 && bitmap != nullptr) DeleteObject(bitmap);
 }
@@ -99,6 +116,7 @@ Next Handle(const ImageRequest& request) {
             return Next::TakeAnother;
         }
         if (bitmap != nullptr) {
+            KeepInArchive(request);
             Answer(request, bitmap);
             return Next::TakeAnother;
         }

@@ -137,6 +137,15 @@ void ReloadGalleryPhotos(int32_t galleryId) {
     });
 }
 
+bool ReloadArchivedGalleryPhotos(int32_t galleryId) {
+    ReadRecordsResult<PhotoRecord> read = ReadRecords<PhotoRecord>(
+        L"ReadArchivedPhotos",
+        [galleryId](std::vector<PhotoRecord>& photos) { GetDbManager()->ReadArchivedPhotos(galleryId, photos); });
+    if (read.records.empty()) return false;
+    TakeRecords(g_GalleryPhotos, std::move(read));
+    return true;
+}
+
 void ReloadRubricDocs(int32_t rubricId) {
     ReloadDocs(g_RubricDocs, L"ReadRubricArticles", [rubricId](std::vector<ListItem>& items, std::vector<int32_t>& due) {
         return GetDbManager()->ReadRubricArticles(rubricId, items, &due);

@@ -7,6 +7,7 @@
 #include "core/TextUtils.h"
 #include "core/Trace.h"
 #include "service/Application.h"
+#include "service/ArchivedPhotoFetch.h"
 #include "service/CounterComparison.h"
 #include "service/DocumentQueue.h"
 #include "service/HttpClient.h"
@@ -221,6 +222,8 @@ const ListWorker kPhotoGallery = {
         int32_t counter = 0;
         if (GetDbManager()->UpdateGallery(reply, id, counter) == 0) return false;
         StoreReplyCounter(HashMap::PhotoGalleries, id, counter);
+        // Photos new to an archived gallery are kept with it.
+        FetchMissingArchivedPhotos(id);
         return true;
     },
     ReloadGalleryPhotos,

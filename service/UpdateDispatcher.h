@@ -60,6 +60,9 @@ void ReloadThemeList();
 void ReloadIssueList();
 void ReloadEventGalleryList();
 void ReloadGalleryPhotos(int32_t galleryId);
+// The photos that the archive holds of the gallery; false (the list left as
+// it was) when it holds none.
+bool ReloadArchivedGalleryPhotos(int32_t galleryId);
 // The list's articles; those still due are queued for the document thread
 // while autoupdate is on.
 void ReloadRubricDocs(int32_t rubricId);

@@ -120,7 +120,8 @@ int32_t CWebImageMgr::StopImagesThread() {
 }
 
 uint32_t CWebImageMgr::AddImage(const std::wstring& url, HWND window, int32_t width, int32_t height,
-                                bool pushFront, bool oneShot, bool useImagingFactory, bool showProgress) {
+                                bool pushFront, bool oneShot, bool useImagingFactory, bool showProgress,
+                                int32_t galleryId) {
     if (g_ImagesThreadHandle.load() == nullptr) return 0;
     ImageRequest request;
     request.url = url;
@@ -131,6 +132,7 @@ uint32_t CWebImageMgr::AddImage(const std::wstring& url, HWND window, int32_t wi
     request.oneShot = oneShot ? 1 : 0;
     request.useImagingFactory = useImagingFactory ? 1 : 0;
     request.showProgress = showProgress ? 1 : 0;
+    request.galleryId = galleryId;
 
     CLockHolder hold(g_ImageRequestsLock);
     // One entry per picture, window and size: a list thumbnail and the

@@ -48,9 +48,13 @@ public:
     // queued requests. oneShot: a failure is answered instead of retried,
     // and the download may take 30 s instead of 20 s. useImagingFactory:
     // fitted into the box instead of stretched. showProgress: a one-shot
-    // download shows the progress line without locking input.
+    // download shows the progress line without locking input. galleryId:
+    // a photo of that gallery, copied into the archive once it loads when
+    // the gallery is archived. Without a window the picture is only fetched
+    // (and kept by its archived gallery), nothing is answered.
     static uint32_t AddImage(const std::wstring& url, HWND window, int32_t width, int32_t height,
-                             bool pushFront, bool oneShot, bool useImagingFactory, bool showProgress);
+                             bool pushFront, bool oneShot, bool useImagingFactory, bool showProgress,
+                             int32_t galleryId = 0);
 
     // The picture from the cache, downloaded first when the cache has no
     // file that decodes: at its own size for 0 x 0 (then, with a percent

@@ -2,12 +2,22 @@
 // connection's transactions.
 #include "store/DbManager.h"
 
+#include "core/ErrorReport.h"
 #include "core/Globals.h"
 #include "core/SqlFormat.h"
 #include "core/SqliteException.h"
+#include "store/DamagedDatabase.h"
 #include "store/DbMessageBox.h"
 
 namespace {
+
+// These files hold only what the service sends again: a damaged one is
+// kept aside and made anew without asking the reader. Answers the report
+// for the service, or empty.
+std::wstring SetDamagedAside(SqliteDb& db, const std::wstring& path) {
+    const DamagedDatabase damaged = SetDamagedDatabaseAside(db, path);
+    return damaged.Found() ? damaged.Report(path) : std::wstring();
+}
 
 // Opens the file and creates its tables while holding the connection's
 // lock; the box of a failure is shown once the lock is left.
@@ -16,6 +26,7 @@ void OpenWithTables(CLock& lock, SqliteDb& db, const std::wstring& path, const w
                     const wchar_t* createFailure, CreateTables createTables) {
     const wchar_t* failure = nullptr;
     const wchar_t* caption = L"";
+    std::wstring damage;  // reported once the lock is left
     {
         CLockHolder hold(lock);
         try {
@@ -25,6 +36,7 @@ void OpenWithTables(CLock& lock, SqliteDb& db, const std::wstring& path, const w
             failure = openFailure;
         }
         if (failure == nullptr) {
+            damage = SetDamagedAside(db, path);
             try {
                 // Shows and events are written at every list and article the
                 // reader opens: with a write-ahead log and normal syncing a
@@ -40,6 +52,7 @@ void OpenWithTables(CLock& lock, SqliteDb& db, const std::wstring& path, const w
             }
         }
     }
+    if (!damage.empty()) SendErrorReport(damage);
     if (failure != nullptr) ShowDbMessageBox(failure, caption);
 }
 

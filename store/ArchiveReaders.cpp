@@ -65,6 +65,21 @@ void DbManager::ReadArchivedGalleries(std::vector<ArchivedGallery>& galleries) {
     }
 }
 
+void DbManager::ReadArchivedPhotos(int32_t galleryId, std::vector<PhotoRecord>& photos) {
+    CLockHolder hold(archiveDbLock);
+    SqliteTable rows = archiveDb.QueryTable(FormatSql("SELECT * FROM Photos WHERE GalId=%d ORDER BY ID;", galleryId));
+    for (int row = 0; row < rows.RowCount(); ++row) {
+        rows.SetRow(row);
+        PhotoRecord photo;
+        photo.galleryId = galleryId;
+        photo.order = row;
+        photo.bigPicUrl = AnsiToWide(rows.TextFieldByName("Url"), 1251);
+        photo.owner = Utf8Text(rows.TextFieldByName("Autor"));
+        photo.comment = Utf8Text(rows.TextFieldByName("Comment"));
+        photos.push_back(std::move(photo));
+    }
+}
+
 int32_t DbManager::ReadArchivedDoc(int32_t docId, ArticleRecord& article) {
     article.id = 0;
     CLockHolder hold(archiveDbLock);

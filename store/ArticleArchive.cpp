@@ -137,8 +137,9 @@ int32_t DbManager::SaveArticleToArchive(int32_t articleId, int32_t fromSearch) {
             }
             return std::wstring();
         });
-        CopyCachedPicture(summary.thumbUrl);
     }
+    // The archive's row shows its own copy of the thumbnail, offline too.
+    CopyCachedPicture(summary.thumbUrl);
 
     {
         CLockHolder hold(archiveDbLock);

@@ -7,11 +7,12 @@
 #include "core/ErrorReport.h"
 #include "core/Globals.h"
 #include "core/SqliteException.h"
-#include "core/TextUtils.h"
+#include "store/DamagedDatabase.h"
 #include "store/DbMessageBox.h"
 
-#include <sqlite3.h>
 #include <windows.h>
+
+#include <utility>
 
 namespace {
 
@@ -98,34 +99,6 @@ void CreateMissingTables(SqliteDb& db, const TableText* tables, size_t count) {
     }
 }
 
-// Empty when the database passes its integrity check (or cannot be asked
-// for another reason, such as a lock); else what is wrong with it.
-std::string IntegrityFault(SqliteDb& db) {
-    try {
-        SqliteQuery answer = db.Query("pragma integrity_check;");
-        const std::string first = answer.Eof() ? std::string() : answer.TextField(0);
-        return first == "ok" ? std::string() : first.empty() ? std::string("no answer") : first;
-    } catch (const CppSQLite3Exception& error) {
-        const int code = error.Code() & 0xFF;
-        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) return error.Message();
-        TraceSqliteException(error);
-        return std::string();
-    }
-}
-
-std::wstring DamageReport(const std::wstring& path, const std::string& fault, const std::wstring& outcome) {
-    return L"Damaged database " + path + L": " + BytesToWide(fault, CP_UTF8) + L"; " + outcome;
-}
-
-// A free name beside the damaged file, so that an older one is kept too.
-std::wstring AsideName(const std::wstring& path) {
-    std::wstring aside = path + L".damaged";
-    for (int n = 2; GetFileAttributesW(aside.c_str()) != INVALID_FILE_ATTRIBUTES; ++n) {
-        aside = path + L".damaged" + std::to_wstring(n);
-    }
-    return aside;
-}
-
 }  // namespace
 
 void DbManager::OpenMainDatabase(const std::wstring& path) {
@@ -141,9 +114,9 @@ void DbManager::OpenMainDatabase(const std::wstring& path) {
         }
         if (opened) {
             // Asked before the tables are made: a damaged file would fail
-            // every later import for ever. It is kept aside, a new one made.
-            const std::string fault = IntegrityFault(mainDb);
-            if (!fault.empty()) damage = ReplaceDamagedMainDatabase(path, fault);
+            // every later import for ever.
+            const DamagedDatabase damaged = SetDamagedDatabaseAside(mainDb, path);
+            if (damaged.Found()) damage = damaged.Report(path);
         }
         if (mainDb.IsOpen()) {
             try {
@@ -164,24 +137,6 @@ void DbManager::OpenMainDatabase(const std::wstring& path) {
     }
     if (!damage.empty()) SendErrorReport(damage);
     if (!opened) ShowDbMessageBox(L"SQLite Open Error", L"");
-}
-
-std::wstring DbManager::ReplaceDamagedMainDatabase(const std::wstring& path, const std::string& fault) {
-    mainDb.Close();
-    const std::wstring aside = AsideName(path);
-    bool replaced = MoveFileExW(path.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH) != FALSE;
-    // A journal left beside it belongs to the damaged file, not the new one.
-    const std::wstring journal = path + L"-journal";
-    if (replaced && GetFileAttributesW(journal.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        MoveFileExW(journal.c_str(), (aside + L"-journal").c_str(), MOVEFILE_WRITE_THROUGH);
-    }
-    try {
-        mainDb.Open(path);
-    } catch (const CppSQLite3Exception& error) {
-        TraceSqliteException(error);
-        replaced = false;
-    }
-    return DamageReport(path, fault, replaced ? L"moved to " + aside : std::wstring(L"not replaced"));
 }
 
 void DbManager::CreateMainTables() {
@@ -206,9 +161,13 @@ void DbManager::OpenArchiveDatabase(const std::wstring& path) {
             failure = L"SQLite: Archive Open Error";
         }
         if (failure == nullptr) {
-            // The user's saved articles: never replaced, only reported.
-            const std::string fault = IntegrityFault(archiveDb);
-            if (!fault.empty()) damage = DamageReport(path, fault, L"left in place");
+            // The reader's saves in a file that SQLite cannot read: kept
+            // aside whole, and the archive starts again empty.
+            const DamagedDatabase damaged = SetDamagedDatabaseAside(archiveDb, path);
+            if (damaged.Found()) {
+                damage = damaged.Report(path);
+                archiveSetAside = damaged.aside;
+            }
             try {
                 CreateArchiveTables();
             } catch (const CppSQLite3Exception& error) {
@@ -220,6 +179,11 @@ void DbManager::OpenArchiveDatabase(const std::wstring& path) {
     }
     if (!damage.empty()) SendErrorReport(damage);
     if (failure != nullptr) ShowDbMessageBox(failure, caption);
+}
+
+std::wstring DbManager::TakeArchiveSetAside() {
+    CLockHolder hold(archiveDbLock);
+    return std::exchange(archiveSetAside, std::wstring());
 }
 
 void DbManager::CreateArchiveTables() {

@@ -64,8 +64,13 @@ public:
     void OpenMainDatabase(const std::wstring& path);
     // Opens archive.db and creates the tables it lacks; failures show
     // "SQLite: Archive Open Error" or "Create archive database error!". A
-    // file that fails its integrity check is reported and left in place.
+    // file that fails its integrity check is renamed (archive.db.damaged,
+    // kept) and made anew, with one error report to the service; the
+    // reader is told by the shell (TakeArchiveSetAside).
     void OpenArchiveDatabase(const std::wstring& path);
+    // Where the damaged archive was kept aside by the last opening, once;
+    // empty when it was not.
+    std::wstring TakeArchiveSetAside();
 
     // One transaction on the main (statistics) database under g_MainDbLock
     // (g_StatDbLock): rolled back unless committed, the lock left after it.
@@ -211,6 +216,10 @@ public:
     int32_t ReadArchivedDoc(int32_t docId, ArticleRecord& article);
     void ReadArchivedDocs(std::vector<ListItem>& items);
     void ReadArchivedGalleries(std::vector<ArchivedGallery>& galleries);
+    // The archive's photos of the gallery, in the order they were saved
+    // (address, author and comment; each picture is ArchivedPicturePath of
+    // the address once it was downloaded).
+    void ReadArchivedPhotos(int32_t galleryId, std::vector<PhotoRecord>& photos);
     // The page, the document's row and its pictures; its Galery rows stay.
     // Never throws: a failure is traced and what was done stays.
     void DeleteArchivedDoc(int32_t docId);
@@ -229,7 +238,9 @@ public:
 
     // Opens the file, creates the tables it lacks, starts the per-opening
     // show counts again at 0 and sets advDbOpen. Failures show "SQLite: Adv
-    // Open Error" or "Create Adv database error!" and leave advDbOpen 0.
+    // Open Error" or "Create Adv database error!" and leave advDbOpen 0. A
+    // damaged file, which holds only what the service sends again, is kept
+    // aside and made anew without a box.
     void OpenAdvDatabase(const std::wstring& path);
     // A transaction on the advertising database under its lock.
     LockedTransaction BeginAdvTransaction();
@@ -279,7 +290,7 @@ public:
 
     // --- Statistics database (statdatabase.db) ----------------------------
     // Failures show "SQLite: Adv_Stat Open Error" or "Create Adv_Stat database
-    // error!".
+    // error!"; a damaged file is kept aside and made anew without a box.
     void OpenStatDatabase(const std::wstring& path);
     // Counts one event (null: nothing, no lock). Never throws: a failure
     // loses the event.
@@ -307,9 +318,6 @@ public:
 private:
     friend void ReleaseDbManager();
 
-    // Moves the damaged main database aside and opens a new one in its
-    // place (the lock held); answers the report to send.
-    std::wstring ReplaceDamagedMainDatabase(const std::wstring& path, const std::string& fault);
     void CreateMainTables();
     void CreateArchiveTables();
     // Answers whether ShortBanners existed before.
@@ -364,6 +372,8 @@ private:
     CLock archiveDbLock;
     // The advertising connection's lock: the UI and scheme threads use it.
     CLock advDbLock;
+    // Where the last opening kept a damaged archive (under archiveDbLock).
+    std::wstring archiveSetAside;
 };
 
 // The process's database manager, created unopened on first use.

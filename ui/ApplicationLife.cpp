@@ -83,6 +83,8 @@ int32_t CApplication::Run() {
     mainWnd = CreateMainWindow();
     // Without a window nothing could ever end the loop.
     if (mainWnd == nullptr) return 0;
+    // Over the program's own window, once it shows.
+    TellOfArchiveSetAside(mainWnd);
     return MessageLoop();
 }
 
@@ -90,6 +92,13 @@ int32_t CApplication::HasFreeSpace() {
     ULARGE_INTEGER available{};
     if (!environment.freeSpace(GetOptions().ProgramFolder().c_str(), &available, nullptr, nullptr)) return 1;
     return available.QuadPart >= kNeededFreeBytes ? 1 : 0;
+}
+
+void CApplication::TellOfArchiveSetAside(HWND owner) {
+    if (GetDbManager()->TakeArchiveSetAside().empty()) return;
+    StringTable& strings = GetStringTable();
+    ShowScreenMessageBox(owner, strings.GetString(L"archive_set_aside").c_str(), strings.GetString(L"title").c_str(),
+                         MB_ICONEXCLAMATION);
 }
 
 void CApplication::ShutDownProcess(CApplication& application) {

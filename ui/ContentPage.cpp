@@ -384,7 +384,7 @@ void CContentPage::Fill(int32_t level) {
             // The archive is the reader's own, and a search says what it found.
             if (section != SEC_ARCHIVE && section != SEC_SEARCH) SettleListThatCouldNotCome(asked.get(), documentList_.get());
             break;
-        case PS_DOCUMENT:
+        case PS_DOCUMENT: {
             // An article or gallery that arrives after the reader left its
             // level stays out of the page: nothing is built or counted unseen.
             if (state != PS_DOCUMENT) break;
@@ -392,12 +392,14 @@ void CContentPage::Fill(int32_t level) {
             article = g_CurrentArticle.Get();
             // The slot is shared with the document downloads: another
             // article may have taken it since this one was asked for.
-            if (article.id != documentId) article = ReadShownArticle();
-            BuildDocumentHtml(article, section == SEC_ARCHIVE);
+            const bool archivedCopy = ShowsArchivedCopy();
+            if (article.id != documentId) article = ReadShownArticle(archivedCopy);
+            BuildDocumentHtml(article, archivedCopy);
             ShowWaitCursor(false);
             // The article's head shows with "no text" when its text is missing.
-            NothingCouldCome(asked.get(), section != SEC_ARCHIVE && !FileExists(ArticleTextPath(documentId)));
+            NothingCouldCome(asked.get(), !archivedCopy && !FileExists(ArticleTextPath(documentId)));
             break;
+        }
         case PS_PHOTO: {
             if (state != PS_PHOTO) break;
             TakeArrivedPhotos();
@@ -440,10 +442,15 @@ void CContentPage::SettleListThatCouldNotCome(ReaderRequest* asked, CItemListCtr
     list->Invalidate(list->GetHwnd());
 }
 
-ArticleRecord CContentPage::ReadShownArticle() const {
+bool CContentPage::ShowsArchivedCopy() const {
+    return section == SEC_ARCHIVE &&
+           AskArchive(L"IsDocArchived", [&](DbManager& db) { return db.IsDocArchived(documentId); });
+}
+
+ArticleRecord CContentPage::ReadShownArticle(bool archivedCopy) const {
     ArticleRecord shown;
     GuardStore(L"ReadShownArticle", [&] {
-        if (section == SEC_ARCHIVE) {
+        if (archivedCopy) {
             GetDbManager()->ReadArchivedDoc(documentId, shown);
         } else {
             GetDbManager()->ReadArticle(documentId, shown);
@@ -549,7 +556,7 @@ void CContentPage::UpdateView(int32_t rebuild) {
             viewer_.Show();
             if (rebuild != 0) {
                 ShowWaitCursor(true);
-                BuildDocumentHtml(article, section == SEC_ARCHIVE);
+                BuildDocumentHtml(article, ShowsArchivedCopy());
                 viewer_.Invalidate(viewer_.GetHwnd());
                 ShowWaitCursor(false);
             }
@@ -609,7 +616,8 @@ void CContentPage::UpdateCommandBar() {
                 documentList_->deleteMode = false;
                 InvalidateRect(documentList_->GetHwnd(), nullptr, FALSE);
             }
-            if (state == PS_DOCUMENT) action = CB_DELETE;
+            // A linked article that is not saved may be saved from here.
+            if (state == PS_DOCUMENT) action = archivedArticle() ? CB_DELETE : CB_ADD_TO_ARCHIVE;
         }
     } else if (state == PS_DOCUMENT) {
         if (!archivedArticle()) action = CB_ADD_TO_ARCHIVE;

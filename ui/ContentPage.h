@@ -174,9 +174,13 @@ public:
     uint32_t bannerCookie = 0;  // the viewer's cookie of the "adv:" picture
 
 private:
-    // The page's document read from the store (the archive's in the
-    // archive); an empty record when the store fails.
-    ArticleRecord ReadShownArticle() const;
+    // The page's document is the archive's saved copy: in the archive,
+    // unless a link of a saved article led to one that is not saved, which
+    // shows as it does elsewhere.
+    bool ShowsArchivedCopy() const;
+    // The page's document read from the store (the archive's for its saved
+    // copy); an empty record when the store fails.
+    ArticleRecord ReadShownArticle(bool archivedCopy) const;
     // The list's name for the navigation bar.
     std::wstring ListName() const;
     void UpdateCommandBar();

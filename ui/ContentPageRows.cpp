@@ -11,6 +11,7 @@
 #include "core/PictureLoading.h"
 #include "core/ScreenState.h"
 #include "core/StringTable.h"
+#include "service/HttpClient.h"
 #include "service/PictureCache.h"
 #include "service/WebImageMgr.h"
 #include "store/DbManager.h"
@@ -294,14 +295,22 @@ int32_t CContentPage::ShowPhoto(int32_t n) {
         int32_t boxWidth = 0;
         int32_t boxHeight = 0;
         photoView_.MeasureDescription(boxWidth, boxHeight);
-        const std::wstring file = PictureCachePath(key);
+        // The archive shows its own copy, else the cached one.
+        const bool archive = section == SEC_ARCHIVE;
+        const std::wstring saved = archive ? ArchivedPicturePath(photo.bigPicUrl) : std::wstring();
+        const std::wstring file = archive && FileExists(saved) ? saved : PictureCachePath(key);
         HBITMAP picture = FileExists(file) ? DecodePictureInBox(file, boxWidth, boxHeight, true) : nullptr;
         if (picture != nullptr) {
             photoView_.SetBitmap(picture);
             photoView_.awaitedKey = 0;
+        } else if (archive && !IsConnected()) {
+            photoView_.notSaved = true;
+            photoView_.SetBitmap(nullptr);
+            photoView_.awaitedKey = 0;
         } else {
+            // An archived gallery keeps the photo once it loads.
             CWebImageMgr::AddImage(photo.bigPicUrl, photoView_.GetHwnd(), boxWidth, boxHeight, true, true, true,
-                                   true);
+                                   true, galleryId);
         }
     }
     const std::wstring counter = std::to_wstring(count > 0 ? n + 1 : 0) + L"/" + std::to_wstring(count);

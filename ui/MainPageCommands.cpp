@@ -1,6 +1,8 @@
 // The main page's commands: the command bar, its popup menu, the children's
 // WM_COMMAND, the navigation actions and the two archive actions of the
 // current article or gallery. Everything runs on the UI thread.
+#include "core/ArticleFiles.h"
+#include "core/FileSystem.h"
 #include "core/Globals.h"
 #include "core/Hashes.h"
 #include "core/Messages.h"
@@ -9,6 +11,7 @@
 #include "core/StringTable.h"
 #include "core/Trace.h"
 #include "service/Application.h"
+#include "service/ArchivedPhotoFetch.h"
 #include "service/HttpClient.h"
 #include "service/UpdateAll.h"
 #include "service/WorkerThreads.h"
@@ -330,19 +333,30 @@ void CMainPage::OnDeleteButton() {
 }
 
 void CMainPage::AddToArchive() {
+    // The archive is read offline: an article whose text has not come yet
+    // is not kept without it.
+    if (currentPage_ != nullptr && currentPage_->state == PS_DOCUMENT &&
+        !FileExists(ArticleTextPath(currentPage_->documentId))) {
+        Confirm(L"archive_needs_text", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     if (Confirm(L"addtoarchive", MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) != IDYES) return;
     if (currentPage_ == nullptr) return;
     CContentPage& page = *currentPage_;
     if (page.state == PS_PHOTO) {
         ShowWaitCursor(true);
+        bool archived = false;
         GuardStore(L"AddToArchive", [&] {
             DbManager& store = *GetDbManager();
             store.SaveGalleryToArchive(page.galleryId, 0, page.article.id);
-            if (!store.IsGalleryArchived(page.galleryId)) return;
+            archived = store.IsGalleryArchived(page.galleryId);
+        });
+        if (archived) {
             // The first icon, which offers the archive, goes.
             page.NavBar().SetElements(59);
             GetHashes().archivedGalleriesDirty = 1;
-        });
+            FetchMissingArchivedPhotos(page.galleryId);
+        }
     } else if (page.state == PS_DOCUMENT) {
         ShowWaitCursor(true);
         ArchiveArticle(page.documentId, page.section == SEC_SEARCH);
@@ -374,6 +388,11 @@ void CMainPage::ArchiveArticle(int32_t articleId, bool fromSearch) {
     }
     commandBar_.SetState(CToolBarControl::kNoAction);
     SetArchiveDirty();
+    // The article's gallery is kept whole too.
+    ArticleRecord article;
+    if (GuardStore(L"AddToArchive", [&] { GetDbManager()->ReadArticle(articleId, article); }) && article.galleryId != 0) {
+        FetchMissingArchivedPhotos(article.galleryId);
+    }
 }
 
 int32_t CMainPage::BuildArchivePage(int32_t articleId, const std::wstring& path) {

@@ -54,6 +54,7 @@ void CPhotoView::Clear() {
     picture_ = nullptr;
     failed_ = false;
     failedOffline_ = false;
+    notSaved = false;
     caption.clear();
     description.clear();
     Invalidate(hwnd);
@@ -168,7 +169,11 @@ void CPhotoView::PaintPictureOrState(HDC dc) const {
 void CPhotoView::PaintStateText(HDC dc) const {
     // Online, a gallery without photos has none, and a photo that failed
     // has no picture on the server.
-    const wchar_t* key = !failed_ ? L"loading" : failedOffline_ ? L"noinet" : photoIndex == -1 ? L"nophotos" : L"noimage";
+    const wchar_t* key = !failed_         ? L"loading"
+                         : notSaved       ? L"photo_not_saved"
+                         : failedOffline_ ? L"noinet"
+                         : photoIndex == -1 ? L"nophotos"
+                                            : L"noimage";
     ViewFont font(dc, 12);
     DrawTextIn(dc, GetStringTable().GetString(key), RECT{0, height / 2, width, height}, DT_CENTER | DT_WORDBREAK);
 }

@@ -43,6 +43,9 @@ public:
     std::wstring description;
     int32_t photoIndex = 0;  // -1: no photo to show, only the state text
     uint32_t awaitedKey = 0;  // 0: none
+    // An archived photo that was never downloaded, while offline: said so
+    // instead of "noinet" (reset by Clear).
+    bool notSaved = false;
 
 private:
     LRESULT OnImageReady(WPARAM key, HBITMAP bitmap);

@@ -38,6 +38,11 @@ size_t BlockEnd(const std::wstring& text, size_t pos) {
 }
 
 bool ParseSimple(const std::wstring& text, CssSimpleSelector& simple, int& specificity) {
+    if (text == L":root") {  // the html element, as a class weighs
+        simple.tag = L"html";
+        specificity += 100;
+        return true;
+    }
     size_t i = 0;
     auto readName = [&]() {
         size_t start = i;

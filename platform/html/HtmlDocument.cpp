@@ -63,7 +63,13 @@ void HtmlDocument::ComputeStyles(StyleContext& context) {
     context.budget = &work_;
     HtmlNode& body = *tree_.body;
     body.style = 0;
-    styles_.push_back(ComputeStyle(body, nullptr, context, MatchRules(body, context)));
+    // The html element, which the tree leaves out, is styled for what the
+    // body inherits from it: the rules of html and :root, and what rem is.
+    const std::wstring htmlName = L"html";
+    HtmlNode html;
+    html.tag = TagName(&htmlName);
+    const ComputedStyle root = ComputeStyle(html, nullptr, context, MatchRules(html, context));
+    styles_.push_back(ComputeStyle(body, &root, context, MatchRules(body, context)));
     StyleChildren(body, context);
 }
 
@@ -124,7 +130,10 @@ int HtmlDocument::PictureOf(const std::wstring& source) {
 bool HtmlDocument::ListOwnPictures(const HtmlNode& element) {
     ComputedStyle& style = styles_[element.style];
     if (style.display == Display::None) return true;
-    const std::wstring* src = element.tag == L"img" ? element.Attribute(L"src") : nullptr;
+    // A video shows its poster as a picture.
+    const std::wstring* src = element.tag == L"img"     ? element.Attribute(L"src")
+                              : element.tag == L"video" ? element.Attribute(L"poster")
+                                                        : nullptr;
     std::vector<const std::wstring*> sources;
     if (!style.backgroundImage.empty()) sources.push_back(&style.backgroundImage);
     if (src) sources.push_back(src);
@@ -343,6 +352,7 @@ void HtmlDocument::Paint(HDC dc, const RECT& clip, int scrollY) const {
                     HGDIOBJ previous = SelectObject(dc, fonts_->Handle(item.font));
                     if (!oldFont) oldFont = previous;
                     selectedFont = item.font;
+                    SetTextCharacterExtra(dc, fonts_->LetterSpacing(item.font));
                 }
                 if (item.color != textColor) {
                     SetTextColor(dc, item.color);
@@ -367,7 +377,10 @@ void HtmlDocument::Paint(HDC dc, const RECT& clip, int scrollY) const {
         }
     });
     if (source) DeleteDC(source);
-    if (oldFont) SelectObject(dc, oldFont);
+    if (oldFont) {
+        SelectObject(dc, oldFont);
+        SetTextCharacterExtra(dc, 0);
+    }
     SetBkMode(dc, oldMode);
 }
 

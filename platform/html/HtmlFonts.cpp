@@ -8,7 +8,8 @@ namespace html {
 size_t FontKeyHash::operator()(const FontKey& key) const {
     size_t hash = std::hash<std::wstring>()(key.family);
     for (size_t part : {static_cast<size_t>(key.size), static_cast<size_t>(key.weight),
-                        static_cast<size_t>(key.italic) * 8 + key.underline * 4 + key.strikeout * 2 + key.monospace}) {
+                        static_cast<size_t>(key.italic) * 8 + key.underline * 4 + key.strikeout * 2 + key.monospace,
+                        static_cast<size_t>(key.letterSpacing)}) {
         hash = hash * 31 + part;
     }
     return hash;
@@ -156,6 +157,9 @@ void HtmlFonts::MeasureRun(int index, const wchar_t* text, int length, std::vect
     int fitted = 0;
     if (!GetTextExtentExPointW(dc_, text, length, 0, &fitted, extents.data(), &size)) {
         std::fill(extents.begin(), extents.end(), 0);
+    }
+    if (const int spacing = fonts_[index].key.letterSpacing) {
+        for (int i = 0; i < length; ++i) extents[i] += (i + 1) * spacing;
     }
     if (length <= kShortRun) {
         if (runs_.size() >= kRemembered) runs_.clear();

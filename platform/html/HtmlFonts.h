@@ -51,6 +51,9 @@ public:
     // a painter may select the next font before it lets go of the last).
     HFONT Handle(int index);
     const FontMetrics& Metrics(int index) const { return fonts_[index].metrics; }
+    // What a painter adds after each character (SetTextCharacterExtra);
+    // measured runs include it.
+    int LetterSpacing(int index) const { return fonts_[index].key.letterSpacing; }
     // extents[i] = the width of text[0..i] drawn as one run.
     void MeasureRun(int index, const wchar_t* text, int length, std::vector<int>& extents);
     int Width(int index, const wchar_t* text, int length);

@@ -37,7 +37,8 @@ int SegmentEnd(const PieceText& piece, int from, int wordStart, int wordEnd) {
 
 DisplayList Layouter::Run(int width) {
     const ComputedStyle& body = StyleOf(*in_.body);
-    if (body.background != kNoColor) out_.background = body.background;
+    // The body's background, else the root's it stands on.
+    out_.background = body.backdrop;
     out_.items.reserve(in_.nodes);
     out_.boxes.reserve(in_.nodes);
     out_.text.reserve(in_.textLength);
@@ -106,8 +107,15 @@ bool Layouter::HoldsBlock(const HtmlNode& node) {
     auto known = holdsBlock_.find(&node);
     if (known != holdsBlock_.end()) return known->second;
     bool holds = false;
+    // An inline-block that holds floats is laid out as a block, which holds them.
+    const bool holdsFloats = StyleOf(node).contextRoot;
     for (const HtmlNode* child : node.Children()) {
-        if (child->IsText() || StyleOf(*child).display == Display::None || IsFloat(*child)) continue;
+        if (child->IsText() || StyleOf(*child).display == Display::None) continue;
+        if (IsFloat(*child)) {
+            if (!holdsFloats) continue;
+            holds = true;
+            break;
+        }
         if (IsBlockLevel(*child) || HoldsBlock(*child)) {
             holds = true;
             break;
@@ -115,6 +123,22 @@ bool Layouter::HoldsBlock(const HtmlNode& node) {
     }
     holdsBlock_[&node] = holds;
     return holds;
+}
+
+bool Layouter::Folded(const HtmlNode& parent, const HtmlNode& child) {
+    if (parent.tag != L"details" || parent.Attribute(L"open")) return false;
+    auto known = summaries_.find(&parent);
+    if (known == summaries_.end()) {
+        const HtmlNode* summary = nullptr;
+        for (const HtmlNode* candidate : parent.Children()) {
+            if (candidate->tag == L"summary") {
+                summary = candidate;
+                break;
+            }
+        }
+        known = summaries_.emplace(&parent, summary).first;
+    }
+    return &child != known->second;
 }
 
 int Layouter::EnterLink(const HtmlNode& node) {
@@ -134,15 +158,22 @@ void Layouter::ImageSize(const HtmlNode& img, int containerWidth, InlinePiece& p
     piece.picture = found == in_.imagePictures->end() ? -1 : found->second;
     const PictureState* picture = piece.picture >= 0 ? &(*in_.pictures)[piece.picture] : nullptr;
     bool known = picture && picture->answered && picture->width > 0 && picture->height > 0;
+    // A video without its poster yet has a browser's size for one.
+    int ownW = known ? picture->width : 0, ownH = known ? picture->height : 0;
+    if (!known && img.tag == L"video") {
+        ownW = 300 * in_.dpi / 96;
+        ownH = 150 * in_.dpi / 96;
+        known = true;
+    }
     int w = style.width.Resolve(containerWidth, -1);
     int h = style.height.Resolve(in_.viewHeight, -1);
     if (w < 0 && h < 0) {
-        w = known ? picture->width : 0;
-        h = known ? picture->height : 0;
+        w = ownW;
+        h = ownH;
     } else if (w < 0) {
-        w = known ? static_cast<int>(static_cast<long long>(h) * picture->width / picture->height) : 0;
+        w = known ? static_cast<int>(static_cast<long long>(h) * ownW / ownH) : 0;
     } else if (h < 0) {
-        h = known ? static_cast<int>(static_cast<long long>(w) * picture->height / picture->width) : 0;
+        h = known ? static_cast<int>(static_cast<long long>(w) * ownH / ownW) : 0;
     }
     // A picture wider than its max-width or its line is shrunk to it,
     // proportions kept.
@@ -167,7 +198,7 @@ void Layouter::CollectInline(const HtmlNode& node, int containerWidth, InlinePie
     }
     InlinePiece piece;
     piece.font = FontOf(node);
-    piece.color = style.color;
+    piece.color = style.TextColor();
     piece.lineHeight = style.lineHeight;
     piece.link = link_;
     piece.element = node.IsText() ? node.parent : &node;
@@ -175,52 +206,67 @@ void Layouter::CollectInline(const HtmlNode& node, int containerWidth, InlinePie
     piece.decoration = decoration_;
     if (node.IsText()) {
         piece.kind = InlinePiece::Text;
-        piece.textStart = pieces.TextEnd();
-        piece.softStart = pieces.SoftEnd();
-        // A soft hyphen is never drawn: it only marks where a line may end.
-        if (style.preformatted) {
-            piece.preformatted = true;
-            for (wchar_t c : node.Text()) {
-                if (c == L'\n') {
-                    if (pieces.size() >= kMaxRunPieces) {
-                        piecesFull_ = true;
-                        break;
-                    }
-                    if (piece.textLength > 0) pieces.push_back(piece);
-                    piece.textStart = pieces.TextEnd();
-                    piece.textLength = 0;
-                    InlinePiece line = piece;
-                    line.kind = InlinePiece::Break;
-                    pieces.push_back(line);
-                } else if (c != L'\r' && c != kSoftHyphen) {
-                    pieces.AddChar(c == L'\t' ? L' ' : c);
-                    ++piece.textLength;
-                }
-            }
-            lastSpace = false;
-        } else {
-            for (wchar_t c : node.Text()) {
-                if (c == kSoftHyphen) {
-                    pieces.AddSoftBreak(piece.textLength);
-                } else if (IsSpace(c)) {
-                    if (!lastSpace) {
-                        pieces.AddChar(L' ');
-                        ++piece.textLength;
-                    }
-                    lastSpace = true;
-                } else {
-                    pieces.AddChar(c);
-                    ++piece.textLength;
-                    lastSpace = false;
-                }
-            }
+        const WhiteSpace space = style.whiteSpace;
+        const bool keepsLines = space != WhiteSpace::Normal;
+        piece.keepsSpaces = space == WhiteSpace::Pre || space == WhiteSpace::PreWrap;
+        piece.preformatted = space == WhiteSpace::Pre;
+        auto startPiece = [&] {
+            piece.textStart = pieces.TextEnd();
+            piece.textLength = 0;
+            piece.softStart = pieces.SoftEnd();
+        };
+        auto endPiece = [&] {
             piece.softCount = pieces.SoftEnd() - piece.softStart;
+            if (piece.textLength > 0) {
+                pieces.push_back(piece);
+            } else {
+                pieces.DropSoftBreaks(piece.softStart);
+            }
+        };
+        // text-transform: capitals start the words that follow a space.
+        // The system's case tables know every script; the C library's only ASCII.
+        auto transformed = [&](wchar_t c) {
+            const bool upper = style.textTransform == TextTransform::Uppercase ||
+                               (style.textTransform == TextTransform::Capitalize && lastSpace);
+            if (upper) CharUpperBuffW(&c, 1);
+            if (style.textTransform == TextTransform::Lowercase) CharLowerBuffW(&c, 1);
+            return c;
+        };
+        startPiece();
+        for (wchar_t c : node.Text()) {
+            if (keepsLines && (c == L'\n' || c == L'\r')) {
+                if (c == L'\r') continue;
+                if (pieces.size() >= kMaxRunPieces) {
+                    piecesFull_ = true;
+                    break;
+                }
+                endPiece();
+                InlinePiece line = piece;
+                line.kind = InlinePiece::Break;
+                line.textLength = line.softCount = 0;
+                pieces.push_back(line);
+                startPiece();
+                lastSpace = true;  // spaces that pre-line collapses go with the break
+            } else if (c == kSoftHyphen) {
+                // A soft hyphen is never drawn: it only marks where a line may end.
+                if (!piece.preformatted) pieces.AddSoftBreak(piece.textLength);
+            } else if (piece.keepsSpaces) {
+                pieces.AddChar(c == L'\t' ? L' ' : transformed(c));
+                ++piece.textLength;
+                lastSpace = IsSpace(c);
+            } else if (IsSpace(c)) {
+                if (!lastSpace) {
+                    pieces.AddChar(L' ');
+                    ++piece.textLength;
+                }
+                lastSpace = true;
+            } else {
+                pieces.AddChar(transformed(c));
+                ++piece.textLength;
+                lastSpace = false;
+            }
         }
-        if (piece.textLength > 0) {
-            pieces.push_back(piece);
-        } else {
-            pieces.DropSoftBreaks(piece.softStart);
-        }
+        endPiece();
         return;
     }
     if (style.floating != Float::None) {
@@ -234,7 +280,7 @@ void Layouter::CollectInline(const HtmlNode& node, int containerWidth, InlinePie
         lastSpace = true;
         return;
     }
-    if (node.tag == L"img") {
+    if (IsPicture(node)) {
         piece.kind = InlinePiece::Image;
         ImageSize(node, containerWidth, piece);
         pieces.push_back(piece);
@@ -258,8 +304,26 @@ void Layouter::CollectInline(const HtmlNode& node, int containerWidth, InlinePie
         edge.width = std::max(0, style.padding[side].Resolve(containerWidth)) + style.border;
         if (edge.width > 0) pieces.push_back(edge);
     };
+    // A quotation's marks: double ones, single ones within another.
+    const bool quotation = node.tag == L"q";
+    auto quote = [&](wchar_t mark) {
+        InlinePiece text = piece;
+        text.kind = InlinePiece::Text;
+        text.decoration = decoration_;
+        text.link = link_;
+        text.textStart = pieces.TextEnd();
+        text.textLength = 1;
+        text.softStart = pieces.SoftEnd();
+        pieces.AddChar(mark);
+        pieces.push_back(text);
+        lastSpace = false;
+    };
     gap(3);
-    for (const HtmlNode* child : node.Children()) CollectInline(*child, containerWidth, pieces, lastSpace);
+    if (quotation) quote(quoteDepth_++ % 2 ? L'\u2018' : L'\u201C');
+    for (const HtmlNode* child : node.Children()) {
+        if (!Folded(node, *child)) CollectInline(*child, containerWidth, pieces, lastSpace);
+    }
+    if (quotation) quote(--quoteDepth_ % 2 ? L'\u2019' : L'\u201D');
     gap(1);
     decoration_ = savedDecoration;
     shift_ = savedShift;
@@ -404,7 +468,18 @@ int Layouter::LayoutLines(const InlinePieces& pieces, TextAlign align, int x, in
     line.width = line.trailing = 0;
     std::vector<int>& extents = extents_;
     int lineX = x, lineW = width;
-    auto fitLine = [&] { std::tie(lineX, lineW) = FreeRange(y, x, width); };
+    // How high the lines will be, as their first text or picture says:
+    // the room they take from floats is looked for over all of it.
+    int lineHeight = 1;
+    for (const InlinePiece& piece : pieces) {
+        if (piece.kind == InlinePiece::Text || piece.kind == InlinePiece::Image) {
+            lineHeight = piece.kind == InlinePiece::Image ? piece.height
+                       : piece.lineHeight > 0              ? piece.lineHeight
+                                                           : in_.fonts->Metrics(piece.font).height;
+            break;
+        }
+    }
+    auto fitLine = [&] { std::tie(lineX, lineW) = FreeRange(y, x, width, lineHeight); };
     // Floats met while the line had something on it that they did not fit
     // beside; they go below it.
     std::vector<size_t> below;
@@ -453,7 +528,7 @@ int Layouter::LayoutLines(const InlinePieces& pieces, TextAlign align, int x, in
     // starts with fits or nothing narrows it.
     auto makeRoom = [&](int needed) {
         while (line.items.empty() && lineW < width && needed > lineW) {
-            const int next = NextFloatBottom(y);
+            const int next = NextFloatBottom(y, lineHeight);
             if (next <= y) break;
             y = next;
             fitLine();
@@ -531,7 +606,8 @@ int Layouter::LayoutLines(const InlinePieces& pieces, TextAlign align, int x, in
                 }
                 break;
             }
-            if (line.items.empty()) spaceWidth = 0, spaceStart = wordStart;
+            // A line drops the spaces it starts with, unless the text keeps them (indents).
+            if (line.items.empty() && !piece.keepsSpaces) spaceWidth = 0, spaceStart = wordStart;
             // A word that starts the piece right after the text before it
             // goes on with that text's last word.
             const bool gluedWord = wordStart == 0 && !line.items.empty() && line.trailing == 0 &&
@@ -601,22 +677,24 @@ void Layouter::FloatContext::Add(const FloatBox& box) {
     if (box.rect.right > box.rect.left) boxes.push_back(box);
 }
 
-std::pair<int, int> Layouter::FreeRange(int y, int x, int width) const {
+std::pair<int, int> Layouter::FreeRange(int y, int x, int width, int height) const {
     in_.budget->Charge(Work::FloatLook, floats_.boxes.size());
     long long left = x, right = static_cast<long long>(x) + width;
+    const long long end = static_cast<long long>(y) + std::max(height, 1);
     for (const FloatBox& box : floats_.boxes) {
-        if (box.rect.top > y || box.rect.bottom <= y || box.rect.right <= x || box.rect.left >= right) continue;
+        if (box.rect.top >= end || box.rect.bottom <= y || box.rect.right <= x || box.rect.left >= right) continue;
         if (box.left) left = std::max<long long>(left, box.rect.right);
         else right = std::min<long long>(right, box.rect.left);
     }
     return {static_cast<int>(left), static_cast<int>(std::max(right - left, 0LL))};
 }
 
-int Layouter::NextFloatBottom(int y) const {
+int Layouter::NextFloatBottom(int y, int height) const {
+    const long long end = static_cast<long long>(y) + std::max(height, 1);
     in_.budget->Charge(Work::FloatLook, floats_.boxes.size());
     int next = y;
     for (const FloatBox& box : floats_.boxes) {
-        if (box.rect.top <= y && box.rect.bottom > y && (next == y || box.rect.bottom < next)) next = box.rect.bottom;
+        if (box.rect.top < end && box.rect.bottom > y && (next == y || box.rect.bottom < next)) next = box.rect.bottom;
     }
     return next;
 }
@@ -639,7 +717,7 @@ bool Layouter::PlaceFloat(const HtmlNode& element, int x, int width, int y, int 
     }
     // Its width: a picture's own, else the one it sets, else as narrow as
     // its content allows, within the line.
-    const bool picture = element.tag == L"img";
+    const bool picture = IsPicture(element);
     InlinePiece size;
     long long outer;
     if (picture) {
@@ -715,7 +793,7 @@ int Layouter::LayoutChildren(const HtmlNode& node, int x, int y, int width, int&
     };
     for (const HtmlNode* child : node.Children()) {
         if (piecesFull_ || Stopped()) break;
-        if (!child->IsText() && StyleOf(*child).display == Display::None) continue;
+        if ((!child->IsText() && StyleOf(*child).display == Display::None) || Folded(node, *child)) continue;
         if (IsBlockLevel(*child) || (!child->IsText() && !IsFloat(*child) && HoldsBlock(*child))) {
             flush();
             y = LayoutBlock(*child, x, y, width, pending, style.textAlign);
@@ -763,7 +841,7 @@ bool Layouter::AddRunText(PaintItem& item, std::wstring_view text, bool hyphen) 
 }
 
 void Layouter::Frame(const RECT& r, int thickness, COLORREF color) {
-    if (thickness <= 0) return;
+    if (thickness <= 0 || color == kNoColor) return;
     PaintItem frame;
     frame.kind = PaintItem::Frame;
     frame.color = color;
@@ -831,7 +909,7 @@ int Layouter::LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pe
     // Horizontal sums, as vertical ones, are taken in 64 bits and clamped.
     int boxX = ClampCoordinate(static_cast<long long>(x) + m[3]);
     const int innerWidth = ClampCoordinate(static_cast<long long>(width) - m[1] - m[3]);
-    if (node.tag == L"img") {
+    if (IsPicture(node)) {
         const int bottom = LayoutBlockPicture(node, boxX, top, innerWidth, p);
         pending = m[2];
         link_ = saved;
@@ -849,7 +927,10 @@ int Layouter::LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pe
         --depth_;
         return ClampCoordinate(static_cast<long long>(top) + height);
     }
-    int boxWidth = std::max(style.width.IsAuto() ? innerWidth : style.width.Resolve(width), 0);
+    // A box that holds its own floats stands beside those around it.
+    int available = innerWidth;
+    if (style.OwnsFloats() && floats_.any) std::tie(boxX, available) = FreeRange(top, boxX, innerWidth);
+    int boxWidth = std::max(style.width.IsAuto() ? available : style.width.Resolve(width), 0);
     if (!style.maxWidth.IsAuto()) boxWidth = std::min(boxWidth, std::max(style.maxWidth.Resolve(width), 0));
     if (!style.width.IsAuto() && parentAlign == TextAlign::Center) {
         boxX = ClampCoordinate(x + (static_cast<long long>(width) - boxWidth) / 2);
@@ -867,9 +948,12 @@ int Layouter::LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pe
     FirstLine firstLine;
     if (listItem) firstLineWaiters_.push_back(&firstLine);
     const int contentX = ClampCoordinate(static_cast<long long>(boxX) + p[3]);
-    int contentBottom = LayoutChildren(node, contentX, contentTop, std::max(boxWidth - p[1] - p[3], 0), childPending);
+    auto layoutContent = [&] {
+        const int end = LayoutChildren(node, contentX, contentTop, std::max(boxWidth - p[1] - p[3], 0), childPending);
+        return ClampCoordinate(static_cast<long long>(end) + std::exchange(childPending, 0));
+    };
+    const int contentBottom = style.OwnsFloats() ? OwnFloats(layoutContent) : layoutContent();
     if (listItem && !firstLineWaiters_.empty() && firstLineWaiters_.back() == &firstLine) firstLineWaiters_.pop_back();
-    contentBottom += childPending;
     int bottom = ClampCoordinate(static_cast<long long>(contentBottom) + p[2]);
     int minHeight = style.height.unit == Length::Percent ? style.height.Resolve(in_.viewHeight)
                                                          : style.height.Resolve(0, 0);
@@ -944,7 +1028,7 @@ void Layouter::Marker(const HtmlNode& node, const ComputedStyle& style, int cont
     const FontMetrics& metrics = in_.fonts->Metrics(font);
     const int baseline = line.found ? line.baseline : contentTop + metrics.ascent;
     PaintItem item;
-    item.color = style.color;
+    item.color = style.TextColor();
     if (style.listStyle != ListStyle::Bullet) {
         item.kind = PaintItem::Text;
         item.font = font;

@@ -172,12 +172,14 @@ enum TagKind : unsigned {
     kTable = 1u << 8,
     kBlockquote = 1u << 9,
     kStyle = 1u << 10,
-    kSkipped = 1u << 11,    // script, title: their text is dropped
+    kSkipped = 1u << 11,    // script, title, iframe (whose text only a browser without frames shows): their text is dropped
     kHead = 1u << 12,
     kLink = 1u << 13,
     kHtml = 1u << 14,
     kBody = 1u << 15,
     kPre = 1u << 16,
+    kTablePart = 1u << 17,  // what a table holds itself: rows, cells, sections, captions, columns
+    kTableSection = 1u << 18,  // tbody, thead, tfoot
 };
 
 unsigned KindsOf(const std::wstring& tag) {
@@ -196,12 +198,14 @@ unsigned KindsOf(const std::wstring& tag) {
         {tag == L"table", kTable},
         {tag == L"blockquote", kBlockquote},
         {tag == L"style", kStyle},
-        {IsOneOf(tag, {L"script", L"title"}), kSkipped},
+        {IsOneOf(tag, {L"script", L"title", L"iframe"}), kSkipped},
         {tag == L"head", kHead},
         {tag == L"link", kLink},
         {tag == L"html", kHtml},
         {tag == L"body", kBody},
         {tag == L"pre", kPre},
+        {IsOneOf(tag, {L"tr", L"td", L"th", L"tbody", L"thead", L"tfoot", L"caption", L"col", L"colgroup"}), kTablePart},
+        {IsOneOf(tag, {L"tbody", L"thead", L"tfoot"}), kTableSection},
     };
     unsigned result = 0;
     for (const auto& kind : kinds) {
@@ -235,7 +239,7 @@ public:
         tree_.body = tree_.nodes.New();
         const KnownTag& body = Known(L"body");
         tree_.body->tag = body.name;
-        stack_.push_back({tree_.body, nullptr, body.kinds});
+        stack_.push_back({tree_.body, nullptr, body.kinds, 0, nullptr, 0});
     }
 
     HtmlTree Run() {
@@ -278,7 +282,29 @@ private:
         HtmlNode* node;
         HtmlNode* lastChild;
         unsigned kinds;
+        size_t table;             // the stack index of the innermost open table, 0 for none
+        HtmlNode* fosteredAfter;  // a table's: where the next node moved out of it goes after (null: first)
+        size_t fosteredFrom;      // the stack index of the innermost element moved out of a table, 0 for none
     };
+
+    // What stands between a table's rows, or directly in it, a browser
+    // moves before the table; blank text stays where it is.
+    bool Fosters() const { return stack_.back().kinds & (kTable | kTableSection | kRow); }
+
+    // A new node right before the innermost open table, after those moved
+    // there before it.
+    HtmlNode* AddFostered() {
+        OpenElement& table = stack_[stack_.back().table];
+        HtmlNode* parent = table.node->parent;
+        HtmlNode* child = tree_.nodes.New();
+        child->parent = parent;
+        HtmlNode*& after = table.fosteredAfter;
+        HtmlNode*& next = after ? after->nextSibling : parent->firstChild;
+        child->nextSibling = next;
+        next = child;
+        after = child;
+        return child;
+    }
 
     void SkipDeclaration() {
         if (end_ - p_ >= 4 && p_[2] == L'-' && p_[3] == L'-') {
@@ -408,10 +434,24 @@ private:
             return;
         }
         ImplyEndTags(kinds);
-        HtmlNode* raw = AddChild(stack_.back());
+        // A table's part closes what was moved out of the table before it;
+        // a table where a row belongs ends the open one, as in a browser.
+        if ((kinds & kTablePart) && stack_.back().fosteredFrom > stack_.back().table) {
+            stack_.resize(stack_.back().fosteredFrom);
+        }
+        if ((kinds & kTable) && Fosters()) stack_.resize(stack_.back().table);
+        const bool fostered = !(kinds & kTablePart) && Fosters();
+        OpenElement& parent = stack_.back();
+        HtmlNode* previous = parent.lastChild;
+        HtmlNode* raw = fostered ? AddFostered() : AddChild(parent);
         raw->tag = known.name;
         raw->attributes = std::move(node.attributes);
-        if (!(kinds & kVoid) && stack_.size() < kMaxNesting) stack_.push_back({raw, nullptr, kinds});
+        if (!(kinds & kVoid) && stack_.size() < kMaxNesting) {
+            const OpenElement& outer = stack_.back();
+            const size_t index = stack_.size();
+            stack_.push_back({raw, nullptr, kinds, (kinds & kTable) ? index : outer.table,
+                              (kinds & kTable) ? previous : nullptr, fostered ? index : outer.fosteredFrom});
+        }
         if (kinds & kPre) SkipOneNewline();
     }
 
@@ -514,15 +554,16 @@ private:
         OpenElement& parent = stack_.back();
         const wchar_t* rest = text_.data();
         size_t left = text_.size();
-        HtmlNode* node = parent.lastChild;
-        if (!node || !node->IsText()) node = AddChild(parent);
+        const bool fostered = Fosters() && !std::all_of(text_.begin(), text_.end(), IsSpaceChar);
+        HtmlNode* node = fostered ? stack_[parent.table].fosteredAfter : parent.lastChild;
+        if (!node || !node->IsText()) node = fostered ? AddFostered() : AddChild(parent);
         for (;;) {  // a text longer than a node holds goes on in the next
             size_t part = std::min(left, TextPool::kMaxNodeText - node->textLength);
             tree_.texts.Append(*node, rest, part);
             rest += part;
             left -= part;
             if (left == 0) break;
-            node = AddChild(parent);
+            node = fostered ? AddFostered() : AddChild(parent);
         }
     }
 

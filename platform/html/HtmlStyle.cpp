@@ -44,7 +44,8 @@ const wchar_t* DefaultStyleSheetText() {
            L"ul,ol{margin:1em 0;padding-left:40px}dd{margin-left:40px}blockquote{margin:1em 40px}"
            L"center,th{text-align:center}"
            L"pre{white-space:pre;font-family:monospace;margin:1em 0}tt,code,kbd,samp{font-family:monospace}"
-           L"hr{margin:.5em 0}small{font-size:.83em}big{font-size:1.17em}caption{text-align:center}";
+           L"hr{margin:.5em 0}small{font-size:.83em}big{font-size:1.17em}caption{text-align:center}"
+           L"details,summary{display:block}template{display:none}";
 }
 
 namespace {
@@ -66,60 +67,27 @@ std::vector<std::wstring> SplitWords(const std::wstring& text) {
     return words;
 }
 
-bool ParseColor(const std::wstring& raw, COLORREF& color) {
-    std::wstring text = LowerCss(raw);
-    auto hex = [](wchar_t c) {
-        if (c >= L'0' && c <= L'9') return c - L'0';
-        if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-        return -1;
-    };
-    std::wstring digits = text[0] == L'#' ? text.substr(1) : text;
-    bool allHex = !digits.empty();
-    for (wchar_t c : digits) allHex = allHex && hex(c) >= 0;
-    if (allHex && digits.size() == 6 && (text[0] == L'#' || true)) {
-        color = RGB(hex(digits[0]) * 16 + hex(digits[1]), hex(digits[2]) * 16 + hex(digits[3]),
-                    hex(digits[4]) * 16 + hex(digits[5]));
-        return true;
-    }
-    if (allHex && digits.size() == 3 && text[0] == L'#') {
-        color = RGB(hex(digits[0]) * 17, hex(digits[1]) * 17, hex(digits[2]) * 17);
-        return true;
-    }
-    if (text.compare(0, 4, L"rgb(") == 0) {
-        int parts[3] = {0, 0, 0};
-        const wchar_t* p = text.c_str() + 4;
-        for (int& part : parts) {
-            wchar_t* next = nullptr;
-            double v = wcstod(p, &next);
-            if (next == p) return false;
-            if (*next == L'%') v = v * 255 / 100, ++next;
-            part = v < 0 ? 0 : v > 255 ? 255 : static_cast<int>(v);
-            p = next;
-            while (*p == L',' || iswspace(*p)) ++p;
-        }
-        color = RGB(parts[0], parts[1], parts[2]);
-        return true;
-    }
-    static const struct { const wchar_t* name; COLORREF value; } kNamed[] = {
-        {L"black", RGB(0, 0, 0)}, {L"white", RGB(255, 255, 255)}, {L"red", RGB(255, 0, 0)},
-        {L"green", RGB(0, 128, 0)}, {L"blue", RGB(0, 0, 255)}, {L"yellow", RGB(255, 255, 0)},
-        {L"gray", RGB(128, 128, 128)}, {L"grey", RGB(128, 128, 128)}, {L"silver", RGB(192, 192, 192)},
-        {L"maroon", RGB(128, 0, 0)}, {L"purple", RGB(128, 0, 128)}, {L"fuchsia", RGB(255, 0, 255)},
-        {L"lime", RGB(0, 255, 0)}, {L"olive", RGB(128, 128, 0)}, {L"navy", RGB(0, 0, 128)},
-        {L"teal", RGB(0, 128, 128)}, {L"aqua", RGB(0, 255, 255)}, {L"orange", RGB(255, 165, 0)},
-    };
-    for (const auto& named : kNamed) {
-        if (text == named.name) {
-            color = named.value;
-            return true;
-        }
-    }
-    return false;
+// A colour as painted over under: a translucent one blended, a wholly
+// transparent one none (kNoColor).
+bool ParseColorOver(const std::wstring& raw, COLORREF under, COLORREF& color) {
+    CssColor parsed;
+    if (!ParseCssColor(raw, parsed)) return false;
+    color = parsed.alpha == 0 ? kNoColor : Blend(parsed.rgb, parsed.alpha, under);
+    return true;
+}
+
+// The text colour keeps its opacity: it is blended over whatever
+// background each element that inherits it stands on.
+void SetTextColor(ComputedStyle& style, const std::wstring& raw) {
+    CssColor parsed;
+    if (!ParseCssColor(raw, parsed)) return;
+    style.color = parsed.rgb;
+    style.colorAlpha = parsed.alpha;
 }
 
 // A CSS length; em and % are of emBase (font sizes) unless percentOfBox,
 // when % stays a percentage of the box. Bare numbers are CSS pixels.
-bool ParseLength(const std::wstring& raw, int dpi, int emBase, bool percentOfBox, Length& length) {
+bool ParseLength(const std::wstring& raw, int dpi, int emBase, int remBase, bool percentOfBox, Length& length) {
     std::wstring text = LowerCss(raw);
     if (text == L"auto") {
         length = Length{};
@@ -141,6 +109,7 @@ bool ParseLength(const std::wstring& raw, int dpi, int emBase, bool percentOfBox
     else if (u == L"cm") px = v * dpi / 2.54;
     else if (u == L"mm") px = v * dpi / 25.4;
     else if (u == L"em") px = v * emBase;
+    else if (u == L"rem") px = v * remBase;
     else if (u == L"ex") px = v * emBase / 2;
     else return false;
     length = Length::Px(px);
@@ -148,12 +117,12 @@ bool ParseLength(const std::wstring& raw, int dpi, int emBase, bool percentOfBox
 }
 
 // Up to four lengths in CSS box order into sides (top, right, bottom, left).
-void ParseSides(const std::wstring& value, int dpi, int emBase, Length* sides) {
+void ParseSides(const std::wstring& value, int dpi, int emBase, int remBase, Length* sides) {
     std::vector<std::wstring> words = SplitWords(value);
     Length parsed[4];
     size_t n = 0;
     for (; n < words.size() && n < 4; ++n) {
-        if (!ParseLength(words[n], dpi, emBase, true, parsed[n])) return;
+        if (!ParseLength(words[n], dpi, emBase, remBase, true, parsed[n])) return;
     }
     if (n == 0) return;
     if (n == 1) parsed[1] = parsed[2] = parsed[3] = parsed[0];
@@ -237,11 +206,12 @@ bool ParseListStyle(const std::wstring& word, ListStyle& list) {
 // The border shorthand and its parts, the same on all four sides: a
 // border shows only when a style other than none is named; its width is
 // medium unless given, its colour the text's.
-void ApplyBorder(ComputedStyle& style, const std::wstring& property, const std::wstring& value, int dpi, int em) {
+void ApplyBorder(ComputedStyle& style, const std::wstring& property, const std::wstring& value, int dpi, int em,
+                 int rem, COLORREF under) {
     static const wchar_t* kShown[] = {L"solid", L"dotted", L"dashed", L"double", L"groove", L"ridge", L"inset", L"outset"};
     bool shown = false, hidden = false, widthGiven = false, colorGiven = false;
     int width = 3 * dpi / 96;
-    COLORREF color = style.color;
+    COLORREF color = Blend(style.color, style.colorAlpha, under);
     for (const std::wstring& word : SplitWords(value)) {
         Length length;
         if (word == L"none" || word == L"hidden") hidden = true;
@@ -249,8 +219,8 @@ void ApplyBorder(ComputedStyle& style, const std::wstring& property, const std::
         else if (word == L"thin") width = std::max(1, dpi / 96), widthGiven = true;
         else if (word == L"medium") width = 3 * dpi / 96, widthGiven = true;
         else if (word == L"thick") width = 5 * dpi / 96, widthGiven = true;
-        else if (ParseColor(word, color)) colorGiven = true;
-        else if (ParseLength(word, dpi, em, false, length)) {
+        else if (ParseColorOver(word, under, color)) colorGiven = true;
+        else if (ParseLength(word, dpi, em, rem, false, length)) {
             width = std::min(std::max(length.Resolve(0), 0), 50 * dpi / 96);
             if (width == 0 && length.value > 0) width = 1;
             widthGiven = true;
@@ -268,18 +238,116 @@ void ApplyBorder(ComputedStyle& style, const std::wstring& property, const std::
     }
 }
 
+// Whether a clip or clip-path leaves nothing of the box: a rect whose sides
+// meet ("rect(0 0 0 0)", "rect(1px, 1px, 1px, 1px)") or an inset of half.
+bool ClipsEverything(const std::wstring& value) {
+    if (value.compare(0, 5, L"rect(") == 0) {
+        double sides[4];
+        const wchar_t* p = value.c_str() + 5;
+        for (double& side : sides) {
+            while (*p == L',' || iswspace(*p)) ++p;
+            wchar_t* next = nullptr;
+            side = wcstod(p, &next);
+            if (next == p) return false;
+            p = next;
+            while (iswalpha(*p)) ++p;
+        }
+        return sides[2] <= sides[0] || sides[1] <= sides[3];  // bottom over top, right over left
+    }
+    return value == L"inset(50%)" || value == L"inset(100%)";
+}
+
+// A box a pixel or less high or wide, padding included, whose overflow is
+// clipped: what it holds shows nowhere (a screen reader's text, a folded
+// section). A percentage of padding may still open it; a box with a
+// background or frame of its own is a line to see (its text still shows).
+bool HoldsNothingVisible(const ComputedStyle& style, int dpi) {
+    if (style.background != kNoColor || !style.backgroundImage.empty() || style.border > 0) return false;
+    auto tiny = [&](const Length& size, const Length& before, const Length& after) {
+        auto pixels = [](const Length& length) { return length.unit == Length::Percent ? 1e9 : length.value; };
+        return size.unit == Length::Pixels && pixels(size) + pixels(before) + pixels(after) <= dpi / 96.0;
+    };
+    return style.clipsOverflow && (tiny(style.height, style.padding[0], style.padding[2]) ||
+                                   tiny(style.width, style.padding[3], style.padding[1]));
+}
+
+void ApplyDeclaration(ComputedStyle& style, const ComputedStyle& parent, const CssDeclaration& d, int dpi);
+
+// The font shorthand: [style] [variant] [weight] size[/line-height] family,
+// each part it leaves out reset. A system font's name or a value without
+// size and family is ignored, as browsers do.
+void ApplyFont(ComputedStyle& style, const ComputedStyle& parent, const std::wstring& value, int dpi) {
+    const std::wstring lower = LowerCss(value);
+    bool italic = false;
+    int weight = FW_NORMAL;
+    size_t pos = 0;
+    std::wstring word;
+    auto next = [&] {
+        const size_t start = lower.find_first_not_of(L" \t\r\n", pos);
+        if (start == std::wstring::npos) return false;
+        pos = std::min(lower.find_first_of(L" \t\r\n", start), lower.size());
+        word = lower.substr(start, pos - start);
+        return true;
+    };
+    for (;;) {
+        if (!next()) return;
+        if (word == L"italic" || word == L"oblique") italic = true;
+        else if (word == L"bold" || word == L"bolder") weight = FW_BOLD;
+        else if (word == L"lighter") weight = FW_NORMAL;
+        else if (word.size() == 3 && word[1] == L'0' && word[2] == L'0' && word[0] >= L'1' && word[0] <= L'9') weight = _wtoi(word.c_str());
+        else if (word != L"normal" && word != L"small-caps") break;
+    }
+    // The size, and the line height after a "/" that may stand apart.
+    std::wstring size = word, lineHeight;
+    if (size.find(L'/') != std::wstring::npos) {
+        lineHeight = size.substr(size.find(L'/') + 1);
+        size.resize(size.find(L'/'));
+    }
+    const size_t afterSize = pos;
+    if (lineHeight.empty() && next() && word[0] == L'/') {
+        lineHeight = word.size() > 1 ? word.substr(1) : (next() ? word : std::wstring());
+    } else {
+        pos = afterSize;
+    }
+    Length length;
+    if (!FontSizeKeyword(size) && size != L"smaller" && size != L"larger" &&
+        !ParseLength(size, dpi, parent.font.size, parent.remBase, false, length)) {
+        return;
+    }
+    const std::wstring family = TrimCss(value.substr(std::min(pos, value.size())));
+    if (family.empty()) return;
+    style.font.italic = italic;
+    style.font.weight = weight;
+    auto apply = [&](const wchar_t* property, const std::wstring& text) {
+        ApplyDeclaration(style, parent, CssDeclaration{property, text, LowerCss(text)}, dpi);
+    };
+    apply(L"font-size", size);
+    apply(L"line-height", lineHeight.empty() ? std::wstring(L"normal") : lineHeight);
+    apply(L"font-family", family);
+}
+
+void ApplyGradient(ComputedStyle& style, const ComputedStyle& parent, const std::wstring& value) {
+    CssColor first;
+    if (ParseGradientColor(value, first)) {
+        style.background = first.alpha == 0 ? kNoColor : Blend(first.rgb, first.alpha, parent.backdrop);
+    }
+}
+
 void ApplyDeclaration(ComputedStyle& style, const ComputedStyle& parent, const CssDeclaration& d, int dpi) {
     const std::wstring& p = d.property;
     const std::wstring& v = d.lower;
     int em = style.font.size;
+    const int rem = parent.remBase;
     Length length;
-    if (p == L"font-family") {
+    if (p == L"font") {
+        ApplyFont(style, parent, d.value, dpi);
+    } else if (p == L"font-family") {
         ApplyFontFamily(style.font, d.value);
     } else if (p == L"font-size") {
         if (int keyword = FontSizeKeyword(v)) style.font.size = keyword * dpi / 96;
         else if (v == L"smaller") style.font.size = parent.font.size * 5 / 6;
         else if (v == L"larger") style.font.size = parent.font.size * 6 / 5;
-        else if (ParseLength(v, dpi, parent.font.size, false, length)) style.font.size = length.Resolve(0);
+        else if (ParseLength(v, dpi, parent.font.size, rem, false, length)) style.font.size = length.Resolve(0);
         if (style.font.size < 1) style.font.size = 1;
         if (style.font.size > 50 * dpi) style.font.size = 50 * dpi;
     } else if (p == L"font-weight") {
@@ -294,21 +362,20 @@ void ApplyDeclaration(ComputedStyle& style, const ComputedStyle& parent, const C
         style.font.underline = parent.font.underline || v.find(L"underline") != std::wstring::npos;
         style.font.strikeout = parent.font.strikeout || v.find(L"line-through") != std::wstring::npos;
     } else if (p == L"color") {
-        ParseColor(v, style.color);
+        SetTextColor(style, v);
     } else if (p == L"background-color") {
-        if (v == L"transparent") style.background = kNoColor;
-        else ParseColor(v, style.background);
+        ParseColorOver(v, parent.backdrop, style.background);
     } else if (p == L"background-image") {
         style.backgroundImage = UrlInside(d.value);
+        ApplyGradient(style, parent, v);
     } else if (p == L"background") {
-        for (const auto& word : SplitWords(d.value)) {
-            COLORREF color;
-            if (ParseColor(word, color)) style.background = color;
-        }
+        // A gradient paints over the colour: its first colour stands for it.
+        for (const auto& word : SplitWords(v)) ParseColorOver(word, parent.backdrop, style.background);
+        for (const auto& word : SplitWords(v)) ApplyGradient(style, parent, word);
         std::wstring url = UrlInside(d.value);
         if (!url.empty()) style.backgroundImage = url;
     } else if (p == L"border" || p == L"border-width" || p == L"border-style" || p == L"border-color") {
-        ApplyBorder(style, p, v, dpi, em);
+        ApplyBorder(style, p, v, dpi, em, rem, parent.backdrop);
     } else if (p == L"text-align") {
         style.textAlign = v == L"center" ? TextAlign::Center : v == L"right" ? TextAlign::Right : TextAlign::Left;
     } else if (p == L"vertical-align") {
@@ -327,17 +394,17 @@ void ApplyDeclaration(ComputedStyle& style, const ComputedStyle& parent, const C
     } else if (p == L"list-style") {
         for (const auto& word : SplitWords(v)) ParseListStyle(word, style.listStyle);
     } else if (p == L"margin" || p == L"padding") {
-        ParseSides(v, dpi, em, p == L"margin" ? style.margin : style.padding);
+        ParseSides(v, dpi, em, rem, p == L"margin" ? style.margin : style.padding);
     } else if (p.compare(0, 7, L"margin-") == 0 || p.compare(0, 8, L"padding-") == 0) {
         Length* sides = p[0] == L'm' ? style.margin : style.padding;
         std::wstring side = p.substr(p.find(L'-') + 1);
         int index = side == L"top" ? 0 : side == L"right" ? 1 : side == L"bottom" ? 2 : side == L"left" ? 3 : -1;
-        if (index >= 0 && ParseLength(v, dpi, em, true, length)) sides[index] = length;
+        if (index >= 0 && ParseLength(v, dpi, em, rem, true, length)) sides[index] = length;
     } else if (p == L"width" || p == L"height") {
-        if (ParseLength(v, dpi, em, true, length)) (p == L"width" ? style.width : style.height) = length;
+        if (ParseLength(v, dpi, em, rem, true, length)) (p == L"width" ? style.width : style.height) = length;
     } else if (p == L"max-width") {
         if (v == L"none") style.maxWidth = Length{};
-        else if (ParseLength(v, dpi, em, true, length)) style.maxWidth = length;
+        else if (ParseLength(v, dpi, em, rem, true, length)) style.maxWidth = length;
     } else if (p == L"line-height") {
         wchar_t* end = nullptr;
         double factor = wcstod(v.c_str(), &end);
@@ -346,11 +413,12 @@ void ApplyDeclaration(ComputedStyle& style, const ComputedStyle& parent, const C
         style.lineHeightFactor = 0;
         if (v == L"normal") style.lineHeight = 0;
         else if (end != v.c_str() && *end == 0) style.lineHeightFactor = factor > 0 && factor <= 50 ? factor : 0;
-        else if (ParseLength(v, dpi, em, false, length)) style.lineHeight = length.Resolve(0);
+        else if (ParseLength(v, dpi, em, rem, false, length)) style.lineHeight = length.Resolve(0);
         if (style.lineHeight < 0 || style.lineHeight > 50 * dpi) style.lineHeight = 0;
     } else if (p == L"display") {
+        style.contextRoot = v == L"flow-root" || v == L"inline-block";
         if (v == L"none") style.display = Display::None;
-        else if (v == L"block") style.display = Display::Block;
+        else if (v == L"block" || v == L"flow-root") style.display = Display::Block;
         else if (v == L"inline" || v == L"inline-block") style.display = Display::Inline;
         else if (v == L"list-item") style.display = Display::ListItem;
         else if (v == L"table") style.display = Display::Table;
@@ -362,8 +430,27 @@ void ApplyDeclaration(ComputedStyle& style, const ComputedStyle& parent, const C
         style.floating = v == L"left" ? Float::Left : v == L"right" ? Float::Right : Float::None;
     } else if (p == L"clear") {
         style.clear = v == L"left" ? Clear::Left : v == L"right" ? Clear::Right : v == L"both" ? Clear::Both : Clear::None;
+    } else if (p == L"overflow" || p == L"overflow-x" || p == L"overflow-y") {
+        style.clipsOverflow = v != L"visible";
+    } else if (p == L"position") {
+        style.positioned = v == L"absolute" || v == L"fixed";
+    } else if (p == L"clip" || p == L"clip-path") {
+        style.clippedAway = ClipsEverything(v);
+    } else if (p == L"text-transform") {
+        style.textTransform = v == L"uppercase"    ? TextTransform::Uppercase
+                            : v == L"lowercase"    ? TextTransform::Lowercase
+                            : v == L"capitalize"   ? TextTransform::Capitalize
+                                                   : TextTransform::None;
+    } else if (p == L"letter-spacing") {
+        // Within what keeps a run's widths growing, and no wider than the font.
+        int spacing = 0;
+        if (v != L"normal" && ParseLength(v, dpi, em, rem, false, length)) spacing = length.Resolve(0);
+        style.font.letterSpacing = std::min(std::max(spacing, -style.font.size / 4), style.font.size);
     } else if (p == L"white-space") {
-        style.preformatted = v == L"pre";
+        style.whiteSpace = v == L"pre"                             ? WhiteSpace::Pre
+                         : v == L"pre-wrap" || v == L"break-spaces" ? WhiteSpace::PreWrap
+                         : v == L"pre-line"                         ? WhiteSpace::PreLine
+                                                                    : WhiteSpace::Normal;
     }
 }
 
@@ -389,6 +476,8 @@ void ApplyListType(const std::wstring& type, ListStyle& list) {
 }
 
 void ApplyAttributes(const HtmlNode& element, ComputedStyle& style, int dpi) {
+    // As a browser's own sheet says it: an author's display still wins.
+    if (element.Attribute(L"hidden")) style.display = Display::None;
     // A table's align places the table itself (its layout reads it); its
     // cells keep their own alignment. A picture aligned left or right floats.
     const std::wstring* align = element.tag == L"table" ? nullptr : element.Attribute(L"align");
@@ -411,17 +500,18 @@ void ApplyAttributes(const HtmlNode& element, ComputedStyle& style, int dpi) {
     }
     AttributeLength(element.Attribute(L"width"), dpi, style.width);
     AttributeLength(element.Attribute(L"height"), dpi, style.height);
-    if (const std::wstring* color = element.Attribute(L"bgcolor")) ParseColor(*color, style.background);
+    if (const std::wstring* color = element.Attribute(L"bgcolor")) ParseColorOver(*color, style.backdrop, style.background);
     // Only an anchor that leads somewhere looks like a link; <a name> marks a place.
     if (element.tag == L"a" && element.Attribute(L"href")) {
         style.color = RGB(0, 0, 0xEE);
+        style.colorAlpha = 255;
         style.font.underline = true;
     }
     if (element.tag == L"ol" || element.tag == L"ul" || element.tag == L"li") {
         if (const std::wstring* type = element.Attribute(L"type")) ApplyListType(*type, style.listStyle);
     }
     if (element.tag == L"font") {
-        if (const std::wstring* color = element.Attribute(L"color")) ParseColor(*color, style.color);
+        if (const std::wstring* color = element.Attribute(L"color")) SetTextColor(style, *color);
         if (const std::wstring* face = element.Attribute(L"face")) ApplyFontFamily(style.font, *face);
         if (const std::wstring* size = element.Attribute(L"size")) {
             static const int kSizes[] = {10, 13, 16, 18, 24, 32, 48};
@@ -439,7 +529,7 @@ void ApplyAttributes(const HtmlNode& element, ComputedStyle& style, int dpi) {
         }
     }
     if (element.tag == L"body") {
-        if (const std::wstring* color = element.Attribute(L"text")) ParseColor(*color, style.color);
+        if (const std::wstring* color = element.Attribute(L"text")) SetTextColor(style, *color);
     }
     if (element.tag == L"table") {
         if (const std::wstring* border = element.Attribute(L"border")) {
@@ -475,27 +565,48 @@ ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent,
     ComputedStyle root;
     root.font.family = L"Tahoma";
     root.font.size = 13 * context.dpi / 96;  // 10 points at 96 dpi
+    root.remBase = root.font.size;
     const ComputedStyle& base = parent ? *parent : root;
     ComputedStyle style;
     style.font = base.font;
     style.color = base.color;
+    style.colorAlpha = base.colorAlpha;
+    style.backdrop = base.backdrop;  // until a background of its own covers it
     style.textAlign = base.textAlign;
     style.lineHeight = base.lineHeight;
     style.lineHeightFactor = base.lineHeightFactor;
-    style.preformatted = base.preformatted;
+    style.whiteSpace = base.whiteSpace;
+    style.textTransform = base.textTransform;
+    style.remBase = base.remBase;
     style.listStyle = base.listStyle;
     if (base.display == Display::TableRow) style.verticalAlign = base.verticalAlign;
     style.framesCells = base.framesCells;
     if (base.framesCells && (element.tag == L"td" || element.tag == L"th")) style.border = (context.dpi + 48) / 96;
 
+    // Custom properties first: any declaration of the element may read them.
+    std::shared_ptr<const CssDeclarations> inlineStyle;
+    if (const std::wstring* text = element.Attribute(L"style")) {
+        inlineStyle = std::make_shared<const CssDeclarations>(ParseDeclarations(*text));
+    }
+    style.custom = CustomProperties::Declare(base.custom, rules.author, inlineStyle);
+    std::wstring substituted;
+    auto apply = [&](const CssDeclaration& d) {
+        if (d.property.compare(0, 2, L"--") == 0) return;
+        if (d.lower.find(L"var(") == std::wstring::npos) return ApplyDeclaration(style, base, d, context.dpi);
+        // A reference that cannot be resolved leaves the property as it was.
+        if (!CustomProperties::Substitute(style.custom.get(), d.value, substituted)) return;
+        CssDeclaration resolved{d.property, TrimCss(substituted), {}};
+        resolved.lower = LowerCss(resolved.value);
+        ApplyDeclaration(style, base, resolved, context.dpi);
+    };
     // Each declaration applied is charged; once the budget is spent the
     // rest are left out and the styling stops at this element.
-    auto apply = [&](const CssDeclarations& declarations) {
+    auto applyBlock = [&](const CssDeclarations& declarations) {
         if (context.budget) {
             if (context.budget->Spent()) return;
             context.budget->Charge(Work::Declaration, declarations.size());
         }
-        for (const auto& d : declarations) ApplyDeclaration(style, base, d, context.dpi);
+        for (const auto& d : declarations) apply(d);
     };
     // The selectors of a group share one block: applied once, where the
     // strongest of them stands, it gives the style that applying it for
@@ -505,7 +616,7 @@ ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent,
         if (matched.size() <= kFewRules) {
             for (size_t i = 0; i < matched.size(); ++i) {
                 const auto shared = [&](const CssRule* later) { return later->declarations == matched[i]->declarations; };
-                if (std::none_of(matched.begin() + i + 1, matched.end(), shared)) apply(*matched[i]->declarations);
+                if (std::none_of(matched.begin() + i + 1, matched.end(), shared)) applyBlock(*matched[i]->declarations);
             }
             return;
         }
@@ -514,13 +625,21 @@ ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent,
         for (size_t i = matched.size(); i-- > 0;) {
             if (later.insert(matched[i]->declarations.get()).second) once.push_back(matched[i]->declarations.get());
         }
-        for (size_t i = once.size(); i-- > 0;) apply(*once[i]);
+        for (size_t i = once.size(); i-- > 0;) applyBlock(*once[i]);
     };
     applyRules(rules.defaults);
     ApplyAttributes(element, style, context.dpi);
     applyRules(rules.author);
-    if (const std::wstring* inlineStyle = element.Attribute(L"style")) apply(ParseDeclarations(*inlineStyle));
+    if (inlineStyle) applyBlock(*inlineStyle);
+    // A row's background shows in its cells that have none of their own.
+    if (style.display == Display::TableCell && style.background == kNoColor && base.display == Display::TableRow) {
+        style.background = base.background;
+    }
+    if (style.background != kNoColor) style.backdrop = style.background;
+    // The root's font is what rem lengths below it are of.
+    if (!parent) style.remBase = style.font.size;
     if (style.lineHeightFactor > 0) style.lineHeight = static_cast<int>(style.lineHeightFactor * style.font.size);
+    if ((style.positioned && style.clippedAway) || HoldsNothingVisible(style, context.dpi)) style.display = Display::None;
     return style;
 }
 

@@ -4,17 +4,24 @@
 // units scaled by the dpi given, points are 1/72 inch.
 #pragma once
 
+#include "platform/html/CssColor.h"
+#include "platform/html/CssCustomProperties.h"
 #include "platform/html/CssStyleSheet.h"
 #include "platform/html/HtmlNode.h"
 
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace html {
 
 enum class Display { Inline, Block, ListItem, Table, TableRow, TableCell, None };
+// Which of spaces and line breaks a text keeps, and whether its lines wrap:
+// pre keeps both and never wraps, pre-wrap keeps both, pre-line the breaks.
+enum class WhiteSpace { Normal, Pre, PreWrap, PreLine };
+enum class TextTransform { None, Uppercase, Lowercase, Capitalize };
 enum class TextAlign { Left, Center, Right };
 enum class Float { None, Left, Right };
 enum class Clear { None, Left, Right, Both };
@@ -48,9 +55,11 @@ struct FontKey {
     bool underline = false;
     bool strikeout = false;
     bool monospace = false;  // a fixed-pitch face stands in when the family is missing
+    int letterSpacing = 0;   // device pixels added after each character
     bool operator==(const FontKey& o) const {
         return size == o.size && weight == o.weight && italic == o.italic && underline == o.underline &&
-               strikeout == o.strikeout && monospace == o.monospace && family == o.family;
+               strikeout == o.strikeout && monospace == o.monospace && letterSpacing == o.letterSpacing &&
+               family == o.family;
     }
 };
 
@@ -58,7 +67,10 @@ struct ComputedStyle {
     Display display = Display::Inline;
     FontKey font;
     COLORREF color = RGB(0, 0, 0);
-    COLORREF background = kNoColor;
+    int colorAlpha = 255;  // the text colour's opacity, blended over the backdrop
+    COLORREF background = kNoColor;  // opaque: a translucent one is blended over the parent's backdrop
+    COLORREF backdrop = RGB(255, 255, 255);  // what lies behind the content: the nearest background
+    std::shared_ptr<const CustomProperties> custom;  // inherited; null when none was declared
     std::wstring backgroundImage;  // as written between the parentheses of url()
     int backgroundPicture = -1;    // the document's picture index of that url()
     TextAlign textAlign = TextAlign::Left;
@@ -73,13 +85,28 @@ struct ComputedStyle {
     Clear clear = Clear::None;
     int lineHeight = 0;  // device pixels; 0: the font's own
     double lineHeightFactor = 0;  // of the font size, when line-height was a bare number (0: it was not)
-    bool preformatted = false;
+    WhiteSpace whiteSpace = WhiteSpace::Normal;
+    TextTransform textTransform = TextTransform::None;
+    int remBase = 0;  // device pixels of the root's font: what 1rem is
     int border = 0;       // device pixels of the box's frame
     COLORREF borderColor = RGB(128, 128, 128);
     bool framesCells = false;  // within a <table border>: its cells get a frame of their own
     int colspan = 1;
     int rowspan = 1;
     bool collapseBorders = false;  // a table's border-collapse: collapse
+    // What hides a box from view without display:none: overflow other than
+    // visible, absolute or fixed position, a clip that leaves nothing.
+    bool clipsOverflow = false;
+    bool positioned = false;
+    bool clippedAway = false;
+    bool contextRoot = false;  // display:flow-root or inline-block
+
+    // Whether the box starts a formatting context of its own, which holds
+    // the floats inside it and keeps out of those around it.
+    bool OwnsFloats() const { return clipsOverflow || contextRoot; }
+
+    // The colour text is drawn in.
+    COLORREF TextColor() const { return Blend(color, colorAlpha, backdrop); }
 };
 
 // Everything a style is computed from besides the element.

@@ -33,6 +33,9 @@ void Layouter::ForEachRow(const HtmlNode& table, RowVisitor&& visit) const {
     int rows = 0;
     auto addCells = [&](const HtmlNode& parent) {
         if (rows == kMaxTableRows) return;
+        // A row that a cell from above spans into is a row even without
+        // cells of its own: the span ends there, as the columns taken count it.
+        const bool spannedInto = !taken.empty();
         cells.clear();
         int column = 0;
         auto skipTaken = [&] {
@@ -55,7 +58,7 @@ void Layouter::ForEachRow(const HtmlNode& table, RowVisitor&& visit) const {
         const int columns = std::max<int>(column, static_cast<int>(taken.size()));
         for (int& left : taken) left = std::max(left - 1, 0);
         while (!taken.empty() && taken.back() == 0) taken.pop_back();
-        if (cells.empty()) return;
+        if (cells.empty() && !spannedInto) return;
         ++rows;
         visit(static_cast<const std::vector<Cell>&>(cells), columns);
     };
@@ -286,7 +289,7 @@ std::pair<int, int> Layouter::ComputeMinMax(const HtmlNode& node) {
     const ComputedStyle& style = StyleOf(node);
     if (!node.IsText() && style.display == Display::None) return {0, 0};
     if (node.IsText()) return TextMinMax(node);
-    if (node.tag == L"img") {
+    if (IsPicture(node)) {
         InlinePiece piece;
         ImageSize(node, 0, piece);
         return {piece.width, piece.width};
@@ -310,6 +313,7 @@ std::pair<int, int> Layouter::ComputeMinMax(const HtmlNode& node) {
         maxWidth = ClampCoordinate(maxWidth + chrome);
     } else {
         for (const HtmlNode* child : node.Children()) {
+            if (Folded(node, *child)) continue;
             if (child->tag == L"br") {
                 maxWidth = std::max(maxWidth, line);
                 line = 0;

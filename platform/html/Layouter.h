@@ -46,6 +46,7 @@ struct InlinePiece {
     int shift = 0;  // device pixels the piece's baseline is raised (sup) or lowered (sub)
     int decoration = -1;  // the innermost inline element round it with a background or frame (Layouter::decorations_)
     bool preformatted = false;  // Text: spaces kept, never wrapped
+    bool keepsSpaces = false;   // Text: spaces kept, also at the start of a line
     // Text: its characters, and where soft hyphens stood (they are not in
     // the text; ascending), in its InlinePieces' buffers.
     size_t textStart = 0, textLength = 0;
@@ -157,6 +158,12 @@ private:
         return style.display != Display::Inline && style.display != Display::None && !IsFloat(node);
     }
     bool IsFloat(const HtmlNode& node) const { return !node.IsText() && StyleOf(node).floating != Float::None; }
+    // A picture in the flow: an <img>, or a <video> shown by its poster
+    // (what it holds is only for browsers that cannot play it).
+    static bool IsPicture(const HtmlNode& node) { return node.tag == L"img" || node.tag == L"video"; }
+    // Whether the child is folded away in its parent: a closed <details>
+    // shows its first <summary> only.
+    bool Folded(const HtmlNode& parent, const HtmlNode& child);
 
     // A placed float, in the list of the formatting context it lies in.
     struct FloatBox {
@@ -186,10 +193,11 @@ private:
         void Add(const FloatBox& box);
         int Bottom() const { return std::max(bottomLeft, bottomRight); }
     };
-    // The part of [x, x + width) that no float takes at y.
-    std::pair<int, int> FreeRange(int y, int x, int width) const;
-    // Where the floats that take room at y end first; y when none does.
-    int NextFloatBottom(int y) const;
+    // The part of [x, x + width) that no float takes anywhere in the rows
+    // [y, y + height): a line is kept clear of floats over its whole height.
+    std::pair<int, int> FreeRange(int y, int x, int width, int height = 1) const;
+    // Where the floats that take room in those rows end first; y when none does.
+    int NextFloatBottom(int y, int height = 1) const;
     // The bottom of the floats on the side(s) a clear names.
     int ClearedY(Clear clear) const;
     // Lays the floated element out at the first place from y where it fits
@@ -270,9 +278,11 @@ private:
     bool piecesFull_ = false;  // a run met kMaxRunPieces: it ends the page
     std::unordered_map<const HtmlNode*, std::pair<int, int>> minMax_;
     std::unordered_map<const HtmlNode*, bool> holdsBlock_;
+    std::unordered_map<const HtmlNode*, const HtmlNode*> summaries_;  // of closed <details>, or null
     int link_ = -1;
     int depth_ = 0;
     int shift_ = 0;  // the baseline shift of the inline elements being collected
+    int quoteDepth_ = 0;  // <q> elements open round what is being collected
     // Inline elements with a background or a frame, each with the one
     // round it (or -1), outer ones first; a line paints the part of each
     // that it holds before its text.

@@ -410,4 +410,21 @@ TEST_F(HtmlLiteTest, ALoadAsksNothingForThePreviousBannersView) {
     EXPECT_EQ(host_.requests, second);
 }
 
+// The banner kit draws with the viewer's engine: a banner as the banner
+// view wraps it (a body that clips its overflow) gets the same colours and
+// hides the same content, and a video's poster is asked for as a picture.
+TEST_F(HtmlLiteTest, ABannerGetsTheViewersColoursAndHiddenContent) {
+    host_.pictures[L"still.png"] = EncodePicture(SolidPixels(20, 10, 0xFF00FF00), PictureFormat::Png);
+    const HBITMAP dib = Render(
+        "<html><body style=\"margin: 0px; overflow:hidden;\"><style>:root{--sky:rgba(0,0,255,.5)}</style>"
+        "<div style=\"height:10px;background:var(--sky)\"></div><p hidden>hidden</p>"
+        "<template><p>template</p></template><video poster=\"still.png\">fallback</video></body></html>");
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(BitmapSize(dib).cy, 20);  // the block and the poster, nothing hidden
+    EXPECT_EQ(BitmapPixel(dib, 0, 0), 0x7F7FFFu);
+    EXPECT_EQ(BitmapPixel(dib, 5, 15), 0x00FF00u);
+    EXPECT_EQ(host_.requests, (std::vector<Request>{{L"still.png", HTMLITE_DATA_IMAGE}}));
+    DeleteObject(dib);
+}
+
 }  // namespace

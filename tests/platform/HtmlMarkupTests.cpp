@@ -812,4 +812,293 @@ TEST(HtmlMarkupTest, ADivStyledAsATableKeepsItsContent) {
     }
 }
 
+// Whether any text drawn holds the word.
+bool Draws(const Page& page, const std::wstring& word) {
+    for (const PaintItem* item : page.Texts()) {
+        if (page.TextOf(item).find(word) != std::wstring::npos) return true;
+    }
+    return false;
+}
+
+TEST(HtmlMarkupTest, HiddenContentIsNotDrawn) {
+    const wchar_t* pages[] = {
+        L"<p hidden>Secret</p><p>Shown</p>",
+        L"<template><p>Secret</p></template><p>Shown</p>",
+        L"<details><summary>Shown</summary>Secret<p>Secret</p></details>",
+        L"<details><p>Secret</p><summary>Shown</summary><summary>Secret</summary></details>",
+        L"<iframe src=\"x\">Secret <b>fallback</b></iframe><p>Shown</p>",
+        L"<style>.sr-only{position:absolute;width:1px;height:1px;padding:0;margin:-1px;overflow:hidden;"
+        L"clip:rect(0,0,0,0);border:0}</style><p>Shown<span class=sr-only>Secret</span></p>",
+        L"<style>.vh{clip:rect(0 0 0 0);clip-path:inset(50%);position:absolute;white-space:nowrap}</style>"
+        L"<p>Shown</p><div class=vh>Secret</div>",
+        L"<div style=\"height:0;overflow:hidden\">Secret</div><p>Shown</p>",
+    };
+    for (const wchar_t* body : pages) {
+        SCOPED_TRACE(body);
+        Page page(body);
+        EXPECT_TRUE(Draws(page, L"Shown"));
+        EXPECT_FALSE(Draws(page, L"Secret"));
+    }
+    // What keeps content in view: an open <details>, an author's display
+    // over hidden, a box that padding opens (an embedded player's frame).
+    const wchar_t* shown[] = {
+        L"<details open><summary>Shown</summary>Shown</details>",
+        L"<style>p{display:block}</style><p hidden>Shown</p>",
+        L"<div style=\"height:0;padding-bottom:56%;overflow:hidden;position:relative\">Shown</div>",
+        L"<div style=\"position:absolute;overflow:hidden\">Shown</div>",
+    };
+    for (const wchar_t* body : shown) {
+        SCOPED_TRACE(body);
+        EXPECT_TRUE(Draws(Page(body), L"Shown"));
+    }
+    // A clipped box of a pixel with a background of its own is a rule to see.
+    EXPECT_EQ(PaintedPage(Page(L"<div style=\"height:1px;overflow:hidden;background:#f00\"></div>")).At(5, 0), kRed);
+}
+
+
+// Whether each of the screen's channels lies within two of the colour's.
+bool Near(uint32_t painted, uint32_t wanted) {
+    for (int shift : {0, 8, 16}) {
+        if (std::abs(static_cast<int>((painted >> shift) & 255) - static_cast<int>((wanted >> shift) & 255)) > 2) return false;
+    }
+    return true;
+}
+
+TEST(HtmlMarkupTest, ColoursAreReadInEveryFormAndBlendedOverWhatIsBehind) {
+    struct Case {
+        const wchar_t* style;  // of the page; the block painted is <div id=c>
+        uint32_t painted;      // as the screen reads it
+    } cases[] = {
+        {L"#c{background:rgba(255,0,0,0.5)}", 0xFF7F7F},
+        {L"#c{background:rgb(0 0 255 / 50%)}", 0x7F7FFF},
+        {L"#c{background:hsl(120,100%,25%)}", 0x008000},
+        {L"#c{background:hsla(240,100%,50%,.5)}", 0x7F7FFF},
+        {L"#c{background-color:#f008}", 0xFF7777},
+        {L"#c{background-color:#0000FF80}", 0x7F7FFF},
+        {L"#c{background:rebeccapurple}", 0x663399},
+        {L"#c{background:Crimson}", 0xDC143C},
+        {L"#c{background:darkslategray}", 0x2F4F4F},
+        {L"body{--brand:#123456}#c{background:var(--brand)}", 0x123456},
+        {L"#c{background:var(--missing, teal)}", 0x008080},
+        {L"body{--a:var(--b);--b:navy}#c{background:var(--a)}", 0x000080},
+        {L"body{--a:var(--a)}#c{background:var(--a, olive)}", 0x808000},
+        {L"#c{--own:maroon;background-color:var(--own)}", 0x800000},
+        {L"#c{background:linear-gradient(to bottom, #336699 0%, #ffffff 100%)}", 0x336699},
+        {L"#c{background:#fff -webkit-linear-gradient(top, rgba(0,0,0,.5), transparent)}", 0x7F7F7F},
+        {L"#o{background:#000}#c{background:rgba(255,255,255,.25)}", 0x404040},
+        {L"#o{background:navy}#c{background:transparent}", 0x000080},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        Page page(std::wstring(L"<style>") + c.style + L"#c{height:20px}</style><div id=o><div id=c></div></div>");
+        PaintedPage painted(page);
+        EXPECT_TRUE(Near(painted.At(5, 5), c.painted)) << std::hex << painted.At(5, 5);
+    }
+    // References that double at each step are cut off, not followed a
+    // billion times: the fallback stands in.
+    std::wstring doubling = L"body{--a0:#000";
+    for (int i = 1; i <= 40; ++i) {
+        doubling += L";--a" + std::to_wstring(i) + L":var(--a" + std::to_wstring(i - 1) + L") var(--a" +
+                    std::to_wstring(i - 1) + L")";
+    }
+    Page bounded(L"<style>" + doubling + L"}#c{height:20px;background:var(--a40, red)}</style><div id=c></div>");
+    EXPECT_EQ(PaintedPage(bounded).At(5, 5), kRed);
+    // Translucent text is blended over the background it stands on, so
+    // that light text stays light on a dark block.
+    Page light(L"<div style=\"background:#000;color:rgba(255,255,255,.5)\">Light <span "
+               L"style=\"background:#fff\">dark</span></div><p style=\"color:var(--c, hsl(0,100%,50%))\">Red</p>");
+    ASSERT_NE(light.Text(L"Light "), nullptr);
+    EXPECT_EQ(light.Text(L"Light ")->color, RGB(128, 128, 128));
+    EXPECT_EQ(light.Text(L"dark")->color, RGB(255, 255, 255));
+    EXPECT_EQ(light.Text(L"Red")->color, RGB(255, 0, 0));
+}
+
+
+TEST(HtmlMarkupTest, PreWrapAndPreLineKeepTheirLinesAndWrap) {
+    const std::wstring poem = L"\n  Roses are   red,\n    violets blue.\r\nThe end";
+    struct Case {
+        const wchar_t* whiteSpace;
+        std::vector<std::wstring> lines;
+    } cases[] = {
+        {L"pre-wrap", {L"  Roses are   red,", L"    violets blue.", L"The end"}},
+        {L"pre-line", {L"Roses are red,", L"violets blue.", L"The end"}},
+        {L"normal", {L"Roses are red, violets blue. The end"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.whiteSpace);
+        // The line break after the start tag is kept (only <pre> drops it);
+        // a line of no text draws nothing.
+        Page page(std::wstring(L"<p style=\"white-space:") + c.whiteSpace + L"\">" + poem + L"</p>");
+        EXPECT_EQ(TrimmedLines(page), c.lines);
+        // Both wrap a long line at the width, as normal text does.
+        std::wstring words;
+        for (int i = 0; i < 40; ++i) words += L"word ";
+        Page narrow(std::wstring(L"<p style=\"white-space:") + c.whiteSpace + L"\">" + words + L"</p>", 200);
+        EXPECT_GT(narrow.Lines().size(), 3u);
+        for (const PaintItem* item : narrow.Texts()) EXPECT_LE(item->rect.right, 200 + TextWidth(L" "));
+    }
+}
+
+
+TEST(HtmlMarkupTest, WhatStandsBetweenTableRowsIsMovedBeforeTheTable) {
+    struct Case {
+        std::wstring body;
+        std::vector<std::wstring> lines;
+    } cases[] = {
+        {L"<p>before</p><table><tr><td>cell</td></tr>stray <b>bold</b><tr><td>next</td></tr></table>after",
+         {L"before", L"stray bold", L"cell", L"next", L"after"}},
+        {L"<table><tbody>in body<tr><td>cell</td></tr></tbody></table>", {L"in body", L"cell"}},
+        // What was moved is closed by the next row: the row stays in the table.
+        {L"<table><tr><td>one</td></tr><p>para<tr><td>two</td><td>three</td></tr></table>",
+         {L"para", L"one", L"twothree"}},
+        // A table where a row belongs ends the open table.
+        {L"<table><tr><td>one</td></tr><table><tr><td>two</td></tr></table>", {L"one", L"two"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(TrimmedLines(Page(c.body)), c.lines);
+    }
+    // Past the nesting cap the cells are no longer elements of their own:
+    // their text stands directly in the table, and is moved out of it too.
+    std::wstring deep;
+    for (size_t i = 0; i < html::kMaxNesting - 3; ++i) deep += L"<div>";
+    Page capped(deep + L"<table><tr><td>deep cell</td></tr></table>");
+    EXPECT_TRUE(Draws(capped, L"deep cell"));
+}
+
+TEST(HtmlMarkupTest, ARowspanOverAnEmptyRowEndsThere) {
+    Page page(L"<style>td{padding:0}</style><table cellspacing=0>"
+              L"<tr><td id=a rowspan=2>A</td><td id=b>B</td></tr><tr></tr>"
+              L"<tr><td id=c>C</td><td id=d>D</td></tr></table>");
+    const RECT a = page.Box(L"a"), b = page.Box(L"b"), c = page.Box(L"c"), d = page.Box(L"d");
+    // The row after the empty one has every column again; no cell covers another.
+    EXPECT_EQ(c.left, a.left);
+    EXPECT_EQ(d.left, b.left);
+    EXPECT_GE(c.top, a.bottom);
+    EXPECT_EQ(TrimmedLines(page), (std::vector<std::wstring>{L"AB", L"CD"}));
+}
+
+
+TEST(HtmlMarkupTest, ABoxOfItsOwnFormattingContextHoldsItsFloats) {
+    const wchar_t* boxes[] = {
+        L"<div id=box style=\"overflow:hidden\">",
+        L"<div id=box style=\"overflow:auto\">",
+        L"<div id=box style=\"display:flow-root\">",
+        L"<span id=box style=\"display:inline-block\">",
+    };
+    for (const wchar_t* open : boxes) {
+        SCOPED_TRACE(open);
+        const std::wstring close = std::wstring(open).find(L"<span") == 0 ? L"</span>" : L"</div>";
+        Page page(std::wstring(open) + L"<div style=\"float:left;width:50px;height:100px\"></div>short" + close +
+                  L"<p id=after style=\"margin:0\">after</p>");
+        EXPECT_GE(page.Box(L"box").bottom, 100);
+        const PaintItem* after = page.Text(L"after");
+        ASSERT_NE(after, nullptr);
+        EXPECT_GE(after->rect.top, 100);
+        EXPECT_EQ(after->rect.left, 0);
+    }
+    // Such a box stands beside a float around it, not over it.
+    Page beside(L"<div style=\"float:left;width:50px;height:100px\"></div>"
+                L"<div id=box style=\"overflow:hidden;background:#eee\"><p style=\"margin:0\">text</p></div>");
+    EXPECT_GE(beside.Box(L"box").left, 50);
+    EXPECT_GE(beside.Text(L"text")->rect.left, 50);
+}
+
+TEST(HtmlMarkupTest, ALineKeepsClearOfFloatsOverItsWholeHeight) {
+    // The right float starts below the first line's top, within the second line.
+    std::wstring words;
+    for (int i = 0; i < 60; ++i) words += L"word ";
+    Page page(L"<div id=l style=\"float:left;width:100px;height:20px\"></div>"
+              L"<div id=r style=\"float:right;clear:left;width:100px;height:60px\"></div>" + words);
+    const RECT l = page.Box(L"l"), r = page.Box(L"r");
+    ASSERT_EQ(r.top, 20);
+    for (const PaintItem* item : page.Texts()) {
+        RECT overlap;
+        EXPECT_FALSE(IntersectRect(&overlap, &item->rect, &l)) << page.TextOf(item);
+        EXPECT_FALSE(IntersectRect(&overlap, &item->rect, &r)) << page.TextOf(item);
+    }
+}
+
+
+TEST(HtmlMarkupTest, AVideoShowsItsPosterOrAQuietPlaceholder) {
+    const std::wstring video = L"<video id=v poster=\"still.jpg\" controls>Your browser cannot <b>play</b> it</video>";
+    Page page(video + L"<p>after</p>");
+    EXPECT_FALSE(Draws(page, L"browser"));
+    const auto& pictures = page.document.Pictures();
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].source, L"still.jpg");
+    // Until the poster comes, a grey box of a browser's video size.
+    ASSERT_EQ(page.Pictures().size(), 1u);
+    EXPECT_EQ(page.Pictures()[0].right - page.Pictures()[0].left, 300);
+    EXPECT_EQ(page.Pictures()[0].bottom - page.Pictures()[0].top, 150);
+    EXPECT_EQ(PaintedPage(page).At(150, 75), 0xC8C8C8u);
+    // The poster answered is drawn at its size; a width given keeps its proportions.
+    const HBITMAP poster = SolidPicture(40, 20, RGB(255, 0, 0));
+    page.document.SetPicture(0, poster, 40, 20);
+    page.document.Layout(kViewWidth, 640, 0);
+    EXPECT_EQ(PaintedPage(page).At(20, 10), kRed);
+    Page sized(L"<video width=200 poster=p.jpg></video><video width=200></video>");
+    sized.document.SetPicture(0, poster, 40, 20);
+    sized.document.Layout(kViewWidth, 640, 0);
+    ASSERT_EQ(sized.Pictures().size(), 2u);
+    EXPECT_EQ(sized.Pictures()[0].bottom - sized.Pictures()[0].top, 100);
+    EXPECT_EQ(sized.Pictures()[1].bottom - sized.Pictures()[1].top, 100);
+    DeleteObject(poster);
+}
+
+TEST(HtmlMarkupTest, FontShorthandRemTransformSpacingAndQuotes) {
+    auto height = [](const std::wstring& style) {
+        Page page(L"<style>" + style + L"</style><p>Xy</p>");
+        const PaintItem* text = page.Text(L"Xy");
+        return text ? text->rect.bottom - text->rect.top : 0;
+    };
+    const int plain = height(L"");
+    const int big = height(L"p{font-size:32px}");
+    EXPECT_GT(big, plain);
+    // The font shorthand sets the size (and the rest); rem is of the root's font.
+    EXPECT_EQ(height(L"p{font:italic bold 32px/40px Tahoma, serif}"), height(L"p{font-size:32px;font-weight:bold;font-style:italic}"));
+    EXPECT_EQ(height(L"p{font:32px Tahoma}"), big);
+    EXPECT_EQ(height(L"p{font:32px}"), plain);  // no family: not a font
+    EXPECT_EQ(height(L"html{font-size:16px}p{font-size:2rem}"), big);
+    EXPECT_EQ(height(L":root{font-size:200%}body{font-size:13px}p{font-size:1rem}"), height(L"p{font-size:26px}"));
+    Page bold(L"<p style=\"font:bold 13px Tahoma\">Xy</p>");
+    Page regular(L"<p>Xy</p>");
+    EXPECT_GT(bold.Text(L"Xy")->rect.right, regular.Text(L"Xy")->rect.right);
+
+    Page transformed(L"<p style=\"text-transform:uppercase\">news of the day</p>"
+                     L"<p style=\"text-transform:capitalize\">news <b>of</b> the d\u0430y</p>"
+                     L"<p style=\"text-transform:lowercase\">LOUD \u0413\u0420\u041e\u041c\u041a\u041e</p>");
+    EXPECT_EQ(TrimmedLines(transformed),
+              (std::vector<std::wstring>{L"NEWS OF THE DAY", L"News Of The D\u0430y", L"loud \u0433\u0440\u043e\u043c\u043a\u043e"}));
+
+    // Letter spacing widens the run as it is measured and as it is drawn.
+    Page spaced(L"<p style=\"letter-spacing:5px\">IIII</p>");
+    Page tight(L"<p>IIII</p>");
+    const PaintItem* wide = spaced.Text(L"IIII");
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->rect.right - wide->rect.left, tight.Text(L"IIII")->rect.right - tight.Text(L"IIII")->rect.left + 20);
+    PaintedPage drawn(spaced);
+    int lastInk = 0;
+    for (int x = 0; x < 200; ++x) {
+        for (int y = wide->rect.top; y < wide->rect.bottom; ++y) {
+            if (drawn.At(x, y) != kWhite) lastInk = x;
+        }
+    }
+    EXPECT_GE(lastInk, wide->rect.right - 8);
+
+    // A quotation gets its marks, single ones inside another.
+    Page quoted(L"<p>He said <q>never <q>again</q></q>.</p>");
+    EXPECT_EQ(TrimmedLines(quoted), (std::vector<std::wstring>{L"He said \u201Cnever \u2018again\u2019\u201D."}));
+}
+
+TEST(HtmlMarkupTest, ARowsBackgroundShowsInItsCells) {
+    Page page(L"<table cellspacing=0><tr style=\"background:#ff0000\"><td id=a>a</td>"
+              L"<td id=b style=\"background:#000\">b</td></tr><tr bgcolor=\"#ff0000\"><td id=c>c</td></tr></table>");
+    PaintedPage painted(page);
+    const RECT a = page.Box(L"a"), b = page.Box(L"b"), c = page.Box(L"c");
+    EXPECT_EQ(painted.At(a.right - 1, a.bottom - 1), kRed);
+    EXPECT_EQ(painted.At(b.right - 1, b.bottom - 1), kBlack);
+    EXPECT_EQ(painted.At(c.right - 1, c.bottom - 1), kRed);
+}
+
 }  // namespace

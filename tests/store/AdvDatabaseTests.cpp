@@ -113,9 +113,11 @@ TEST(AdvDatabaseOpening, BothFilesKeepAWriteAheadLogAndItsFileGoesWithTheConnect
 }
 
 TEST(AdvDatabaseOpening, FailuresShowTheirBoxAndLeaveAdvertisingOff) {
+    // A damaged file is kept aside and made anew without a box; what remains
+    // after that still shows its box.
     struct Case {
         bool advertising;
-        bool damagedFile;  // else a folder that does not exist
+        bool tablesRefused;  // a sound file whose tables cannot be made; else a folder that does not exist
         const wchar_t* text;
         const wchar_t* caption;
     };
@@ -129,9 +131,11 @@ TEST(AdvDatabaseOpening, FailuresShowTheirBoxAndLeaveAdvertisingOff) {
         MessageBoxRecorder boxes;
         ProgramFolder folder;
         std::wstring path = folder.Path() + L"\\missing\\file.db";
-        if (c.damagedFile) {
-            folder.scratch.WriteBytes(L"damaged.db", std::string(2048, 'x'));
-            path = folder.Path() + L"\\damaged.db";
+        if (c.tablesRefused) {
+            path = folder.Path() + L"\\refusing.db";
+            SqliteDb db;
+            db.Open(path);
+            db.Execute(c.advertising ? "CREATE VIEW Banners AS SELECT 1;" : "CREATE VIEW Stats AS SELECT 1;");
         }
         DbManager manager;
         if (c.advertising) {

@@ -123,8 +123,8 @@ TEST_F(ArticleArchive, SavingAnArticleStoresItWithItsGalleryOnce) {
                                         "70|http://g/b2.jpg|" + PathOf(L"http://g/b2.jpg") + "|B|c2"}));
     for (const std::wstring& url : kGallery70Files) EXPECT_TRUE(Archived(url)) << url;
     EXPECT_EQ(documents.ReadBytes(L"i" + Key(L"http://g/b1.jpg") + L".jpg"), "picture http://g/b1.jpg");
-    // Not opened from the search: the article's own thumbnail is not copied.
-    EXPECT_FALSE(Archived(L"http://t/101.jpg"));
+    // The article's own thumbnail too, for its row in the archive.
+    EXPECT_TRUE(Archived(L"http://t/101.jpg"));
 
     const std::vector<std::string> before = Rows("Docs"), galleries = Rows("Galery"), photos = Rows("Photos");
     EXPECT_EQ(manager.SaveArticleToArchive(101, 0), 0);
@@ -269,7 +269,7 @@ TEST_F(ArticleArchive, ClearEverythingRemovesAllRowsAndFiles) {
     ASSERT_EQ(manager.SaveArticleToArchive(106, 1), 1);
     ASSERT_EQ(manager.SaveGalleryToArchive(70, 0, 0), 1);
     ASSERT_EQ(manager.SaveGalleryToArchive(71, 0, 0), 1);
-    ASSERT_EQ(SavedFiles().size(), 7u);  // two pages, five pictures
+    ASSERT_EQ(SavedFiles().size(), 8u);  // two pages, six pictures
 
     manager.ClearArchive(2);
     EXPECT_EQ(Count("Docs"), 0);

@@ -147,8 +147,8 @@ TEST(DatabaseSchema, ArchiveOpenFailureShowsItsBox) {
               "CPPSQLITE_ERROR[1000]: Database not open");
 }
 
-// A file that is no database opens (SQLite reads it lazily) and then fails at
-// the first table check.
+// A file that is no database opens (SQLite reads it lazily); its integrity
+// check finds it, and it is kept aside and made anew.
 TEST(DatabaseSchema, FileThatIsNoDatabase) {
     MessageBoxRecorder boxes;
     ProgramFolder folder;
@@ -157,18 +157,12 @@ TEST(DatabaseSchema, FileThatIsNoDatabase) {
     folder.scratch.WriteBytes(L"archive.db", garbage);
     DbManager manager;
 
-    // The main database's schema steps fail silently.
     manager.OpenMainDatabase(folder.MainDatabase());
-    EXPECT_TRUE(boxes.Seen().empty());
     EXPECT_TRUE(LockIsFree(g_MainDbLock));
-
     manager.OpenArchiveDatabase(folder.ArchiveDatabase());
-    const std::vector<RecordedMessageBox> seen = boxes.Seen();
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text, L"Create archive database error!");
-    EXPECT_EQ(seen[0].caption, L"Квиллмарч");
-    EXPECT_EQ(seen[0].flags, static_cast<UINT>(MB_OK));
-    EXPECT_EQ(folder.scratch.ReadBytes(L"archive.db"), garbage);
+    EXPECT_TRUE(boxes.Seen().empty());
+    EXPECT_EQ(folder.scratch.ReadBytes(L"archive.db.damaged"), garbage);
+    EXPECT_FALSE(manager.IsDocArchived(1));
 }
 
 // A database file with one page (past the schema) overwritten.
@@ -231,7 +225,9 @@ TEST(DatabaseSchema, DamagedMainDatabaseIsMovedAsideAndMadeAnew) {
     }
 }
 
-TEST(DatabaseSchema, DamagedArchiveIsReportedAndLeftInPlace) {
+// The reader's saves that SQLite cannot read are kept whole beside a new
+// archive; the service hears of it once and the shell tells the reader.
+TEST(DatabaseSchema, DamagedArchiveIsMovedAsideAndMadeAnew) {
     MessageBoxRecorder boxes;
     ErrorReportRecorder reports;
     ProgramFolder folder;
@@ -241,12 +237,17 @@ TEST(DatabaseSchema, DamagedArchiveIsReportedAndLeftInPlace) {
     DbManager manager;
     manager.OpenArchiveDatabase(folder.ArchiveDatabase());
 
-    EXPECT_EQ(folder.scratch.ReadBytes(L"archive.db"), damaged);
-    EXPECT_FALSE(folder.scratch.Exists(L"archive.db.damaged"));
+    EXPECT_TRUE(boxes.Seen().empty());
+    EXPECT_EQ(folder.scratch.ReadBytes(L"archive.db.damaged"), damaged);
+    EXPECT_EQ(manager.TakeArchiveSetAside(), folder.ArchiveDatabase() + L".damaged");
+    EXPECT_EQ(manager.TakeArchiveSetAside(), L"");
     const std::vector<std::wstring> sent = reports.Reports();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].rfind(L"Damaged database " + folder.ArchiveDatabase() + L": ", 0), 0u);
-    EXPECT_NE(sent[0].find(L"; left in place"), std::wstring::npos);
+    EXPECT_NE(sent[0].find(L"; moved to " + folder.ArchiveDatabase() + L".damaged"), std::wstring::npos);
+    SqliteDb archive;
+    archive.Open(folder.ArchiveDatabase());
+    EXPECT_EQ(Tables(archive), (std::vector<std::string>{"Docs", "Photos", "Galery"}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/Options.h"
 #include "core/StringTable.h"
 #include "service/VersionCheckHook.h"
+#include "store/DbManager.h"
 #include "ui/BitmapCache.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,43 @@ TEST_F(ApplicationInit, OpensBothDatabasesAndReadsTheInstalledTexts) {
     // The request headers are built and the version check is the object's.
     EXPECT_EQ(application.HashLine().rfind(L"hash:", 0), 0u);
     EXPECT_TRUE(Boxes().empty());
+}
+
+// Saved articles that SQLite cannot read are kept aside and the archive
+// starts again; the reader is told once, in the reader's language, and the
+// program works at once.
+TEST_F(ApplicationInit, ADamagedArchiveIsKeptAsideAndTheReaderToldOnce) {
+    const std::wstring documents = PersonalFolder() + L"\\Quillmarch";
+    ASSERT_TRUE(CreateDirectoryW(PersonalFolder().c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(CreateDirectoryW(documents.c_str(), nullptr));
+    const std::string garbage(4096, 'x');
+    {
+        HANDLE file = CreateFileW((documents + L"\\archive.db").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                                  nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(file, garbage.data(), DWORD(garbage.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "the next start" : "the first start");
+        FreeWhatInitMade();
+        CApplication application;
+        application.environment = Environment();
+        application.Init();
+        EXPECT_TRUE(Boxes().empty());
+        application.TellOfArchiveSetAside(nullptr);
+        application.TellOfArchiveSetAside(nullptr);
+        const std::vector<ShownBox> boxes = Boxes();
+        ASSERT_EQ(boxes.size(), again ? 0u : 1u);
+        if (!again) {
+            EXPECT_EQ(boxes[0].text, GetStringTable().GetString(L"archive_set_aside"));
+            EXPECT_NE(boxes[0].text, L"archive_set_aside");
+            EXPECT_EQ(boxes[0].caption, L"Квиллмарч");
+        }
+        EXPECT_NE(GetFileAttributesW((documents + L"\\archive.db.damaged").c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_FALSE(GetDbManager()->IsDocArchived(1));
+    }
 }
 
 TEST_F(ApplicationInit, TheLanguageOfTheOptionsChoosesTheTexts) {

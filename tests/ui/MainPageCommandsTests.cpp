@@ -10,12 +10,14 @@
 #include "MainPageWindow.h"
 #include "ShellTestSupport.h"
 
+#include "core/ArticleFiles.h"
 #include "core/Globals.h"
 #include "core/Hashes.h"
 #include "core/Options.h"
 #include "core/StringTable.h"
 #include "core/SqliteDb.h"
 #include "core/TextUtils.h"
+#include "core/WholeFile.h"
 #include "sample/SampleDataSet.h"
 #include "sample/SampleService.h"
 #include "service/AppEvents.h"
@@ -610,6 +612,64 @@ TEST_F(MainPageCommands, AddingAnArticleWritesItsPageAndRowOnlyOnYes) {
     page->CommandBar().SetState(CB_ADD_TO_ARCHIVE);
     page->OnCommandBar(window, 308, CB_ADD_TO_ARCHIVE);
     EXPECT_FALSE(FileExists(file));
+    EXPECT_EQ(page->CommandBar().State(), CB_ADD_TO_ARCHIVE);
+}
+
+// The archive is read offline: an article whose text has not come is not
+// kept without it, and the reader is told why.
+TEST_F(MainPageCommands, AnArticleWhoseTextHasNotComeIsNotSavedAndTheReaderIsTold) {
+    StoreSampleArticle(1001);
+    const std::wstring text = ArticleTextPath(1001);
+    std::string kept;
+    ASSERT_TRUE(ReadWholeFile(text, kept));
+    ASSERT_TRUE(DeleteFileW(text.c_str()));
+    ShowArticle(SEC_NEWS, 1001);
+    page->OnCommandBar(window, 308, CB_ADD_TO_ARCHIVE);
+    ASSERT_EQ(BoxTexts(), std::vector<std::wstring>{Text(L"archive_needs_text")});
+    EXPECT_NE(Text(L"archive_needs_text"), L"archive_needs_text");
+    EXPECT_EQ(g_Boxes[0].flags, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+    EXPECT_FALSE(GetDbManager()->IsDocArchived(1001));
+    EXPECT_FALSE(FileExists(PageFile(1001)));
+    EXPECT_EQ(page->CommandBar().State(), CB_ADD_TO_ARCHIVE);
+
+    // Once the text has come, the article is saved with it.
+    ASSERT_TRUE(WriteWholeFile(text, kept));
+    g_Boxes.clear();
+    page->OnCommandBar(window, 308, CB_ADD_TO_ARCHIVE);
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Text(L"addtoarchive")});
+    EXPECT_TRUE(GetDbManager()->IsDocArchived(1001));
+    EXPECT_EQ(ReadArchivedArticlePage(PageFile(1001)).find(Text(L"no_text")), std::wstring::npos);
+}
+
+// A link of a saved article ("Читайте также", the pager) to an article that
+// is not saved shows that article as it does elsewhere, not an empty page.
+TEST_F(MainPageCommands, ALinkInASavedArticleOpensAnArticleThatIsNotSaved) {
+    StoreSampleArticle(1001);
+    StoreSampleArticle(1005);
+    ShowArticle(SEC_NEWS, 1001);
+    page->OnCommandBar(window, 308, CB_ADD_TO_ARCHIVE);
+    ASSERT_TRUE(GetDbManager()->IsDocArchived(1001));
+    ArticleRecord saved;
+    ASSERT_EQ(GetDbManager()->ReadArchivedDoc(1001, saved), 1);
+    ArticleRecord linked;
+    ASSERT_EQ(GetDbManager()->ReadArticle(1005, linked), 1);
+    ASSERT_FALSE(linked.title.empty());
+
+    // The program's own dispatcher.
+    SetUpdateRequestFunction(nullptr);
+    CContentPage& archive = page->Section(SEC_ARCHIVE);
+    page->SwitchSection(SEC_ARCHIVE, PS_LIST, 1);
+    archive.SetState(PS_DOCUMENT, 1001, 1);
+    EXPECT_EQ(archive.article.id, 1001);
+    EXPECT_EQ(archive.article.title, saved.title);
+    EXPECT_EQ(page->CommandBar().State(), CB_DELETE);
+
+    EXPECT_EQ(page->OnHotspot(archive.Viewer().GetHwnd(), L"doc://1005"), 1);
+    EXPECT_EQ(archive.state, PS_DOCUMENT);
+    EXPECT_EQ(archive.documentId, 1005);
+    EXPECT_EQ(archive.article.id, 1005);
+    EXPECT_EQ(archive.article.title, linked.title);
+    // It may be saved from there.
     EXPECT_EQ(page->CommandBar().State(), CB_ADD_TO_ARCHIVE);
 }
 

@@ -260,7 +260,9 @@ TEST_F(MainPageTest, TheCommandBarActionFollowsSectionAndState) {
         {SEC_ARCHIVE, {}, false, CToolBarControl::kNoAction},
         {SEC_ARCHIVE, {{PS_OPEN, 1}}, false, CB_DELETE},
         {SEC_ARCHIVE, {{PS_OPEN, 1}}, true, CB_DELETE_DONE},
-        {SEC_ARCHIVE, {{PS_OPEN, 1}, {PS_OPEN, 11}}, true, CB_DELETE},
+        // An article that the archive does not hold (a saved article's
+        // link leads there) may be saved from it.
+        {SEC_ARCHIVE, {{PS_OPEN, 1}, {PS_OPEN, 11}}, true, CB_ADD_TO_ARCHIVE},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];

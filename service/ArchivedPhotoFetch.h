@@ -1,0 +1,10 @@
+// An archived gallery is kept whole for reading offline: the photos that its
+// archive copy lacks are fetched in the background, behind the pictures the
+// screen asks for, and each goes into the archive once it loaded.
+#pragma once
+
+#include <cstdint>
+
+// Queues every photo of the archived gallery whose archive copy is missing;
+// the reader is not held up. Store failures are traced.
+void FetchMissingArchivedPhotos(int32_t galleryId);
