@@ -551,6 +551,28 @@ void ApplyAttributes(const HtmlNode& element, ComputedStyle& style, int dpi) {
     }
 }
 
+// The selectors of a group share one block: applied once, where the
+// strongest of them stands, it gives the style that applying it for each
+// would. The rules, weakest first, without those whose block a stronger
+// one has.
+std::vector<const CssRule*> OncePerBlock(const std::vector<const CssRule*>& matched) {
+    std::vector<const CssRule*> once;
+    constexpr size_t kFewRules = 16;  // fewer are compared with each other
+    if (matched.size() <= kFewRules) {
+        for (size_t i = 0; i < matched.size(); ++i) {
+            const auto shared = [&](const CssRule* later) { return later->declarations == matched[i]->declarations; };
+            if (std::none_of(matched.begin() + i + 1, matched.end(), shared)) once.push_back(matched[i]);
+        }
+        return once;
+    }
+    std::unordered_set<const CssDeclarations*> later;
+    for (size_t i = matched.size(); i-- > 0;) {
+        if (later.insert(matched[i]->declarations.get()).second) once.push_back(matched[i]);
+    }
+    std::reverse(once.begin(), once.end());
+    return once;
+}
+
 }  // namespace
 
 MatchedRules MatchRules(const HtmlNode& element, const StyleContext& context) {
@@ -588,7 +610,9 @@ ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent,
     if (const std::wstring* text = element.Attribute(L"style")) {
         inlineStyle = std::make_shared<const CssDeclarations>(ParseDeclarations(*text));
     }
-    style.custom = CustomProperties::Declare(base.custom, rules.author, inlineStyle);
+    const std::vector<const CssRule*> defaultRules = OncePerBlock(rules.defaults);
+    const std::vector<const CssRule*> authorRules = OncePerBlock(rules.author);
+    style.custom = CustomProperties::Declare(base.custom, authorRules, inlineStyle);
     std::wstring substituted;
     auto apply = [&](const CssDeclaration& d) {
         if (d.property.compare(0, 2, L"--") == 0) return;
@@ -608,28 +632,9 @@ ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent,
         }
         for (const auto& d : declarations) apply(d);
     };
-    // The selectors of a group share one block: applied once, where the
-    // strongest of them stands, it gives the style that applying it for
-    // each would.
-    auto applyRules = [&](const std::vector<const CssRule*>& matched) {
-        constexpr size_t kFewRules = 16;  // fewer are compared with each other
-        if (matched.size() <= kFewRules) {
-            for (size_t i = 0; i < matched.size(); ++i) {
-                const auto shared = [&](const CssRule* later) { return later->declarations == matched[i]->declarations; };
-                if (std::none_of(matched.begin() + i + 1, matched.end(), shared)) applyBlock(*matched[i]->declarations);
-            }
-            return;
-        }
-        std::unordered_set<const CssDeclarations*> later;
-        std::vector<const CssDeclarations*> once;
-        for (size_t i = matched.size(); i-- > 0;) {
-            if (later.insert(matched[i]->declarations.get()).second) once.push_back(matched[i]->declarations.get());
-        }
-        for (size_t i = once.size(); i-- > 0;) applyBlock(*once[i]);
-    };
-    applyRules(rules.defaults);
+    for (const CssRule* rule : defaultRules) applyBlock(*rule->declarations);
     ApplyAttributes(element, style, context.dpi);
-    applyRules(rules.author);
+    for (const CssRule* rule : authorRules) applyBlock(*rule->declarations);
     if (inlineStyle) applyBlock(*inlineStyle);
     // A row's background shows in its cells that have none of their own.
     if (style.display == Display::TableCell && style.background == kNoColor && base.display == Display::TableRow) {
