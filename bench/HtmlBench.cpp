@@ -12,18 +12,23 @@
 // names 65,536 families, and 50,000 floated pictures in one paragraph and
 // between paragraphs. Their floors measure text with DrawTextW (every
 // cell's word, every paragraph; the huge pages a sample of their text).
-// Each line tells the page's time, its peak memory and the paint of a
-// scroll step against drawing one screen of its text; a page whose process
-// fails or crashes fails the benchmark.
+// Then the review's hostile pages (tests/support/HostileHtmlPages.h), each
+// against the floor of the article's paragraphs. Each line tells the page's
+// time, its peak memory and the paint of a scroll step against drawing one
+// screen of its text; a page whose process fails or crashes fails the
+// benchmark.
 #include "BenchTiming.h"
 #include "WordGenerator.h"
 #include "platform/html/ScreenDib.h"
 #include "platform/htmlview/htmlview.h"
+#include "tests/support/HostileHtmlPages.h"
 
 #include <windows.h>
 #include <psapi.h>
 
 #include <cstdio>
+#include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -367,6 +372,7 @@ int RunHostile(const std::wstring& name) {
     std::vector<std::wstring> texts;
     Source source;
     int floorWidth = kWidth;
+    std::wstring label = name;
     if (name == L"table") {
         source.body = HostileTable(texts);
         floorWidth = 1;  // one word a cell: each measured on its own line
@@ -385,6 +391,13 @@ int RunHostile(const std::wstring& name) {
     } else if (name == L"floats") {
         texts = Paragraphs();
         source.body = ManyFloats(texts);
+    } else if (name.compare(0, 7, L"review ") == 0) {
+        const std::vector<hostile::Page> pages = hostile::Pages();
+        const size_t index = wcstoul(name.c_str() + 7, nullptr, 10);
+        if (index >= pages.size()) return 2;
+        texts = Paragraphs();
+        source.body = pages[index].source;
+        label = std::wstring(pages[index].name, pages[index].name + std::strlen(pages[index].name));
     } else {
         std::fprintf(stderr, "no hostile page %ls\n", name.c_str());
         return 2;
@@ -403,7 +416,7 @@ int RunHostile(const std::wstring& name) {
     DeleteObject(body);
     std::printf("hostile %ls: %zu characters; viewer %.0f ms (first run %.0f ms), height %d, peak +%.0f MB; floor %.0f ms; "
                 "ratio %.2f; scroll step %.2f ms, screen floor %.2f ms, ratio %.2f\n",
-                name.c_str(), source.Characters(), viewerMs, firstMs, height, grown, floorMs, viewerMs / floorMs,
+                label.c_str(), source.Characters(), viewerMs, firstMs, height, grown, floorMs, viewerMs / floorMs,
                 scrollMs, screenMs, scrollMs / screenMs);
     return 0;
 }
@@ -438,6 +451,9 @@ int wmain(int argc, wchar_t** argv) {
     bool hostileOk = true;
     for (const wchar_t* page : {L"table", L"classes", L"table5000", L"page100mb", L"families", L"floats"}) {
         hostileOk = RunHostileProcess(page) && hostileOk;
+    }
+    for (size_t i = 0; i < hostile::Pages().size(); ++i) {
+        hostileOk = RunHostileProcess((L"\"review " + std::to_wstring(i) + L"\"").c_str()) && hostileOk;
     }
 
     const std::vector<std::wstring> paragraphs = Paragraphs();

@@ -19,14 +19,26 @@ public:
     // in ascending i.
     template <typename Visit>
     void ForEach(long long top, long long bottom, Visit&& visit) const;
+    // How many entries the rects take: one per band a rect is filed in,
+    // one for each tall rect.
+    size_t Entries() const { return entries_.size() + tall_.size(); }
     void Clear();
     void ReleaseUnused();
 
 private:
+    // A rect that spans more bands than this is kept apart, not filed in
+    // each: a page of many tall rects would otherwise cost their count
+    // times the bands.
+    static constexpr int kMostBandsFiled = 4;
     int Band(long long y) const;
     int band_ = 1;                    // pixels of one band
-    std::vector<uint32_t> starts_;    // band b's entries are [starts_[b], starts_[b + 1])
+    std::vector<size_t> starts_;      // band b's entries are [starts_[b], starts_[b + 1])
     std::vector<uint32_t> entries_;   // rect indexes, ascending within a band
+    struct Tall {
+        uint32_t index;
+        LONG top, bottom;
+    };
+    std::vector<Tall> tall_;          // ascending index
     mutable std::vector<uint32_t> found_;
 };
 
@@ -38,8 +50,15 @@ void BandIndex::ForEach(long long top, long long bottom, Visit&& visit) const {
     for (int b = first; b <= last; ++b) {
         found_.insert(found_.end(), entries_.begin() + starts_[b], entries_.begin() + starts_[b + 1]);
     }
+    bool merged = first != last;
+    for (const Tall& tall : tall_) {
+        if (tall.top < bottom && tall.bottom > top) {
+            found_.push_back(tall.index);
+            merged = true;
+        }
+    }
     // A rect that spans bands is filed in each: visited once, in list order.
-    if (first != last) {
+    if (merged) {
         std::sort(found_.begin(), found_.end());
         found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
     }

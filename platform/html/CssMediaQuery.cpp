@@ -129,7 +129,7 @@ bool CssMediaQueryList::ParseFeature(const std::wstring& text, Feature& feature)
 bool CssMediaQueryList::Matches(const CssViewport& viewport) const {
     if (queries_.empty()) return true;
     for (const auto& query : queries_) {
-        if (!query.understood) continue;
+        if (!query.understood || (!viewport.known && !query.features.empty())) continue;
         bool holds = query.forScreen;
         for (const auto& f : query.features) {
             switch (f.kind) {

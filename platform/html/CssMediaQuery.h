@@ -8,11 +8,14 @@
 
 namespace html {
 
-// The view that media queries are asked about, in CSS pixels.
+// The view that media queries are asked about, in CSS pixels. While the
+// view is not known, no query about its size or orientation holds.
 struct CssViewport {
     double width = 0;
     double height = 0;
-    bool operator==(const CssViewport& o) const { return width == o.width && height == o.height; }
+    bool known = true;
+    static CssViewport Unknown() { return {0, 0, false}; }
+    bool operator==(const CssViewport& o) const { return width == o.width && height == o.height && known == o.known; }
 };
 
 // The text without white space at either end.

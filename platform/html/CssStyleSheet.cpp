@@ -311,7 +311,7 @@ void CssStyleSheet::AddRule(const std::wstring& selectors, const std::wstring& b
     }
 }
 
-void CssStyleSheet::Match(const HtmlNode& element, const AncestorKeys* ancestors, StyleBudget* budget,
+void CssStyleSheet::Match(const HtmlNode& element, const AncestorKeys* ancestors, WorkBudget* budget,
                           std::vector<const CssRule*>& rules) const {
     AncestorKeys read;
     if (!ancestors) {
@@ -362,7 +362,7 @@ void CssStyleSheet::Match(const HtmlNode& element, const AncestorKeys* ancestors
     filedUnder(byTag_, element.tag);
     if (const std::wstring* id = element.Attribute(L"id")) filedUnder(byId_, *id);
     for (const auto& name : classes) filedUnder(byClass_, name);
-    if (budget) budget->Take(work);
+    if (budget) budget->Charge(Work::Rule, work);
     std::sort(rules.begin() + first, rules.end(), [](const CssRule* a, const CssRule* b) {
         return a->specificity != b->specificity ? a->specificity < b->specificity : a->order < b->order;
     });

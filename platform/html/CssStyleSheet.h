@@ -6,6 +6,7 @@
 
 #include "platform/html/CssMediaQuery.h"
 #include "platform/html/HtmlNode.h"
+#include "platform/html/WorkBudget.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,14 +28,6 @@ using CssDeclarations = std::vector<CssDeclaration>;
 // A tag, id or class as one number, so that an element's ancestors can be
 // asked about in constant time; kinds: 't' tag, '#' id, '.' class.
 uint64_t CssKey(wchar_t kind, std::wstring_view name);
-
-// What work styling a document may still do: each rule tried and each
-// ancestor an outer selector is tried on counts one.
-struct StyleBudget {
-    size_t left;
-    bool Spent() const { return left == 0; }
-    void Take(size_t work) { left = work < left ? left - work : 0; }
-};
 
 // The tags, ids and classes of the elements around the one being styled,
 // counted as the tree is walked down and up again.
@@ -82,8 +75,8 @@ public:
     bool SetViewport(const CssViewport& viewport);
     // The rules that apply to the element, weakest first. ancestors are
     // those of the element (null: read from the tree); the budget, when
-    // given, is charged for the work.
-    void Match(const HtmlNode& element, const AncestorKeys* ancestors, StyleBudget* budget,
+    // given, is charged for each rule tried and each ancestor looked at.
+    void Match(const HtmlNode& element, const AncestorKeys* ancestors, WorkBudget* budget,
                std::vector<const CssRule*>& rules) const;
 
 private:

@@ -9,10 +9,6 @@
 
 namespace html {
 
-// Rules tried and ancestors walked while styling one document: about a
-// second's work.
-constexpr size_t kMaxStyleWork = 30000000;
-
 HtmlDocument::HtmlDocument() : measureDc_(CreateCompatibleDC(nullptr)) {}
 
 HtmlDocument::~HtmlDocument() {
@@ -38,7 +34,12 @@ void HtmlDocument::Load(const std::wstring& source, int dpi) {
     defaults_ = CssStyleSheet();
     author_ = CssStyleSheet();
     dpi_ = dpi > 0 ? dpi : 96;
-    tree_ = ParseHtml(source, std::move(tree_));
+    // A third of the budget is the layout's: what the parse and the style
+    // keep of a page is laid out whatever they spent.
+    work_ = WorkBudget();
+    work_.Hold(WorkBudget::kDocument / 3);
+    tree_ = ParseHtml(source, std::move(tree_), &work_);
+    parsed_ = work_;
     if (!keepStorage_) tree_.ReleaseUnused();
     defaults_.Parse(DefaultStyleSheetText());
     // Until the next layout says otherwise, the view is the one laid out last.
@@ -57,9 +58,9 @@ void HtmlDocument::Restyle() {
 }
 
 void HtmlDocument::ComputeStyles(StyleContext& context) {
-    styleBudget_ = StyleBudget{kMaxStyleWork};
+    work_ = parsed_;
     context.ancestors = &ancestors_;
-    context.budget = &styleBudget_;
+    context.budget = &work_;
     HtmlNode& body = *tree_.body;
     body.style = 0;
     // The html element, which the tree leaves out, is styled for what the
@@ -80,7 +81,7 @@ void HtmlDocument::StyleChildren(HtmlNode& parent, StyleContext& context) {
     const HtmlNode* previous = nullptr;
     HtmlNode* previousNode = nullptr;
     for (HtmlNode* child : parent.Children()) {
-        if (styleBudget_.Spent()) {
+        if (work_.Spent()) {
             CutAfter(parent, previousNode);
             break;
         }
@@ -109,7 +110,10 @@ void HtmlDocument::CutAfter(HtmlNode& parent, HtmlNode* previous) {
 void HtmlDocument::CollectPictures() {
     imagePictures_.clear();
     for (PictureState& picture : pictures_) picture.sizesLayout = false;
+    pictureCharged_.assign(pictures_.size(), 0);
+    ListOwnPictures(*tree_.body);
     CollectPictures(*tree_.body);
+    styled_ = work_;
 }
 
 // One picture per source: a page that shows one picture many times asks
@@ -120,19 +124,54 @@ int HtmlDocument::PictureOf(const std::wstring& source) {
     return known.first->second;
 }
 
-void HtmlDocument::CollectPictures(const HtmlNode& node) {
-    if (node.IsText()) return;
-    ComputedStyle& style = styles_[node.style];
-    if (style.display == Display::None) return;
-    if (!style.backgroundImage.empty()) style.backgroundPicture = PictureOf(style.backgroundImage);
-    if (node.tag == L"img" || node.tag == L"video") {
-        if (const std::wstring* src = node.Attribute(node.tag == L"img" ? L"src" : L"poster")) {
-            const int index = PictureOf(*src);
-            imagePictures_[&node] = index;
-            if (style.width.IsAuto() || style.height.IsAuto()) pictures_[index].sizesLayout = true;
-        }
+// Each picture the document names is charged once, as the host is asked
+// for it and answers: a page of many thousand pictures is cut where its
+// pictures have cost the budget.
+bool HtmlDocument::ListOwnPictures(const HtmlNode& element) {
+    ComputedStyle& style = styles_[element.style];
+    if (style.display == Display::None) return true;
+    // A video shows its poster as a picture.
+    const std::wstring* src = element.tag == L"img"     ? element.Attribute(L"src")
+                              : element.tag == L"video" ? element.Attribute(L"poster")
+                                                        : nullptr;
+    std::vector<const std::wstring*> sources;
+    if (!style.backgroundImage.empty()) sources.push_back(&style.backgroundImage);
+    if (src) sources.push_back(src);
+    size_t fresh = 0;
+    for (const std::wstring* source : sources) {
+        const int known = FindPicture(*source);
+        fresh += known < 0 || !pictureCharged_[known];
     }
-    for (HtmlNode* child : node.Children()) CollectPictures(*child);
+    if (fresh > 0 && !work_.Allows(Work::Picture, fresh)) return false;
+    for (const std::wstring* source : sources) {
+        const int index = PictureOf(*source);
+        pictureCharged_.resize(pictures_.size(), 0);
+        if (!pictureCharged_[index]) work_.Charge(Work::Picture);
+        pictureCharged_[index] = 1;
+    }
+    if (!style.backgroundImage.empty()) style.backgroundPicture = PictureOf(style.backgroundImage);
+    if (src) {
+        const int index = PictureOf(*src);
+        imagePictures_[&element] = index;
+        if (style.width.IsAuto() || style.height.IsAuto()) pictures_[index].sizesLayout = true;
+    }
+    return true;
+}
+
+bool HtmlDocument::CollectPictures(HtmlNode& node) {
+    if (styles_[node.style].display == Display::None) return true;
+    HtmlNode* previous = nullptr;
+    for (HtmlNode* child : node.Children()) {
+        if (!child->IsText()) {
+            if (!ListOwnPictures(*child)) {
+                CutAfter(node, previous);
+                return false;
+            }
+            if (!CollectPictures(*child)) return false;
+        }
+        previous = child;
+    }
+    return true;
 }
 
 int HtmlDocument::FindPicture(const std::wstring& source) const {
@@ -167,9 +206,12 @@ void HtmlDocument::Layout(int width, int viewHeight, int zoomLevel) {
         fonts_ = std::make_unique<HtmlFonts>(measureDc_, zoomLevel);
         fontsZoom_ = zoomLevel;
     }
+    WorkBudget work = styled_;
+    work.Hold(0);
     LayoutInput input{tree_.body, &styles_, &pictures_, &imagePictures_, fonts_.get(), dpi_, viewHeight,
-                      tree_.nodes.Count(), tree_.texts.Size(), tree_.truncated};
+                      tree_.nodes.Count(), tree_.texts.Size(), tree_.truncated, &work};
     list_ = LayoutDocument(input, width, std::move(list_));
+    work_ = work;
     if (!keepStorage_) list_.ReleaseUnused();
 }
 

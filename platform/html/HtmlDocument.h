@@ -28,10 +28,16 @@ public:
     // 96-dpi CSS pixels scaled to it) for the view laid out last (@media
     // rules are asked again at each layout). Pictures start unanswered.
     void Load(const std::wstring& source, int dpi);
+    // The next load knows no view: until a layout gives one, no @media
+    // rule about the view's size holds, and no picture it names is listed.
+    void ForgetView() { viewport_ = CssViewport::Unknown(); }
     bool Empty() const { return !tree_.body; }
     // The page was longer or dearer than a document may be: its end was
     // left out and a mark ends it.
-    bool Truncated() const { return tree_.truncated; }
+    bool Truncated() const { return tree_.truncated || list_.truncated; }
+    // The work charged to the document's budget by its parse, its style and
+    // its last layout.
+    const WorkBudget& WorkDone() const { return work_; }
 
     // Every distinct <img> src and CSS url() of the document, in document
     // order. A layout whose view brings other @media rules to hold may add
@@ -70,7 +76,10 @@ private:
     void DrawPicture(HDC dc, HDC source, int index, const RECT& rect, bool tiled, const RECT& clip) const;
     // Lists the pictures the styled tree names; known sources keep their index.
     void CollectPictures();
-    void CollectPictures(const HtmlNode& node);
+    // Lists the pictures below the node; false when the budget ran out and
+    // the page was cut before an element that names a new one.
+    bool CollectPictures(HtmlNode& node);
+    bool ListOwnPictures(const HtmlNode& element);
     int PictureOf(const std::wstring& source);
     void ComputeStyles(StyleContext& context);
     void StyleChildren(HtmlNode& parent, StyleContext& context);
@@ -86,7 +95,11 @@ private:
     CssStyleSheet author_;
     StyleMap styles_;
     AncestorKeys ancestors_;  // of the element being styled
-    StyleBudget styleBudget_{0};
+    // The budget as the parse left it, as the style left it, and as the
+    // last stage charged it: a restyle or a layout starts again from what
+    // the stage before it left.
+    WorkBudget parsed_, styled_, work_;
+    std::vector<char> pictureCharged_;  // per picture, by the collection under way
     std::unordered_map<const HtmlNode*, int> imagePictures_;
     std::vector<PictureState> pictures_;
     std::unordered_map<std::wstring, int> pictureBySource_;
@@ -96,7 +109,7 @@ private:
     int fontsZoom_ = 0;
     int dpi_ = 96;
     int width_ = 0;
-    CssViewport viewport_;  // of the last layout, in CSS pixels
+    CssViewport viewport_ = CssViewport::Unknown();  // of the last layout, in CSS pixels
     DisplayList list_;
     bool keepStorage_ = false;  // an empty document keeps its predecessor's memory for the next
 };

@@ -43,7 +43,51 @@ HFONT HtmlFonts::Create(const FontKey& key) const {
     return font;
 }
 
-int HtmlFonts::Index(const FontKey& key) {
+namespace {
+
+const wchar_t kProportionalStandIn[] = L"Tahoma";
+const wchar_t kFixedPitchStandIn[] = L"Courier New";
+
+std::wstring Lower(std::wstring text) {
+    CharLowerBuffW(&text[0], static_cast<DWORD>(text.size()));
+    return text;
+}
+
+int CALLBACK AddFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM set) {
+    reinterpret_cast<std::unordered_set<std::wstring>*>(set)->insert(Lower(font->lfFaceName));
+    return 1;
+}
+
+}  // namespace
+
+bool HtmlFonts::Installed(const std::wstring& family) {
+    if (!installedRead_) {
+        installedRead_ = true;
+        LOGFONTW all = {};
+        all.lfCharSet = DEFAULT_CHARSET;
+        EnumFontFamiliesExW(dc_, &all, AddFamily, reinterpret_cast<LPARAM>(&installed_), 0);
+    }
+    return installed_.count(Lower(family)) != 0;
+}
+
+const FontKey& HtmlFonts::Folded(const FontKey& key) {
+    const wchar_t* standIn = key.monospace ? kFixedPitchStandIn : kProportionalStandIn;
+    if (key.family == kProportionalStandIn || key.family == kFixedPitchStandIn || key.family.empty() ||
+        Installed(key.family)) {
+        return key;
+    }
+    folded_ = key;
+    folded_.family = standIn;
+    return folded_;
+}
+
+int HtmlFonts::Find(const FontKey& key) {
+    auto known = byKey_.find(Folded(key));
+    return known == byKey_.end() ? -1 : known->second;
+}
+
+int HtmlFonts::Index(const FontKey& wanted) {
+    const FontKey& key = Folded(wanted);
     auto known = byKey_.find(key);
     if (known != byKey_.end()) return known->second;
     int index = static_cast<int>(fonts_.size());

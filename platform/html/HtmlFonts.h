@@ -9,7 +9,9 @@
 #include <windows.h>
 
 #include <list>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace html {
@@ -36,7 +38,14 @@ public:
     HtmlFonts(const HtmlFonts&) = delete;
     HtmlFonts& operator=(const HtmlFonts&) = delete;
 
+    // The font of the key, made when it is new. A family that the system
+    // lacks is read as the one that stands in for it (Tahoma, or Courier
+    // New for a fixed-pitch list) before any font is made, so that a page
+    // naming thousands of missing faces makes one font, not thousands.
     int Index(const FontKey& key);
+    // The font of the key, or -1 when Index would make one.
+    int Find(const FontKey& key);
+    size_t Count() const { return fonts_.size(); }
     // The font made again when it was given back; valid until the next
     // call of Handle or MeasureRun (the one before stays valid as well, so
     // a painter may select the next font before it lets go of the last).
@@ -58,6 +67,9 @@ private:
     };
     HFONT Create(const FontKey& key) const;
     void Select(int index);
+    // The key with its family as the system has it.
+    const FontKey& Folded(const FontKey& key);
+    bool Installed(const std::wstring& family);
 
     HDC dc_;
     int zoom_;
@@ -67,6 +79,11 @@ private:
     std::unordered_map<FontKey, int, FontKeyHash> byKey_;
     std::list<int> used_;  // realised fonts, most recently used first
     std::vector<int> scratch_;
+    // The families the system has, in lower case, read at the first family
+    // that is not a stand-in; and the key Folded gave last.
+    std::unordered_set<std::wstring> installed_;
+    bool installedRead_ = false;
+    FontKey folded_;
     // Short runs measured before, by font and text: table cells and list
     // items repeat the same few words, and GDI is the dear part of a layout.
     struct RunKeyHash {

@@ -52,11 +52,37 @@ DisplayList Layouter::Run(int width) {
     long long height = bottom;
     for (const PaintItem& item : out_.items) height = std::max<long long>(height, item.rect.bottom);
     out_.height = ClampCoordinate(height);
-    if (in_.truncated) MarkTheCut(std::max(width, 1));
+    out_.truncated = cut_;
+    if (in_.truncated || cut_) MarkTheCut(std::max(width, 1));
     if (!out_.items.empty()) out_.itemBands.Build(&out_.items[0].rect, out_.items.size(), sizeof(PaintItem), out_.height);
     if (!out_.areas.empty()) out_.areaBands.Build(&out_.areas[0].rect, out_.areas.size(), sizeof(LinkArea), out_.height);
     if (!out_.boxes.empty()) out_.boxBands.Build(&out_.boxes[0].rect, out_.boxes.size(), sizeof(ElementBox), out_.height);
+    // Filed once laid out: each rect takes a few entries at most, so what
+    // the items cost bounds what their filing does.
+    in_.budget->Charge(Work::BandEntry,
+                       out_.itemBands.Entries() + out_.areaBands.Entries() + out_.boxBands.Entries());
     return std::move(out_);
+}
+
+bool Layouter::ChargeScreens(const RECT& rect, int items) {
+    const long long screen = std::max(in_.viewHeight, kLeastScreen);
+    const long long screens = (static_cast<long long>(rect.bottom) - rect.top) / screen;
+    if (screens <= 0 || items <= 0) return true;
+    uint64_t steps = static_cast<uint64_t>(screens * items);
+    const WorkBudget& budget = *in_.budget;
+    const bool allowed = budget.Allows(Work::Item, steps);
+    if (!allowed) {
+        cut_ = true;
+        const uint64_t left = budget.Used() < budget.Limit() ? budget.Limit() - budget.Used() : 0;
+        steps = left / WorkBudget::Cost(Work::Item);
+    }
+    in_.budget->Charge(Work::Item, steps);
+    return allowed;
+}
+
+bool Layouter::Stopped() {
+    if (in_.budget->Spent()) cut_ = true;
+    return cut_;
 }
 
 // A page cut short ends with an ellipsis, centred on a line of its own.
@@ -166,6 +192,10 @@ void Layouter::ImageSize(const HtmlNode& img, int containerWidth, InlinePiece& p
 void Layouter::CollectInline(const HtmlNode& node, int containerWidth, InlinePieces& pieces, bool& lastSpace) {
     const ComputedStyle& style = StyleOf(node);
     if (style.display == Display::None && !node.IsText()) return;
+    if (pieces.size() >= kMaxRunPieces) {
+        piecesFull_ = true;
+        return;
+    }
     InlinePiece piece;
     piece.font = FontOf(node);
     piece.color = style.TextColor();
@@ -206,6 +236,10 @@ void Layouter::CollectInline(const HtmlNode& node, int containerWidth, InlinePie
         for (wchar_t c : node.Text()) {
             if (keepsLines && (c == L'\n' || c == L'\r')) {
                 if (c == L'\r') continue;
+                if (pieces.size() >= kMaxRunPieces) {
+                    piecesFull_ = true;
+                    break;
+                }
                 endPiece();
                 InlinePiece line = piece;
                 line.kind = InlinePiece::Break;
@@ -301,21 +335,39 @@ void Layouter::CollectInline(const HtmlNode& node, int containerWidth, InlinePie
 // high as its own font with its padding and frame.
 void Layouter::PaintDecorations(const Line& line, const InlinePieces& pieces, int left, int baseline) {
     std::vector<LineDecoration>& spans = lineDecorations_;
+    std::vector<int>& spanOf = spanOfDecoration_;
     spans.clear();
+    spanOf.resize(decorations_.size(), -1);
+    // An item widens the span of its innermost decoration; the spans of
+    // the ones round it are made with it and take in its extent once all
+    // items are seen, so that each item costs one step however deep it is.
     for (const auto& item : line.items) {
-        for (int d = pieces[item.piece].decoration; d >= 0; d = decorations_[d].outer) {
-            auto span = std::find_if(spans.begin(), spans.end(), [&](const LineDecoration& s) { return s.decoration == d; });
-            const int itemLeft = ClampCoordinate(left + item.x);
-            const int itemRight = ClampCoordinate(left + item.x + item.width);
-            if (span == spans.end()) {
+        const int inner = pieces[item.piece].decoration;
+        if (inner < 0) continue;
+        const int itemLeft = ClampCoordinate(left + item.x);
+        const int itemRight = ClampCoordinate(left + item.x + item.width);
+        if (spanOf[inner] < 0) {
+            for (int d = inner; d >= 0 && spanOf[d] < 0; d = decorations_[d].outer) {
+                spanOf[d] = static_cast<int>(spans.size());
                 spans.push_back({d, itemLeft, itemRight});
-            } else {
-                span->left = std::min(span->left, itemLeft);
-                span->right = std::max(span->right, itemRight);
             }
         }
+        LineDecoration& span = spans[spanOf[inner]];
+        span.left = std::min(span.left, itemLeft);
+        span.right = std::max(span.right, itemRight);
     }
+    // Inner decorations come after the ones round them: each passes its
+    // extent outwards, innermost first.
     std::sort(spans.begin(), spans.end(), [](const LineDecoration& a, const LineDecoration& b) { return a.decoration < b.decoration; });
+    for (size_t i = 0; i < spans.size(); ++i) spanOf[spans[i].decoration] = static_cast<int>(i);
+    for (size_t i = spans.size(); i-- > 0;) {
+        const int outer = decorations_[spans[i].decoration].outer;
+        if (outer < 0) continue;
+        LineDecoration& around = spans[spanOf[outer]];
+        around.left = std::min(around.left, spans[i].left);
+        around.right = std::max(around.right, spans[i].right);
+    }
+    for (const LineDecoration& span : spans) spanOf[span.decoration] = -1;
     for (const LineDecoration& span : spans) {
         const Decoration& decoration = decorations_[span.decoration];
         const ComputedStyle& style = StyleOf(*decoration.element);
@@ -325,6 +377,8 @@ void Layouter::PaintDecorations(const Line& line, const InlinePieces& pieces, in
         const int below = m.descent + std::max(0, style.padding[2].Resolve(0)) + style.border;
         const RECT rect = {span.left, ClampCoordinate(static_cast<long long>(elementBaseline) - above), span.right,
                            ClampCoordinate(static_cast<long long>(elementBaseline) + below)};
+        // Past the budget the line keeps its text, and ends the page.
+        if (!ChargeScreens(rect, (style.background != kNoColor) + (style.border > 0))) break;
         if (style.background != kNoColor) {
             PaintItem fill;
             fill.kind = PaintItem::Fill;
@@ -338,6 +392,7 @@ void Layouter::PaintDecorations(const Line& line, const InlinePieces& pieces, in
 
 void Layouter::FinishLine(Line& line, const InlinePieces& pieces, int breakFont, TextAlign align,
                           int x, int width, int& y) {
+    const size_t itemsBefore = out_.items.size();
     int ascent = 0, descent = 0;
     for (const auto& item : line.items) {
         const InlinePiece& piece = pieces[item.piece];
@@ -401,6 +456,8 @@ void Layouter::FinishLine(Line& line, const InlinePieces& pieces, int breakFont,
     y = ClampCoordinate(static_cast<long long>(y) + ascent + descent);
     line.items.clear();
     line.width = line.trailing = 0;
+    in_.budget->Charge(Work::Line);
+    in_.budget->Charge(Work::Item, out_.items.size() - itemsBefore);
 }
 
 // Breaks the pieces into lines in [x, x + width) from y; the new y. Each
@@ -478,7 +535,7 @@ int Layouter::LayoutLines(const InlinePieces& pieces, TextAlign align, int x, in
         }
     };
     fitLine();
-    for (size_t p = 0; p < pieces.size(); ++p) {
+    for (size_t p = 0; p < pieces.size() && !Stopped(); ++p) {
         const InlinePiece& piece = pieces[p];
         int index = static_cast<int>(p);
         if (piece.kind == InlinePiece::Break) {
@@ -529,7 +586,7 @@ int Layouter::LayoutLines(const InlinePieces& pieces, TextAlign align, int x, in
         }
         const int hyphenWidth = chars.softBegin == chars.softEnd ? 0 : in_.fonts->Width(piece.font, L"-", 1);
         int i = 0;
-        while (i < n) {
+        while (i < n && !Stopped()) {
             int spaceStart = i;
             while (i < n && text[i] == L' ') ++i;
             int wordStart = i;
@@ -621,6 +678,7 @@ void Layouter::FloatContext::Add(const FloatBox& box) {
 }
 
 std::pair<int, int> Layouter::FreeRange(int y, int x, int width, int height) const {
+    in_.budget->Charge(Work::FloatLook, floats_.boxes.size());
     long long left = x, right = static_cast<long long>(x) + width;
     const long long end = static_cast<long long>(y) + std::max(height, 1);
     for (const FloatBox& box : floats_.boxes) {
@@ -633,6 +691,7 @@ std::pair<int, int> Layouter::FreeRange(int y, int x, int width, int height) con
 
 int Layouter::NextFloatBottom(int y, int height) const {
     const long long end = static_cast<long long>(y) + std::max(height, 1);
+    in_.budget->Charge(Work::FloatLook, floats_.boxes.size());
     int next = y;
     for (const FloatBox& box : floats_.boxes) {
         if (box.rect.top < end && box.rect.bottom > y && (next == y || box.rect.bottom < next)) next = box.rect.bottom;
@@ -646,7 +705,10 @@ int Layouter::ClearedY(Clear clear) const {
 }
 
 bool Layouter::PlaceFloat(const HtmlNode& element, int x, int width, int y, int lineWidth) {
-    if (!floats_.Room(y)) return true;
+    if (!floats_.Room(y)) {  // no more beside these lines: the page ends here
+        cut_ = true;
+        return true;
+    }
     const ComputedStyle& style = StyleOf(element);
     int m[4], p[4];
     for (int i = 0; i < 4; ++i) {
@@ -730,6 +792,7 @@ int Layouter::LayoutChildren(const HtmlNode& node, int x, int y, int width, int&
         }
     };
     for (const HtmlNode* child : node.Children()) {
+        if (piecesFull_ || Stopped()) break;
         if ((!child->IsText() && StyleOf(*child).display == Display::None) || Folded(node, *child)) continue;
         if (IsBlockLevel(*child) || (!child->IsText() && !IsFloat(*child) && HoldsBlock(*child))) {
             flush();
@@ -739,6 +802,7 @@ int Layouter::LayoutChildren(const HtmlNode& node, int x, int y, int width, int&
         }
     }
     flush();
+    if (piecesFull_) cut_ = true;
     return y;
 }
 
@@ -746,7 +810,22 @@ int Layouter::FontOf(const HtmlNode& node) {
     const HtmlNode* element = node.IsText() ? node.parent : &node;
     if (fontOfStyle_.size() <= element->style) fontOfStyle_.resize(in_.styles->size(), -1);
     int& font = fontOfStyle_[element->style];
-    if (font < 0) font = in_.fonts->Index(StyleOf(node).font);
+    if (font >= 0) return font;
+    const FontKey& key = StyleOf(node).font;
+    const int known = in_.fonts->Find(key);
+    if (known >= 0 && static_cast<size_t>(known) < fontsUsed_.size() && fontsUsed_[known]) return font = known;
+    // Each font the layout uses is charged as making and measuring it
+    // costs, whether or not an earlier layout made it: a layout then costs
+    // the same at any time. Past the budget the page ends in a font it has.
+    if (firstFont_ >= 0 && !in_.budget->Allows(Work::Font)) {
+        cut_ = true;
+        return firstFont_;
+    }
+    in_.budget->Charge(Work::Font);
+    font = known >= 0 ? known : in_.fonts->Index(key);
+    if (fontsUsed_.size() <= static_cast<size_t>(font)) fontsUsed_.resize(font + 1, 0);
+    fontsUsed_[font] = 1;
+    if (firstFont_ < 0) firstFont_ = font;
     return font;
 }
 
@@ -883,6 +962,7 @@ int Layouter::LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pe
     const RECT box = {boxX, top, boxRight, bottom};
     SetBackground(style, background, box);
     Frame(box, frame, style.borderColor);
+    ChargeScreens(box, (style.background != kNoColor) + (style.backgroundPicture >= 0) + (frame > 0));
     out_.boxes.push_back({box, &node});
     link_ = saved;
     --depth_;

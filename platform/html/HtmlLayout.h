@@ -7,6 +7,7 @@
 #include "platform/html/HtmlFonts.h"
 #include "platform/html/HtmlNode.h"
 #include "platform/html/HtmlStyle.h"
+#include "platform/html/WorkBudget.h"
 
 #include <windows.h>
 
@@ -70,6 +71,9 @@ struct DisplayList {
     std::vector<std::wstring> links;
     int height = 0;  // 0 when nothing was laid out
     COLORREF background = RGB(255, 255, 255);
+    // The layout ran out of its budget or met one of its limits: what
+    // followed was left out, and the mark that ends a cut page ends it.
+    bool truncated = false;
     // Which items, areas and boxes lie where, filed once laid out.
     BandIndex itemBands, areaBands, boxBands;
 
@@ -101,6 +105,9 @@ struct LayoutInput {
     size_t nodes;
     size_t textLength;
     bool truncated;  // the page was cut: its end gets a mark
+    // Charged for the layout's work; once spent the layout stops where it
+    // stands and the page ends with the mark.
+    WorkBudget* budget;
 };
 
 // The list is laid out in the storage given, an earlier list that is no

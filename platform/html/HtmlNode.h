@@ -97,9 +97,6 @@ public:
     // Appends; Index files what was added.
     void Add(std::wstring name, std::wstring value);
     void Index();
-    // Takes those of other whose names it lacks, and files them (the body
-    // takes the attributes of later <body> tags).
-    void Merge(Attributes&& other);
     // The value of the name, or null.
     const std::wstring* Find(const wchar_t* name) const;
     bool operator==(const Attributes& other) const;

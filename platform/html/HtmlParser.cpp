@@ -27,33 +27,6 @@ void Attributes::Index() {
     std::stable_sort(byName.begin(), byName.end(), [&](uint32_t a, uint32_t b) { return list[a].first < list[b].first; });
 }
 
-void Attributes::Merge(Attributes&& other) {
-    if (other.empty()) return;
-    if (!data_) data_ = std::make_unique<Data>();
-    if (!Indexed()) Index();
-    other.Index();
-    // Found before any is added, so that the look-ups use the index.
-    std::vector<Attribute*> taken;
-    for (Attribute& attribute : other.data_->list) {
-        if (!Find(attribute.first.c_str())) taken.push_back(&attribute);
-    }
-    if (taken.empty()) return;
-    const size_t before = data_->list.size();
-    for (Attribute* attribute : taken) data_->list.push_back(std::move(*attribute));
-    if (data_->list.size() <= kLinear) return;
-    if (data_->byName.size() != before) {
-        Index();
-        return;
-    }
-    // The new names merged into the filed ones: linear, not a sort of all.
-    auto& list = data_->list;
-    auto byName = [&](uint32_t a, uint32_t b) { return list[a].first < list[b].first; };
-    std::vector<uint32_t>& order = data_->byName;
-    for (size_t i = before; i < list.size(); ++i) order.push_back(static_cast<uint32_t>(i));
-    std::sort(order.begin() + before, order.end(), byName);
-    std::inplace_merge(order.begin(), order.begin() + before, order.end(), byName);
-}
-
 const std::wstring* Attributes::Find(const wchar_t* name) const {
     if (!data_) return nullptr;
     const auto& list = data_->list;
@@ -256,10 +229,11 @@ wchar_t Lower(wchar_t c) {
 
 class Parser {
 public:
-    Parser(const std::wstring& source, HtmlTree storage)
+    Parser(const std::wstring& source, HtmlTree storage, WorkBudget* budget)
         : p_(source.data()),
           end_(source.data() + std::min(source.size(), kMaxSourceCharacters)),
-          tree_(std::move(storage)) {
+          tree_(std::move(storage)),
+          budget_(budget) {
         tree_.Reset();
         tree_.truncated = source.size() > kMaxSourceCharacters;
         tree_.body = tree_.nodes.New();
@@ -270,7 +244,7 @@ public:
 
     HtmlTree Run() {
         while (p_ < end_) {
-            if (tree_.nodes.Count() >= kMaxNodes) {
+            if (tree_.nodes.Count() >= kMaxNodes || (budget_ && budget_->Spent())) {
                 tree_.truncated = true;
                 break;
             }
@@ -293,6 +267,7 @@ public:
             while (p_ < end_ && *p_ != L'<') ++p_;
             AddText(start, p_);
         }
+        tree_.body->attributes.Index();
         return std::move(tree_);
     }
 
@@ -455,7 +430,7 @@ private:
         inHead_ = false;
         if (kinds & kHtml) return;
         if (kinds & kBody) {  // its attributes go to the one body
-            tree_.body->attributes.Merge(std::move(node.attributes));
+            TakeBodyAttributes(node.attributes);
             return;
         }
         ImplyEndTags(kinds);
@@ -491,7 +466,17 @@ private:
         return found->second;
     }
 
+    // The body takes the attributes of each <body> tag whose names it
+    // lacks; they are filed once, when the page has been read, so that
+    // many tags cost no more than one with as many attributes.
+    void TakeBodyAttributes(const Attributes& attributes) {
+        for (const auto& attribute : attributes) {
+            if (bodyNames_.insert(attribute.first).second) tree_.body->attributes.Add(attribute.first, attribute.second);
+        }
+    }
+
     HtmlNode* AddChild(OpenElement& parent) {
+        if (budget_) budget_->Charge(Work::Node);
         HtmlNode* child = tree_.nodes.New();
         child->parent = parent.node;
         if (parent.lastChild) {
@@ -585,6 +570,8 @@ private:
     const wchar_t* p_;
     const wchar_t* end_;
     HtmlTree tree_;
+    WorkBudget* budget_;
+    std::unordered_set<std::wstring> bodyNames_;
     std::unordered_map<std::wstring, KnownTag> known_;
     std::vector<OpenElement> stack_;
     std::wstring tagName_;  // of the tag being read
@@ -595,6 +582,8 @@ private:
 
 }  // namespace
 
-HtmlTree ParseHtml(const std::wstring& text, HtmlTree storage) { return Parser(text, std::move(storage)).Run(); }
+HtmlTree ParseHtml(const std::wstring& text, HtmlTree storage, WorkBudget* budget) {
+    return Parser(text, std::move(storage), budget).Run();
+}
 
 }  // namespace html

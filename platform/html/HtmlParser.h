@@ -5,13 +5,16 @@
 #pragma once
 
 #include "platform/html/HtmlNode.h"
+#include "platform/html/WorkBudget.h"
 
 #include <string>
 
 namespace html {
 
 // The tree is built in the storage given, the nodes and text of an earlier
-// tree that is no longer needed, so that its memory serves again.
-HtmlTree ParseHtml(const std::wstring& text, HtmlTree storage = HtmlTree());
+// tree that is no longer needed, so that its memory serves again. The
+// budget, when given, is charged for each node; once it is spent the rest
+// of the page is left out.
+HtmlTree ParseHtml(const std::wstring& text, HtmlTree storage = HtmlTree(), WorkBudget* budget = nullptr);
 
 }  // namespace html

@@ -9,6 +9,7 @@
 #include <cwctype>
 #include <iterator>
 #include <string_view>
+#include <unordered_set>
 
 namespace html {
 
@@ -550,6 +551,28 @@ void ApplyAttributes(const HtmlNode& element, ComputedStyle& style, int dpi) {
     }
 }
 
+// The selectors of a group share one block: applied once, where the
+// strongest of them stands, it gives the style that applying it for each
+// would. The rules, weakest first, without those whose block a stronger
+// one has.
+std::vector<const CssRule*> OncePerBlock(const std::vector<const CssRule*>& matched) {
+    std::vector<const CssRule*> once;
+    constexpr size_t kFewRules = 16;  // fewer are compared with each other
+    if (matched.size() <= kFewRules) {
+        for (size_t i = 0; i < matched.size(); ++i) {
+            const auto shared = [&](const CssRule* later) { return later->declarations == matched[i]->declarations; };
+            if (std::none_of(matched.begin() + i + 1, matched.end(), shared)) once.push_back(matched[i]);
+        }
+        return once;
+    }
+    std::unordered_set<const CssDeclarations*> later;
+    for (size_t i = matched.size(); i-- > 0;) {
+        if (later.insert(matched[i]->declarations.get()).second) once.push_back(matched[i]);
+    }
+    std::reverse(once.begin(), once.end());
+    return once;
+}
+
 }  // namespace
 
 MatchedRules MatchRules(const HtmlNode& element, const StyleContext& context) {
@@ -587,7 +610,9 @@ ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent,
     if (const std::wstring* text = element.Attribute(L"style")) {
         inlineStyle = std::make_shared<const CssDeclarations>(ParseDeclarations(*text));
     }
-    style.custom = CustomProperties::Declare(base.custom, rules.author, inlineStyle);
+    const std::vector<const CssRule*> defaultRules = OncePerBlock(rules.defaults);
+    const std::vector<const CssRule*> authorRules = OncePerBlock(rules.author);
+    style.custom = CustomProperties::Declare(base.custom, authorRules, inlineStyle);
     std::wstring substituted;
     auto apply = [&](const CssDeclaration& d) {
         if (d.property.compare(0, 2, L"--") == 0) return;
@@ -598,16 +623,19 @@ ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent,
         resolved.lower = LowerCss(resolved.value);
         ApplyDeclaration(style, base, resolved, context.dpi);
     };
-    for (const CssRule* rule : rules.defaults) {
-        for (const auto& d : *rule->declarations) apply(d);
-    }
+    // Each declaration applied is charged; once the budget is spent the
+    // rest are left out and the styling stops at this element.
+    auto applyBlock = [&](const CssDeclarations& declarations) {
+        if (context.budget) {
+            if (context.budget->Spent()) return;
+            context.budget->Charge(Work::Declaration, declarations.size());
+        }
+        for (const auto& d : declarations) apply(d);
+    };
+    for (const CssRule* rule : defaultRules) applyBlock(*rule->declarations);
     ApplyAttributes(element, style, context.dpi);
-    for (const CssRule* rule : rules.author) {
-        for (const auto& d : *rule->declarations) apply(d);
-    }
-    if (inlineStyle) {
-        for (const auto& d : *inlineStyle) apply(d);
-    }
+    for (const CssRule* rule : authorRules) applyBlock(*rule->declarations);
+    if (inlineStyle) applyBlock(*inlineStyle);
     // A row's background shows in its cells that have none of their own.
     if (style.display == Display::TableCell && style.background == kNoColor && base.display == Display::TableRow) {
         style.background = base.background;

@@ -115,7 +115,7 @@ struct StyleContext {
     const CssStyleSheet* author;
     int dpi;
     const AncestorKeys* ancestors = nullptr;  // of the element styled; null: read from the tree
-    StyleBudget* budget = nullptr;            // charged for matching, when given
+    WorkBudget* budget = nullptr;             // charged for matching and applying, when given
 };
 
 // The rules of both sheets that match an element, weakest first. With its

@@ -211,6 +211,17 @@ private:
     int OwnFloats(Layout&& layout);
 
     // HtmlLayout.cpp: blocks, inline content, lines and list markers.
+    // Whether the layout stops before the next thing it would lay out: the
+    // budget is spent or a limit was met. What it leaves out makes the
+    // page cut.
+    bool Stopped();
+    // A painted item taller than a screen is drawn on each screen it spans:
+    // items of the rect cost one more for every screen of its height
+    // (the view's, or kLeastScreen when that is less). False, with the
+    // layout stopped, when the budget does not allow them; what it still
+    // holds is charged.
+    static constexpr int kLeastScreen = 240;
+    bool ChargeScreens(const RECT& rect, int items);
     void MarkTheCut(int width);
     bool HoldsBlock(const HtmlNode& node);
     int EnterLink(const HtmlNode& node);
@@ -256,8 +267,15 @@ private:
     std::pair<int, int> MinMax(const HtmlNode& node);
     std::pair<int, int> ComputeMinMax(const HtmlNode& node);
 
+    // The most inline pieces one run of lines collects: a run's pieces are
+    // all held before its lines are laid out, and a page of millions of
+    // line breaks would hold hundreds of megabytes of them.
+    static constexpr size_t kMaxRunPieces = 500000;
+
     const LayoutInput& in_;
     DisplayList out_;
+    bool cut_ = false;         // something was left out
+    bool piecesFull_ = false;  // a run met kMaxRunPieces: it ends the page
     std::unordered_map<const HtmlNode*, std::pair<int, int>> minMax_;
     std::unordered_map<const HtmlNode*, bool> holdsBlock_;
     std::unordered_map<const HtmlNode*, const HtmlNode*> summaries_;  // of closed <details>, or null
@@ -281,6 +299,7 @@ private:
     FloatContext floats_;  // of the formatting context being laid out
     int decoration_ = -1;  // of the inline elements being collected
     std::vector<LineDecoration> lineDecorations_;  // scratch of FinishLine
+    std::vector<int> spanOfDecoration_;  // its index in lineDecorations_, or -1; scratch of FinishLine
     // List items whose marker waits for the next line laid out, and each
     // list's next number.
     std::vector<FirstLine*> firstLineWaiters_;
@@ -290,6 +309,8 @@ private:
     };
     std::unordered_map<const HtmlNode*, ListCounter> listCounters_;
     std::vector<int> fontOfStyle_;  // by style index, -1 until asked
+    std::vector<char> fontsUsed_;   // by font index: charged to this layout
+    int firstFont_ = -1;            // the first font the layout used
     int firstBaseline_ = kNoBaseline;  // of the first line laid out in the current table cell
     // Scratch of the steps that never call themselves, kept so that a
     // million table cells do not cost a million allocations each.

@@ -50,6 +50,9 @@ int LiteInstance::Load(const std::string& bytes) {
     // banner covers the same share of every screen.
     dpi_ = standin::ScreenDpi();
     if (dpi_ <= 0) dpi_ = 96;
+    // The previous banner's view is not this one's: pictures that only an
+    // @media rule about the view names are asked for at the first measure.
+    document_.ForgetView();
     document_.Load(FromCodePage1251(bytes), dpi_);
     // Copies: a host may answer a later picture while these are asked.
     const std::vector<std::wstring> sheets = document_.StyleSheetLinks();
@@ -79,11 +82,13 @@ uint32_t LiteInstance::Notify(const std::wstring& url, uint32_t dataType, size_t
     record.header.code = NotifyLoadData;
     record.url = url.c_str();
     record.dataType = dataType;
-    requestPicture_ = picture;
-    inNotification_ = true;
+    // A host may call the kit again inside the notification, and so cause
+    // another: the request and the depth of the outer one come back after.
+    const size_t outerRequest = std::exchange(requestPicture_, picture);
+    ++notifications_;
     const uint32_t answer = callback(Handle(), &record.header);
-    inNotification_ = false;
-    requestPicture_ = kNoRequest;
+    --notifications_;
+    requestPicture_ = outerRequest;
     return answer;
 }
 
@@ -144,7 +149,7 @@ int LiteInstance::DataReady(const wchar_t* url, const void* data, uint32_t count
     // An answer after the measure that sizes something: the next render
     // must show the page as it now stands. Inside a request, the measure
     // that asked lays out once after its last one.
-    if (!inNotification_ && viewWidth_ > 0 && std::exchange(layoutDue_, false)) {
+    if (!InNotification() && viewWidth_ > 0 && std::exchange(layoutDue_, false)) {
         document_.Layout(viewWidth_, viewHeight_, 0);
     }
     return HTMLITE_OK;

@@ -24,8 +24,9 @@ public:
 
     void* tag = nullptr;
     HtmlLiteCallback callback = nullptr;
-    // Inside one of this instance's notifications: the document must stay.
-    bool InNotification() const { return inNotification_; }
+    // Inside one of this instance's notifications, however deeply nested:
+    // the document must stay.
+    bool InNotification() const { return notifications_ > 0; }
 
     int Load(const std::string& bytes);
     int Measure(int width, int height);
@@ -51,7 +52,7 @@ private:
     html::HtmlDocument document_;
     std::vector<HBITMAP> bitmaps_;  // one per picture of the document, owned
     size_t requestPicture_ = kNoRequest;
-    bool inNotification_ = false;
+    int notifications_ = 0;  // running, one inside another
     int viewWidth_ = 0;
     int viewHeight_ = 0;
     int dpi_ = 96;  // of the document loaded last

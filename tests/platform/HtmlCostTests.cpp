@@ -42,11 +42,10 @@ struct Matched {
 };
 
 Matched Match(const CssStyleSheet& sheet, const HtmlNode& element) {
-    const size_t kPlenty = 1u << 30;
-    html::StyleBudget budget{kPlenty};
+    html::WorkBudget budget(uint64_t(1) << 40);
     Matched matched;
     sheet.Match(element, nullptr, &budget, matched.rules);
-    matched.work = kPlenty - budget.left;
+    matched.work = static_cast<size_t>(budget.Done(html::Work::Rule));
     return matched;
 }
 

@@ -28,6 +28,9 @@ struct TestHost {
     int nestedDestroy = -1;
     int nestedLoad = -1;
     bool tryNested = false;
+    // Measures inside the request for this picture (once): the measure may
+    // ask for more, a notification inside the notification.
+    std::wstring measureInside;
 };
 
 uint32_t CALLBACK Notified(HTMLITE instance, NotificationHeader* record) {
@@ -38,6 +41,10 @@ uint32_t CALLBACK Notified(HTMLITE instance, NotificationHeader* record) {
     if (record->code != NotifyLoadData) return 0;
     const LoadDataNotification& load = *reinterpret_cast<LoadDataNotification*>(record);
     host.requests.push_back({load.url, load.dataType});
+    if (!host.measureInside.empty() && host.measureInside == load.url) {
+        host.measureInside.clear();
+        HTMLiteMeasure(instance, 200, 60);
+    }
     if (host.tryNested) {
         host.nestedDestroy = HTMLiteDestroyInstance(instance);
         host.nestedLoad = HTMLiteLoadHtmlFromMemory(instance, L"", reinterpret_cast<const uint8_t*>("x"), 1);
@@ -368,6 +375,39 @@ TEST_F(HtmlLiteTest, APictureNamedOnlyForTheLaidOutViewIsAskedForAndShown) {
     EXPECT_EQ(host_.requests, expected);
     EXPECT_EQ(BitmapPixel(dib, 1, BitmapSize(dib).cy - 2), 0x0000FFu);
     DeleteObject(dib);
+}
+
+// A notification inside another (a measure that asks for a picture while
+// the host answers one) leaves the outer one still running: the document
+// stays until the outermost returns.
+TEST_F(HtmlLiteTest, TheDocumentStaysWhileANestedNotificationRuns) {
+    host_.tryNested = true;
+    host_.measureInside = L"a.png";
+    ASSERT_EQ(Load("<style>@media (min-width:100px){div{background:url(m.png)}}</style>"
+                   "<img src=\"a.png\"><div style=\"height:4px\"></div>"),
+              0);
+    const std::vector<Request> expected = {{L"a.png", HTMLITE_DATA_IMAGE}, {L"m.png", HTMLITE_DATA_IMAGE}};
+    EXPECT_EQ(host_.requests, expected);
+    // Tried last inside the outer request, after the inner one returned.
+    EXPECT_EQ(host_.nestedDestroy, HTMLITE_BUSY);
+    EXPECT_EQ(host_.nestedLoad, HTMLITE_BUSY);
+}
+
+// Each banner is loaded knowing no view: a picture that only an @media rule
+// of the previous banner's view named is not asked for at the next load.
+TEST_F(HtmlLiteTest, ALoadAsksNothingForThePreviousBannersView) {
+    const std::string page =
+        "<html><head><style>@media (max-width:300px){div{background:url(narrow.png)}}</style></head>"
+        "<body style=\"margin:0\"><img src=\"a.png\" width=2 height=2><div style=\"height:10px\"></div></body></html>";
+    HBITMAP narrow = Render(page, 200);
+    DeleteObject(narrow);
+    const std::vector<Request> first = {{L"a.png", HTMLITE_DATA_IMAGE}, {L"narrow.png", HTMLITE_DATA_IMAGE}};
+    EXPECT_EQ(host_.requests, first);
+    host_.requests.clear();
+    HBITMAP wide = Render(page, 400);
+    DeleteObject(wide);
+    const std::vector<Request> second = {{L"a.png", HTMLITE_DATA_IMAGE}};
+    EXPECT_EQ(host_.requests, second);
 }
 
 // The banner kit draws with the viewer's engine: a banner as the banner

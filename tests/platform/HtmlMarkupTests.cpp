@@ -582,8 +582,8 @@ TEST(HtmlMarkupTest, FloatsStandAtTheirSideAndTextFlowsBeside) {
 
 // Many floats in one context: each paragraph's text still stands beside
 // its own float and a clear goes below the last, while a run of floats
-// beside one line stops at a thousand (the page is not laid out further in
-// them, as a page past its budget is cut) so that the lines go on.
+// beside one line stops at a thousand: the page ends there with the mark
+// of a cut page, as a page past its budget does.
 TEST(HtmlMarkupTest, ManyFloatsStandBesideTheirLinesAndARunOfThemIsBounded) {
     std::wstring body;
     for (int i = 0; i < 200; ++i) {
@@ -601,13 +601,13 @@ TEST(HtmlMarkupTest, ManyFloatsStandBesideTheirLinesAndARunOfThemIsBounded) {
     EXPECT_GE(page.Text(L"end")->rect.top, last->rect.top + 10);
 
     // 3,000 floats 1 pixel wide in one line: three rows of 480, then a
-    // fourth of 40 stop the run; the text after them stands beside the
-    // fourth row.
+    // fourth of 40 stop the run, and the page.
     std::wstring run = L"<p style=\"margin:0\">";
     for (int i = 0; i < 3000; ++i) run += L"<img align=left width=1 height=1>";
     Page bounded(run + L"after</p>");
-    ASSERT_NE(bounded.Text(L"after"), nullptr);
-    EXPECT_EQ(bounded.Text(L"after")->rect.left, 40);
+    EXPECT_EQ(bounded.Text(L"after"), nullptr);
+    EXPECT_TRUE(bounded.document.Truncated());
+    ASSERT_NE(bounded.Text(L"\u2026"), nullptr);
 }
 
 TEST(HtmlMarkupTest, FloatsAreClearedAndHeldByTheirContainers) {

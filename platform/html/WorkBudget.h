@@ -1,0 +1,63 @@
+// What one document may cost on the UI thread, whatever its source asks
+// for: about a second's work, charged by the parse, the style and the
+// layout. Each kind of work costs what it takes on a handheld relative to
+// the cheapest step (one style rule tried); once the budget is spent the
+// stage working stops where it stands and the page ends with the mark that
+// shows it was cut.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace html {
+
+enum class Work {
+    Rule,         // a style rule tried, or an ancestor a selector looked at
+    Declaration,  // a declaration applied to an element's style
+    Node,         // an element or text built by the parse
+    Item,         // something painted: a fill, frame, text run or picture
+    BandEntry,    // an item, box or link area filed in a band of the page
+    Line,         // a line laid out
+    FloatLook,    // a float looked at beside a line
+    Font,         // a font a layout uses, as dear as making and measuring it
+    Picture,      // a picture asked of the host
+    Count
+};
+
+class WorkBudget {
+public:
+    // About a second of work.
+    static constexpr uint64_t kDocument = 30000000;
+
+    explicit WorkBudget(uint64_t limit = kDocument) : limit_(limit) {}
+
+    // What one step of each kind costs.
+    static constexpr uint64_t Cost(Work kind) {
+        constexpr uint64_t kCosts[] = {1, 5, 4, 20, 1, 40, 1, 10000, 40000};
+        return kCosts[static_cast<size_t>(kind)];
+    }
+
+    void Charge(Work kind, uint64_t steps = 1) {
+        done_[static_cast<size_t>(kind)] += steps;
+        used_ += steps * Cost(kind);
+    }
+    bool Spent() const { return used_ + held_ >= limit_; }
+    // Whether that many more steps of the kind still fit.
+    bool Allows(Work kind, uint64_t steps = 1) const { return used_ + held_ + steps * Cost(kind) <= limit_; }
+    // Keeps that much back for the stages still to come (0: none), so that
+    // what the parse and the style kept can still be laid out.
+    void Hold(uint64_t units) { held_ = units; }
+    uint64_t Used() const { return used_; }
+    uint64_t Limit() const { return limit_; }
+    // How many steps of the kind were charged.
+    uint64_t Done(Work kind) const { return done_[static_cast<size_t>(kind)]; }
+
+private:
+    uint64_t limit_;
+    uint64_t used_ = 0;
+    uint64_t held_ = 0;
+    std::array<uint64_t, static_cast<size_t>(Work::Count)> done_{};
+};
+
+}  // namespace html

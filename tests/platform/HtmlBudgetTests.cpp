@@ -1,0 +1,161 @@
+// One budget per document: the hostile pages are bounded by the work their
+// parse, style and layout are charged, and end with the cut mark where the
+// budget ended them. Work is counted, never timed.
+#include "HostileHtmlPages.h"
+
+#include "platform/html/BandIndex.h"
+#include "platform/html/HtmlDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using html::HtmlDocument;
+using html::Work;
+using html::WorkBudget;
+
+const std::wstring kMark = L"\u2026";
+
+std::vector<std::wstring> Texts(const HtmlDocument& document) {
+    std::vector<std::wstring> texts;
+    for (const auto& item : document.Display().items) {
+        if (item.kind == html::PaintItem::Text) texts.emplace_back(document.Display().TextOf(item));
+    }
+    return texts;
+}
+
+const hostile::Page& PageNamed(const std::vector<hostile::Page>& pages, const std::string& name) {
+    for (const auto& page : pages) {
+        if (name == page.name) return page;
+    }
+    static const hostile::Page none{"none", L""};
+    ADD_FAILURE() << "no hostile page " << name;
+    return none;
+}
+
+// The page of decorations millions of pixels tall once filed each of its
+// items in every band it spans and wrote past the end of its entries: laid
+// out in a child process, so that a crash fails the test instead of the run.
+TEST(HtmlBudgetDeathTest, TallDecorationsAreLaidOutWithoutHarm) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::wstring source = PageNamed(hostile::Pages(), "tall decorations").source;
+    EXPECT_EXIT(
+        {
+            HtmlDocument document;
+            document.Load(source, 96);
+            document.Layout(480, 640, 0);
+            const std::vector<std::wstring> texts = Texts(document);
+            std::exit(document.Height() > 0 && !texts.empty() ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST(HtmlBudgetTest, TallRectsAreKeptApartFromTheBands) {
+    // A thousand rects as tall as a page of a billion pixels, and small
+    // ones among them: each found where it lies, and the tall ones filed
+    // once each, not in each of the 4096 bands.
+    std::vector<RECT> rects;
+    for (int i = 0; i < 2000; ++i) {
+        rects.push_back(i % 2 ? RECT{0, 0, 10, 1 << 30} : RECT{0, i * 1000, 10, i * 1000 + 10});
+    }
+    html::BandIndex index;
+    index.Build(rects.data(), rects.size(), sizeof(RECT), 1 << 30);
+    EXPECT_LE(index.Entries(), 2 * rects.size());
+    std::vector<size_t> seen;
+    index.ForEach(500000, 500020, [&](size_t i) {
+        if (rects[i].top < 500020 && rects[i].bottom > 500000) seen.push_back(i);
+    });
+    std::vector<size_t> expected;
+    for (size_t i = 1; i < rects.size(); i += 2) expected.push_back(i);
+    expected.insert(expected.begin() + 250, 500);  // the small rect at 500,000
+    EXPECT_EQ(seen, expected);
+}
+
+// Each hostile page, laid out at 480 x 640: the kind of work that it
+// spends without bound stays within what the budget allows, the whole
+// page's work within the budget (band entries, charged once everything is
+// filed, by at most a fifth more), and a page that the budget or a limit
+// ended ends with the mark.
+TEST(HtmlBudgetTest, HostilePagesStayWithinTheBudget) {
+    struct Row {
+        const char* page;
+        Work bounded;    // the work the page would spend without bound
+        bool cut;        // the budget or a limit ends it
+        uint64_t most;   // of that work, when less than the budget allows
+    } rows[] = {
+        {"tall decorations", Work::Item, true, 0},
+        {"decorations x lines", Work::Item, true, 0},
+        {"many bodies", Work::Node, false, 10},
+        // One block of 20,000 for each of the ten links, not one for each
+        // of the 1,001 selectors that share it.
+        {"declarations", Work::Declaration, false, 10 * 20000 + 1000},
+        // Missing faces are read as the one that stands in for them.
+        {"distinct faces", Work::Font, false, 3},
+        {"distinct sizes", Work::Font, true, 0},
+        {"pre lines", Work::Line, true, 0},
+        {"lines beside floats", Work::FloatLook, true, 0},
+        {"one-word lines", Work::Line, true, 0},
+        {"picture sources", Work::Picture, true, 0},
+        {"floats", Work::Item, true, 0},
+    };
+    const std::vector<hostile::Page> pages = hostile::Pages();
+    ASSERT_EQ(pages.size(), std::size(rows));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.page);
+        HtmlDocument document;
+        document.Load(PageNamed(pages, row.page).source, 96);
+        document.Layout(480, 640, 0);
+        const WorkBudget& work = document.WorkDone();
+        EXPECT_LE(work.Done(row.bounded) * WorkBudget::Cost(row.bounded), work.Limit());
+        if (row.most > 0) {
+            EXPECT_LE(work.Done(row.bounded), row.most);
+        }
+        // The step that spends the budget is finished: a line, a style.
+        const uint64_t lastStep = work.Limit() / 100;
+        EXPECT_LE(work.Used() - work.Done(Work::BandEntry) * WorkBudget::Cost(Work::BandEntry), work.Limit() + lastStep);
+        EXPECT_LE(work.Used(), work.Limit() + work.Limit() / 5);
+        EXPECT_EQ(document.Truncated(), row.cut);
+        const std::vector<std::wstring> texts = Texts(document);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.back() == kMark, row.cut);
+        EXPECT_GT(document.Height(), 0);
+    }
+}
+
+// The budget is the document's: a layout at another width starts from what
+// the parse and the style left, not from what the last layout spent.
+TEST(HtmlBudgetTest, EachLayoutStartsFromWhatTheStyleLeft) {
+    HtmlDocument document;
+    document.Load(L"<div style=\"width:1px\">" + hostile::Repeat(2000000, [](int) { return std::wstring(L"w "); }) +
+                      L"</div>",
+                  96);
+    document.Layout(480, 640, 0);
+    const uint64_t lines = document.WorkDone().Done(Work::Line);
+    ASSERT_TRUE(document.Truncated());
+    document.Layout(320, 640, 0);
+    EXPECT_EQ(document.WorkDone().Done(Work::Line), lines);
+    EXPECT_TRUE(document.Truncated());
+}
+
+// Past the floats that may stand beside one line, the page ends with the
+// mark: the rest is not dropped while the text after it goes on.
+TEST(HtmlBudgetTest, FloatsPastTheLimitEndThePage) {
+    HtmlDocument document;
+    document.Load(L"<p>first</p><p>" + hostile::Repeat(5000, [](int) {
+                      return std::wstring(L"<img src=dot align=left width=1 height=1>");
+                  }) + L"</p><p>last</p>",
+                  96);
+    document.Layout(480, 640, 0);
+    EXPECT_TRUE(document.Truncated());
+    const std::vector<std::wstring> texts = Texts(document);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), L"first");
+    EXPECT_EQ(texts.back(), kMark);
+    for (const std::wstring& text : texts) EXPECT_NE(text, L"last");
+}
+
+}  // namespace
