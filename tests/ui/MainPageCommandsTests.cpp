@@ -90,6 +90,45 @@ int32_t RecordMenu(HMENU menu, UINT flags, int32_t, int32_t, HWND) {
     return g_MenuChoice;
 }
 
+// The handheld as the update-all panel meets it there: a child window
+// cannot be topmost, so a raise to HWND_TOPMOST only brings the panel to the
+// top of its siblings, and a sibling raised later covers it. (Wine keeps a
+// topmost child above every later HWND_TOP sibling, which would hide a
+// missing raise.) For the control's life, from the start of the pass.
+class HandheldZOrder {
+public:
+    explicit HandheldZOrder(HWND control) : control_(control) {
+        kept_ = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(control_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure)));
+        SetPropW(control_, kKeptProcedure, reinterpret_cast<HANDLE>(kept_));
+        // The topmost state that the pass's start gave it goes; it stays on
+        // top of its siblings, as the start's raise leaves it there.
+        SetWindowPos(control_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    ~HandheldZOrder() {
+        SetWindowLongPtrW(control_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(kept_));
+        RemovePropW(control_, kKeptProcedure);
+    }
+    HandheldZOrder(const HandheldZOrder&) = delete;
+    HandheldZOrder& operator=(const HandheldZOrder&) = delete;
+
+private:
+    static constexpr const wchar_t* kKeptProcedure = L"NorvaleHandheldZOrder";
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_WINDOWPOSCHANGING) {
+            auto* place = reinterpret_cast<WINDOWPOS*>(lParam);
+            if ((place->flags & SWP_NOZORDER) == 0 && place->hwndInsertAfter == HWND_TOPMOST) {
+                place->hwndInsertAfter = HWND_TOP;
+            }
+        }
+        const auto kept = reinterpret_cast<WNDPROC>(GetPropW(window, kKeptProcedure));
+        return CallWindowProcW(kept, window, message, wParam, lParam);
+    }
+
+    HWND control_;
+    WNDPROC kept_ = nullptr;
+};
+
 class MainPageCommands : public ProgramFolderTest {
 protected:
     void SetUp() override {
@@ -428,10 +467,12 @@ TEST_F(MainPageCommands, WhileAPassRunsNothingElseOpensTheInputOrStartsASecondPa
         SCOPED_TRACE(c.name);
         c.show();
         StartHeldPass(service);
+        const HWND indicator = page->UpdateIndicator().GetHwnd();
+        const HandheldZOrder handheld(indicator);
+        ASSERT_TRUE(NothingShownOver(indicator));
         if (c.lineShown) page->OnUserMessage(window, WM_SET_PROGRESS, 1, 50);
         ASSERT_TRUE(page->InputLocked());
         c.unlocker();
-        const HWND indicator = page->UpdateIndicator().GetHwnd();
         EXPECT_TRUE(page->InputLocked());
         EXPECT_EQ(GetCapture(), indicator);
         EXPECT_EQ(GetFocus(), indicator);
