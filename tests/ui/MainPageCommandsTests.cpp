@@ -8,6 +8,7 @@
 #include "DrawingTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MainPageWindow.h"
+#include "MessagePump.h"
 #include "ShellTestSupport.h"
 
 #include "core/Globals.h"
@@ -201,10 +202,6 @@ protected:
         shown.documentId = id;
         page->CommandBar().SetState(CB_ADD_TO_ARCHIVE);
     }
-    void Pump() {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    }
     // An update-all pass started from the menu against a service that holds
     // every reply (by default: answers nothing for a minute): once its first
     // request has arrived, the pass runs and holds the input until EndPass.
@@ -223,18 +220,12 @@ protected:
         page->OnCommandBar(window, 308, CB_MENU);
         ASSERT_TRUE(page->UpdateAllRunning());
         // The pass locks through the window before its first request.
-        const DWORD start = GetTickCount();
-        while (service.Requests().empty() && GetTickCount() - start < 10000) {
-            Pump();
-            Sleep(10);
-        }
-        ASSERT_FALSE(service.Requests().empty());
-        Pump();
+        ASSERT_TRUE(PumpMessagesUntil([&] { return !service.Requests().empty(); }, 30000));
     }
     void EndPass() {
         StopWorkers();
         AllowWorkers();
-        Pump();
+        PumpMessages();
         SetRequestNotifyWindow(nullptr);
     }
     // No shown sibling lies over the control: it is on top where it stands.
@@ -343,7 +334,7 @@ TEST_F(MainPageCommands, TheTapThatDismissedTheMenuOnTheMenuButtonDoesNotOpenItA
         g_Menus.clear();
         EXPECT_EQ(page->ShowMenu(SEC_NEWS), 0);
         g_DismissTapTarget = nullptr;
-        Pump();
+        PumpMessages();
         std::vector<int32_t> next;
         for (int i = 0; i < 2; ++i) next.push_back(page->ShowMenu(SEC_NEWS));
         EXPECT_EQ(next, c.next);
@@ -382,7 +373,7 @@ TEST_F(MainPageCommands, UpdateAllAsksFirstAndRunsTheCountedPass) {
     EXPECT_GE(RunningWorkerCount(), 1u);
     StopWorkers();
     AllowWorkers();
-    Pump();
+    PumpMessages();
     // The pass ended (the service is unreachable) and unlocked the input.
     EXPECT_EQ(RunningWorkerCount(), 0u);
     EXPECT_FALSE(page->InputLocked());
@@ -569,13 +560,8 @@ TEST_F(MainPageCommands, CancelEndsAPassThatWaitsInATricklingReply) {
     g_Boxes.clear();
     SendMessageW(indicator, WM_LBUTTONDOWN, MK_LBUTTON, point);
     SendMessageW(indicator, WM_LBUTTONUP, 0, point);
-    const DWORD start = GetTickCount();
-    while (RunningWorkerCount() != 0 && GetTickCount() - start < 10000) {
-        Pump();
-        Sleep(10);
-    }
-    Pump();
-    EXPECT_EQ(RunningWorkerCount(), 0u) << "the pass still waits in its request";
+    EXPECT_TRUE(PumpMessagesUntil([] { return RunningWorkerCount() == 0; }, 10000))
+        << "the pass still waits in its request";
     EXPECT_EQ(service.Requests().size(), 1u);
     EXPECT_FALSE(page->InputLocked());
     EXPECT_NE(GetCapture(), indicator);
