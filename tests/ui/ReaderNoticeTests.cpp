@@ -26,9 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
-#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -108,7 +108,8 @@ protected:
     // service is gone while the device stays connected.
     void LoadThenLoseTheService() {
         page->FirstLoad();
-        ASSERT_TRUE(WaitForWorkersAnswers([&] { return mainWindow.Handled(WM_DATA_READY, DataReadyParam(SEC_NEWS, PS_LIST)) > 0; }));
+        const WPARAM news = DataReadyParam(SEC_NEWS, PS_LIST);
+        ASSERT_TRUE(WaitForWorkersAnswers([&] { return mainWindow.Handled(WM_DATA_READY, news) > 0; }));
         GetOptions().SetServiceHost(L"127.0.0.1:9");
     }
 
