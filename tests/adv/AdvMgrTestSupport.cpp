@@ -1,5 +1,6 @@
 #include "AdvMgrTestSupport.h"
 
+#include "MessagePump.h"
 #include "MessageWindow.h"
 
 #include "adv/AdvMgr.h"
@@ -62,14 +63,7 @@ void AdvMainWindow::Clear() {
 }
 
 bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    while (!condition()) {
-        if (GetTickCount64() >= deadline) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    }
-    return true;
+    return PumpMessagesUntil(condition, timeoutMs);
 }
 
 std::string SchemePlist(const std::vector<std::wstring>& bannerDicts, PlistHead head) {

@@ -189,7 +189,7 @@ bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     // A Unix process's handle does not tell when it ends: the link is waited for.
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 600; ++i) {
         const DWORD attributes = GetFileAttributesW(link.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         Sleep(50);

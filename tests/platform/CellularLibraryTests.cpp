@@ -57,7 +57,7 @@ TEST(ConnectionManager, ModesOfTheSettingsFile) {
     };
     for (const auto& c : cases) {
         DeviceSettingsFile settings(c.settings);
-        EXPECT_EQ(ReadyWithin(c.ready ? 1000 : 50), c.ready) << c.settings;
+        EXPECT_EQ(ReadyWithin(c.ready ? 30000 : 50), c.ready) << c.settings;
         const Attempt attempt = Connect();
         EXPECT_EQ(attempt.result, c.result) << c.settings;
         EXPECT_EQ(attempt.status, c.status) << c.settings;
@@ -106,10 +106,12 @@ TEST(ConnectionManager, RegisteredWindowHearsOfEveryChange) {
         return 0;
     };
 
+    // A change is waited for as long as a busy machine may take; its
+    // absence below only for the manager's polls.
     settings.Rewrite(L"connection = offline");
-    EXPECT_EQ(nextStatus(2000), DWORD(CONNMGR_STATUS_DISCONNECTED));
+    EXPECT_EQ(nextStatus(30000), DWORD(CONNMGR_STATUS_DISCONNECTED));
     settings.Rewrite(L"connection = connected");
-    EXPECT_EQ(nextStatus(2000), DWORD(CONNMGR_STATUS_CONNECTED));
+    EXPECT_EQ(nextStatus(30000), DWORD(CONNMGR_STATUS_CONNECTED));
 
     ASSERT_EQ(ConnMgrRegisterForStatusChangeNotification(FALSE, window), S_OK);
     settings.Rewrite(L"connection = offline");

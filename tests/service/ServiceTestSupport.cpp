@@ -33,27 +33,7 @@ int WINAPI RecordBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags) {
     return IDOK;
 }
 
-void PumpOnce() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-    MsgWaitForMultipleObjectsEx(0, nullptr, 20, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-}
-
 }  // namespace
-
-bool PumpMessagesUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        PumpOnce();
-    }
-    // Messages posted just before the end are handled too.
-    PumpOnce();
-    return true;
-}
 
 bool WaitForWorkersToEnd(DWORD timeoutMs) {
     return PumpMessagesUntil([] { return RunningWorkerCount() == 0; }, timeoutMs);

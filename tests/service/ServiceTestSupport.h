@@ -6,13 +6,13 @@
 #pragma once
 
 #include "LoopbackHttpServer.h"
+#include "MessagePump.h"
 #include "core/ErrorReport.h"
 #include "PictureFiles.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,11 +21,10 @@
 extern const wchar_t kDeviceHeaders[];
 extern const char* const kIdentifyingHeaderNames[8];
 
-// Handles this thread's messages until done() answers true; false on
-// time-out.
-bool PumpMessagesUntil(const std::function<bool()>& done, DWORD timeoutMs);
 // Handles this thread's messages until no worker thread runs (list workers,
-// the update-all pass, help downloads); false on time-out.
+// the update-all pass, help downloads), then what they posted before they
+// ended; false on time-out. The event for a test whose call started the
+// workers itself: their end, not a moment without messages.
 bool WaitForWorkersToEnd(DWORD timeoutMs = 15000);
 
 struct ShownBox {

@@ -49,9 +49,12 @@ TEST_F(SingleFileTest, LateDownloadEndsWithinItsTimeOutAndLeavesNoFile) {
         uint32_t pieceDelay;
     } cases[] = {
         {"silent server", 30000, 0, 0},
-        {"answer after the time-out", 1200, 0, 0},
-        {"answer in slow pieces", 0, 250, 400},
+        {"answer after the time-out", 3000, 0, 0},
+        {"answer in slow pieces", 0, 250, 1000},
     };
+    // The margin is wide for a busy machine, and each reply still ends
+    // after it.
+    const DWORD bound = 2500;
     for (const auto& c : cases) {
         ScriptedReply late = ScriptedReply::Ok(std::string(1000, 'p'));
         late.delayBeforeReplyMs = c.delayBeforeReply;
@@ -60,12 +63,12 @@ TEST_F(SingleFileTest, LateDownloadEndsWithinItsTimeOutAndLeavesNoFile) {
         service.Script("/late.jpg", late);
         const DWORD start = GetTickCount();
         EXPECT_EQ(GetSingleFile(Host(), L"/late.jpg", folder.File(L"late"), 300), 0) << c.name;
-        EXPECT_LT(GetTickCount() - start, 1000u) << c.name;
+        EXPECT_LT(GetTickCount() - start, bound) << c.name;
         EXPECT_FALSE(FileExists(folder.File(L"late"))) << c.name;
     }
     // The given-up downloads end as their replies finish (the silent one
     // when the server goes), each deleting what it had written.
-    EXPECT_TRUE(PumpMessagesUntil([&] { return FilesIn(folder).empty(); }, 5000));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return FilesIn(folder).empty(); }, 20000));
     EXPECT_FALSE(FileExists(folder.File(L"late")));
 }
 

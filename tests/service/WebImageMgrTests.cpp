@@ -231,18 +231,21 @@ TEST_F(WebImageMgrTest, ARefusedBitmapIsDeleted) {
     ASSERT_TRUE(CWebImageMgr::StartImagesThread());
     // Warm up once so that lazily made GDI objects are counted before.
     CWebImageMgr::AddImage(Url(L"/refused.png"), receiver.window, 16, 16, false, false, false, false);
-    ASSERT_TRUE(PumpMessagesUntil([&] { return receiver.answers.size() == 1; }, 10000));
-    PumpFor(200);
+    // The thread deletes a refused bitmap once the answer's send returns.
+    const auto allDeleted = [&] {
+        for (const ImageAnswer& answer : receiver.answers) {
+            if (answer.bitmap == nullptr || GetObjectType(answer.bitmap) != 0) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(PumpMessagesUntil([&] { return receiver.answers.size() == 1 && allDeleted(); }, 10000));
     const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     for (int size = 1; size <= 5; ++size) {
         CWebImageMgr::AddImage(Url(L"/refused.png"), receiver.window, 10 + size, 10, false, false, false, false);
     }
     ASSERT_TRUE(PumpMessagesUntil([&] { return receiver.answers.size() == 6; }, 10000));
-    PumpFor(200);
-    for (const ImageAnswer& answer : receiver.answers) {
-        ASSERT_NE(answer.bitmap, nullptr);
-        EXPECT_EQ(GetObjectType(answer.bitmap), 0u) << "the refused bitmap still exists";
-    }
+    for (const ImageAnswer& answer : receiver.answers) ASSERT_NE(answer.bitmap, nullptr);
+    EXPECT_TRUE(PumpMessagesUntil(allDeleted, 10000)) << "a refused bitmap still exists";
     EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), before);
 }
 

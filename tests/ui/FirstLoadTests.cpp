@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,16 +75,8 @@ public:
     // Handles the posted messages until the arrival of the level's data;
     // false when none came within the time.
     bool PumpUntilDataReady(WPARAM which, DWORD timeoutMs) {
-        const DWORD start = GetTickCount();
-        while (GetTickCount() - start < timeoutMs) {
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-            for (WPARAM seen : g_DataReady) {
-                if (seen == which) return true;
-            }
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        }
-        return false;
+        return PumpMessagesUntil([which] { return std::count(g_DataReady.begin(), g_DataReady.end(), which) > 0; },
+                                 timeoutMs);
     }
 
 private:
@@ -300,8 +293,7 @@ TEST_F(FirstLoad, AnArticleLinkReadsTheArticleOrFetchesItOnceAndShowsItInThePage
     const size_t before = service.RequestsTo("/services/WinMobile.svc/GetDocsByDocIdList/1007").size();
     // Not stored yet: fetched from the service by the page's worker, stored, shown.
     EXPECT_EQ(page.OnHotspot(page.CurrentPage()->Viewer().GetHwnd(), L"doc://1007"), 1);
-    const DWORD start = GetTickCount();
-    while (RunningWorkerCount() != 0 && GetTickCount() - start < 30000) Sleep(10);
+    ASSERT_TRUE(PumpMessagesUntil([] { return RunningWorkerCount() == 0; }, 30000));
     page.OnUserMessage(window.Get(), WM_DATA_READY, DataReadyParam(SEC_CURRENT, PS_DOCUMENT), 1007);
     EXPECT_EQ(service.RequestsTo("/services/WinMobile.svc/GetDocsByDocIdList/1007").size(), before + 1);
     EXPECT_EQ(g_CurrentArticle.Get().id, 1007);

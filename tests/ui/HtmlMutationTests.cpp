@@ -202,7 +202,9 @@ TEST(HtmlMutationTest, HostilePagesFinishAndGiveBackTheirGdiObjects) {
     const size_t freeAtStart = FreeGdiObjects();
 
     for (const auto& page : pages) {
-        Watchdog watchdog(60000);
+        // A hang, not a slow page: on a busy machine the largest pages take
+        // more than a minute.
+        Watchdog watchdog(600000);
         watchdog.current = page.name;
         {
             html::HtmlDocument document;

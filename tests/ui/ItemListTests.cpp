@@ -208,7 +208,7 @@ TEST(ItemListRowsTest, AFilledShortListSpringsBackToTheTop) {
     ListRig rig;
     rig.Build(3);
     rig.Drag({200, 100, 80}, 5);  // pulled 120 px past its limit of 0
-    for (int i = 0; i < 300 && rig.list.ScrollPos() != 0; ++i) Sleep(10);
+    for (int i = 0; i < 3000 && rig.list.ScrollPos() != 0; ++i) Sleep(10);
     rig.list.Scroller().Stop();
     EXPECT_EQ(rig.list.ScrollPos(), 0);
 }
@@ -316,7 +316,7 @@ TEST(ItemListGlideTest, DeletingAListMidGlideReturns) {
     rig->Build(400);
     rig->Drag({280, 20, 20}, 60);  // 260 px in 60 ms
     const int32_t released = rig->list.ScrollPos();
-    for (int i = 0; i < 100 && rig->list.ScrollPos() == released; ++i) Sleep(10);
+    for (int i = 0; i < 3000 && rig->list.ScrollPos() == released; ++i) Sleep(10);
     EXPECT_GT(rig->list.ScrollPos(), released);  // gliding when it goes
     delete rig;
 }

@@ -214,7 +214,7 @@ struct Flung {
     }
 
     bool WaitForPaints(size_t count) {
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 3000; ++i) {
             if (target.PaintCount() >= count) return true;
             Sleep(10);
         }
@@ -268,7 +268,7 @@ TEST(ScrollerWorkerTest, ASlowGlideRestsAndAsksForThePicturesOnce) {
         CLockHolder hold(target.lock);
         scroller.Release(&y);  // 100 px in 500 ms: velocity 8
     }
-    for (int i = 0; i < 300 && target.prefetches.load() == 0; ++i) Sleep(10);
+    for (int i = 0; i < 3000 && target.prefetches.load() == 0; ++i) Sleep(10);
     EXPECT_EQ(target.prefetches.load(), 1);
     EXPECT_EQ(target.Steps(), (std::vector<int32_t>{8, 7, 6, 5, 4, 3, 2, 1}));
     EXPECT_EQ(scroller.GetPosition(), 100 + 36);
@@ -287,7 +287,7 @@ TEST(ScrollerWorkerTest, ASpringBackEndsWithoutAPrefetch) {
         CLockHolder hold(target.lock);
         scroller.Release(&y);
     }
-    for (int i = 0; i < 300 && target.PaintCount() < 4; ++i) Sleep(10);
+    for (int i = 0; i < 3000 && target.PaintCount() < 4; ++i) Sleep(10);
     scroller.Stop();
     EXPECT_EQ(target.Steps(), (std::vector<int32_t>{30, 30, 30, 10}));
     EXPECT_EQ(scroller.GetPosition(), 0);

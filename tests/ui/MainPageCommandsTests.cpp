@@ -8,6 +8,7 @@
 #include "DrawingTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MainPageWindow.h"
+#include "MessagePump.h"
 #include "ShellTestSupport.h"
 
 #include "core/ArticleFiles.h"
@@ -92,6 +93,45 @@ int32_t RecordMenu(HMENU menu, UINT flags, int32_t, int32_t, HWND) {
     return g_MenuChoice;
 }
 
+// The handheld as the update-all panel meets it there: a child window
+// cannot be topmost, so a raise to HWND_TOPMOST only brings the panel to the
+// top of its siblings, and a sibling raised later covers it. (Wine keeps a
+// topmost child above every later HWND_TOP sibling, which would hide a
+// missing raise.) For the control's life, from the start of the pass.
+class HandheldZOrder {
+public:
+    explicit HandheldZOrder(HWND control) : control_(control) {
+        kept_ = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(control_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure)));
+        SetPropW(control_, kKeptProcedure, reinterpret_cast<HANDLE>(kept_));
+        // The topmost state that the pass's start gave it goes; it stays on
+        // top of its siblings, as the start's raise leaves it there.
+        SetWindowPos(control_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    ~HandheldZOrder() {
+        SetWindowLongPtrW(control_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(kept_));
+        RemovePropW(control_, kKeptProcedure);
+    }
+    HandheldZOrder(const HandheldZOrder&) = delete;
+    HandheldZOrder& operator=(const HandheldZOrder&) = delete;
+
+private:
+    static constexpr const wchar_t* kKeptProcedure = L"NorvaleHandheldZOrder";
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_WINDOWPOSCHANGING) {
+            auto* place = reinterpret_cast<WINDOWPOS*>(lParam);
+            if ((place->flags & SWP_NOZORDER) == 0 && place->hwndInsertAfter == HWND_TOPMOST) {
+                place->hwndInsertAfter = HWND_TOP;
+            }
+        }
+        const auto kept = reinterpret_cast<WNDPROC>(GetPropW(window, kKeptProcedure));
+        return CallWindowProcW(kept, window, message, wParam, lParam);
+    }
+
+    HWND control_;
+    WNDPROC kept_ = nullptr;
+};
+
 class MainPageCommands : public ProgramFolderTest {
 protected:
     void SetUp() override {
@@ -164,10 +204,6 @@ protected:
         shown.documentId = id;
         page->CommandBar().SetState(CB_ADD_TO_ARCHIVE);
     }
-    void Pump() {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    }
     // An update-all pass started from the menu against a service that holds
     // every reply (by default: answers nothing for a minute): once its first
     // request has arrived, the pass runs and holds the input until EndPass.
@@ -186,18 +222,12 @@ protected:
         page->OnCommandBar(window, 308, CB_MENU);
         ASSERT_TRUE(page->UpdateAllRunning());
         // The pass locks through the window before its first request.
-        const DWORD start = GetTickCount();
-        while (service.Requests().empty() && GetTickCount() - start < 10000) {
-            Pump();
-            Sleep(10);
-        }
-        ASSERT_FALSE(service.Requests().empty());
-        Pump();
+        ASSERT_TRUE(PumpMessagesUntil([&] { return !service.Requests().empty(); }, 30000));
     }
     void EndPass() {
         StopWorkers();
         AllowWorkers();
-        Pump();
+        PumpMessages();
         SetRequestNotifyWindow(nullptr);
     }
     // No shown sibling lies over the control: it is on top where it stands.
@@ -306,7 +336,7 @@ TEST_F(MainPageCommands, TheTapThatDismissedTheMenuOnTheMenuButtonDoesNotOpenItA
         g_Menus.clear();
         EXPECT_EQ(page->ShowMenu(SEC_NEWS), 0);
         g_DismissTapTarget = nullptr;
-        Pump();
+        PumpMessages();
         std::vector<int32_t> next;
         for (int i = 0; i < 2; ++i) next.push_back(page->ShowMenu(SEC_NEWS));
         EXPECT_EQ(next, c.next);
@@ -345,7 +375,7 @@ TEST_F(MainPageCommands, UpdateAllAsksFirstAndRunsTheCountedPass) {
     EXPECT_GE(RunningWorkerCount(), 1u);
     StopWorkers();
     AllowWorkers();
-    Pump();
+    PumpMessages();
     // The pass ended (the service is unreachable) and unlocked the input.
     EXPECT_EQ(RunningWorkerCount(), 0u);
     EXPECT_FALSE(page->InputLocked());
@@ -430,10 +460,12 @@ TEST_F(MainPageCommands, WhileAPassRunsNothingElseOpensTheInputOrStartsASecondPa
         SCOPED_TRACE(c.name);
         c.show();
         StartHeldPass(service);
+        const HWND indicator = page->UpdateIndicator().GetHwnd();
+        const HandheldZOrder handheld(indicator);
+        ASSERT_TRUE(NothingShownOver(indicator));
         if (c.lineShown) page->OnUserMessage(window, WM_SET_PROGRESS, 1, 50);
         ASSERT_TRUE(page->InputLocked());
         c.unlocker();
-        const HWND indicator = page->UpdateIndicator().GetHwnd();
         EXPECT_TRUE(page->InputLocked());
         EXPECT_EQ(GetCapture(), indicator);
         EXPECT_EQ(GetFocus(), indicator);
@@ -530,13 +562,8 @@ TEST_F(MainPageCommands, CancelEndsAPassThatWaitsInATricklingReply) {
     g_Boxes.clear();
     SendMessageW(indicator, WM_LBUTTONDOWN, MK_LBUTTON, point);
     SendMessageW(indicator, WM_LBUTTONUP, 0, point);
-    const DWORD start = GetTickCount();
-    while (RunningWorkerCount() != 0 && GetTickCount() - start < 10000) {
-        Pump();
-        Sleep(10);
-    }
-    Pump();
-    EXPECT_EQ(RunningWorkerCount(), 0u) << "the pass still waits in its request";
+    EXPECT_TRUE(PumpMessagesUntil([] { return RunningWorkerCount() == 0; }, 10000))
+        << "the pass still waits in its request";
     EXPECT_EQ(service.Requests().size(), 1u);
     EXPECT_FALSE(page->InputLocked());
     EXPECT_NE(GetCapture(), indicator);

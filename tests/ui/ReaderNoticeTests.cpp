@@ -4,6 +4,7 @@
 // counts, the service client's own and the page's.
 #include "DeviceSettingsFile.h"
 #include "MainPageWindow.h"
+#include "MessagePump.h"
 #include "ScriptedAdvMgr.h"
 #include "ShellTestSupport.h"
 
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -86,28 +88,28 @@ protected:
         ProgramFolderTest::TearDown();
     }
 
-    // Handles the window's messages until no worker runs and none is waiting.
-    static bool SettleDown(DWORD timeoutMs = 60000) {
-        const DWORD start = GetTickCount();
-        for (;;) {
-            MSG message;
-            bool handled = false;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-                DispatchMessageW(&message);
-                handled = true;
-            }
-            if (!handled && RunningWorkerCount() == 0) return true;
-            if (GetTickCount() - start > timeoutMs) return false;
-            Sleep(5);
-        }
+    // Handles the window's messages until every worker has ended and the
+    // page has handled what they posted (their data, the update-all pass's
+    // report), and `until` holds; false when that did not come within the
+    // time. A worker starts within the call that asks for it and posts
+    // before it ends, so its end is the event to wait for, not a moment
+    // without messages; what the page does with its data may start another.
+    bool WaitForWorkersAnswers(const std::function<bool()>& until = [] { return true; }) {
+        const ULONGLONG end = GetTickCount64() + 60000;
+        do {
+            const DWORD left = static_cast<DWORD>(end - std::min(end, GetTickCount64()));
+            if (!PumpMessagesUntil([&] { return RunningWorkerCount() == 0 && until(); }, left)) return false;
+        } while (RunningWorkerCount() != 0);
+        return true;
     }
 
-    // The program as after a first start online (no document thread runs
-    // here to fetch texts in the background); then the service is gone
-    // while the device stays connected.
+    // The program as after a first start online, its news listed (no
+    // document thread runs here to fetch texts in the background); then the
+    // service is gone while the device stays connected.
     void LoadThenLoseTheService() {
         page->FirstLoad();
-        ASSERT_TRUE(SettleDown());
+        const WPARAM news = DataReadyParam(SEC_NEWS, PS_LIST);
+        ASSERT_TRUE(WaitForWorkersAnswers([&] { return mainWindow.Handled(WM_DATA_READY, news) > 0; }));
         GetOptions().SetServiceHost(L"127.0.0.1:9");
     }
 
@@ -216,11 +218,10 @@ TEST_F(ReaderNotice, EveryRequestOfTheReadersThatFailsTellsOnce) {
     for (const auto& c : cases) {
         for (int iteration = 0; iteration < 2; ++iteration) {
             SCOPED_TRACE(std::string(c.name) + (iteration == 0 ? ", the outage's first failure" : ", a later one"));
-            ASSERT_TRUE(SettleDown());
             TakeBoxes();
             g_LastRequestOk = iteration == 0;
             c.act(iteration);
-            ASSERT_TRUE(SettleDown());
+            ASSERT_TRUE(WaitForWorkersAnswers());
             EXPECT_EQ(TakeBoxes(), std::vector<std::wstring>{GetStringTable().GetString(L"noinet")});
             c.check();
         }
@@ -238,11 +239,10 @@ TEST_F(ReaderNotice, OfflineAnArticleWithoutItsTextTellsOnce) {
     ASSERT_GT(article, 0);
     ForgetText(article);
     DeviceSettingsFile device(L"connection = offline");
-    ASSERT_TRUE(SettleDown());
     TakeBoxes();
     g_LastRequestOk = true;
     page->OnUserMessage(window, WM_CHANGE_PAGE_STATE, WPARAM(article), PS_OPEN);
-    ASSERT_TRUE(SettleDown());
+    ASSERT_TRUE(WaitForWorkersAnswers());
     EXPECT_EQ(TakeBoxes(), std::vector<std::wstring>{GetStringTable().GetString(L"noinet")});
     EXPECT_EQ(page->Section(SEC_NEWS).state, PS_DOCUMENT);
 }

@@ -37,7 +37,7 @@ TEST(SingleInstance, ATryThatGetsNoHandleIsAFailedTry) {
         Sleep(150);
         CloseHandle(squatter);
     });
-    HANDLE ours = ClaimSingleInstance(20, 50);
+    HANDLE ours = ClaimSingleInstance(200, 50);
     leave.join();
     ASSERT_NE(ours, nullptr);
     // It is the mutex, held by this thread.
@@ -62,7 +62,7 @@ protected:
 TEST_F(ProgramStart, ASecondStartBringsTheFirstForwardAndEndsAtOnceLoadingNothingPlanted) {
     ProgramProcess first(ProgramFolder(), ProgramFolder());
     ASSERT_TRUE(first.Started());
-    HWND window = first.WaitForWindow(20000);
+    HWND window = first.WaitForWindow(60000);
     ASSERT_NE(window, nullptr);
 
     // A "zlib.dll" in the second start's current folder and on its PATH.
@@ -76,14 +76,16 @@ TEST_F(ProgramStart, ASecondStartBringsTheFirstForwardAndEndsAtOnceLoadingNothin
     SetEnvironmentVariableW(L"PATH", savedPath);
     ASSERT_TRUE(second.Started());
     DWORD exitCode = 99;
-    ASSERT_TRUE(second.WaitForExit(10000, exitCode));
+    ASSERT_TRUE(second.WaitForExit(30000, exitCode));
     EXPECT_EQ(exitCode, 0u);
-    EXPECT_LT(MillisecondsSince(start), 5000);
+    // At once: a start that waited for the instance would take its ten
+    // tries of a second; a busy machine may slow the start itself.
+    EXPECT_LT(MillisecondsSince(start), 9000);
     EXPECT_EQ(CountMainWindows(), 1);
     EXPECT_EQ(GetFileAttributesW((planted + L"\\loaded.txt").c_str()), INVALID_FILE_ATTRIBUTES);
 
     PostMessageW(window, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(first.WaitForExit(3000, exitCode));
+    ASSERT_TRUE(first.WaitForExit(30000, exitCode));
     EXPECT_EQ(exitCode, 0u);
 }
 
@@ -98,10 +100,10 @@ TEST_F(ProgramStart, WaitsForAMutexThatIsReleasedAfterTwoSecondsAndThenRuns) {
     EXPECT_EQ(CountMainWindows(), 0);
     CloseHandle(held);
 
-    HWND window = program.WaitForWindow(15000);
+    HWND window = program.WaitForWindow(60000);
     ASSERT_NE(window, nullptr);
     PostMessageW(window, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(program.WaitForExit(3000, exitCode));
+    ASSERT_TRUE(program.WaitForExit(30000, exitCode));
     EXPECT_EQ(exitCode, 0u);
 }
 

@@ -31,11 +31,3 @@ void TestParentWindow::Destroy() {
     if (window_ != nullptr) DestroyWindow(window_);
     window_ = nullptr;
 }
-
-void PumpMessages() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}

@@ -1,6 +1,8 @@
 // A plain top-level window for controls to live in during tests.
 #pragma once
 
+#include "MessagePump.h"
+
 #include <windows.h>
 
 class TestParentWindow {
@@ -17,6 +19,3 @@ public:
 private:
     HWND window_ = nullptr;
 };
-
-// Dispatches every message waiting for this thread.
-void PumpMessages();
