@@ -32,13 +32,7 @@ std::string DamageOneFile(const ProgramFolder& folder, const std::wstring& file,
         OpenAll(first, folder);
     }
     const std::wstring path = folder.Path() + L"\\" + file;
-    {
-        SqliteDb db;
-        db.Open(path);
-        db.Execute("CREATE TABLE Filler (Text CHAR(200)); BEGIN;");
-        for (int i = 0; i < 200; ++i) db.Execute("INSERT INTO Filler VALUES (hex(randomblob(100)));");
-        db.Execute("COMMIT;");
-    }
+    FillWithManyPages(path);
     std::string bytes;
     switch (damage) {
         case Damage::NotADatabase: bytes.assign(4096, 'x'); break;

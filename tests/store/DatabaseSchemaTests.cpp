@@ -167,13 +167,7 @@ TEST(DatabaseSchema, FileThatIsNoDatabase) {
 
 // A database file with one page (past the schema) overwritten.
 std::string DamagedDatabase(const std::wstring& path) {
-    {
-        SqliteDb db;
-        db.Open(path);
-        db.Execute("CREATE TABLE Filler (Text CHAR(200)); BEGIN;");
-        for (int i = 0; i < 200; ++i) db.Execute("INSERT INTO Filler VALUES (hex(randomblob(100)));");
-        db.Execute("COMMIT;");
-    }
+    FillWithManyPages(path);
     std::string bytes;
     EXPECT_TRUE(ReadWholeFile(path, bytes));
     EXPECT_GT(bytes.size(), 4u * 4096u);

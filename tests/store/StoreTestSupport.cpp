@@ -56,3 +56,11 @@ bool LockIsFree(CLock& lock) {
     other.join();
     return entered;
 }
+
+void FillWithManyPages(const std::wstring& path) {
+    SqliteDb db;
+    db.Open(path);
+    db.Execute("CREATE TABLE Filler (Text CHAR(200)); BEGIN;");
+    for (int i = 0; i < 200; ++i) db.Execute("INSERT INTO Filler VALUES (hex(randomblob(100)));");
+    db.Execute("COMMIT;");
+}

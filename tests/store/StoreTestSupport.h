@@ -46,3 +46,7 @@ std::vector<std::string> Column(SqliteDb& db, const std::string& sql);
 
 // True when another thread can enter the lock at once.
 bool LockIsFree(CLock& lock);
+
+// Adds a table of rows that spans many pages to the database file at path,
+// so that damage past its first pages has rows to hit.
+void FillWithManyPages(const std::wstring& path);
