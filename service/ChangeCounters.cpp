@@ -14,6 +14,7 @@
 #include <cwchar>
 
 std::atomic<uint32_t> g_LastHashesTick{0};
+std::atomic<bool> g_ServiceCountersKnown{false};
 
 namespace {
 
@@ -56,25 +57,25 @@ void CApplication::GetCurrentHashes() {
     if (RequestWithRetries(ServiceHost(), ServicePath(L"GetCurrentHashes"), reply, 3) != 1) {
         return;
     }
-    ParseCurrentHashes(AnsiToWide(reply, CP_UTF8), &serverHashes);
+    if (ParseCurrentHashes(AnsiToWide(reply, CP_UTF8), &serverHashes)) g_ServiceCountersKnown = true;
     g_LastHashesTick = GetTickCount();
 }
 
-void ParseCurrentHashes(const std::wstring& reply, Hashes* target) {
+bool ParseCurrentHashes(const std::wstring& reply, Hashes* target) {
     Hashes& hashes = target != nullptr ? *target : GetHashes();
     const XmlNodeHandle top = ParseCleanReply(reply);
-    if (top.IsEmpty()) return;
+    if (top.IsEmpty()) return false;
     // An error means the program may be out of date: one full check, then
     // the counters of the same reply are read all the same.
     if (ReplyFrameHasErrors(top)) RunVersionCheck(false);
 
     const XmlNodeHandle body = top.ChildByName(L"Body");
-    if (body.IsEmpty()) return;
+    if (body.IsEmpty()) return false;
     const XmlNodeHandle allNews = body.ChildByName(L"AllNews");
     if (!allNews.IsEmpty()) {
         // A service without counters marks them nil: nothing is read.
         const wchar_t* text = allNews.Text(0);
-        if (text == nullptr || wcscmp(text, kNilMark) == 0) return;
+        if (text == nullptr || wcscmp(text, kNilMark) == 0) return false;
         hashes.allnews = ElementNumber(allNews);
     }
     for (const CounterElement& counter : kCounterElements) {
@@ -98,6 +99,7 @@ void ParseCurrentHashes(const std::wstring& reply, Hashes* target) {
             hashes.SetCounter(HashMap::PhotoGalleries, entry.first, entry.second);
         }
     }
+    return true;
 }
 
 bool AreHashesStale() {

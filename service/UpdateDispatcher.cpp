@@ -31,8 +31,10 @@ void ClearForceUpdate() {
     GetOptions().forceUpdate = 0;
 }
 
+// Until the service's counters came, no list is known to be unchanged: a
+// list never stored (both counters still 0) is asked for, not read empty.
 bool Differs(std::atomic<int32_t> Hashes::*counter) {
-    return CounterDiffers(GetHashes().*counter, ServiceCounters().*counter);
+    return !g_ServiceCountersKnown.load() || CounterDiffers(GetHashes().*counter, ServiceCounters().*counter);
 }
 
 bool EntryDiffers(HashMap map, int32_t id) {
@@ -46,9 +48,13 @@ bool StartListWorker(LPTHREAD_START_ROUTINE procedure, LPVOID parameter) {
 }
 
 // A catalogue list worker as a thread, or on the caller's thread: true when
-// it was started or has run; false when its thread could not be created.
+// it was started or has run; false when its thread could not be created
+// or it was not run.
 bool RunCatalogueWorker(LPTHREAD_START_ROUTINE procedure, bool async, int32_t& result) {
     if (!async) {
+        // The first load: a service whose counters did not come is not
+        // waited for again on the UI thread; the list's tab asks at its show.
+        if (!g_ServiceCountersKnown.load()) return false;
         procedure(nullptr);
         result = kUpdateReady;
         return true;

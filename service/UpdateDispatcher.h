@@ -32,7 +32,8 @@ constexpr int32_t kUpdateReady = 0;     // the data are in the global list now
 // starter; other combinations do nothing and answer 0.
 int32_t RequestUpdate(int32_t section, int32_t level, int32_t id);
 
-// --- Starters (async false: the worker runs on the caller's thread) -------
+// --- Starters (async false: the worker runs on the caller's thread, and
+// only once the service's change counters came) -----------------------------
 int32_t StartNewsUpdate();
 int32_t StartRubricListUpdate(bool async);
 int32_t StartThemeListUpdate(bool async);

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -139,6 +140,49 @@ TEST_F(UpdateDispatcher, StartersFetchOnlyWhatTheCountersSayAndHandleForceUpdate
         } else {
             EXPECT_TRUE(Requests().empty());
             EXPECT_TRUE(mainWindow.Seen(WM_DATA_READY).empty());
+        }
+    }
+}
+
+// Before the service's counters came (a first start without the service),
+// the stored and the service's list counters are both 0: a catalogue is
+// not known to be unchanged, so its show asks the service instead of
+// reading an empty store; the first load's run on the caller's thread does
+// not wait for the service again. Once they came, equal counters ask
+// nothing.
+TEST_F(UpdateDispatcher, UntilTheServicesCountersCameEachCatalogueIsAskedForAtItsShow) {
+    const struct {
+        const char* name;
+        std::function<int32_t(bool async)> start;
+        const char* request;
+        uintptr_t dataReady;
+    } lists[] = {
+        {"rubric list", [](bool async) { return StartRubricListUpdate(async); }, "GetRubrics", 0x10000},
+        {"theme list", [](bool async) { return StartThemeListUpdate(async); }, "GetActiveTemes", 0x30000},
+        {"issue list", [](bool async) { return StartIssueListUpdate(async, true); }, "GetCurrentIssues", 0x20000},
+        {"event gallery", [](bool async) { return StartEventGalleryUpdate(async); }, "GetEventGallery", 0x40001},
+    };
+    for (const auto& list : lists) {
+        for (const bool known : {false, true}) {
+            for (const bool async : {true, false}) {
+                SCOPED_TRACE(std::string(list.name) + (known ? ", counters came" : ", no counters yet") +
+                             (async ? ", shown" : ", first load"));
+                g_ServiceCountersKnown = known;
+                ClearRequests();
+                mainWindow.Clear();
+                const bool asks = !known && async;
+                EXPECT_EQ(list.start(async), asks ? kUpdateStarted : kUpdateReady);
+                ASSERT_TRUE(WaitForWorkersToEnd());
+                if (asks) {
+                    EXPECT_TRUE(Contains(Requests(), list.request));
+                    ASSERT_TRUE(WaitForMain(WM_DATA_READY));
+                    EXPECT_EQ(DataReady(), (std::vector<std::pair<uintptr_t, intptr_t>>{{list.dataReady, 0}}));
+                } else {
+                    EXPECT_TRUE(Requests().empty());
+                }
+                // Each row compares 0 with 0, whatever a fetch stored.
+                SetCounters(Stored(), {});
+            }
         }
     }
 }

@@ -222,7 +222,9 @@ void UpdateTest::SetUp() {
     db.Open(folder.File(L"data\\database.db"));
     SetCounters(Stored(), {});
     SetCounters(Service(), {});
-    // The service's counters count as fresh unless a test says otherwise.
+    // The service's counters came, and count as fresh, unless a test says
+    // otherwise.
+    g_ServiceCountersKnown = true;
     g_LastHashesTick = GetTickCount();
     device_ = std::make_unique<DeviceSettingsFile>(L"connection = connected");
     SetRequestNotifyWindow(mainWindow.Window());

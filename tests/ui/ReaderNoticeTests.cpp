@@ -16,6 +16,7 @@
 #include "core/StringTable.h"
 #include "core/TextUtils.h"
 #include "sample/SampleService.h"
+#include "service/ChangeCounters.h"
 #include "service/HttpClient.h"
 #include "service/ServiceMessageBox.h"
 #include "service/ServiceWindow.h"
@@ -66,6 +67,7 @@ protected:
         page->SetSize(480, 640);
         keptServiceBox_ = SetServiceMessageBoxFunction(&RecordServiceBox);
         keptMenu_ = SetPopupMenuFunction(&ChooseUpdateAll);
+        keptCountersKnown_ = g_ServiceCountersKnown.load();
     }
     void TearDown() override {
         DestroyAdvMgr();
@@ -81,7 +83,9 @@ protected:
         g_IssueList.Clear();
         g_NewsItems.Clear();
         g_RubricDocs.Clear();
+        g_GalleryList.Clear();
         g_CurrentArticle.Set(ArticleRecord());
+        g_ServiceCountersKnown = keptCountersKnown_;
         // The first load builds the search options only when there are none.
         g_SearchItems.clear();
         g_LastRequestOk = true;
@@ -145,6 +149,7 @@ protected:
 private:
     ServiceMessageBoxFunction keptServiceBox_ = nullptr;
     PopupMenuFunction keptMenu_ = nullptr;
+    bool keptCountersKnown_ = false;
 };
 
 // Each request the reader makes tells once, whether it is the outage's first
@@ -245,6 +250,50 @@ TEST_F(ReaderNotice, OfflineAnArticleWithoutItsTextTellsOnce) {
     ASSERT_TRUE(WaitForWorkersAnswers());
     EXPECT_EQ(TakeBoxes(), std::vector<std::wstring>{GetStringTable().GetString(L"noinet")});
     EXPECT_EQ(page->Section(SEC_NEWS).state, PS_DOCUMENT);
+}
+
+// A first start without the service while the device reports a connection:
+// no list is stored and the service's counters never came. The news that
+// the first load opens and the list of each tab the reader then shows say
+// that they could not come, never that they are empty; each tab the reader
+// opens tells once. With the service back, the next show of a tab loads it.
+TEST_F(ReaderNotice, AFirstStartWithoutTheServiceSaysOfEachListThatItCouldNotCome) {
+    GetOptions().SetServiceHost(L"127.0.0.1:9");
+    g_ServiceCountersKnown = false;
+    g_LastRequestOk = true;
+    const std::vector<std::wstring> notice{GetStringTable().GetString(L"noinet")};
+    page->FirstLoad();
+    const WPARAM news = DataReadyParam(SEC_NEWS, PS_LIST);
+    ASSERT_TRUE(WaitForWorkersAnswers([&] { return mainWindow.Handled(WM_DATA_READY, news) > 0; }));
+    EXPECT_EQ(TakeBoxes(), notice);
+    EXPECT_EQ(page->Section(SEC_NEWS).DocumentList()->emptyNote.load(), EmptyNote::NotLoaded);
+
+    const auto listOf = [&](int32_t section) {
+        CContentPage& shown = page->Section(section);
+        return shown.ContentList() != nullptr ? shown.ContentList() : shown.DocumentList();
+    };
+    const auto tapTab = [&](int32_t section) {
+        page->OnUserMessage(window, WM_TAB_SELECTED, 0, section);
+        return WaitForWorkersAnswers();
+    };
+    const int32_t tabs[] = {SEC_RUBRICS, SEC_ISSUES, SEC_THEMES, SEC_PHOTO};
+    for (const int32_t section : tabs) {
+        SCOPED_TRACE("offline, tab " + std::to_string(section));
+        ASSERT_TRUE(tapTab(section));
+        EXPECT_EQ(page->CurrentPage(), &page->Section(section));
+        EXPECT_EQ(listOf(section)->RowCount(), 0);
+        EXPECT_EQ(listOf(section)->emptyNote.load(), EmptyNote::NotLoaded);
+        EXPECT_EQ(TakeBoxes(), notice);
+    }
+    GetOptions().SetServiceHost(service.Address());
+    for (const int32_t section : tabs) {
+        SCOPED_TRACE("the service back, tab " + std::to_string(section));
+        ASSERT_TRUE(tapTab(SEC_NEWS));
+        ASSERT_TRUE(tapTab(section));
+        EXPECT_GT(listOf(section)->RowCount(), 0);
+        EXPECT_EQ(listOf(section)->emptyNote.load(), EmptyNote::None);
+    }
+    EXPECT_TRUE(TakeBoxes().empty());
 }
 
 }  // namespace
