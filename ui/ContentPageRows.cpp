@@ -374,8 +374,11 @@ void CContentPage::ShowCataloguePicture(uint32_t key) {
         });
         if (copy != nullptr && contentList_->SetRowThumbnail(key, copy) == 0) DeleteObject(copy);
     }
-    // Article rows draw their rubric's picture from the rubric list at each
-    // paint.
+    // The rubric catalogue's rows, and article rows, draw their rubric's
+    // picture from the rubric list at each paint.
+    if (contentList_ && section == SEC_RUBRICS && contentList_->GetHwnd() != nullptr) {
+        contentList_->Invalidate(contentList_->GetHwnd());
+    }
     if (documentList_ && documentList_->GetHwnd() != nullptr) documentList_->Invalidate(documentList_->GetHwnd());
 }
 

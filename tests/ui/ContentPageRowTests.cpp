@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -80,6 +81,8 @@ protected:
     void TearDown() override {
         DestroyAdvMgr();
         g_NewsItems.Clear();
+        g_RubricList.Clear();
+        g_IssueList.Clear();
         g_GalleryList.Clear();
         g_ArchivedDocs.Clear();
         g_ArchivedGalleries.Clear();
@@ -355,6 +358,62 @@ TEST_F(ContentPageRowTest, GalleryRowsCopyLoadOrQueueTheirThumbnails) {
     EXPECT_EQ(RowOf(savedList, 71).thumbnail, nullptr);
     EXPECT_TRUE(RowOf(savedList, 71).pictureUrl.empty());
     EXPECT_TRUE(archiveQueued.empty());
+}
+
+// The paints that a list window was sent since it was watched.
+int g_ListPaints = 0;
+WNDPROC g_ListProcedure = nullptr;
+LRESULT CALLBACK CountListPaints(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) ++g_ListPaints;
+    return CallWindowProcW(g_ListProcedure, window, message, wParam, lParam);
+}
+
+// A cover that comes while its catalogue is shown is drawn at once: rubric
+// rows draw it from the rubric list at each paint, issue rows from a copy
+// of their own.
+TEST_F(ContentPageRowTest, ACoverThatComesIsDrawnInTheCatalogueShown) {
+    const std::wstring url = L"http://127.0.0.1:9/cover.png";
+    const struct {
+        const char* name;
+        int32_t section;
+        std::function<void()> list;
+    } catalogues[] = {
+        {"rubrics", SEC_RUBRICS,
+         [&] {
+             RubricRecord rubric;
+             rubric.id = 1;
+             rubric.name = L"r";
+             rubric.imageUrl = url;
+             g_RubricList.Replace({rubric});
+         }},
+        {"issues", SEC_ISSUES,
+         [&] {
+             IssueRecord issue;
+             issue.id = 1;
+             issue.number = 1;
+             issue.datePub = L"17.05.2024";
+             issue.imageUrl = url;
+             g_IssueList.Replace({issue});
+         }},
+    };
+    for (const auto& catalogue : catalogues) {
+        SCOPED_TRACE(catalogue.name);
+        catalogue.list();
+        page.SwitchSection(catalogue.section, PS_REFRESH, 0);
+        CContentPage& shown = page.Section(catalogue.section);
+        shown.Fill(PS_CATALOGUE);
+        const HWND list = shown.ContentList()->GetHwnd();
+        ASSERT_TRUE(IsWindowVisible(list));
+        UpdateWindow(list);
+        ASSERT_FALSE(GetUpdateRect(list, nullptr, FALSE));
+        g_ListPaints = 0;
+        g_ListProcedure = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountListPaints)));
+        EXPECT_EQ(page.OnUserMessage(parent.Get(), WM_IMAGE_READY, PictureKey(url), LPARAM(Solid(0x00FF00))), 1);
+        // Drawn at once, or due to be.
+        EXPECT_TRUE(g_ListPaints > 0 || GetUpdateRect(list, nullptr, FALSE));
+        SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_ListProcedure));
+    }
 }
 
 // The banner row draws a copy of its own: the manager may replace or delete
