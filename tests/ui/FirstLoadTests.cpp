@@ -84,6 +84,23 @@ private:
     HWND window_ = nullptr;
 };
 
+// A main page made and sized on the routing window: it takes the window's
+// messages, the workers' messages come to the window, nothing seen yet.
+class RoutedMainPage {
+public:
+    explicit RoutedMainPage(CApplication* application) : page(window.Get(), application) {
+        g_RoutedPage = &page;
+        g_ProgressSeen.clear();
+        g_DataReady.clear();
+        SetRequestNotifyWindow(window.Get());
+        page.Create();
+        page.SetSize(480, 640);
+    }
+
+    RoutingMainWindow window;
+    CMainPage page;
+};
+
 class FirstLoad : public ProgramFolderTest {
 protected:
     void SetUp() override {
@@ -151,14 +168,9 @@ TEST_F(FirstLoad, ATapBeforeTheTimerLoadsOnceAndShowsTheNewsSection) {
 // arrival hides it, and so does the next download.
 TEST_F(FirstLoad, LeavesTheLineHiddenToTheDownloadsThatLockAndUnlock) {
     ScriptedAdvMgr::Install();
-    RoutingMainWindow window;
-    CMainPage page(window.Get(), application);
-    g_RoutedPage = &page;
-    g_ProgressSeen.clear();
-    g_DataReady.clear();
-    SetRequestNotifyWindow(window.Get());
-    page.Create();
-    page.SetSize(480, 640);
+    RoutedMainPage routed(application);
+    RoutingMainWindow& window = routed.window;
+    CMainPage& page = routed.page;
     page.FirstLoad();
     EXPECT_EQ(page.ProgressLine().IsVisible(), 0) << "the load itself shows no line";
     ASSERT_EQ(page.CurrentPage(), &page.Section(SEC_NEWS));
@@ -200,13 +212,9 @@ TEST_F(FirstLoad, LeavesTheLineHiddenToTheDownloadsThatLockAndUnlock) {
 // of a host that has hung, the load would wait here for the request limit.
 TEST_F(FirstLoad, TheLoadAndEachCatalogueLeaveEveryPictureToTheImageThread) {
     ScriptedAdvMgr::Install();
-    RoutingMainWindow window;
-    CMainPage page(window.Get(), application);
-    g_RoutedPage = &page;
-    g_DataReady.clear();
-    SetRequestNotifyWindow(window.Get());
-    page.Create();
-    page.SetSize(480, 640);
+    RoutedMainPage routed(application);
+    RoutingMainWindow& window = routed.window;
+    CMainPage& page = routed.page;
     HeldPictureQueue imageThread;
     const struct {
         int32_t section;
