@@ -92,6 +92,11 @@ void SampleService::SetCommandSignal(int32_t signal) {
     commandSignal_ = signal;
 }
 
+void SampleService::SetPicturesStalled(bool stalled) {
+    std::lock_guard<std::mutex> hold(lock_);
+    picturesStalled_ = stalled;
+}
+
 void SampleService::SetErrorLogFile(const std::wstring& path) {
     std::lock_guard<std::mutex> hold(lock_);
     errorLogFile_ = path;
@@ -226,6 +231,11 @@ ScriptedReply SampleService::PictureReply(const std::string& name, int scale) {
     const std::string cacheName = std::to_string(scale) + "/" + name;
     {
         std::lock_guard<std::mutex> hold(lock_);
+        if (picturesStalled_) {
+            ScriptedReply stalled;
+            stalled.neverAnswer = true;
+            return stalled;
+        }
         const auto cached = pictures_.find(cacheName);
         if (cached != pictures_.end()) return cached->second;
     }

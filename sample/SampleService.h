@@ -25,6 +25,8 @@
 //     for a reader whose screen needs it; "/adv/2x/..." likewise);
 //   /sample/variant/<name>, /sample/variant/base, /sample/cmdsignal/<n> and
 //     /sample/stop: control requests for a service running in its own process.
+// With its pictures stalled (SetPicturesStalled), every request under
+// "/pictures/" is taken and never answered: a picture host that has hung.
 // Everything else gets 404. sample/data/README.md describes the data files.
 //
 // A variant of the data set is a sibling folder "<data folder>-<name>" whose
@@ -83,6 +85,9 @@ public:
     // The events counted per (BannerID, AdvPlatformID, EventID).
     StatisticsTotalsMap StatisticsTotals() const { return statistics_.Totals(); }
     int32_t AcceptedStatistics() const { return statistics_.AcceptedUploads(); }
+    // Picture requests are taken and left unanswered, their connections held
+    // open until the service stops; the service's own requests are answered.
+    void SetPicturesStalled(bool stalled);
     // What "/sample/stop" calls; without one that request gets 404.
     void SetStopHandler(std::function<void()> handler);
 
@@ -132,6 +137,7 @@ private:
     std::wstring variant_;
     std::wstring overlayFolder_;
     int32_t commandSignal_ = 0;
+    bool picturesStalled_ = false;
     std::wstring errorLogFile_;
     std::vector<std::wstring> errorReports_;
     std::function<void()> stopHandler_;

@@ -3,7 +3,10 @@
 //
 //   norvale_sample_service.exe [--port N] [--data FOLDER] [--variant NAME]
 //                              [--cmdsignal N] [--error-log FILE] [--stat-log FILE]
+//                              [--pictures answer|stall]
 //
+// "--pictures stall" takes every picture request and never answers it (a
+// picture host that has hung); the service's other requests are answered.
 // It prints the service host for the program's options and serves until
 // "/sample/stop" is requested or the console is closed.
 #include "sample/SampleService.h"
@@ -26,7 +29,7 @@ BOOL WINAPI OnConsoleEvent(DWORD) {
 int Usage() {
     fwprintf(stderr,
              L"usage: norvale_sample_service [--port N] [--data FOLDER] [--variant NAME] [--cmdsignal N] "
-             L"[--error-log FILE] [--stat-log FILE]\n");
+             L"[--error-log FILE] [--stat-log FILE] [--pictures answer|stall]\n");
     return 2;
 }
 
@@ -39,6 +42,7 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring errorLog;
     std::wstring statLog;
     long commandSignal = 0;
+    bool picturesStalled = false;
     for (int i = 1; i < argc; ++i) {
         const std::wstring option = argv[i];
         if (i + 1 >= argc) return Usage();
@@ -56,6 +60,9 @@ int wmain(int argc, wchar_t** argv) {
             errorLog = value;
         } else if (option == L"--stat-log") {
             statLog = value;
+        } else if (option == L"--pictures") {
+            if (std::wstring(value) != L"answer" && std::wstring(value) != L"stall") return Usage();
+            picturesStalled = std::wstring(value) == L"stall";
         } else {
             return Usage();
         }
@@ -75,6 +82,7 @@ int wmain(int argc, wchar_t** argv) {
     service.SetCommandSignal(static_cast<int32_t>(commandSignal));
     service.SetErrorLogFile(errorLog);
     service.SetStatisticsLogFile(statLog);
+    service.SetPicturesStalled(picturesStalled);
     service.SetStopHandler([] { SetEvent(g_StopEvent); });
     wprintf(L"servicehost %ls\n", service.Address().c_str());
     fflush(stdout);

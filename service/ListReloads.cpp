@@ -87,7 +87,7 @@ std::vector<std::wstring> LoadPictures(std::vector<Record>& records) {
     std::vector<std::wstring> missing;
     for (Record& record : records) {
         if (record.imageUrl.empty() || record.image != nullptr) continue;
-        record.image = CWebImageMgr::Instance().StoredImage(record.imageUrl, 0, 0, 0, false);
+        record.image = CWebImageMgr::Instance().StoredImage(record.imageUrl, 0, 0, false);
         if (record.image == nullptr && std::find(missing.begin(), missing.end(), record.imageUrl) == missing.end()) {
             missing.push_back(record.imageUrl);
         }
@@ -114,7 +114,7 @@ bool AdoptPicture(SharedRecordList<Record>& list, uint32_t key, HBITMAP bitmap, 
         for (Record& record : records) {
             if (record.image != nullptr || record.imageUrl.empty() || PictureKey(record.imageUrl) != key) continue;
             if (taken) {
-                record.image = CWebImageMgr::Instance().StoredImage(record.imageUrl, 0, 0, 0, false);
+                record.image = CWebImageMgr::Instance().StoredImage(record.imageUrl, 0, 0, false);
             } else {
                 record.image = bitmap;
                 taken = tookIt = true;

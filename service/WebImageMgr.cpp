@@ -9,7 +9,6 @@
 #include "platform/imaging/imaging.h"
 #include "service/AppEvents.h"
 #include "service/FailedPictures.h"
-#include "service/HeaderText.h"
 #include "service/HttpClient.h"
 #include "service/PictureCache.h"
 #include "service/SentMessageWait.h"
@@ -26,24 +25,6 @@ const DWORD kTimedDownloadMs = 30000;
 std::atomic<HANDLE> g_ImagesThreadHandle{nullptr};
 // CoUninitialize only balances a CoInitializeEx that succeeded.
 bool g_ComStarted = false;
-
-// The cached picture at its own size, scaled to percent of it when percent
-// is not 0.
-HBITMAP DecodeOwnSize(const std::wstring& path, int32_t percent) {
-    HBITMAP bitmap = LoadImageFile(path);
-    if (bitmap == nullptr || percent == 0) return bitmap;
-    BITMAP info{};
-    const bool measured = GetObjectW(bitmap, sizeof(info), &info) != 0;
-    DeleteObject(bitmap);
-    if (!measured) return nullptr;
-    return LoadImageAsDib(path, info.bmWidth * percent / 100, info.bmHeight * percent / 100);
-}
-
-HBITMAP DecodeCached(const std::wstring& path, int32_t width, int32_t height, int32_t percent,
-                     bool useImagingFactory) {
-    if (IsOwnSize(width, height)) return DecodeOwnSize(path, percent);
-    return DecodePictureInBox(path, width, height, useImagingFactory);
-}
 
 }  // namespace
 
@@ -143,29 +124,11 @@ uint32_t CWebImageMgr::Queue(const ImageRequest& request, bool pushFront) {
     return request.key;
 }
 
-HBITMAP CWebImageMgr::StoredImage(const std::wstring& url, int32_t width, int32_t height, int32_t percent,
-                                  bool useImagingFactory) {
+HBITMAP CWebImageMgr::StoredImage(const std::wstring& url, int32_t width, int32_t height, bool useImagingFactory) {
     const std::wstring path = PictureCachePath(PictureKey(url));
     if (!FileExists(path)) return nullptr;
-    return DecodeCached(path, width, height, percent, useImagingFactory);
-}
-
-HBITMAP CWebImageMgr::GetImageEx(const std::wstring& url, int32_t width, int32_t height, int32_t percent,
-                                 bool useImagingFactory, bool withTimeout) {
-    Trace(L"[CWebImageMgr::GetImageEx] url:%s\r", url.c_str());
-    // Otherwise the file is fetched again, and replaced once it arrived.
-    if (HBITMAP bitmap = StoredImage(url, width, height, percent, useImagingFactory)) return bitmap;
-    const std::wstring path = PictureCachePath(PictureKey(url));
-    std::wstring host;
-    std::wstring target;
-    if (!SplitPictureUrl(url, host, target)) return nullptr;
-    const auto download = [&](const std::wstring& file) {
-        if (withTimeout) return GetSingleFile(host, target, file, kTimedDownloadMs) == 1;
-        std::string unused;
-        return HttpGet(host, target, file, unused, CurrentRequestHeaders()) == 1;
-    };
-    const auto decode = [&](const std::wstring& file) { return DecodeCached(file, width, height, 0, useImagingFactory); };
-    return FetchIntoCache(path, download, decode, width, height);
+    if (IsOwnSize(width, height)) return LoadImageFile(path);
+    return DecodePictureInBox(path, width, height, useImagingFactory);
 }
 
 HBITMAP CWebImageMgr::GetImage(const std::wstring& url, const std::wstring& folder) {

@@ -9,9 +9,9 @@
 //   key, lParam the bitmap, or 0 for a one-shot request that failed). A
 //   receiver that keeps the bitmap answers nonzero and owns it from then on;
 //   an answer of 0 makes the image thread delete it;
-// - synchronously: GetImageEx (picture cache) and GetImage (banner picture
-//   folder) return a bitmap on the caller's thread, downloading first when
-//   the file is missing; StoredImage only reads the cache.
+// - synchronously: StoredImage reads the picture cache only; GetImage
+//   (banner picture folder) returns a bitmap on the caller's thread,
+//   downloading first when the file is missing.
 //
 // The manager also owns the platform's imaging factory (g_ImagingFactory).
 // Its state is global: the queue g_ImageRequests under g_ImageRequestsLock.
@@ -64,17 +64,10 @@ public:
     // The key, or 0 when the image thread does not exist.
     static uint32_t AddCover(const std::wstring& url, HWND window);
 
-    // The picture as the cache holds it, never downloaded: as for GetImageEx;
-    // 0 when the cache has no file that decodes.
-    HBITMAP StoredImage(const std::wstring& url, int32_t width, int32_t height, int32_t percent,
-                        bool useImagingFactory);
-    // The picture from the cache, downloaded first when the cache has no
-    // file that decodes: at its own size for 0 x 0 (then, with a percent
-    // other than 0, scaled to that share of its size), else as for
-    // AddImage. withTimeout: the download is given up after 30 s. A bitmap
-    // that the caller owns, or 0.
-    HBITMAP GetImageEx(const std::wstring& url, int32_t width, int32_t height, int32_t percent,
-                       bool useImagingFactory, bool withTimeout);
+    // The picture as the cache holds it, never downloaded: at its own size
+    // for 0 x 0, else as for AddImage. A bitmap that the caller owns, or 0
+    // when the cache has no file that decodes (the image thread fetches it).
+    HBITMAP StoredImage(const std::wstring& url, int32_t width, int32_t height, bool useImagingFactory);
     // The picture at its own size from program folder + folder + the MD5 name
     // of the address, downloaded first when missing (given up after 30 s,
     // or when the program stops); a bitmap that the caller owns, or 0. An

@@ -149,7 +149,7 @@ int32_t CMainPage::OnInlineImage(HWND viewer, const std::wstring& name, uint32_t
             }
             // Only the cache is read here; what it lacks (or holds broken)
             // comes from the image thread.
-            bitmap = CWebImageMgr::Instance().StoredImage(url, width, height, 0, true);
+            bitmap = CWebImageMgr::Instance().StoredImage(url, width, height, true);
             if (bitmap == nullptr) {
                 currentPage_->AwaitPicture(cookie, PictureKey(url), number);
                 CWebImageMgr::AddImage(url, mainWindow, width, height, true, true, true, false);

@@ -1,8 +1,9 @@
 // Sample article 1001 as the reader sees it: imported from the sample
 // service, built into its page and shown by the viewer host at 480 x 640 on
 // a 192-dpi screen, its pictures answered as the main page answers them:
-// the article pictures fetched from the service into the picture cache and
-// decoded into half the viewer, the body's picture with its number drawn.
+// the article pictures, fetched from the service into the picture cache as
+// the image thread leaves them, read from the cache and decoded into half
+// the viewer, the body's picture with its number drawn.
 // The screen is saved as "article-1001.png" beside the test program.
 #include "SampleTestSupport.h"
 
@@ -12,6 +13,8 @@
 #include "core/ReplyReading.h"
 #include "platform/htmlview/htmlview.h"
 #include "service/Application.h"
+#include "service/PictureCache.h"
+#include "service/SingleFileDownload.h"
 #include "service/WebImageMgr.h"
 #include "ui/ArticlePageBuilder.h"
 #include "ui/HtmlViewHost.h"
@@ -143,6 +146,12 @@ TEST_F(ArticlePageViewTest, SampleArticle1001IsShownWithItsPicturesPagerAndTheme
         Imaging() { CWebImageMgr::InitImaging(); }
         ~Imaging() { CWebImageMgr::ReleaseImaging(); }
     } imaging;
+    for (const std::wstring& url : {article.innerUrl, inlineUrl}) {
+        std::wstring host;
+        std::wstring target;
+        ASSERT_TRUE(SplitPictureUrl(url, host, target));
+        ASSERT_EQ(1, GetSingleFile(host, target, PictureCachePath(PictureKey(url)), 60000)) << url;
+    }
     std::vector<std::wstring> asked;
     std::function<void(const HtmlViewNotify&)> answer = [&](const HtmlViewNotify& n) {
         if (n.hdr.code != NM_INLINE_IMAGE) return;
@@ -151,11 +160,11 @@ TEST_F(ArticlePageViewTest, SampleArticle1001IsShownWithItsPicturesPagerAndTheme
         HBITMAP bitmap = nullptr;
         SIZE record = {};
         if (target == L"img:" + article.innerUrl || target == inlineName) {
-            // Fetched and decoded into half the viewer (high resolution) by
-            // the program's image manager; its pixels are the record's.
+            // Decoded from the cache into half the viewer (high resolution)
+            // by the program's image manager; its pixels are the record's.
             const bool numbered = target == inlineName;
-            bitmap = CWebImageMgr::Instance().GetImageEx(numbered ? inlineUrl : article.innerUrl, kWidth / 2,
-                                                         (kHeight - 20) / 2, 0, true, true);
+            bitmap = CWebImageMgr::Instance().StoredImage(numbered ? inlineUrl : article.innerUrl, kWidth / 2,
+                                                          (kHeight - 20) / 2, true);
             if (bitmap != nullptr && numbered) DrawPictureNumber(bitmap, 1);
             record = SizeOf(bitmap);
         } else if (target == L"pgl" || target == L"pgr") {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -300,6 +301,28 @@ TEST(SampleServing, ControlRequestsSwitchTheVariantAndTheCommandSignal) {
     service.SetStopHandler([&] { stopped = true; });
     EXPECT_EQ(200, HttpExchange(service.Port(), "GET", "/sample/stop").status);
     EXPECT_TRUE(stopped);
+}
+
+// A picture host that has hung: a picture request is taken and held open
+// unanswered, while the service's own requests are answered, until the
+// service stops.
+TEST(SampleServing, StalledPicturesAreTakenAndNeverAnswered) {
+    HttpAnswer stalled;
+    std::thread asker;
+    {
+        SampleService service;
+        service.SetPicturesStalled(true);
+        asker = std::thread([&stalled, port = service.Port()] {
+            stalled = HttpExchange(port, "GET", "/pictures/rubric-3.png");
+        });
+        EXPECT_TRUE(service.WaitForRequests(1, 60000));
+        EXPECT_EQ(200, HttpExchange(service.Port(), "GET", kService + "GetRubrics").status);
+        service.SetPicturesStalled(false);
+        EXPECT_EQ(200, HttpExchange(service.Port(), "GET", "/pictures/rubric-3.png").status);
+    }
+    asker.join();
+    EXPECT_EQ(0, stalled.status) << "answered: " << stalled.headers;
+    EXPECT_TRUE(stalled.body.empty());
 }
 
 TEST(SampleServing, StyleSheetAndHelpAreWhatTheProgramStores) {

@@ -92,6 +92,17 @@ protected:
         service.Script(target, ScriptedReply::Ok(EncodePicture(SolidPixels(width, height, argb), PictureFormat::Png)));
     }
 
+    // One one-shot request of the receiver's, as an article page asks: the
+    // bitmap answered (the receiver keeps it), or none.
+    static HBITMAP FetchOnce(ImageReceiver& receiver, const std::wstring& url, int32_t width, int32_t height,
+                             bool useImagingFactory) {
+        const size_t before = receiver.answers.size();
+        CWebImageMgr::AddImage(url, receiver.window, width, height, false, true, useImagingFactory, false);
+        const bool answered = PumpMessagesUntil([&] { return receiver.answers.size() > before; }, 60000);
+        EXPECT_TRUE(answered) << "no answer for the picture";
+        return answered ? receiver.answers[before].bitmap : nullptr;
+    }
+
 private:
     std::wstring savedFolder_;
 };
@@ -179,6 +190,8 @@ TEST_F(WebImageMgrTest, APictureCutShortWithoutContentLengthIsNotCached) {
         PictureFormat format;
         size_t trailer;  // the bytes that end the format
     } formats[] = {{PictureFormat::Png, 12}, {PictureFormat::Jpeg, 2}, {PictureFormat::Gif, 1}, {PictureFormat::Bmp, 16}};
+    ImageReceiver receiver(true);
+    ASSERT_TRUE(CWebImageMgr::StartImagesThread());
     int n = 0;
     for (const auto& f : formats) {
         const std::string picture = EncodePicture(SolidPixels(64, 48, 0xFF3366CC), f.format);
@@ -189,9 +202,7 @@ TEST_F(WebImageMgrTest, APictureCutShortWithoutContentLengthIsNotCached) {
             cut.cutAfterBytes = int64_t(kept);
             service.Script(target, cut);
             const std::wstring url = Url(std::wstring(target.begin(), target.end()));
-            HBITMAP bitmap = CWebImageMgr::Instance().GetImageEx(url, 0, 0, 0, false, false);
-            if (bitmap != nullptr) DeleteObject(bitmap);
-            EXPECT_EQ(bitmap, nullptr) << int(f.format) << " kept " << kept;
+            EXPECT_EQ(FetchOnce(receiver, url, 0, 0, false), nullptr) << int(f.format) << " kept " << kept;
             EXPECT_FALSE(Exists(CacheFile(url))) << int(f.format) << " kept " << kept;
         }
         // Whole, the same picture is cached.
@@ -200,15 +211,13 @@ TEST_F(WebImageMgrTest, APictureCutShortWithoutContentLengthIsNotCached) {
         whole.sendContentLength = false;
         service.Script(target, whole);
         const std::wstring url = Url(std::wstring(target.begin(), target.end()));
-        HBITMAP bitmap = CWebImageMgr::Instance().GetImageEx(url, 0, 0, 0, false, false);
-        EXPECT_NE(bitmap, nullptr) << int(f.format);
-        if (bitmap != nullptr) DeleteObject(bitmap);
+        EXPECT_NE(FetchOnce(receiver, url, 0, 0, false), nullptr) << int(f.format);
         EXPECT_TRUE(Exists(CacheFile(url))) << int(f.format);
     }
 }
 
-// While one thread downloads a picture, another puts a good copy of it in
-// the cache: the first thread's bad download must not replace or delete it.
+// While the image thread downloads a picture, another thread puts a good
+// copy of it in the cache: the bad download must not replace or delete it.
 TEST_F(WebImageMgrTest, ABadDownloadNeverTouchesTheGoodFileOfAnotherThread) {
     const std::wstring url = Url(L"/shared.png");
     const std::wstring cacheFile = CacheFile(url);
@@ -216,13 +225,13 @@ TEST_F(WebImageMgrTest, ABadDownloadNeverTouchesTheGoodFileOfAnotherThread) {
         WritePicture(cacheFile, SolidPixels(20, 10, 0xFF00FF00), PictureFormat::Png);  // the other thread
         return ScriptedReply::Ok("<html>busy</html>");
     });
-    for (const bool withTimeout : {false, true}) {
-        DeleteFileW(cacheFile.c_str());
-        EXPECT_EQ(CWebImageMgr::Instance().GetImageEx(url, 0, 0, 0, false, withTimeout), nullptr);
-        HBITMAP kept = CWebImageMgr::Instance().GetImageEx(url, 0, 0, 0, false, withTimeout);
-        EXPECT_NE(kept, nullptr) << withTimeout;
-        if (kept != nullptr) DeleteObject(kept);
-    }
+    ImageReceiver receiver(true);
+    ASSERT_TRUE(CWebImageMgr::StartImagesThread());
+    EXPECT_EQ(FetchOnce(receiver, url, 0, 0, false), nullptr);
+    const HBITMAP kept = FetchOnce(receiver, url, 0, 0, false);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(BitmapPixel(kept, 5, 5), 0x00FF00u);
+    EXPECT_EQ(service.Requests().size(), 1u) << "the good file is read, not fetched again";
 }
 
 TEST_F(WebImageMgrTest, ARefusedBitmapIsDeleted) {
@@ -303,38 +312,45 @@ TEST_F(WebImageMgrTest, AFailedRequestAloneWaitsForTheNextAddImage) {
     EXPECT_EQ(service.RequestsTo("/late.png").size(), 2u);
 }
 
-TEST_F(WebImageMgrTest, GetImageExScalesTheCachedPictureByPercent) {
+// What the UI thread reads: the cache's file, never the network.
+TEST_F(WebImageMgrTest, StoredImageReadsOnlyTheCache) {
     const std::wstring url = Url(L"/cached.png");
+    ServePicture("/cached.png", 10, 10, 0xFF000000);
+    ServePicture("/absent.png", 10, 10, 0xFF000000);
+    ServePicture("/broken.png", 10, 10, 0xFF000000);
     ASSERT_TRUE(WritePicture(CacheFile(url), SolidPixels(200, 100, 0xFF3060A0), PictureFormat::Png));
-    HBITMAP half = CWebImageMgr::Instance().GetImageEx(url, 0, 0, 50, false, false);
-    ASSERT_NE(half, nullptr);
-    EXPECT_EQ(BitmapSize(half).cx, 100);
-    EXPECT_EQ(BitmapSize(half).cy, 50);
-    DeleteObject(half);
-    HBITMAP whole = CWebImageMgr::Instance().GetImageEx(url, 0, 0, 0, false, false);
-    ASSERT_NE(whole, nullptr);
-    EXPECT_EQ(BitmapSize(whole).cx, 200);
-    DeleteObject(whole);
+    HBITMAP own = CWebImageMgr::Instance().StoredImage(url, 0, 0, false);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(BitmapSize(own).cx, 200);
+    EXPECT_EQ(BitmapSize(own).cy, 100);
+    EXPECT_EQ(BitmapPixel(own, 50, 50), 0x3060A0u);
+    DeleteObject(own);
+    HBITMAP boxed = CWebImageMgr::Instance().StoredImage(url, 50, 40, false);
+    ASSERT_NE(boxed, nullptr);
+    EXPECT_EQ(BitmapSize(boxed).cx, 50);
+    EXPECT_EQ(BitmapSize(boxed).cy, 40);
+    DeleteObject(boxed);
+    EXPECT_EQ(CWebImageMgr::Instance().StoredImage(Url(L"/absent.png"), 0, 0, false), nullptr);
+    ASSERT_TRUE(WriteBytes(CacheFile(Url(L"/broken.png")), "<html>"));
+    EXPECT_EQ(CWebImageMgr::Instance().StoredImage(Url(L"/broken.png"), 15, 10, true), nullptr);
     EXPECT_TRUE(service.Requests().empty());
 }
 
-TEST_F(WebImageMgrTest, GetImageExFetchesWhatTheCacheLacksOrCannotDecode) {
+TEST_F(WebImageMgrTest, TheImageThreadFetchesAgainACachedFileThatDoesNotDecode) {
     ServePicture("/fresh.png", 30, 20, 0xFF405060);
     const std::wstring url = Url(L"/fresh.png");
-    // A file left by an earlier broken transfer is fetched again.
+    // A file left by an earlier broken transfer.
     ASSERT_TRUE(WriteBytes(CacheFile(url), "<html>"));
-    for (const bool withTimeout : {false, true}) {
-        HBITMAP bitmap = CWebImageMgr::Instance().GetImageEx(url, 15, 10, 0, true, withTimeout);
-        ASSERT_NE(bitmap, nullptr);
-        EXPECT_EQ(BitmapSize(bitmap).cx, 15);
-        DeleteObject(bitmap);
-        DeleteFileW(CacheFile(url).c_str());
-    }
-    EXPECT_EQ(service.RequestsTo("/fresh.png").size(), 2u);
-
-    service.Script("/page.png", ScriptedReply::Ok("<html>not a picture</html>"));
-    EXPECT_EQ(CWebImageMgr::Instance().GetImageEx(Url(L"/page.png"), 15, 10, 0, false, false), nullptr);
-    EXPECT_FALSE(Exists(CacheFile(Url(L"/page.png"))));
+    ImageReceiver receiver(true);
+    ASSERT_TRUE(CWebImageMgr::StartImagesThread());
+    const HBITMAP bitmap = FetchOnce(receiver, url, 15, 10, true);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(BitmapSize(bitmap).cx, 15);
+    EXPECT_EQ(service.RequestsTo("/fresh.png").size(), 1u);
+    HBITMAP stored = CWebImageMgr::Instance().StoredImage(url, 0, 0, false);
+    ASSERT_NE(stored, nullptr) << "the broken file was replaced";
+    EXPECT_EQ(BitmapSize(stored).cx, 30);
+    DeleteObject(stored);
 }
 
 // The HTTP client speaks plain HTTP: a picture at an https address is
@@ -348,8 +364,9 @@ TEST_F(WebImageMgrTest, PicturesAtSecureAddressesAreRefused) {
     EXPECT_FALSE(SplitPictureUrl(url, host, target));
     EXPECT_EQ(host, L"");
     EXPECT_EQ(target, L"");
-    EXPECT_EQ(CWebImageMgr::Instance().GetImageEx(url, 15, 10, 0, false, false), nullptr);
-    EXPECT_EQ(CWebImageMgr::Instance().GetImageEx(url, 15, 10, 0, false, true), nullptr);
+    ImageReceiver receiver(true);
+    ASSERT_TRUE(CWebImageMgr::StartImagesThread());
+    EXPECT_EQ(FetchOnce(receiver, url, 15, 10, false), nullptr);
     EXPECT_EQ(CWebImageMgr::Instance().GetImage(url, L"\\stat\\"), nullptr);
     EXPECT_TRUE(service.Requests().empty());
     EXPECT_FALSE(Exists(CacheFile(url)));

@@ -345,6 +345,11 @@ bool LoopbackHttpServer::Pause(uint32_t milliseconds) {
 }
 
 void LoopbackHttpServer::SendReply(Socket socket, const ScriptedReply& reply) {
+    if (reply.neverAnswer) {
+        std::unique_lock<std::mutex> hold(lock_);
+        changed_.wait(hold, [&] { return stopping_; });
+        return;
+    }
     if (reply.delayBeforeReplyMs > 0 && !Pause(reply.delayBeforeReplyMs)) return;
     if (reply.dropWithoutReply) {
         ResetOnClose(socket);

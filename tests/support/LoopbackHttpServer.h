@@ -52,6 +52,9 @@ struct ScriptedReply {
     bool dropWithoutReply = false;
     // Keep the connection open this long after the reply before closing it.
     uint32_t holdOpenMs = 0;
+    // Take the request and answer nothing, the connection held open until
+    // the server stops: a host that has stalled.
+    bool neverAnswer = false;
 
     static ScriptedReply Ok(std::string body);
     static ScriptedReply Status(int status, std::string body = std::string());

@@ -2,6 +2,7 @@
 // application object initialised on a scratch program folder, the page on
 // a test window.
 #include "DeviceSettingsFile.h"
+#include "ItemListTestSupport.h"
 #include "ScriptedAdvMgr.h"
 #include "ShellTestSupport.h"
 #include "WindowTestSupport.h"
@@ -83,6 +84,23 @@ private:
     HWND window_ = nullptr;
 };
 
+// A main page made and sized on the routing window: it takes the window's
+// messages, the workers' messages come to the window, nothing seen yet.
+class RoutedMainPage {
+public:
+    explicit RoutedMainPage(CApplication* application) : page(window.Get(), application) {
+        g_RoutedPage = &page;
+        g_ProgressSeen.clear();
+        g_DataReady.clear();
+        SetRequestNotifyWindow(window.Get());
+        page.Create();
+        page.SetSize(480, 640);
+    }
+
+    RoutingMainWindow window;
+    CMainPage page;
+};
+
 class FirstLoad : public ProgramFolderTest {
 protected:
     void SetUp() override {
@@ -150,14 +168,9 @@ TEST_F(FirstLoad, ATapBeforeTheTimerLoadsOnceAndShowsTheNewsSection) {
 // arrival hides it, and so does the next download.
 TEST_F(FirstLoad, LeavesTheLineHiddenToTheDownloadsThatLockAndUnlock) {
     ScriptedAdvMgr::Install();
-    RoutingMainWindow window;
-    CMainPage page(window.Get(), application);
-    g_RoutedPage = &page;
-    g_ProgressSeen.clear();
-    g_DataReady.clear();
-    SetRequestNotifyWindow(window.Get());
-    page.Create();
-    page.SetSize(480, 640);
+    RoutedMainPage routed(application);
+    RoutingMainWindow& window = routed.window;
+    CMainPage& page = routed.page;
     page.FirstLoad();
     EXPECT_EQ(page.ProgressLine().IsVisible(), 0) << "the load itself shows no line";
     ASSERT_EQ(page.CurrentPage(), &page.Section(SEC_NEWS));
@@ -190,6 +203,49 @@ TEST_F(FirstLoad, LeavesTheLineHiddenToTheDownloadsThatLockAndUnlock) {
     EXPECT_EQ(page.ProgressLine().IsVisible(), 0);
     EXPECT_FALSE(page.InputLocked());
     EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// Nothing the reader sees waits for a picture: the first load and a visit
+// to each catalogue show their lists while the image thread can take no
+// request, and every picture they want is left to it. A picture asked
+// meanwhile was asked off the image thread; were it asked on this thread
+// of a host that has hung, the load would wait here for the request limit.
+TEST_F(FirstLoad, TheLoadAndEachCatalogueLeaveEveryPictureToTheImageThread) {
+    ScriptedAdvMgr::Install();
+    RoutedMainPage routed(application);
+    RoutingMainWindow& window = routed.window;
+    CMainPage& page = routed.page;
+    HeldPictureQueue imageThread;
+    const struct {
+        int32_t section;
+        const wchar_t* list;
+    } catalogues[] = {{SEC_RUBRICS, L"GetRubrics"}, {SEC_ISSUES, L"GetCurrentIssues"}, {SEC_THEMES, L"GetActiveTemes"}};
+    bool newsShown = false;
+    SetUnboundRequestLimit(600000);
+    const std::vector<ImageRequest> queued = imageThread.Hold([&] {
+        page.FirstLoad();
+        newsShown = window.PumpUntilDataReady(DataReadyParam(SEC_NEWS, PS_LIST), 60000);
+        for (const auto& catalogue : catalogues) {
+            page.SwitchSection(catalogue.section, PS_CATALOGUE, 0);
+            EXPECT_EQ(page.CurrentPage(), &page.Section(catalogue.section));
+            EXPECT_EQ(page.Section(catalogue.section).ContentList()->RowCount(),
+                      static_cast<int32_t>(service.CatalogueIds(catalogue.list).size()))
+                << catalogue.section;
+        }
+    });
+    SetUnboundRequestLimit(30000);
+    ASSERT_TRUE(newsShown);
+    EXPECT_GT(page.Section(SEC_NEWS).DocumentList()->RowCount(), 0);
+    for (const RecordedRequest& request : service.Requests()) {
+        EXPECT_NE(request.Path().rfind("/pictures/", 0), 0u) << "asked off the image thread: " << request.target;
+    }
+    // The rubrics' pictures, the issues' covers and the news thumbnails.
+    for (const std::string kind : {"/rubric-", "/cover-", "/thumb-"}) {
+        const std::wstring wanted(kind.begin(), kind.end());
+        EXPECT_TRUE(std::any_of(queued.begin(), queued.end(),
+                                [&](const ImageRequest& request) { return request.url.find(wanted) != std::wstring::npos; }))
+            << kind;
+    }
 }
 
 TEST_F(FirstLoad, StartsTheAdvertisingManagerAgainstTheService) {
