@@ -1,9 +1,12 @@
 #include "ApplicationTestSupport.h"
 
+#include "core/WholeFile.h"
 #include "service/ChangeCounters.h"
 #include "service/VersionCheckHook.h"
 
 #include <windows.h>
+
+#include <string>
 
 namespace {
 
@@ -140,8 +143,11 @@ TEST_F(GetCurrentHashesTest, ErrorReplyStartsExactlyOneFullVersionCheck) {
     service.Script(kVersionPath, ScriptedReply::Ok(VersionReply(0, 0, 1, "2.5", "abc123")));
     AnswerBoxesWith(IDNO);
     application.RegisterVersionCheck();
+    // Help at its version: the check fetches nothing in the background.
+    ASSERT_TRUE(WriteWholeFile(UserFile(L"help.html"), std::string("<p>help</p>")));
 
     application.GetCurrentHashes();
+    ASSERT_TRUE(WaitForWorkersToEnd());
     EXPECT_EQ(service.RequestsTo(kHashesPath).size(), 3u);
     EXPECT_EQ(service.RequestsTo(kVersionPath).size(), 1u);
     const auto boxes = Boxes();
