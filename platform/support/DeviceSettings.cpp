@@ -2,6 +2,7 @@
 
 #include <cwchar>
 #include <cwctype>
+#include <string>
 
 namespace standin {
 
@@ -47,6 +48,26 @@ std::wstring ProgramPath() {
     return ModuleFilePath(nullptr);
 }
 
+std::wstring ProgramPathWithoutExtension() {
+    std::wstring program = ProgramPath();
+    const size_t slash = program.find_last_of(L"\\/");
+    const size_t dot = program.find_last_of(L'.');
+    if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash)) {
+        program.resize(dot);
+    }
+    return program;
+}
+
+std::wstring ProcessSettingsFilePath() {
+    return ProgramPathWithoutExtension() + L"." + std::to_wstring(GetCurrentProcessId()) + L".device.ini";
+}
+
+// This process's own file when it has one, else the shared one.
+std::wstring SettingsFileInUse() {
+    const std::wstring own = ProcessSettingsFilePath();
+    return GetFileAttributesW(own.c_str()) != INVALID_FILE_ATTRIBUTES ? own : SettingsFilePath();
+}
+
 }  // namespace
 
 std::wstring ModuleFilePath(HMODULE module) {
@@ -77,17 +98,11 @@ std::wstring ProgramFolder() {
 }
 
 std::wstring SettingsFilePath() {
-    std::wstring program = ProgramPath();
-    const size_t slash = program.find_last_of(L"\\/");
-    const size_t dot = program.find_last_of(L'.');
-    if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash)) {
-        program.resize(dot);
-    }
-    return program + L".device.ini";
+    return ProgramPathWithoutExtension() + L".device.ini";
 }
 
 std::wstring Setting(const std::wstring& key, const std::wstring& fallback) {
-    const std::wstring text = ReadUtf8File(SettingsFilePath());
+    const std::wstring text = ReadUtf8File(SettingsFileInUse());
     std::wstring value = fallback;
     size_t start = 0;
     while (start < text.size()) {

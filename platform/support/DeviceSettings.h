@@ -2,7 +2,9 @@
 // "<program>.device.ini" beside the running program, one "key = value" a
 // line, '#' or ';' starting a comment line. It is read afresh at every call,
 // so the device's state can be changed while the program runs. A missing
-// file or key means an ordinary connected device.
+// file or key means an ordinary connected device. A process that has a
+// "<program>.<process id>.device.ini" reads that one instead: two runs of
+// one test program side by side then steer a device each.
 //
 // Keys:
 //   connection        connected | offline | notready | waiting | failure
@@ -36,6 +38,7 @@ namespace standin {
 std::wstring ModuleFilePath(HMODULE module);
 // Folder of the running program, without a trailing backslash.
 std::wstring ProgramFolder();
+// The file shared by every run of the program.
 std::wstring SettingsFilePath();
 
 // The value of the key (compared without regard to case), or the fallback.

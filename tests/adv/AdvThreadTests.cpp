@@ -177,7 +177,7 @@ TEST_F(AdvThreads, ShutDownBreaksOffAHangingHashRequestAndEndsBothThreads) {
     service.Script("/pixel.hash", hanging);
     CAdvMgr* manager = GetAdvMgr();
     manager->Start();
-    ASSERT_TRUE(service.WaitForRequests(2, 10000));
+    ASSERT_TRUE(service.WaitForRequests(2, 60000));
     const HANDLE scheme = Duplicate(manager->schemeThread);
     const HANDLE stat = Duplicate(manager->statThread);
     const ULONGLONG start = GetTickCount64();
@@ -211,7 +211,7 @@ TEST_F(AdvThreads, AFailingSchemePassLeavesBannersShownAndTheThreadWaitingForIts
     }
     CAdvMgr* manager = GetAdvMgr();
     manager->Start();
-    ASSERT_TRUE(PumpUntil([&] { return mainWindow.Seen().readyCount == 1; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return mainWindow.Seen().readyCount == 1; }, 60000));
     EXPECT_EQ(manager->bannersReady, 1);
     EXPECT_EQ(GetDbManager()->IsSchemeLoaded(SchemeInDoc), 1);
     // Still waiting for its next wake-up rather than ended by the failure.

@@ -1,5 +1,6 @@
 #include "core/Options.h"
 
+#include "CrashExit.h"
 #include "ScratchFolder.h"
 #include "TraceCapture.h"
 #include "core/TextUtils.h"
@@ -338,6 +339,7 @@ TEST(GetOptions, CreatesOneRecordOnFirstUse) {
 TEST(GetOptionsDeathTest, AStartAfterDestroyOptionsMakesAFreshRecord) {
     EXPECT_EXIT(
         {
+            EndProcessOnCrash();
             Options& first = GetOptions();
             first.SetProgramFolder(L"C:\\program");
             first.language = 1;
@@ -359,6 +361,7 @@ TEST(GetOptionsDeathTest, AStartAfterDestroyOptionsMakesAFreshRecord) {
 TEST(GetOptionsDeathTest, AfterDestroyOptionsAUseIsTracedAndHasNoFolders) {
     EXPECT_EXIT(
         {
+            EndProcessOnCrash();
             Options& first = GetOptions();
             first.SetProgramFolder(L"C:\\program");
             DestroyOptions();

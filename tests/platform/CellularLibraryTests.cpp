@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,29 @@ TEST(ConnectionManager, ModesOfTheSettingsFile) {
         EXPECT_EQ(attempt.result, c.result) << c.settings;
         EXPECT_EQ(attempt.status, c.status) << c.settings;
     }
+}
+
+// The file that every run of the program shares, as another run of this
+// test program beside this one would find it.
+std::wstring SharedSettingsPath() {
+    std::wstring path(32768, L'\0');
+    path.resize(GetModuleFileNameW(nullptr, &path[0], DWORD(path.size())));
+    return path.substr(0, path.find_last_of(L'.')) + L".device.ini";
+}
+
+TEST(ConnectionManager, AProcessWithASettingsFileOfItsOwnIsNotSteeredByTheSharedOne) {
+    const std::wstring shared = SharedSettingsPath();
+    {
+        std::ofstream file(std::filesystem::path(shared), std::ios::binary | std::ios::trunc);
+        file << "connection = offline\n";
+    }
+    {
+        DeviceSettingsFile own(L"connection = connected");
+        EXPECT_EQ(Connect().status, DWORD(CONNMGR_STATUS_CONNECTED));
+    }
+    // Without a file of its own the process reads the shared one.
+    EXPECT_EQ(Connect().status, DWORD(CONNMGR_STATUS_NOPATHTODESTINATION));
+    DeleteFileW(shared.c_str());
 }
 
 TEST(ConnectionManager, WaitingConnectionComesUpAfterTheGivenAttempts) {

@@ -1,6 +1,7 @@
 // One budget per document: the hostile pages are bounded by the work their
 // parse, style and layout are charged, and end with the cut mark where the
 // budget ended them. Work is counted, never timed.
+#include "CrashExit.h"
 #include "HostileHtmlPages.h"
 
 #include "platform/html/BandIndex.h"
@@ -45,6 +46,7 @@ TEST(HtmlBudgetDeathTest, TallDecorationsAreLaidOutWithoutHarm) {
     const std::wstring source = PageNamed(hostile::Pages(), "tall decorations").source;
     EXPECT_EXIT(
         {
+            EndProcessOnCrash();
             HtmlDocument document;
             document.Load(source, 96);
             document.Layout(480, 640, 0);

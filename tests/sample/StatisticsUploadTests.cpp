@@ -174,16 +174,16 @@ TEST_F(SampleStatisticsThread, AfterAFailedPostTheSchemeDownloadWakesAnotherPost
     manager->RecordEvent(101, EventShow, kPlatform);
     service.SetStatisticsAnswer(SampleService::StatisticsAnswer::ServerError);
     SetEvent(manager->statWakeEvent2);
-    ASSERT_TRUE(PumpUntil([this] { return Posts() == 1; }, 20000));
-    ASSERT_TRUE(PumpUntil([manager] { return manager->HasPendingEvents(); }, 20000));
+    ASSERT_TRUE(PumpUntil([this] { return Posts() == 1; }, 60000));
+    ASSERT_TRUE(PumpUntil([manager] { return manager->HasPendingEvents(); }, 60000));
 
     manager->RecordEvent(101, EventShow, kPlatform);
     service.SetStatisticsAnswer(SampleService::StatisticsAnswer::Ok);
     ASSERT_TRUE(service.UseVariant(L"adv-changed"));
     EXPECT_EQ(manager->UpdateScheme(SchemeInList), 1);
-    EXPECT_TRUE(PumpUntil([this] { return service.AcceptedStatistics() == 1; }, 20000));
+    EXPECT_TRUE(PumpUntil([this] { return service.AcceptedStatistics() == 1; }, 60000));
     EXPECT_EQ(service.StatisticsTotals(), Totals({{{101, kPlatform, EventShow}, 2}}));
-    EXPECT_TRUE(PumpUntil([this] { return Pending().empty(); }, 20000));
+    EXPECT_TRUE(PumpUntil([this] { return Pending().empty(); }, 60000));
 }
 
 TEST_F(SampleStatisticsThread, ShutDownRunsTheLastPass) {

@@ -27,7 +27,7 @@ TEST_F(ApplicationShutDownOnce, StopsWhatUsesTheObjectFirstAndMakesNoSecondOne) 
     ASSERT_TRUE(StartWorker(NewsUpdateThread, nullptr, 4));
     ASSERT_TRUE(StartDocMgr());
     QueueDocuments({21});
-    ASSERT_TRUE(PumpMessagesUntil([&] { return service.Requests().size() >= 2; }, 10000));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return service.Requests().size() >= 2; }, 60000));
 
     const DWORD start = GetTickCount();
     DestroyApplication();

@@ -83,7 +83,7 @@ TEST_F(ArchiveKeeping, ASavedGalleryIsFetchedWholeAndOpensOfflineFromTheArchive)
 
     ASSERT_TRUE(CWebImageMgr::StartImagesThread());
     FetchMissingArchivedPhotos(kGallery);
-    ASSERT_TRUE(service.WaitForRequests(kPhotos - 1, 15000));
+    ASSERT_TRUE(service.WaitForRequests(kPhotos - 1, 60000));
     const DWORD start = GetTickCount();
     auto allSaved = [&] {
         for (int32_t n = 1; n <= kPhotos; ++n) {
@@ -91,7 +91,7 @@ TEST_F(ArchiveKeeping, ASavedGalleryIsFetchedWholeAndOpensOfflineFromTheArchive)
         }
         return true;
     };
-    while (!allSaved() && GetTickCount() - start < 15000) Sleep(20);
+    while (!allSaved() && GetTickCount() - start < 60000) Sleep(20);
     ASSERT_TRUE(allSaved());
     CWebImageMgr::StopImagesThread();
     // Only what the cache lacked was asked for.
@@ -131,9 +131,9 @@ TEST_F(ArchiveKeeping, APhotoThatLoadsForAnArchivedGalleryIsKept) {
     ASSERT_TRUE(CWebImageMgr::StartImagesThread());
     CWebImageMgr::AddImage(PhotoUrl(3), nullptr, 0, 0, true, false, false, false, kGallery);
     CWebImageMgr::AddImage(PhotoUrl(4), nullptr, 0, 0, true, false, false, false, kGallery + 1);
-    ASSERT_TRUE(service.WaitForRequests(2, 15000));
+    ASSERT_TRUE(service.WaitForRequests(2, 60000));
     const DWORD start = GetTickCount();
-    while (!FileExists(ArchivedPicturePath(PhotoUrl(3))) && GetTickCount() - start < 15000) Sleep(20);
+    while (!FileExists(ArchivedPicturePath(PhotoUrl(3))) && GetTickCount() - start < 60000) Sleep(20);
     EXPECT_TRUE(FileExists(ArchivedPicturePath(PhotoUrl(3))));
     CWebImageMgr::StopImagesThread();
     EXPECT_TRUE(FileExists(PictureCachePath(Crc32(PhotoUrl(4)))));

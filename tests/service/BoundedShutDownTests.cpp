@@ -53,7 +53,7 @@ TEST_F(BoundedShutDown, TheRubricPicturesWaitOnTheImageThreadWhoseStopBreaksThem
     ASSERT_TRUE(CWebImageMgr::StartImagesThread());
 
     ASSERT_TRUE(StartWorker(RubricListUpdateThread, nullptr, kBelowNormal));
-    ASSERT_TRUE(PumpMessagesUntil([&] { return !pictures.Requests().empty(); }, 10000));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !pictures.Requests().empty(); }, 60000));
     EXPECT_TRUE(WaitForWorkersToEnd());
     const DWORD start = GetTickCount();
     CWebImageMgr::StopImagesThread();
@@ -85,7 +85,7 @@ TEST_F(BoundedShutDown, EveryKindOfWorkerBusyOnASilentServiceStopsWithinTheBound
     CWebImageMgr::AddImage(L"http://" + Host() + L"/photo.png", mainWindow.Window(), 0, 0, false, false, false, false);
     // Every one of them is inside a request (as far as WinInet lets them
     // reach the server at once).
-    ASSERT_TRUE(PumpMessagesUntil([&] { return service.Requests().size() >= 4; }, 15000));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return service.Requests().size() >= 4; }, 60000));
     PumpMessagesUntil([] { return false; }, 500);
 
     const DWORD start = GetTickCount();

@@ -124,8 +124,8 @@ TEST_F(CataloguePictures, CoversComeLaterAndEachAddressIsAskedOnce) {
     ASSERT_TRUE(CWebImageMgr::StartImagesThread());
 
     ReloadIssueList();
-    ASSERT_TRUE(PumpMessagesUntil([&] { return CoversHeld() == std::vector<int>{1, 0, 1, 0, 1}; }, 15000));
-    ASSERT_TRUE(PumpMessagesUntil([&] { return failuresAnswered.load() == 2; }, 15000));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return CoversHeld() == std::vector<int>{1, 0, 1, 0, 1}; }, 60000));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return failuresAnswered.load() == 2; }, 60000));
     const COLORREF first = g_IssueList.Read([](const std::vector<IssueRecord>& issues) {
         return BitmapPixel(issues[4].image, 2, 2);
     });
@@ -134,7 +134,7 @@ TEST_F(CataloguePictures, CoversComeLaterAndEachAddressIsAskedOnce) {
     // The second visit.
     ReloadIssueList();
     EXPECT_EQ(CoversHeld(), (std::vector<int>{1, 0, 1, 0, 1}));
-    ASSERT_TRUE(PumpMessagesUntil([&] { return failuresAnswered.load() == 4; }, 15000));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return failuresAnswered.load() == 4; }, 60000));
     for (const char* target : {"/c1.png", "/c2.png", "/gone.png", "/page.png"}) {
         EXPECT_EQ(service.RequestsTo(target).size(), 1u) << target;
     }
@@ -142,7 +142,7 @@ TEST_F(CataloguePictures, CoversComeLaterAndEachAddressIsAskedOnce) {
     // Another connection: the failed addresses are asked again.
     OnConnectionChanged();
     ReloadIssueList();
-    ASSERT_TRUE(PumpMessagesUntil([&] { return failuresAnswered.load() == 6; }, 15000));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return failuresAnswered.load() == 6; }, 60000));
     EXPECT_EQ(service.RequestsTo("/gone.png").size(), 2u);
     EXPECT_EQ(service.RequestsTo("/page.png").size(), 2u);
     EXPECT_EQ(service.RequestsTo("/c1.png").size(), 1u);

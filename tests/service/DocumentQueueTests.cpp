@@ -178,12 +178,12 @@ TEST_F(DocumentQueueTest, TheNewestRequestIsServedFirst) {
         EXPECT_EQ(QueueDocuments({3, 4}), 1);
         EXPECT_EQ(g_DocQueue, (std::vector<int32_t>{3, 4, 1, 2}));
     }
-    ASSERT_TRUE(service.WaitForRequests(1, 10000));
+    ASSERT_TRUE(service.WaitForRequests(1, 60000));
     EXPECT_EQ(DocumentRequests().front(), "3;4;1;2");
 
     // Queued later, while it sleeps: woken again.
     EXPECT_EQ(QueueDocuments(Range(5, 11)), 1);
-    ASSERT_TRUE(service.WaitForRequests(3, 10000));
+    ASSERT_TRUE(service.WaitForRequests(3, 60000));
     EXPECT_EQ(DocumentRequests(), (std::vector<std::string>{"3;4;1;2", "5;6;7;8;9", "10;11"}));
 }
 
@@ -205,7 +205,7 @@ TEST_F(DocumentQueueTest, StopBreaksOffARunningRequest) {
     service.Script("/services/WinMobile.svc/GetDocsByDocIdList/1", slow);
     ASSERT_TRUE(StartDocMgr());
     QueueDocuments({1});
-    ASSERT_TRUE(service.WaitForRequests(1, 10000));
+    ASSERT_TRUE(service.WaitForRequests(1, 60000));
     Sleep(1000);  // well into the body
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(StopDocMgr(), 1);

@@ -238,7 +238,7 @@ TEST_F(HttpGetTest, ClosingTheSessionDoesNotBreakARunningTransfer) {
     int result = -1;
     std::string received;
     std::thread worker([&] { result = GetToMemory("/slow", received); });
-    ASSERT_TRUE(service.WaitForRequests(1, 10000));
+    ASSERT_TRUE(service.WaitForRequests(1, 60000));
     CloseHttpSession();
     worker.join();
     EXPECT_EQ(result, 1);

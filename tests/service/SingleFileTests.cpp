@@ -68,7 +68,7 @@ TEST_F(SingleFileTest, LateDownloadEndsWithinItsTimeOutAndLeavesNoFile) {
     }
     // The given-up downloads end as their replies finish (the silent one
     // when the server goes), each deleting what it had written.
-    EXPECT_TRUE(PumpMessagesUntil([&] { return FilesIn(folder).empty(); }, 20000));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return FilesIn(folder).empty(); }, 60000));
     EXPECT_FALSE(FileExists(folder.File(L"late")));
 }
 

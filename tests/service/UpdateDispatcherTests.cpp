@@ -440,7 +440,7 @@ TEST_F(UpdateDispatcher, StopWorkersWaitsForTheRunningWorkersAndRefusesNewOnes) 
     Reply("GetRubrics", slow);
 
     ASSERT_EQ(StartRubricListUpdate(true), -1);
-    ASSERT_TRUE(service.WaitForRequests(1, 10000));
+    ASSERT_TRUE(service.WaitForRequests(1, 60000));
     StopWorkers();
 
     EXPECT_EQ(RunningWorkerCount(), 0u);

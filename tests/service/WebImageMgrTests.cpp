@@ -122,7 +122,7 @@ TEST_F(WebImageMgrTest, OnePictureForTwoWindowsIsFetchedOnceAndAnsweredToBoth) {
     EXPECT_EQ(CWebImageMgr::AddImage(url, list.window, 20, 10, false, false, false, false), key);
     EXPECT_EQ(CWebImageMgr::AddImage(url, article.window, 80, 40, true, true, true, false), key);
     EXPECT_EQ(key, Crc32(url));
-    ASSERT_TRUE(PumpMessagesUntil([&] { return list.answers.size() + article.answers.size() >= 2; }, 10000));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return list.answers.size() + article.answers.size() >= 2; }, 60000));
     PumpFor(300);
     ASSERT_EQ(list.answers.size(), 1u);
     ASSERT_EQ(article.answers.size(), 1u);
@@ -141,7 +141,7 @@ TEST_F(WebImageMgrTest, OwnSizeComesFromTheShellLoader) {
     ImageReceiver receiver(true);
     ASSERT_TRUE(CWebImageMgr::StartImagesThread());
     CWebImageMgr::AddImage(Url(L"/own.png"), receiver.window, 0, 0, false, false, false, false);
-    ASSERT_TRUE(PumpMessagesUntil([&] { return !receiver.answers.empty(); }, 10000));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !receiver.answers.empty(); }, 60000));
     const SIZE size = BitmapSize(receiver.answers[0].bitmap);
     EXPECT_EQ(size.cx, 37);
     EXPECT_EQ(size.cy, 23);
@@ -171,7 +171,7 @@ TEST_F(WebImageMgrTest, FailedOneShotIsAnsweredWithoutBitmapAndLeavesNoCacheFile
         const std::wstring url = Url(std::wstring(target.begin(), target.end()));
         receiver.answers.clear();
         const uint32_t key = CWebImageMgr::AddImage(url, receiver.window, 30, 30, true, true, true, false);
-        ASSERT_TRUE(PumpMessagesUntil([&] { return !receiver.answers.empty(); }, 10000));
+        ASSERT_TRUE(PumpMessagesUntil([&] { return !receiver.answers.empty(); }, 60000));
         EXPECT_EQ(receiver.answers[0].key, key);
         EXPECT_EQ(receiver.answers[0].bitmap, nullptr);
         EXPECT_EQ(service.RequestsTo(target).size(), 1u) << "a one-shot request is not retried";
@@ -247,14 +247,14 @@ TEST_F(WebImageMgrTest, ARefusedBitmapIsDeleted) {
         }
         return true;
     };
-    ASSERT_TRUE(PumpMessagesUntil([&] { return receiver.answers.size() == 1 && allDeleted(); }, 10000));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return receiver.answers.size() == 1 && allDeleted(); }, 60000));
     const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     for (int size = 1; size <= 5; ++size) {
         CWebImageMgr::AddImage(Url(L"/refused.png"), receiver.window, 10 + size, 10, false, false, false, false);
     }
-    ASSERT_TRUE(PumpMessagesUntil([&] { return receiver.answers.size() == 6; }, 10000));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return receiver.answers.size() == 6; }, 60000));
     for (const ImageAnswer& answer : receiver.answers) ASSERT_NE(answer.bitmap, nullptr);
-    EXPECT_TRUE(PumpMessagesUntil(allDeleted, 10000)) << "a refused bitmap still exists";
+    EXPECT_TRUE(PumpMessagesUntil(allDeleted, 60000)) << "a refused bitmap still exists";
     EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), before);
 }
 
@@ -268,7 +268,7 @@ TEST_F(WebImageMgrTest, AddressesThatDifferInTheQueryAreDifferentPictures) {
     const uint32_t firstKey = CWebImageMgr::AddImage(first, receiver.window, 8, 8, false, false, false, false);
     const uint32_t secondKey = CWebImageMgr::AddImage(second, receiver.window, 8, 8, false, false, false, false);
     EXPECT_NE(firstKey, secondKey);
-    ASSERT_TRUE(PumpMessagesUntil([&] { return receiver.answers.size() == 2; }, 10000));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return receiver.answers.size() == 2; }, 60000));
     for (const ImageAnswer& answer : receiver.answers) {
         EXPECT_EQ(BitmapPixel(answer.bitmap, 4, 4), answer.key == firstKey ? 0xFF0000u : 0x0000FFu);
     }
@@ -285,7 +285,7 @@ TEST_F(WebImageMgrTest, FailingPlainRequestsAreRetriedABoundedNumberOfTimes) {
     ASSERT_TRUE(CWebImageMgr::StartImagesThread());
     CWebImageMgr::AddImage(Url(L"/missing1.png"), receiver.window, 10, 10, false, false, false, false);
     CWebImageMgr::AddImage(Url(L"/missing2.png"), receiver.window, 10, 10, false, false, false, false);
-    ASSERT_TRUE(service.WaitForRequests(6, 10000));
+    ASSERT_TRUE(service.WaitForRequests(6, 60000));
     PumpFor(1500);
     EXPECT_EQ(service.RequestsTo("/missing1.png").size(), 3u);
     EXPECT_EQ(service.RequestsTo("/missing2.png").size(), 3u);
@@ -300,11 +300,11 @@ TEST_F(WebImageMgrTest, AFailedRequestAloneWaitsForTheNextAddImage) {
     ImageReceiver receiver(true);
     ASSERT_TRUE(CWebImageMgr::StartImagesThread());
     const uint32_t lateKey = CWebImageMgr::AddImage(Url(L"/late.png"), receiver.window, 6, 6, false, false, false, false);
-    ASSERT_TRUE(service.WaitForRequests(1, 10000));
+    ASSERT_TRUE(service.WaitForRequests(1, 60000));
     PumpFor(500);
     EXPECT_EQ(service.RequestsTo("/late.png").size(), 1u);
     CWebImageMgr::AddImage(Url(L"/other.png"), receiver.window, 6, 6, false, false, false, false);
-    ASSERT_TRUE(PumpMessagesUntil([&] { return receiver.answers.size() == 2; }, 10000));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return receiver.answers.size() == 2; }, 60000));
     const auto late = std::find_if(receiver.answers.begin(), receiver.answers.end(),
                                    [&](const ImageAnswer& answer) { return answer.key == lateKey; });
     ASSERT_NE(late, receiver.answers.end());
@@ -397,7 +397,7 @@ TEST_F(WebImageMgrTest, GetImageGivesUpASlowBannerPictureWhenTheProgramStops) {
     service.Script("/slowbanner.png", slow);
     const std::wstring url = Url(L"/slowbanner.png");
     std::thread stopper([&] {
-        if (service.WaitForRequests(1, 10000)) Sleep(300);
+        if (service.WaitForRequests(1, 60000)) Sleep(300);
         SetEvent(g_AppEvents[StopThreadsEvent]);
     });
     const auto started = std::chrono::steady_clock::now();
@@ -438,7 +438,7 @@ TEST_F(WebImageMgrTest, StopBreaksOffASlowDownload) {
     ImageReceiver receiver(true);
     ASSERT_TRUE(CWebImageMgr::StartImagesThread());
     CWebImageMgr::AddImage(Url(L"/slow.bmp"), receiver.window, 10, 10, false, true, false, false);
-    ASSERT_TRUE(service.WaitForRequests(1, 10000));
+    ASSERT_TRUE(service.WaitForRequests(1, 60000));
     PumpFor(300);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(CWebImageMgr::StopImagesThread(), 1);

@@ -14,14 +14,24 @@ std::wstring ProgramPath() {
     return std::wstring(path, length);
 }
 
+std::wstring ProcessId() {
+    return std::to_wstring(GetCurrentProcessId());
+}
+
+// The stand-ins read this process's own file: another run of the same test
+// program beside this one keeps a device of its own.
 std::wstring SettingsPath() {
     std::wstring path = ProgramPath();
     path.resize(path.find_last_of(L'.'));
-    return path + L".device.ini";
+    return path + L"." + ProcessId() + L".device.ini";
+}
+
+std::wstring RecordFile() {
+    return L"recorded-actions-" + ProcessId() + L".log";
 }
 
 std::wstring RecordPath() {
-    return DeviceSettingsFile::ProgramFolder() + L"\\" + DeviceSettingsFile::kRecordFile;
+    return DeviceSettingsFile::ProgramFolder() + L"\\" + RecordFile();
 }
 
 std::string Utf8(const std::wstring& text) {
@@ -60,7 +70,7 @@ void DeviceSettingsFile::Rewrite(const std::wstring& lines) {
 }
 
 std::wstring DeviceSettingsFile::Recording() {
-    return std::wstring(L"record = ") + kRecordFile;
+    return L"record = " + RecordFile();
 }
 
 std::vector<std::wstring> DeviceSettingsFile::Recorded() const {

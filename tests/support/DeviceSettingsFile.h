@@ -1,5 +1,5 @@
-// Writes the platform stand-ins' settings file beside the test program for
-// the length of a test, and reads what they recorded.
+// Writes the platform stand-ins' settings file of this process beside the
+// test program for the length of a test, and reads what they recorded.
 #pragma once
 
 #include <string>
@@ -7,9 +7,6 @@
 
 class DeviceSettingsFile {
 public:
-    // The record file that settings made with Recording() name.
-    static constexpr const wchar_t* kRecordFile = L"recorded-actions.log";
-
     // Writes the lines ("key = value", separated by "\n").
     explicit DeviceSettingsFile(const std::wstring& lines);
     // Removes the settings file and the record file.
@@ -19,7 +16,7 @@ public:
 
     void Rewrite(const std::wstring& lines);
 
-    // "record = " the record file, to add to the lines.
+    // "record = " this process's record file, to add to the lines.
     static std::wstring Recording();
     // The recorded lines, without their line ends.
     std::vector<std::wstring> Recorded() const;

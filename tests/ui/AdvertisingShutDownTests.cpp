@@ -39,7 +39,7 @@ TEST_F(AdvertisingShutDown, EndsBothThreadsWithinTheirWaitsWhileTheServersHang) 
     application->Init();
     CAdvMgr* manager = GetAdvMgr();
     manager->Start();
-    ASSERT_TRUE(service.WaitForRequests(2, 10000));
+    ASSERT_TRUE(service.WaitForRequests(2, 60000));
     HANDLE threads[2] = {};
     for (int i = 0; i < 2; ++i) {
         DuplicateHandle(GetCurrentProcess(), i == 0 ? manager->schemeThread : manager->statThread,

@@ -562,7 +562,7 @@ TEST_F(MainPageCommands, CancelEndsAPassThatWaitsInATricklingReply) {
     g_Boxes.clear();
     SendMessageW(indicator, WM_LBUTTONDOWN, MK_LBUTTON, point);
     SendMessageW(indicator, WM_LBUTTONUP, 0, point);
-    EXPECT_TRUE(PumpMessagesUntil([] { return RunningWorkerCount() == 0; }, 10000))
+    EXPECT_TRUE(PumpMessagesUntil([] { return RunningWorkerCount() == 0; }, 30000))
         << "the pass still waits in its request";
     EXPECT_EQ(service.Requests().size(), 1u);
     EXPECT_FALSE(page->InputLocked());

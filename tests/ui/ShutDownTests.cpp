@@ -55,7 +55,7 @@ TEST_F(ApplicationShutDown, StopsEveryThreadWithinThreeSecondsAndPurgesTheStore)
     ASSERT_NE(CWebImageMgr::AddImage(L"http://" + service.Address() + L"/pictures/cover.jpg", window.Get(), 40, 40, false,
                                      false, false, false),
               0u);
-    ASSERT_TRUE(service.WaitForRequests(2, 10000));
+    ASSERT_TRUE(service.WaitForRequests(2, 60000));
     ASSERT_EQ(RunningWorkerCount(), 1u);
 
     const auto start = std::chrono::steady_clock::now();

@@ -25,7 +25,8 @@
 //   norvale_desktop boxes
 //       prints the texts of the program's message boxes on the screen, one
 //       line each ("box TEXT"), each followed by its buttons' captions
-//       ("button CAPTION", as the system wrote them), and ends with 1 when
+//       ("button CAPTION", as the system wrote them) and, once the box is the
+//       foreground window that the keys go to, "focused"; ends with 1 when
 //       there is none;
 //   norvale_desktop type TEXT
 //       the text as the keyboard's input to the focused window;
@@ -309,6 +310,7 @@ BOOL CALLBACK PrintBoxText(HWND window, LPARAM search) {
     if (text == nullptr) return TRUE;
     printf("box %s\n", WindowTextUtf8(text).c_str());
     EnumChildWindows(window, &PrintButtonText, 0);
+    if (GetForegroundWindow() == window) printf("focused\n");
     ++boxes->found;
     return TRUE;
 }
