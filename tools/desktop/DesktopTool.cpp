@@ -31,7 +31,8 @@
 //   norvale_desktop type TEXT
 //       the text as the keyboard's input to the focused window;
 //   norvale_desktop press X Y
-//       the same as "tap X Y";
+//       a longer touch at the point, which opens a list's row at once
+//       (see Press);
 //   norvale_desktop key NAME
 //       one of the handheld's hardware keys (back, up, down, left, right,
 //       enter) pressed and let go as the keyboard's input to the focused
@@ -189,16 +190,10 @@ bool PenInput(POINT point, DWORD button) {
     return SendInput(1, &input, sizeof(INPUT)) == 1;
 }
 
-// The pen's button pressed or let go at the point; true once the thread of
-// the window is about to take it: a message sent after the input is
-// answered when that thread next looks into its queue, where the input is
-// what it takes next (sent messages are answered first). The handler of the
-// input may run on for long (a message box that it opens runs a loop of its
-// own): the tap does not wait for it.
-bool Pen(POINT point, DWORD button, HWND window) {
-    if (!PenInput(point, button)) return false;
+// True once the thread of the window has looked into its queue again (or
+// the window is gone: a popup menu's that the input closed took it too).
+bool Answered(HWND window) {
     DWORD_PTR answer = 0;
-    // A window that the input closed (a popup menu's) took it too.
     if (window != nullptr &&
         SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kInputTakenWaitMs, &answer) == 0 &&
         IsWindow(window)) {
@@ -206,6 +201,16 @@ bool Pen(POINT point, DWORD button, HWND window) {
         return false;
     }
     return true;
+}
+
+// The pen's button pressed or let go at the point; true once the thread of
+// the window is about to take it: a message sent after the input is
+// answered when that thread next looks into its queue, where the input is
+// what it takes next (sent messages are answered first). The handler of the
+// input may run on for long (a message box that it opens runs a loop of its
+// own): the tap does not wait for it.
+bool Pen(POINT point, DWORD button, HWND window) {
+    return PenInput(point, button) && Answered(window);
 }
 
 // A finger's tap as the reader gives it: the pen down at the desktop point
@@ -224,6 +229,23 @@ int Tap(int32_t x, int32_t y, int32_t upX, int32_t upY) {
         Sleep(20);
     }
     return Pen(POINT{upX, upY}, MOUSEEVENTF_LEFTUP, window) ? 0 : 1;
+}
+
+// How long a longer touch holds the pen once the program has handled its
+// press: well over the touch after which a list opens a row that was not
+// selected (a shorter one only selects it).
+constexpr DWORD kLongTouchMs = 300;
+
+// A longer touch at the desktop point, as the reader opens a list's row
+// with one touch: the pen pressed there, held until the program has handled
+// the press (the thread that was about to take it has looked into its queue
+// again) and a moment more, then lifted there.
+int Press(int32_t x, int32_t y) {
+    const POINT touch{x, y};
+    HWND window = WindowFromPoint(touch);
+    if (!Pen(touch, MOUSEEVENTF_LEFTDOWN, window) || !Answered(window)) return 1;
+    Sleep(kLongTouchMs);
+    return Pen(touch, MOUSEEVENTF_LEFTUP, window) ? 0 : 1;
 }
 
 int Type(const std::wstring& text) {
@@ -353,7 +375,7 @@ int wmain(int argc, wchar_t** argv) {
     if (args.size() == 3 && args[0] == L"press") {
         const int32_t x = _wtoi(args[1].c_str());
         const int32_t y = _wtoi(args[2].c_str());
-        return Tap(x, y, x, y);
+        return Press(x, y);
     }
     if ((args.size() == 4 || args.size() == 5) && args[0] == L"run") {
         return Run(args[1], args[2], args[3], args.size() == 5 && args[4] == L"--check");
