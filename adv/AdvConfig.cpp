@@ -5,6 +5,7 @@
 #include "core/ErrorReport.h"
 #include "core/FileSystem.h"
 #include "core/Options.h"
+#include "core/ReplyReading.h"
 #include "core/TextUtils.h"
 #include "core/WholeFile.h"
 #include "core/XmlNode.h"
@@ -18,6 +19,22 @@ namespace {
 const wchar_t kConfigFile[] = L"GetAdvUrls.adv";
 const wchar_t kHashFile[] = L"hash.xml";
 const int kConfigTries = 2;
+const wchar_t kConfigError[] = L"Ошибки в xml GetAdvUrls";
+
+// The configuration's elements; a reply that has none of them is of another
+// kind, and taking it would empty every address.
+const wchar_t* const kConfigElements[] = {
+    L"AdvStatistics",       L"AdvSource",           L"AdvHashURL",
+    L"UpdatePeriod",        L"PixselSourceURL",     L"PixselSourceHashURL",
+    L"AdvForListSourceURL", L"AdvForListSourceHashURL", L"AdvInListPlace",
+};
+
+bool HasConfigElements(const XmlNodeHandle& body) {
+    for (const wchar_t* name : kConfigElements) {
+        if (!body.ChildByName(name).IsEmpty()) return true;
+    }
+    return false;
+}
 
 std::wstring ChildText(const XmlNodeHandle& parent, const wchar_t* name) {
     return MakeWString(parent.ChildByName(name).Text(0));
@@ -57,11 +74,16 @@ int32_t CAdvMgr::ParseAdvUrls(const std::wstring& text) {
         XmlParseResult parse;
         const XmlNodeHandle top = XmlNodeHandle::ParseText(text, &parse);
         if (parse.error != XmlErrorNone) {
-            SendErrorReport(L"Ошибки в xml GetAdvUrls");
+            SendErrorReport(kConfigError);
             return 0;
         }
+        if (!IsReplyOfRequest(top, L"GetAdvUrls", L"ParseAdvUrls")) return 0;
         const XmlNodeHandle body = top.ChildByName(L"Body");
         if (body.IsEmpty()) return 0;
+        if (!HasConfigElements(body)) {
+            ReportReplyOfOtherKind(L"ParseAdvUrls");
+            return 0;
+        }
         AdvUrls urls;
         urls.AdvStatistics = ChildText(body, L"AdvStatistics");
         urls.AdvSource = ChildText(body, L"AdvSource");
@@ -75,7 +97,7 @@ int32_t CAdvMgr::ParseAdvUrls(const std::wstring& text) {
         CLockHolder hold(lock_);
         advUrls_ = urls;
     } catch (...) {
-        SendErrorReport(L"Ошибки в xml GetAdvUrls");
+        SendErrorReport(kConfigError);
         return 0;
     }
     return 1;

@@ -4,6 +4,7 @@
 #include "core/BannerRecords.h"
 #include "core/DateTime.h"
 #include "core/ErrorReport.h"
+#include "core/ReplyReading.h"
 #include "core/TextUtils.h"
 #include "core/XmlNode.h"
 #include "store/DbManager.h"
@@ -14,6 +15,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -56,17 +59,26 @@ XmlNodeHandle BannerArray(const XmlNodeHandle& top) {
     return array;
 }
 
-// The text after the banner dict's first "key" when that key is "BannerID".
-bool FindBannerId(const XmlNodeHandle& banner, int32_t& bannerId) {
+// The text after the banner dict's first "key" when that key is "BannerID"
+// (ParseId: none when it is no id the program can hold).
+bool FindBannerId(const XmlNodeHandle& banner, std::optional<int32_t>& bannerId) {
     for (int32_t i = 0; i < banner.ChildCount(); ++i) {
         const XmlNodeHandle child = banner.ChildAt(i);
         if (child.Name() == nullptr || wcscmp(child.Name(), L"key") != 0) continue;
         if (MakeWString(child.Text(0)) != L"BannerID") return false;
-        bannerId = Number(MakeWString(banner.ChildAt(i + 1).Text(0)));
+        bannerId = ElementId(banner.ChildAt(i + 1));
         return true;
     }
     return false;
 }
+
+// What one scheme's import leaves to report once the advertising lock is
+// left: the reports go over the network.
+struct SchemeFaults {
+    ReplyListFaults banners;
+    std::vector<std::wstring> duplicates;
+    size_t stored = 0;
+};
 
 // One date: its text as written, and its time when "y-m-dTh:m" reads into
 // the record shared by the banner's dates (fields that do not read keep the
@@ -138,9 +150,11 @@ void ImportGraphics(DbManager& db, const PlistDict& banner, int32_t bannerRowId,
     }
 }
 
-void ImportBanner(DbManager& db, const XmlNodeHandle& node, int32_t kind) {
-    int32_t bannerId = 0;
-    if (!FindBannerId(node, bannerId)) return;
+void ImportBanner(DbManager& db, const XmlNodeHandle& node, int32_t kind, SchemeFaults& faults) {
+    std::optional<int32_t> id;
+    if (!FindBannerId(node, id)) return;
+    if (!faults.banners.Admit(id, faults.stored)) return;
+    const int32_t bannerId = *id;
     PlistDict banner;
     ParsePlistDict(node, banner);
 
@@ -179,7 +193,8 @@ void ImportBanner(DbManager& db, const XmlNodeHandle& node, int32_t kind) {
     ReadDate(text(L"CampaignEndDate"), dates, rotation.campaignEndDateText, rotation.CampaignEndDate);
 
     int32_t bannerRowId = 0;
-    if (db.AddBanner(kind, record, rotation, bannerRowId) == 0) return;
+    if (db.AddBanner(kind, record, rotation, bannerRowId, &faults.duplicates) == 0) return;
+    ++faults.stored;
 
     // Every piece between commas is a page, an empty one too (page 0: every page).
     const std::wstring targeting = text(L"UserTargeting");
@@ -199,22 +214,36 @@ void ImportBanner(DbManager& db, const XmlNodeHandle& node, int32_t kind) {
 
 }  // namespace
 
-int32_t ImportBannerScheme(const std::wstring& text, int32_t kind) {
+int32_t ImportBannerScheme(const std::wstring& text, int32_t kind, bool replacesKind) {
+    // No property list holds a zero byte; a text with one is damaged, and
+    // the parser would end it there.
     XmlParseResult parse;
-    const XmlNodeHandle top = XmlNodeHandle::ParseText(text, &parse);
-    if (parse.error != XmlErrorNone) {
+    const XmlNodeHandle top = text.find(L'\0') == std::wstring::npos ? XmlNodeHandle::ParseText(text, &parse)
+                                                                     : XmlNodeHandle();
+    if (top.IsEmpty() || parse.error != XmlErrorNone) {
         SendErrorReport(kSchemeError);
         return 0;
     }
     const XmlNodeHandle array = BannerArray(top);
     if (array.IsEmpty()) return 0;
+    SchemeFaults faults;
     try {
         DbManager& db = *GetDbManager();
-        for (int32_t i = 0; i < array.ChildCount(); ++i) ImportBanner(db, array.ChildAt(i), kind);
+        // One transaction: the readers see the old scheme until the new one
+        // is whole, and a failure keeps the old one.
+        LockedTransaction transaction = db.BeginAdvTransaction();
+        if (replacesKind) {
+            db.DeleteSchemeBanners(kind);
+            db.MarkSchemeImages(kind);
+        }
+        for (int32_t i = 0; i < array.ChildCount(); ++i) ImportBanner(db, array.ChildAt(i), kind, faults);
+        transaction.Commit();
     } catch (...) {
         // Database failures and anything else that stops the walk.
         SendErrorReport(kSchemeError);
         return 0;
     }
+    for (const std::wstring& report : faults.duplicates) SendErrorReport(report);
+    faults.banners.Report(L"ImportBannerScheme");
     return 1;
 }

@@ -8,6 +8,7 @@
 #include "core/XmlNode.h"
 #include "service/HeaderText.h"
 #include "service/HttpClient.h"
+#include "service/ResponseBody.h"
 #include "service/ServiceWindow.h"
 #include "store/DbManager.h"
 
@@ -15,15 +16,48 @@
 
 namespace {
 
-// GET of a whole address into memory; empty when nothing came.
-std::string Download(const std::wstring& url) {
+// GET of a whole address into memory, or into the file when one is given
+// (reply stays empty); 1 when it came.
+int Download(const std::wstring& url, std::string& reply, const std::wstring& file = std::wstring()) {
     std::wstring host;
     std::wstring path;
     std::wstring query;
     SplitUrl(url, host, path, query);
-    std::string reply;
-    HttpGet(host, path + query, std::wstring(), reply, CurrentRequestHeaders());
-    return reply;
+    return HttpGet(host, path + query, file, reply, CurrentRequestHeaders());
+}
+
+// The first bytes of the file, at most limit + 1 of them (so that a longer
+// file reads as longer than the limit); empty when it cannot be read.
+std::string ReadFileStart(const std::wstring& path, uint64_t limit) {
+    std::string bytes;
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    bytes.resize(static_cast<size_t>(limit) + 1);
+    DWORD got = 0;
+    size_t filled = 0;
+    while (filled < bytes.size() &&
+           ReadFile(file, &bytes[filled], static_cast<DWORD>(bytes.size() - filled), &got, nullptr) && got > 0) {
+        filled += got;
+    }
+    CloseHandle(file);
+    bytes.resize(filled);
+    return bytes;
+}
+
+// The scheme through a file: a reply in memory is cut at each zero byte,
+// which would splice a banner's text silently. A scheme longer than a memory
+// reply may be is read only that far, and so does not parse (reported).
+std::string DownloadScheme(const std::wstring& url, int32_t kind) {
+    const std::wstring folder = CAdvMgr::StatFolder();
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring file = folder + L"\\scheme" + std::to_wstring(kind) + L".download";
+    std::string scheme;
+    if (Download(url, scheme, file) == 1) {
+        scheme = ReadFileStart(file, kMaxMemoryReplyBytes);
+        DeleteFileW(file.c_str());
+    }
+    return scheme;
 }
 
 // The text of the "hash" element of a hash reply, parsed from its first "<";
@@ -46,8 +80,8 @@ int32_t CAdvMgr::IsSchemeChanged(int32_t kind) {
     const std::wstring url = Urls().HashUrl(kind);
     if (url.empty()) return 1;
     if (!IsConnected()) return 0;
-    const std::string reply = Download(url);
-    if (reply.empty()) return 0;
+    std::string reply;
+    if (Download(url, reply) != 1) return 0;
     const std::wstring hash = HashOfReply(reply);
     CLockHolder hold(lock_);
     std::wstring* stored = schemeHashes_.OfKind(kind);
@@ -91,18 +125,22 @@ int32_t CAdvMgr::BringSchemeUpToDate(int32_t kind) {
         }
     }
     const std::wstring url = Urls().SchemeUrl(kind);
+    const std::string scheme = url.empty() ? std::string() : DownloadScheme(url, kind);
     if (clear || url.empty()) {
-        // The screens let go of the kind's banners before they disappear.
+        // The screens let go of the kind's banners before they change.
         const HWND mainWindow = RequestNotifyWindow();
         if (mainWindow != nullptr) SendMessageW(mainWindow, WM_BANNERS_RELOAD, 0, kind);
-        db.SetSchemeLoaded(kind, 0);
-        db.DeleteSchemeBanners(kind);
-        db.MarkSchemeImages(kind);
     }
-    if (url.empty()) return 0;
-    const std::string scheme = Download(url);
-    if (scheme.empty()) return 0;
-    db.SetSchemeLoaded(kind, ImportBannerScheme(BytesToWide(scheme, CP_UTF8), kind));
+    if (scheme.empty()) {
+        if (clear || url.empty()) {
+            db.SetSchemeLoaded(kind, 0);
+            db.DeleteSchemeBanners(kind);
+            db.MarkSchemeImages(kind);
+        }
+        return 0;
+    }
+    // The new scheme replaces the old one whole, or not at all.
+    db.SetSchemeLoaded(kind, ImportBannerScheme(BytesToWide(scheme, CP_UTF8), kind, clear));
     if (kind != SchemePixel) db.DownloadPendingBanners();
     if (statWakeEvent1 != nullptr && statThread != nullptr && HasPendingEvents()) SetEvent(statWakeEvent1);
     return 1;

@@ -1,10 +1,12 @@
 #include "core/ReplyReading.h"
 
+#include "core/ErrorReport.h"
 #include "core/TextUtils.h"
 
 #include <windows.h>
 
 #include <cwchar>
+#include <cwctype>
 
 XmlNodeHandle ParseCleanReply(const std::wstring& reply) {
     XmlParseResult parse;
@@ -24,4 +26,58 @@ int32_t ElementNumber(const XmlNodeHandle& element) {
 
 std::wstring ElementText(const XmlNodeHandle& element) {
     return MakeWString(element.Text(0));
+}
+
+std::optional<int32_t> ParseId(const wchar_t* text) {
+    if (text == nullptr) return std::nullopt;
+    while (iswspace(*text)) ++text;
+    int64_t value = 0;
+    const wchar_t* digit = text;
+    for (; *digit >= L'0' && *digit <= L'9'; ++digit) {
+        value = value * 10 + (*digit - L'0');
+        if (value > INT32_MAX) return std::nullopt;
+    }
+    if (digit == text) return std::nullopt;
+    while (iswspace(*digit)) ++digit;
+    if (*digit != L'\0' || value == 0) return std::nullopt;
+    return static_cast<int32_t>(value);
+}
+
+std::optional<int32_t> ElementId(const XmlNodeHandle& element) { return ParseId(element.Text(0)); }
+
+bool ReplyListFaults::Admit(const std::optional<int32_t>& id, size_t taken) {
+    if (!id) {
+        ++badIds;
+        return false;
+    }
+    return AdmitPosition(taken);
+}
+
+bool ReplyListFaults::AdmitPosition(size_t taken) {
+    if (taken < kMaxReplyListItems) return true;
+    ++cut;
+    return false;
+}
+
+void ReplyListFaults::Report(const wchar_t* where) const {
+    if (!Any()) return;
+    std::wstring text = std::wstring(L"Ошибка в xml в ф-ии ") + where + L":";
+    if (badIds > 0) text += L" записей с неверным ID: " + std::to_wstring(badIds);
+    if (badIds > 0 && cut > 0) text += L",";
+    if (cut > 0) text += L" записей сверх " + std::to_wstring(kMaxReplyListItems) + L": " + std::to_wstring(cut);
+    SendErrorReport(text);
+}
+
+bool IsReplyOfRequest(const XmlNodeHandle& top, const wchar_t* request, const wchar_t* where) {
+    static const wchar_t kSuffix[] = L"Result";
+    const std::wstring name = MakeWString(top.Name());
+    const size_t suffix = wcslen(kSuffix);
+    const bool named = name.size() > suffix && _wcsicmp(name.c_str() + name.size() - suffix, kSuffix) == 0;
+    if (!named || _wcsicmp(name.c_str(), (std::wstring(request) + kSuffix).c_str()) == 0) return true;
+    ReportReplyOfOtherKind(where);
+    return false;
+}
+
+void ReportReplyOfOtherKind(const wchar_t* where) {
+    SendErrorReport(std::wstring(L"Ошибка в xml в ф-ии ") + where + L": ответ другого запроса");
 }

@@ -6,6 +6,7 @@
 #include "core/XmlNode.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The reply's top node, or the empty handle when it did not parse cleanly.
@@ -18,3 +19,44 @@ XmlNodeHandle ParseCleanReplyBytes(const std::string& reply);
 int32_t ElementNumber(const XmlNodeHandle& element);
 // The element's first text; empty when the element is missing or holds none.
 std::wstring ElementText(const XmlNodeHandle& element);
+
+// An id of the service's records: a decimal number from 1 to 2^31 - 1,
+// nothing else but blanks around it. None for anything else (0, a sign, a
+// number past what an int32 holds, a name such as "con"): the record is
+// left out rather than stored under an id it does not have.
+std::optional<int32_t> ParseId(const wchar_t* text);
+// The same for the element's first text; none when the element is missing.
+std::optional<int32_t> ElementId(const XmlNodeHandle& element);
+
+// The most records that one list of a reply brings (documents, catalogue
+// items, photos, banners, search results); a handheld has a few tens of MB
+// for all of them.
+constexpr size_t kMaxReplyListItems = 10000;
+
+// The records of one reply's list that are left out: those without an id the
+// program can hold, and those past kMaxReplyListItems. One error report per
+// reply tells both.
+class ReplyListFaults {
+public:
+    // True when the record is taken: it has an id and fewer than the bound
+    // were taken before it.
+    bool Admit(const std::optional<int32_t>& id, size_t taken);
+    // Counts a record past the bound that has no id to check.
+    bool AdmitPosition(size_t taken);
+    // "Ошибка в xml в ф-ии " + where + ": записей с неверным ID: n, записей
+    // сверх 10000: m"; nothing when nothing was left out.
+    void Report(const wchar_t* where) const;
+    bool Any() const { return badIds + cut > 0; }
+
+private:
+    int32_t badIds = 0;
+    int32_t cut = 0;
+};
+
+// The service names a reply's top element after its request
+// ("GetRubricsResult"). False when the reply is named after another
+// request, which is then reported as "Ошибка в xml в ф-ии " + where + ":
+// ответ другого запроса"; a top element named otherwise is taken.
+bool IsReplyOfRequest(const XmlNodeHandle& top, const wchar_t* request, const wchar_t* where);
+// The report of a reply that lacks every element of its kind.
+void ReportReplyOfOtherKind(const wchar_t* where);

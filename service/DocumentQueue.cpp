@@ -22,6 +22,12 @@ namespace {
 const size_t kIdsPerRequest = 5;
 const int kRequestTries = 2;
 const int kBelowNormalPriority = 4;
+// What one list may ask for at once, and what the queue holds: a list of
+// thousands of new articles would keep the thread fetching for hours. The
+// ids left out stay due; their list asks for them again when it is
+// reloaded, and an article opened is fetched at once.
+const size_t kMaxIdsPerList = 300;
+const size_t kMaxQueuedIds = 600;
 
 std::atomic<HANDLE> g_DocMgrThread{nullptr};
 // The document thread's transfer: cancelled at shut-down so that a running
@@ -96,7 +102,10 @@ int32_t QueueDocuments(const std::vector<int32_t>& ids) {
     if (GetOptions().autoupdate == 0) return 1;
     {
         CLockHolder hold(g_DocQueueLock);
-        g_DocQueue.insert(g_DocQueue.begin(), ids.begin(), ids.end());
+        const size_t taken = std::min(ids.size(), kMaxIdsPerList);
+        g_DocQueue.insert(g_DocQueue.begin(), ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(taken));
+        // The oldest requests give way.
+        if (g_DocQueue.size() > kMaxQueuedIds) g_DocQueue.resize(kMaxQueuedIds);
     }
     SetEvent(g_AppEvents[AddNewDocEvent]);
     return 1;

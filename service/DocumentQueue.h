@@ -11,7 +11,9 @@
 #include <vector>
 
 // Puts the ids, in their order, at the front of the queue (ahead of the ids
-// queued earlier) and wakes the document thread. 0 when the thread does not
+// queued earlier) and wakes the document thread. Only the first 300 ids of
+// one call are queued, and the queue keeps its newest 600; the others stay
+// due in the database. 0 when the thread does not
 // exist; else 1, also when autoupdate is off and nothing was queued.
 int32_t QueueDocuments(const std::vector<int32_t>& ids);
 

@@ -1,5 +1,6 @@
 #include "service/HttpClient.h"
 
+#include "core/ErrorReport.h"
 #include "core/FileSystem.h"
 #include "core/TextUtils.h"
 #include "service/AbandonableWork.h"
@@ -47,6 +48,8 @@ struct Exchange {
     DWORD chunkSize = kGetChunkSize;
     // The body goes into this file when it is set, else into reply.
     std::wstring temporary;
+    // A memory reply passed kMaxMemoryReplyBytes.
+    std::atomic<bool> tooLarge{false};
 
     int result = 0;
     std::string reply;
@@ -82,8 +85,19 @@ ChunkReader ReaderOf(HINTERNET request, const Exchange& exchange) {
 }
 
 int ReadToMemory(HINTERNET request, Exchange& exchange, DWORD length) {
+    if (length > kMaxMemoryReplyBytes) {
+        exchange.tooLarge = true;
+        return 0;
+    }
     const ChunkSink append = AppendChunksUpToZero(exchange.reply, exchange.chunkSize);
-    const BodyTransfer body = ReadBody(ReaderOf(request, exchange), length, exchange.readSize, append);
+    uint64_t received = 0;
+    const ChunkSink bounded = [&append, &exchange, &received](const char* data, DWORD size) {
+        received += size;
+        if (received <= kMaxMemoryReplyBytes) return append(data, size);
+        exchange.tooLarge = true;
+        return false;
+    };
+    const BodyTransfer body = ReadBody(ReaderOf(request, exchange), length, exchange.readSize, bounded);
     if (body.total > 0 && body.complete) return 1;
     exchange.reply.clear();
     return 0;
@@ -200,10 +214,13 @@ int HttpGet(const std::wstring& host, const std::wstring& path, const std::wstri
         exchange->headers = HeadersForHost(host, headers);
         result = Perform(exchange, file, reply);
     }
-    if (outcome != nullptr) {
-        *outcome = result == 1 ? GetOutcome::Succeeded : exchange->sent ? GetOutcome::Failed : GetOutcome::NotSent;
-    }
+    GetOutcome ended = result == 1 ? GetOutcome::Succeeded : exchange->sent ? GetOutcome::Failed : GetOutcome::NotSent;
+    if (exchange->tooLarge) ended = GetOutcome::TooLarge;
+    if (outcome != nullptr) *outcome = ended;
     PostRequestDone();
+    if (ended == GetOutcome::TooLarge) {
+        SendErrorReport(L"Ответ длиннее " + std::to_wstring(kMaxMemoryReplyBytes) + L" байт: " + path);
+    }
     return result;
 }
 

@@ -40,6 +40,9 @@ enum class GetOutcome {
     // The request went out and no whole 2xx body came: a time-out, another
     // status, a body cut short.
     Failed,
+    // A memory reply longer than kMaxMemoryReplyBytes: refused before it is
+    // read whole, and reported. Asking again brings the same.
+    TooLarge,
 };
 
 // One GET of host and path with the header text (only the lines meant for

@@ -16,8 +16,11 @@ int RequestWithRetries(const std::wstring& host, const std::wstring& path, std::
         // Read at every try: the forced check below renews the headers.
         std::wstring headers = CurrentRequestHeaders();
         if (!language.empty()) headers = WithHeaderValue(headers, L"langv", language);
-        result = HttpGet(host, path, std::wstring(), reply, headers);
-        if (transfer != nullptr && transfer->IsCancelled()) {
+        GetOutcome outcome = GetOutcome::NotSent;
+        result = HttpGet(host, path, std::wstring(), reply, headers, &outcome);
+        // A cancel, or a reply that asking again brings as long: no more
+        // tries, and no outage to tell.
+        if ((transfer != nullptr && transfer->IsCancelled()) || outcome == GetOutcome::TooLarge) {
             reply.clear();
             return 0;
         }

@@ -21,6 +21,21 @@ const int32_t kNoCommand = 0;
 const int32_t kVersionOffered = 1;    // the user chooses
 const int32_t kVersionAnnounced = 2;  // the user is told
 
+// A version answer: named after its request, and a Body with contents
+// holds one of its elements. Another kind of reply would give help and style
+// version 0 and start their downloads; it is reported and counts as no
+// answer.
+bool IsVersionReply(const XmlNodeHandle& top) {
+    if (!IsReplyOfRequest(top, L"version", L"CheckVersion")) return false;
+    const XmlNodeHandle body = top.ChildByName(L"Body");
+    if (body.ChildCount() == 0) return true;
+    for (const wchar_t* name : {L"HelpVersion", L"CssVersion", L"CmdSignal", L"ProgramVersion", L"ProgramCheckSum"}) {
+        if (!body.ChildByName(name).IsEmpty()) return true;
+    }
+    ReportReplyOfOtherKind(L"CheckVersion");
+    return false;
+}
+
 }  // namespace
 
 int32_t CApplication::CheckVersion(bool forced) {
@@ -35,7 +50,7 @@ int32_t CApplication::CheckVersion(bool forced) {
 
     int32_t result = 0;
     const XmlNodeHandle top = ParseCleanReplyBytes(bytes);
-    if (!top.IsEmpty()) {
+    if (!top.IsEmpty() && IsVersionReply(top)) {
         const XmlNodeHandle body = top.ChildByName(L"Body");
         int32_t command = kNoCommand;
         if (!body.IsEmpty()) {

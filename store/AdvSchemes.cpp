@@ -93,7 +93,7 @@ void DbManager::DeleteSchemeBanners(int32_t kind) {
 }
 
 int32_t DbManager::AddBanner(int32_t kind, const BannerRecord& banner, const ShortBannerRecord& rotation,
-                             int32_t& bannerRowId) {
+                             int32_t& bannerRowId, std::vector<std::wstring>* deferredReports) {
     const std::string colour = Utf8(banner.BackgroundColor);
     if (colour.size() > kMaxColourBytes) return 0;
     bool duplicate = false;
@@ -130,8 +130,13 @@ int32_t DbManager::AddBanner(int32_t kind, const BannerRecord& banner, const Sho
     }
     if (!duplicate) return 1;
     // Reported once the lock is left: the report goes over the network.
-    SendErrorReport(L"Ошибка. В схеме рекаламы обнаружено повторение Id баннера: (BannerID =" +
-                    std::to_wstring(banner.BannerID) + L", Тип схемы =" + std::to_wstring(kind) + L")");
+    const std::wstring report = L"Ошибка. В схеме рекаламы обнаружено повторение Id баннера: (BannerID =" +
+                                std::to_wstring(banner.BannerID) + L", Тип схемы =" + std::to_wstring(kind) + L")";
+    if (deferredReports != nullptr) {
+        deferredReports->push_back(report);
+    } else {
+        SendErrorReport(report);
+    }
     return 0;
 }
 

@@ -44,6 +44,8 @@ void DbManager::PurgeUnlinkedArticles() {
         purged = DeleteArticlesListedBy("SELECT Base_Id FROM Article WHERE Links<1;");
         const std::vector<int32_t> unheld = DeleteArticlesListedBy(kUnheldArticles);
         purged.insert(purged.end(), unheld.begin(), unheld.end());
+        // Themes of articles deleted before they went with their article.
+        mainDb.Execute("DELETE FROM DocThemes WHERE Article_ID NOT IN (SELECT Base_Id FROM Article);");
         transaction.Commit();
     }
     DeleteArticleTexts(purged);
@@ -65,7 +67,7 @@ std::vector<int32_t> DbManager::DeleteArticlesListedBy(const char* query) {
 }
 
 void DbManager::DeleteArticleRows(int32_t articleId) {
-    // The article's DocThemes rows and its gallery's photos stay.
+    // The photos of the article's gallery stay: the gallery is not its own.
     mainDb.Execute(FormatSql("DELETE  FROM Article WHERE Base_ID = %i;", articleId));
     mainDb.Execute(FormatSql("DELETE  FROM Content WHERE Base_ID = %i;", articleId));
     mainDb.Execute(FormatSql("DELETE  FROM News WHERE Base_ID = %i;", articleId));
@@ -73,6 +75,7 @@ void DbManager::DeleteArticleRows(int32_t articleId) {
     mainDb.Execute(FormatSql("DELETE  FROM Theme WHERE Base_ID = %i;", articleId));
     mainDb.Execute(FormatSql("DELETE  FROM Issues WHERE Base_ID = %i;", articleId));
     mainDb.Execute(FormatSql("DELETE FROM Pagers WHERE Article_ID = %i;", articleId));
+    mainDb.Execute(FormatSql("DELETE FROM DocThemes WHERE Article_ID = %i;", articleId));
 }
 
 void DbManager::DeleteArticleTexts(const std::vector<int32_t>& articleIds) {

@@ -8,6 +8,7 @@
 
 #include "core/ErrorReport.h"
 #include "core/Options.h"
+#include "core/ReplyReading.h"
 #include "core/SqlFormat.h"
 #include "core/SqliteException.h"
 #include "core/TextUtils.h"
@@ -45,27 +46,46 @@ const CatalogueSweep kIssueSweep = {
     [](int32_t id) { return FormatSql("DELETE FROM IssuesList WHERE ID=%i;", id); },
 };
 
+// One listed item with the id it is stored under.
+struct CatalogueItem {
+    XmlNodeHandle element;
+    int32_t id = 0;
+    int32_t position = 0;  // among all children of the list
+};
+
 // A catalogue reply that passed its checks.
 struct CatalogueReply {
+    const wchar_t* importerName = nullptr;
     XmlNodeHandle top;
-    XmlNodeHandle list;
+    std::vector<CatalogueItem> items;
     int32_t statPage = -1;
+    ReplyListFaults faults;
+
+    // Once the transaction has ended: reports go over the network.
+    void Report() const { faults.Report(importerName); }
 };
 
 // False after a reply error (reported to the service) or without the list.
-bool ReadCatalogueReply(const std::wstring& reply, const wchar_t* importerName, const wchar_t* listPath,
-                        CatalogueReply& catalogue) {
-    catalogue.top = ParseImportReply(reply, importerName);
+// Each child element of the list is one item; one without content of its
+// own ("<Rubric/>") is skipped, one without an id the program can hold is
+// left out, and so is every item past the bound of a list.
+bool ReadCatalogueReply(const std::wstring& reply, const wchar_t* importerName, const wchar_t* request,
+                        const wchar_t* listPath, const wchar_t* idPath, CatalogueReply& catalogue) {
+    catalogue.importerName = importerName;
+    catalogue.top = ParseImportReply(reply, importerName, request);
     if (catalogue.top.IsEmpty()) return false;
-    catalogue.list = catalogue.top.ChildByPath(listPath);
-    if (catalogue.list.IsEmpty()) return false;
+    const XmlNodeHandle list = catalogue.top.ChildByPath(listPath);
+    if (list.IsEmpty()) return false;
     catalogue.statPage = ChildNumber(catalogue.top, L"Technik/ServerInfo/StatPage", -1);
+    for (int32_t i = 0; i < list.ChildCount(); ++i) {
+        XmlNodeHandle item = list.ChildAt(i);
+        if (item.ChildCount() == 0) continue;
+        const std::optional<int32_t> id = ChildId(item, idPath);
+        if (!catalogue.faults.Admit(id, catalogue.items.size())) continue;
+        catalogue.items.push_back({std::move(item), *id, i});
+    }
     return true;
 }
-
-// Each child element of the list is one item; one without content of its
-// own ("<Rubric/>") is skipped.
-bool IsItem(const XmlNodeHandle& item) { return item.ChildCount() > 0; }
 
 bool HasRow(SqliteDb& db, const std::string& query) { return !db.Query(query).Eof(); }
 
@@ -73,15 +93,15 @@ bool HasRow(SqliteDb& db, const std::string& query) { return !db.Query(query).Eo
 
 int32_t DbManager::UpdateRubricList(const std::wstring& reply) {
     CatalogueReply catalogue;
-    if (!ReadCatalogueReply(reply, L"UpdateRubricList", L"Body/Rubric", catalogue)) return 0;
+    if (!ReadCatalogueReply(reply, L"UpdateRubricList", L"GetRubrics", L"Body/Rubric", L"ID", catalogue)) return 0;
+    catalogue.Report();
     try {
         LockedTransaction transaction = BeginMainTransaction();
         mainDb.Execute("UPDATE RubricList SET toDelete=1");
         mainDb.Execute(FormatSql("UPDATE StatPages SET Rubrics=%i WHERE id=1;", catalogue.statPage));
-        for (int32_t i = 0; i < catalogue.list.ChildCount(); ++i) {
-            const XmlNodeHandle item = catalogue.list.ChildAt(i);
-            if (!IsItem(item)) continue;
-            const int32_t id = ChildNumber(item, L"ID");
+        for (const CatalogueItem& listed : catalogue.items) {
+            const XmlNodeHandle& item = listed.element;
+            const int32_t id = listed.id;
             const std::string name = ChildUtf8(item, L"Name");
             const int32_t order = ChildNumber(item, L"Order");
             const std::string imageUrl = ChildUtf8(item, L"ImgUrlBig");
@@ -111,7 +131,8 @@ int32_t DbManager::UpdateRubricList(const std::wstring& reply) {
 
 int32_t DbManager::UpdateThemeList(const std::wstring& reply) {
     CatalogueReply catalogue;
-    if (!ReadCatalogueReply(reply, L"UpdateThemeList", L"Body/Themes", catalogue)) return 0;
+    if (!ReadCatalogueReply(reply, L"UpdateThemeList", L"GetActiveTemes", L"Body/Themes", L"ID", catalogue)) return 0;
+    catalogue.Report();
     // Without the folder the texts could not be found: the articles wait
     // for the purge.
     const bool hasFolder = !GetOptions().ProgramFolderFor(L"UpdateThemeList").empty();
@@ -123,10 +144,10 @@ int32_t DbManager::UpdateThemeList(const std::wstring& reply) {
         // Marks also the rows that the theme documents made for themes
         // outside the active list.
         mainDb.Execute("UPDATE ThemeList SET toDelete=1;");
-        for (int32_t i = 0; i < catalogue.list.ChildCount(); ++i) {
-            const XmlNodeHandle item = catalogue.list.ChildAt(i);
-            if (!IsItem(item)) continue;
-            const int32_t id = ChildNumber(item, L"ID");
+        for (const CatalogueItem& listed : catalogue.items) {
+            const XmlNodeHandle& item = listed.element;
+            const int32_t id = listed.id;
+            const int32_t i = listed.position;
             const std::string name = ChildUtf8(item, L"Name");
             const int32_t rubricId = ChildNumber(item, L"RubricID");
             const std::string timeStamp = ChildUtf8(item, L"TimeStamp");
@@ -152,15 +173,16 @@ int32_t DbManager::UpdateThemeList(const std::wstring& reply) {
 
 int32_t DbManager::UpdateIssueList(const std::wstring& reply) {
     CatalogueReply catalogue;
-    if (!ReadCatalogueReply(reply, L"UpdateIssueList", L"Body/Issue", catalogue)) return 0;
+    if (!ReadCatalogueReply(reply, L"UpdateIssueList", L"GetCurrentIssues", L"Body/Issue", L"ID", catalogue)) return 0;
+    catalogue.Report();
     try {
         LockedTransaction transaction = BeginMainTransaction();
         mainDb.Execute("UPDATE IssuesList SET toDelete=1");
         mainDb.Execute(FormatSql("UPDATE StatPages SET Issues=%i WHERE id=1;", catalogue.statPage));
-        for (int32_t i = 0; i < catalogue.list.ChildCount(); ++i) {
-            const XmlNodeHandle item = catalogue.list.ChildAt(i);
-            if (!IsItem(item)) continue;
-            const int32_t id = ChildNumber(item, L"ID");
+        for (const CatalogueItem& listed : catalogue.items) {
+            const XmlNodeHandle& item = listed.element;
+            const int32_t id = listed.id;
+            const int32_t i = listed.position;
             const int32_t number = ChildNumber(item, L"Number");
             const std::string datePub = ChildUtf8(item, L"DatePub");
             const int32_t publicationId = ChildNumber(item, L"Publishings/ID");
@@ -195,7 +217,10 @@ int32_t DbManager::UpdateIssueList(const std::wstring& reply) {
 
 int32_t DbManager::UpdateGalleryList(const std::wstring& reply) {
     CatalogueReply catalogue;
-    if (!ReadCatalogueReply(reply, L"UpdateGalleryList", L"Body/Galleries", catalogue)) return 0;
+    if (!ReadCatalogueReply(reply, L"UpdateGalleryList", L"GetEventGallery", L"Body/Galleries", L"GalID", catalogue)) {
+        return 0;
+    }
+    catalogue.Report();
     const std::string lastChangeId =
         WideToAnsi(catalogue.top.ChildByPath(L"Technik/ServerInfo/LastChangeID").Text(0), 1251);
     // A failure rolls back and goes on to the caller.
@@ -204,13 +229,12 @@ int32_t DbManager::UpdateGalleryList(const std::wstring& reply) {
     // The mark is NULL, which no LastChangeID that the service sends (not
     // even "0") can equal; every listed gallery gets a text.
     if (!lastChangeId.empty()) mainDb.Execute("UPDATE GalleryList SET LastChangeID=NULL;");
-    for (int32_t i = 0; i < catalogue.list.ChildCount(); ++i) {
-        const XmlNodeHandle item = catalogue.list.ChildAt(i);
-        if (!IsItem(item)) continue;
+    for (const CatalogueItem& listed : catalogue.items) {
+        const XmlNodeHandle& item = listed.element;
         const std::string comment = ChildUtf8(item, L"Comments");
         const int32_t count = ChildNumber(item, L"CountPhotos");
         const std::string dateOut = ChildUtf8(item, L"DateOut");
-        const int32_t galleryId = ChildNumber(item, L"GalID");
+        const int32_t galleryId = listed.id;
         // The gallery is named by its hint.
         const std::string name = ChildUtf8(item, L"Hint");
         const std::string bigPictureUrl = ChildUtf8(item, L"ImgSrc");

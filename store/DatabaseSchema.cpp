@@ -90,6 +90,27 @@ const TableText kStatTables[] = {
      "CREATE TABLE Events (ID INTEGER PRIMARY KEY AUTOINCREMENT, ID_Stat INTEGER, EventID INTEGER, Count INTEGER);"},
 };
 
+// Made at every opening when missing, so that stored files gain them: the
+// full-article import looks up an article's related articles and themes, and
+// the gallery list each gallery, once per item of a reply; without them a
+// reply's import grows with the square of its length.
+const char* const kMainIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS PagersArticle ON Pagers(Article_ID);",
+    "CREATE INDEX IF NOT EXISTS DocThemesArticle ON DocThemes(Article_ID);",
+    "CREATE INDEX IF NOT EXISTS GalleryListGallId ON GalleryList(GallId);",
+};
+
+// The same for the banner tables: a scheme's import looks its banner id up
+// once per banner, and clearing a scheme finds each banner's rows by ID_B.
+const char* const kAdvIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS BannersBannerID ON Banners(BannerID);",
+    "CREATE INDEX IF NOT EXISTS ShortBannersBanner ON ShortBanners(ID_B);",
+    "CREATE INDEX IF NOT EXISTS StatPageTBanner ON StatPageT(ID_B);",
+    "CREATE INDEX IF NOT EXISTS AnimationsBanner ON Animations(ID_B);",
+    "CREATE INDEX IF NOT EXISTS ObjectsAnimation ON Objects(AnimID);",
+    "CREATE INDEX IF NOT EXISTS GraphsBanner ON Graphs(ID_B);",
+};
+
 const char kSeedStatPages[] =
     "INSERT INTO StatPages (ID, News, Rubrics,Themes, Issues, Gall) VALUES (1,-1,-1,-1,-1,-1);";
 
@@ -141,6 +162,7 @@ void DbManager::OpenMainDatabase(const std::wstring& path) {
 
 void DbManager::CreateMainTables() {
     CreateMissingTables(mainDb, kMainTables, sizeof(kMainTables) / sizeof(kMainTables[0]));
+    for (const char* index : kMainIndexes) mainDb.Execute(index);
     // Every catalogue list reads its statistics page from the row with ID 1,
     // also in a file whose StatPages table was left without it.
     if (mainDb.QueryInt("SELECT count(*) FROM StatPages WHERE ID=1;") == 0) {
@@ -193,6 +215,7 @@ void DbManager::CreateArchiveTables() {
 bool DbManager::CreateAdvTables() {
     const bool sessionsKept = advDb.TableExists("ShortBanners");
     CreateMissingTables(advDb, kAdvTables, sizeof(kAdvTables) / sizeof(kAdvTables[0]));
+    for (const char* index : kAdvIndexes) advDb.Execute(index);
     return sessionsKept;
 }
 

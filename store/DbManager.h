@@ -256,9 +256,10 @@ public:
     void DeleteSchemeBanners(int32_t kind);
     // 1 stored, with bannerRowId its ID_B; 0 refused: a background colour over
     // 100 bytes of UTF-8, or a BannerID that the kind holds already
-    // (reported to the service).
+    // (reported to the service; into deferredReports instead when given,
+    // for a caller that holds the advertising lock).
     int32_t AddBanner(int32_t kind, const BannerRecord& banner, const ShortBannerRecord& rotation,
-                      int32_t& bannerRowId);
+                      int32_t& bannerRowId, std::vector<std::wstring>* deferredReports = nullptr);
     int32_t AddBannerStatPage(int32_t bannerRowId, int32_t statPage);
     // 0 (nothing stored) for a step without objects.
     int32_t AddAnimationStep(int32_t bannerRowId, int32_t portrait, const AnimationStep& step);
@@ -323,7 +324,8 @@ private:
     // Every opening starts the per-opening show counts again at 0.
     void ResetSessionShows();
     // Deletes the articles that no list holds any more (ArticlePurge.cpp
-    // tells which), with their rows and text files; throws when a statement
+    // tells which), with their rows and text files, and the themes of
+    // articles that are gone; throws when a statement
     // fails, leaving the database and the files as they were. Refused,
     // traced, while the options have no program folder.
     void PurgeUnlinkedArticles();
@@ -332,7 +334,7 @@ private:
     // The current article (g_CurrentArticle) is never deleted.
     std::vector<int32_t> DeleteArticlesListedBy(const char* query);
     // Deletes the rows of one article in every table that holds them (its
-    // DocThemes rows and its gallery's photos stay); inside a transaction.
+    // gallery's photos stay); inside a transaction.
     void DeleteArticleRows(int32_t articleId);
     // Deletes the articles' text files (ArticleTextPath); to be called once
     // their rows are gone for good (after the commit), and only with a

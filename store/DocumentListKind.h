@@ -21,6 +21,8 @@ enum class JoinPath {
 struct DocumentListKind {
     // Names the importer in the report of a reply error.
     const wchar_t* importerName;
+    // The service request whose reply it merges.
+    const wchar_t* request;
     // The list element below Body.
     const wchar_t* listElement;
     // Reported when the merge fails; nullptr: the failure is only traced.

@@ -6,6 +6,7 @@
 #include "store/DbManager.h"
 
 #include "core/ErrorReport.h"
+#include "core/ReplyReading.h"
 #include "core/SqlFormat.h"
 #include "core/SqliteException.h"
 #include "core/TextUtils.h"
@@ -13,6 +14,7 @@
 #include "store/DocumentListKind.h"
 #include "store/ImportReply.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -21,19 +23,26 @@ namespace {
 // The documents of the list element, read only as far as matching them
 // with the members needs (id, TimeStamp, position): most documents of a
 // reply are unchanged members, which nothing is written for. A document
-// without an id, or with an id that the reply listed before, is skipped:
-// merging it twice would add a second membership row and a second link.
-void ListDocuments(const XmlNodeHandle& list, std::vector<DocumentRecord>& documents,
+// with an id that the reply listed before is skipped: merging it twice would
+// add a second membership row and a second link. One without an id the
+// program can hold, and those past the bound of a list, are left out and
+// reported once, before any lock is taken.
+void ListDocuments(const DocumentListKind& kind, const XmlNodeHandle& list, std::vector<DocumentRecord>& documents,
                    std::vector<XmlNodeHandle>& elements) {
     const int32_t count = list.ChildCount();
-    documents.reserve(static_cast<size_t>(count));
-    elements.reserve(static_cast<size_t>(count));
+    const size_t bounded = std::min(static_cast<size_t>(count), kMaxReplyListItems);
+    documents.reserve(bounded);
+    elements.reserve(bounded);
     std::unordered_set<int32_t> seen;
+    ReplyListFaults faults;
     for (int32_t i = 0; i < count; ++i) {
         XmlNodeHandle element = list.ChildAt(i);
         DocumentRecord document;
-        document.id = ChildNumber(element, L"ID");
-        if (document.id == 0 || !seen.insert(document.id).second) continue;
+        const std::optional<int32_t> id = ChildId(element, L"ID");
+        if (id && seen.count(*id) != 0) continue;
+        if (!faults.Admit(id, documents.size())) continue;
+        document.id = *id;
+        seen.insert(document.id);
         document.timeStamp = ChildUtf8(element, L"TimeStamp");
         // The position counts every child, skipped ones included.
         document.order = i;
@@ -41,6 +50,7 @@ void ListDocuments(const XmlNodeHandle& list, std::vector<DocumentRecord>& docum
         documents.push_back(std::move(document));
         elements.push_back(std::move(element));
     }
+    faults.Report(kind.importerName);
 }
 
 // The whole document, for writing it.
@@ -96,7 +106,7 @@ int32_t DbManager::ParseDocumentNode(const XmlNodeHandle& element, std::vector<D
 
 int32_t DbManager::MergeDocumentList(const DocumentListKind& kind, const std::wstring& reply, int32_t listId,
                                      int32_t* changeCounter, std::vector<int32_t>* ids) {
-    const XmlNodeHandle top = ParseImportReply(reply, kind.importerName);
+    const XmlNodeHandle top = ParseImportReply(reply, kind.importerName, kind.request);
     if (top.IsEmpty()) return 0;
     const XmlNodeHandle list = top.ChildByName(L"Body").ChildByName(kind.listElement);
     if (list.IsEmpty()) return 0;
@@ -105,10 +115,10 @@ int32_t DbManager::MergeDocumentList(const DocumentListKind& kind, const std::ws
 
     std::vector<DocumentRecord> documents;
     std::vector<XmlNodeHandle> elements;
-    if (!kind.readsDocumentsInsideHandler) ListDocuments(list, documents, elements);
+    if (!kind.readsDocumentsInsideHandler) ListDocuments(kind, list, documents, elements);
     std::vector<int32_t> due;
     try {
-        if (kind.readsDocumentsInsideHandler) ListDocuments(list, documents, elements);
+        if (kind.readsDocumentsInsideHandler) ListDocuments(kind, list, documents, elements);
         if (!MergeDocuments(kind, top, listId, statPage, documents, elements, due)) return 0;
     } catch (const CppSQLite3Exception& error) {
         // The transaction has been rolled back and its lock left.

@@ -14,6 +14,7 @@
 
 #include "core/ArticleFiles.h"
 #include "core/Options.h"
+#include "core/ReplyReading.h"
 #include "core/SqlFormat.h"
 #include "core/SqliteException.h"
 #include "core/SqliteSavepoint.h"
@@ -52,16 +53,19 @@ struct FullArticle {
 };
 
 // statPage: the page of the document before, which a document without a
-// StatPage of its own keeps.
-FullArticle ReadFullArticle(const XmlNodeHandle& document, int32_t statPage) {
+// StatPage of its own keeps. A related article whose id is no id is left
+// out (counted in faults): its id would be asked of the service.
+FullArticle ReadFullArticle(const XmlNodeHandle& document, int32_t id, int32_t statPage, ReplyListFaults& faults) {
     FullArticle article;
-    article.id = ChildNumber(document, L"ID");
+    article.id = id;
     article.statPage = ChildNumber(document, L"StatPage", statPage);
     const XmlNodeHandle related = document.ChildByPath(L"Pager/Documents");
     for (int32_t i = 0; i < related.ChildCount(); ++i) {
         const XmlNodeHandle pager = related.ChildAt(i);
         if (pager.ChildByName(L"ID").IsEmpty()) continue;
-        article.pagers.push_back({ChildNumber(pager, L"ID"), ChildNumber(pager, L"Order")});
+        const std::optional<int32_t> pagerId = ChildId(pager, L"ID");
+        if (!faults.Admit(pagerId, article.pagers.size())) continue;
+        article.pagers.push_back({*pagerId, ChildNumber(pager, L"Order")});
     }
     const XmlNodeHandle themes = document.ChildByName(L"Themes");
     for (int32_t i = 0; i < themes.ChildCount(); ++i) {
@@ -162,19 +166,28 @@ std::vector<int32_t> StoreFullArticle(SqliteDb& db, const FullArticle& article) 
 }  // namespace
 
 int32_t DbManager::AddFullArticleToDB(const std::wstring& reply, std::vector<int32_t>* linkedIds) {
-    const XmlNodeHandle top = ParseImportReply(reply, L"AddFullArticleToDB");
+    const XmlNodeHandle top = ParseImportReply(reply, L"AddFullArticleToDB", L"GetDocsByDocIdList");
     const XmlNodeHandle documents = top.ChildByPath(L"Body/Document");
     if (documents.IsEmpty()) return 0;
 
     int32_t result = 1;
     std::vector<int32_t> due;
+    // Reported once the lock is left.
+    ReplyListFaults faults;
     try {
         LockedTransaction transaction = BeginMainTransaction();
         int32_t statPage = -1;
+        size_t stored = 0;
         for (int32_t i = 0; i < documents.ChildCount(); ++i) {
+            const XmlNodeHandle document = documents.ChildAt(i);
+            // An article without an id it can be asked for again under is
+            // left out; it would take another article's rows and text.
+            const std::optional<int32_t> id = ChildId(document, L"ID");
+            if (!faults.Admit(id, stored)) continue;
+            ++stored;
             SqliteSavepoint savepoint(mainDb, "FullArticle");
             try {
-                const FullArticle article = ReadFullArticle(documents.ChildAt(i), statPage);
+                const FullArticle article = ReadFullArticle(document, *id, statPage, faults);
                 statPage = article.statPage;
                 std::vector<int32_t> articleDue = StoreFullArticle(mainDb, article);
                 savepoint.Release();
@@ -193,6 +206,7 @@ int32_t DbManager::AddFullArticleToDB(const std::wstring& reply, std::vector<int
         TraceSqliteException(error);
         return 0;
     }
+    faults.Report(L"AddFullArticleToDB");
     if (linkedIds != nullptr) linkedIds->insert(linkedIds->end(), due.begin(), due.end());
     return result;
 }

@@ -6,6 +6,7 @@
 // they are saved.
 #include "store/DbManager.h"
 
+#include "core/ReplyReading.h"
 #include "core/SqlFormat.h"
 #include "core/TextUtils.h"
 #include "store/ImportReply.h"
@@ -22,9 +23,12 @@ struct GalleryPhoto {
     std::string thumbUrl;          // UTF-8
 };
 
+// The photos past the bound of a list are left out and reported.
 std::vector<GalleryPhoto> ReadReplyPhotos(const XmlNodeHandle& photos) {
     std::vector<GalleryPhoto> list;
+    ReplyListFaults faults;
     for (int32_t i = 0; i < photos.ChildCount(); ++i) {
+        if (!faults.AdmitPosition(list.size())) continue;
         const XmlNodeHandle photo = photos.ChildAt(i);
         GalleryPhoto item;
         item.order = ChildNumber(photo, L"Order");
@@ -35,13 +39,14 @@ std::vector<GalleryPhoto> ReadReplyPhotos(const XmlNodeHandle& photos) {
         item.thumbUrl = ChildUtf8(photo, L"PicThumbnail");
         list.push_back(std::move(item));
     }
+    faults.Report(L"UpdateGallery");
     return list;
 }
 
 }  // namespace
 
 int32_t DbManager::UpdateGallery(const std::wstring& reply, int32_t galleryId, int32_t& changeCounter) {
-    const XmlNodeHandle top = ParseImportReply(reply, L"UpdateGallery");
+    const XmlNodeHandle top = ParseImportReply(reply, L"UpdateGallery", L"GetPhotoGallery");
     if (top.IsEmpty()) return 0;
     changeCounter = ChildNumber(top, L"Technik/ServerInfo/LastChangeID");
     const XmlNodeHandle photoList = top.ChildByName(L"Body").ChildByName(L"Gallery").ChildByName(L"Photos");

@@ -5,15 +5,21 @@
 #include "core/ReplyReading.h"
 #include "core/TextUtils.h"
 
-XmlNodeHandle ParseImportReply(const std::wstring& reply, const wchar_t* importerName) {
+XmlNodeHandle ParseImportReply(const std::wstring& reply, const wchar_t* importerName, const wchar_t* request) {
     // A tree that came with a parse error is cut short: merging it would
     // drop every member missing from the cut-off list.
     XmlNodeHandle top = ParseCleanReply(reply);
+    // Another list's documents would replace this list's members.
+    if (!top.IsEmpty() && !IsReplyOfRequest(top, request, importerName)) return XmlNodeHandle();
     if (ReplyFrameHasErrors(top)) {
         SendErrorReport(std::wstring(L"Ошибка в xml в ф-ии ") + importerName);
         return XmlNodeHandle();
     }
     return top;
+}
+
+std::optional<int32_t> ChildId(const XmlNodeHandle& parent, const wchar_t* path) {
+    return ElementId(parent.ChildByPath(path));
 }
 
 int32_t ChildNumber(const XmlNodeHandle& parent, const wchar_t* path, int32_t fallback) {

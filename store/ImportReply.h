@@ -5,13 +5,19 @@
 #include "core/XmlNode.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The reply's top node, ready to be merged; or the empty handle when the
-// reply did not parse cleanly (a truncated download, say) or its frame
+// reply did not parse cleanly (a truncated download, say), is named after
+// another request than its own (IsReplyOfRequest, reported) or its frame
 // carries an error, which is then reported to the service as
 // "Ошибка в xml в ф-ии " + importerName.
-XmlNodeHandle ParseImportReply(const std::wstring& reply, const wchar_t* importerName);
+XmlNodeHandle ParseImportReply(const std::wstring& reply, const wchar_t* importerName, const wchar_t* request);
+
+// The id of the element at path below parent (ParseId); none when it is
+// missing or is no id.
+std::optional<int32_t> ChildId(const XmlNodeHandle& parent, const wchar_t* path);
 
 // The decimal number at the start of the text of the element at path below
 // parent; fallback when the element is missing or holds no text.

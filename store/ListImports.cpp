@@ -21,6 +21,7 @@ std::string RubricOrder(const DocumentRecord& document, int32_t rubricId) {
 
 const DocumentListKind kRubricList = {
     L"UpdateRubric",
+    L"GetDocsByRubric",
     L"Document",
     L"UpdateRubrics Exception!",
     true,
@@ -72,6 +73,7 @@ std::string ThemeOrder(const DocumentRecord& document, int32_t themeId) {
 
 const DocumentListKind kThemeList = {
     L"UpdateTheme",
+    L"GetDocsForTheme",
     L"Documents",
     nullptr,
     false,
@@ -108,6 +110,7 @@ std::string IssueOrder(const DocumentRecord& document, int32_t issueId) {
 
 const DocumentListKind kIssueList = {
     L"UpdateIssue",
+    L"GetDocsByIssue",
     L"Document",
     L"UpdateIssues Exception!",
     true,

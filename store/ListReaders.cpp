@@ -9,6 +9,7 @@
 
 #include "core/DateTime.h"
 #include "core/Globals.h"
+#include "core/ReplyReading.h"
 #include "core/SqlFormat.h"
 #include "core/SqliteException.h"
 #include "core/TextUtils.h"
@@ -303,14 +304,22 @@ int32_t DbManager::ParseSearchResults(const std::wstring& reply, std::vector<Lis
                                       std::optional<int32_t>& page) {
     // The search worker has checked the reply for the service's errors.
     const XmlNodeHandle top = XmlNodeHandle::ParseText(reply);
+    if (!IsReplyOfRequest(top, L"SearchDocs", L"ParseSearchResults")) return 0;
     const XmlNodeHandle documents = top.ChildByPath(L"Body/Document");
     if (documents.IsEmpty()) return 0;
     const XmlNodeHandle replyStatPage = top.ChildByPath(L"Technik/ServerInfo/StatPage");
+    // Results without an id would open another article; those past the
+    // bound of a list are left out.
+    ReplyListFaults faults;
+    size_t taken = 0;
     for (int32_t i = 0; i < documents.ChildCount(); ++i) {
         const XmlNodeHandle document = documents.ChildAt(i);
-        ListItem item;
-        item.id = ChildNumber(document, L"ID");
         if (!replyStatPage.IsEmpty()) page = ChildNumber(replyStatPage, L"");
+        const std::optional<int32_t> id = ChildId(document, L"ID");
+        if (!faults.Admit(id, taken)) continue;
+        ++taken;
+        ListItem item;
+        item.id = *id;
         item.title = MakeWString(document.ChildByPath(L"Title").Text(0));
         DecodeEntities(item.title);
         item.subtitle = MakeWString(document.ChildByPath(L"SubTitle").Text(0));
@@ -318,7 +327,8 @@ int32_t DbManager::ParseSearchResults(const std::wstring& reply, std::vector<Lis
         item.date = FormatServerDate(MakeWString(document.ChildByPath(L"PubDate").Text(0)));
         item.thumbUrl = MakeWString(document.ChildByPath(L"Photo/PicThumbnail").Text(0));
         item.rubricId = ChildNumber(document, L"Rubrics/Rubric/ID");
-        if (item.id != 0) items.push_back(std::move(item));
+        items.push_back(std::move(item));
     }
+    faults.Report(L"ParseSearchResults");
     return 1;
 }

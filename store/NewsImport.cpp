@@ -14,6 +14,7 @@ std::string NewsRow(const DocumentRecord& document, int32_t) {
 
 const DocumentListKind kNewsList = {
     L"UpdateNews",
+    L"GetNewsAllShort",
     L"Document",
     L"UpdateNews Exception!",
     true,

@@ -55,6 +55,25 @@ TEST_F(AdvConfig, WithoutABodyNothingChangesAndAParseErrorIsReported) {
     EXPECT_EQ(manager.Urls().UpdatePeriod, 5);
 }
 
+// Another request's reply would empty every address and the period: it
+// changes nothing and is reported.
+TEST_F(AdvConfig, AReplyOfAnotherKindChangesNothingAndIsReported) {
+    ASSERT_EQ(manager.ParseAdvUrls(BytesToWide(AdvUrlsReply(L"<UpdatePeriod>5</UpdatePeriod><AdvSource>http://s/doc"
+                                                             L"</AdvSource>"),
+                                               CP_UTF8)),
+              1);
+    for (const wchar_t* reply :
+         {L"<R><Technik><Errors/></Technik><Body><Document><D><ID>5</ID></D></Document></Body></R>",
+          L"<GetNewsAllShortResult><Technik><Errors/></Technik><Body><UpdatePeriod>7</UpdatePeriod></Body>"
+          L"</GetNewsAllShortResult>"}) {
+        reports.Clear();
+        EXPECT_EQ(manager.ParseAdvUrls(reply), 0);
+        EXPECT_EQ(reports.Reports().size(), 1u);
+        EXPECT_EQ(manager.Urls().UpdatePeriod, 5);
+        EXPECT_EQ(manager.Urls().SchemeUrl(SchemeInDoc), L"http://s/doc");
+    }
+}
+
 TEST_F(AdvConfig, ABadReplyKeepsTheSavedCopy) {
     const std::string good = AdvUrlsReply(L"<UpdatePeriod>15</UpdatePeriod>");
     service.Script(kAdvUrlsPath, ScriptedReply::Ok(good));

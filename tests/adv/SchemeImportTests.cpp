@@ -161,3 +161,59 @@ TEST(PropertyList, PathsThroughValuesDictsAndArrays) {
 }
 
 }  // namespace
+
+namespace {
+
+std::wstring BannerWithIdText(const std::wstring& id) {
+    return L"<key>BannerID</key><integer>" + id + L"</integer>";
+}
+
+// The advertising database's file through a second connection.
+void ExecuteOnAdvFile(const std::wstring& path, const std::string& sql) {
+    SqliteDb db;
+    db.Open(path);
+    db.Execute(sql);
+    db.Close();
+}
+
+TEST_F(SchemeImport, BannersWhoseIdsAreNoIdsAreLeftOutWithOneReport) {
+    std::vector<std::wstring> banners = {BannerDict(3)};
+    for (const wchar_t* id : {L"0", L"-5", L"", L"abc", L"con", L"2147483648"}) banners.push_back(BannerWithIdText(id));
+    EXPECT_EQ(Import(SchemePlist(banners)), 1);
+    EXPECT_EQ(AdvColumn("SELECT BannerID FROM Banners"), std::vector<std::string>{"3"});
+    EXPECT_EQ(reports.Reports(),
+              std::vector<std::wstring>{L"Ошибка в xml в ф-ии ImportBannerScheme: записей с неверным ID: 6"});
+}
+
+// A raw zero byte would have the receive path of a memory reply splice the
+// banner's text; a scheme with one is refused like one that does not parse,
+// and the scheme stored before stays.
+TEST_F(SchemeImport, AZeroByteRefusesTheSchemeAndKeepsTheOldOne) {
+    ASSERT_EQ(Import(SchemePlist({BannerDict(1)})), 1);
+    std::string scheme = SchemePlist({BannerDict(2, PlistString(L"bannerhtml1", L"<b>one</b> and two"))});
+    scheme.insert(scheme.find("one"), 1, '\0');
+    EXPECT_EQ(Import(scheme), 0);
+    EXPECT_EQ(reports.Reports(), std::vector<std::wstring>{kSchemeError});
+    EXPECT_EQ(AdvColumn("SELECT BannerID FROM Banners"), std::vector<std::string>{"1"});
+}
+
+// The new scheme replaces the old one in one transaction: a failure half-way
+// leaves the old one whole, and a success leaves only the new one.
+TEST_F(SchemeImport, TheOldSchemeStaysUntilTheNewOneIsWhole) {
+    ASSERT_EQ(Import(SchemePlist({BannerDict(1), BannerDict(2)})), 1);
+    ExecuteOnAdvFile(StatFile(L"advdatabase.db"),
+                     "CREATE TRIGGER RefuseBad BEFORE INSERT ON Graphs WHEN NEW.szSourceURL = 'bad' "
+                     "BEGIN SELECT RAISE(ABORT, 'injected'); END;");
+    const std::wstring bad =
+        L"<key>GraphicsElement</key><array><dict>" + PlistString(L"SourceURL", L"bad") + L"</dict></array>";
+    EXPECT_EQ(Import(SchemePlist({BannerDict(7), BannerDict(8, bad)})), 0);
+    EXPECT_EQ(reports.Reports(), std::vector<std::wstring>{kSchemeError});
+    EXPECT_EQ(AdvColumn("SELECT BannerID FROM Banners ORDER BY BannerID"), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(AdvColumn("SELECT count(*) FROM ShortBanners"), std::vector<std::string>{"2"});
+
+    EXPECT_EQ(Import(SchemePlist({BannerDict(7), BannerDict(9)})), 1);
+    EXPECT_EQ(AdvColumn("SELECT BannerID FROM Banners ORDER BY BannerID"), (std::vector<std::string>{"7", "9"}));
+    EXPECT_EQ(AdvColumn("SELECT count(*) FROM ShortBanners"), std::vector<std::string>{"2"});
+}
+
+}  // namespace

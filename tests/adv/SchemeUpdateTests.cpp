@@ -126,6 +126,25 @@ TEST_F(SchemeUpdate, AFailedDownloadLeavesAClearedKindEmptyAndNotLoaded) {
     EXPECT_EQ(mainWindow.Seen().reloadedKinds, std::vector<int32_t>{SchemeInList});
 }
 
+// A zero byte in the served scheme reaches the import (a reply in memory
+// would have its chunk cut there and the rest spliced on): refused and
+// reported, the old banners kept.
+TEST_F(SchemeUpdate, ASchemeWithAZeroByteIsRefusedAndTheOldOneKept) {
+    Configure(true);
+    OpenAdvDatabase();
+    service.Script("/list.hash", ScriptedReply::Ok("<hash>new</hash>"));
+    ASSERT_EQ(manager.UpdateScheme(SchemeInList), 1);
+    std::string scheme = SchemePlist({BannerDict(3, PlistString(L"bannerhtml1", L"<b>one</b> and two"))});
+    scheme.insert(scheme.find("one"), 1, '\0');
+    service.Script("/list.hash", ScriptedReply::Ok("<hash>newer</hash>"));
+    service.Script("/list.plist", ScriptedReply::Ok(scheme));
+    reports.Clear();
+    EXPECT_EQ(manager.UpdateScheme(SchemeInList), 1);
+    EXPECT_EQ(reports.Reports(), std::vector<std::wstring>{L"Ошибки в схеме с рекламой."});
+    EXPECT_EQ(AdvColumn("SELECT BannerID FROM Banners"), std::vector<std::string>{"2"});
+    EXPECT_EQ(GetDbManager()->IsSchemeLoaded(SchemeInList), 0);
+}
+
 TEST_F(SchemeUpdate, AnImportThatFailsMarksTheKindNotLoaded) {
     Configure(true);
     OpenAdvDatabase();

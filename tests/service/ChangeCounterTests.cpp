@@ -50,8 +50,9 @@ TEST(ParseCurrentHashes, ReadsCountersAndTheThreeMapsByTheirOwnRules) {
     FillEarlier(hashes);
     ParseCurrentHashes(Reply(kFullBody), &hashes);
     EXPECT_EQ(Counters(hashes), (std::vector<int32_t>{11, 12, 13, 14, 15, 16, 17, 18}));
-    // Replaced whole: rubric 9 is gone; a rubric without its counter gets none.
-    EXPECT_EQ(hashes.MapCopy(HashMap::Rubrics), (CounterMap{{0, 100}, {1, 101}, {2, 102}}));
+    // Replaced whole: rubric 9 is gone; a rubric without its counter gets
+    // none, nor does a counter without its rubric's id.
+    EXPECT_EQ(hashes.MapCopy(HashMap::Rubrics), (CounterMap{{1, 101}, {2, 102}}));
     EXPECT_EQ(hashes.MapCopy(HashMap::Issues), (CounterMap{{7, 707}}));
     // Added to: gallery 6, which the reply does not list, keeps its counter.
     EXPECT_EQ(hashes.MapCopy(HashMap::PhotoGalleries), (CounterMap{{5, 505}, {6, 6}}));
@@ -79,6 +80,55 @@ TEST(ParseCurrentHashes, AllNewsDecidesWhetherAnythingIsRead) {
         ParseCurrentHashes(Reply(c.body), &hashes);
         EXPECT_EQ(Counters(hashes), c.counters) << c.what;
         EXPECT_EQ(hashes.MapCopy(HashMap::Rubrics), c.rubrics) << c.what;
+    }
+}
+
+std::vector<std::wstring> g_Reported;
+void RecordReport(const std::wstring& text) { g_Reported.push_back(text); }
+
+// Records the reports made on this thread while it lives.
+class ReportsOfThisThread {
+public:
+    ReportsOfThisThread() : previous_(SetErrorReportSender(&RecordReport)) { g_Reported.clear(); }
+    ~ReportsOfThisThread() { SetErrorReportSender(previous_); }
+    const std::vector<std::wstring>& Seen() const { return g_Reported; }
+
+private:
+    ErrorReportSender previous_;
+};
+
+TEST(ParseCurrentHashes, CountersOfIdsThatAreNoIdsAreLeftOutWithOneReport) {
+    ReportsOfThisThread reports;
+    Hashes hashes;
+    FillEarlier(hashes);
+    const std::wstring lists =
+        L"<Rubrics><R><RubricID>1</RubricID><CurrentID>101</CurrentID></R>"
+        L"<R><RubricID>0</RubricID><CurrentID>100</CurrentID></R>"
+        L"<R><RubricID>-4</RubricID><CurrentID>96</CurrentID></R>"
+        L"<R><RubricID>con</RubricID><CurrentID>97</CurrentID></R>"
+        L"<R><RubricID>2147483648</RubricID><CurrentID>98</CurrentID></R></Rubrics>"
+        L"<PhotoGalleries><G><GalID>..\\..\\x</GalID><CurrentID>505</CurrentID></G></PhotoGalleries>";
+    EXPECT_TRUE(ParseCurrentHashes(Reply(L"<Body><AllNews>11</AllNews>" + lists + L"</Body>"), &hashes));
+    EXPECT_EQ(hashes.MapCopy(HashMap::Rubrics), (CounterMap{{1, 101}}));
+    EXPECT_EQ(hashes.MapCopy(HashMap::PhotoGalleries), (CounterMap{{5, 1}, {6, 6}}));
+    EXPECT_EQ(reports.Seen(),
+              std::vector<std::wstring>{L"Ошибка в xml в ф-ии ParseCurrentHashes: записей с неверным ID: 5"});
+}
+
+// Another request's reply (a news list) would answer success and leave every
+// counter at 0; it changes nothing, is reported and answers failure.
+TEST(ParseCurrentHashes, AReplyOfAnotherKindChangesNothingAndIsReported) {
+    const std::wstring news = L"<Technik><Errors/></Technik><Body><Document><D><ID>5</ID></D></Document></Body>";
+    for (const std::wstring& reply : {L"<R>" + news + L"</R>",
+                                      L"<GetNewsAllShortResult><Technik><Errors/></Technik>" +
+                                          std::wstring(kFullBody) + L"</GetNewsAllShortResult>"}) {
+        ReportsOfThisThread reports;
+        Hashes hashes;
+        FillEarlier(hashes);
+        EXPECT_FALSE(ParseCurrentHashes(reply, &hashes));
+        EXPECT_EQ(Counters(hashes), std::vector<int32_t>(8, 1));
+        EXPECT_EQ(hashes.MapCopy(HashMap::Rubrics), (CounterMap{{1, 1}, {9, 9}}));
+        EXPECT_EQ(reports.Seen().size(), 1u);
     }
 }
 

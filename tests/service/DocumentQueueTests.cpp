@@ -187,6 +187,22 @@ TEST_F(DocumentQueueTest, TheNewestRequestIsServedFirst) {
     EXPECT_EQ(DocumentRequests(), (std::vector<std::string>{"3;4;1;2", "5;6;7;8;9", "10;11"}));
 }
 
+// A list of thousands of new articles asks for the first 300 of them, and the
+// queue keeps the newest 600 ids; the others stay due in the database.
+TEST_F(DocumentQueueTest, OneListAsksForABoundedShareAndTheQueueKeepsTheNewest) {
+    ASSERT_TRUE(StartDocMgr());
+    CLockHolder hold(g_DocQueueLock);
+    EXPECT_EQ(QueueDocuments(Range(1, 100000)), 1);
+    EXPECT_EQ(g_DocQueue, Range(1, 300));
+    EXPECT_EQ(QueueDocuments(Range(1001, 1400)), 1);
+    EXPECT_EQ(QueueDocuments(Range(2001, 2002)), 1);
+    std::vector<int32_t> expected = Range(2001, 2002);
+    for (const int32_t id : Range(1001, 1300)) expected.push_back(id);
+    for (const int32_t id : Range(1, 298)) expected.push_back(id);
+    EXPECT_EQ(g_DocQueue, expected);
+    g_DocQueue.clear();
+}
+
 TEST_F(DocumentQueueTest, AutoupdateOffQueuesNothing) {
     ASSERT_TRUE(StartDocMgr());
     GetOptions().autoupdate = 0;

@@ -3,6 +3,7 @@
 #include "DeviceSettingsFile.h"
 #include "core/WholeFile.h"
 #include "service/HttpClient.h"
+#include "service/ResponseBody.h"
 
 #include <thread>
 
@@ -95,6 +96,46 @@ TEST_F(HttpGetTest, ZeroByteEndsTheMemoryReplyButStillCountsAsReceived) {
         ReadWholeFile(file, written);
         EXPECT_EQ(written, c.body);
     }
+}
+
+// A reply past what a memory reply may hold is refused, as a whole and as
+// one that says no length, and reported; a file has no such bound.
+TEST_F(HttpGetTest, AMemoryReplyPastItsBoundIsRefusedAndReported) {
+    const std::string body = PatternBody(static_cast<size_t>(kMaxMemoryReplyBytes) + 1);
+    service.Script("/services/WinMobile.svc/SendErrors", ScriptedReply::Ok("<R/>"));
+    ScriptedReply unsized = ScriptedReply::Ok(body);
+    unsized.sendContentLength = false;
+    for (const ScriptedReply& reply : {ScriptedReply::Ok(body), unsized}) {
+        service.Script("/big", reply);
+        service.ClearRequests();
+        std::string received = "stale";
+        GetOutcome outcome = GetOutcome::Succeeded;
+        EXPECT_EQ(HttpGet(Host(), L"/big", std::wstring(), received, kDeviceHeaders, &outcome), 0);
+        EXPECT_EQ(outcome, GetOutcome::TooLarge);
+        EXPECT_TRUE(received.empty());
+        ASSERT_TRUE(WaitForWorkersToEnd());
+        ASSERT_TRUE(service.WaitForRequests(2, 10000));
+        EXPECT_EQ(service.RequestsTo("/services/WinMobile.svc/SendErrors").size(), 1u);
+    }
+    const std::wstring file = folder.File(L"big");
+    EXPECT_EQ(GetToFile("/big", file), 1);
+    // Just under the bound is a reply like any other.
+    service.Script("/fits", ScriptedReply::Ok(PatternBody(static_cast<size_t>(kMaxMemoryReplyBytes))));
+    std::string fits;
+    EXPECT_EQ(GetToMemory("/fits", fits), 1);
+    EXPECT_EQ(fits.size(), static_cast<size_t>(kMaxMemoryReplyBytes));
+}
+
+// Asking again would bring the same: one request, and no outage to tell.
+TEST_F(HttpGetTest, AServiceRequestPastTheBoundIsNotRepeatedNorShownAsOffline) {
+    service.Script("/services/WinMobile.svc/SendErrors", ScriptedReply::Ok("<R/>"));
+    service.Script("/services/WinMobile.svc/GetNewsAllShort/7",
+                   ScriptedReply::Ok(PatternBody(static_cast<size_t>(kMaxMemoryReplyBytes) + 10)));
+    std::string reply;
+    EXPECT_EQ(RequestWithRetries(Host(), L"/services/WinMobile.svc/GetNewsAllShort/7", reply, 3), 0);
+    ASSERT_TRUE(WaitForWorkersToEnd());
+    EXPECT_EQ(service.RequestsTo("/services/WinMobile.svc/GetNewsAllShort/7").size(), 1u);
+    EXPECT_TRUE(ShownBoxes().empty());
 }
 
 TEST_F(HttpGetTest, EmptyReplyGivesZero) {

@@ -192,6 +192,25 @@ TEST_F(VersionCheckTest, NoUsableAnswerChangesNothing) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+// Another request's reply would give help and style version 0 and fetch
+// both: it counts as no answer and is reported.
+TEST_F(VersionCheckTest, AReplyOfAnotherKindChangesNothingAndIsReported) {
+    const char kSendErrors[] = "/services/WinMobile.svc/SendErrors";
+    service.Script(kSendErrors, ScriptedReply::Ok("<R/>"));
+    for (const char* reply :
+         {"<Reply><Technik><Errors/></Technik><Body><Document><D><ID>5</ID></D></Document></Body></Reply>",
+          "<GetNewsAllShortResult><Technik><Errors/></Technik><Body><CmdSignal>0</CmdSignal></Body>"
+          "</GetNewsAllShortResult>"}) {
+        service.ClearRequests();
+        service.Script(kVersionPath, ScriptedReply::Ok(reply));
+        EXPECT_EQ(application.CheckVersion(false), 0) << reply;
+        EXPECT_TRUE(WaitForWorkersToEnd());
+        EXPECT_EQ(CurrentRequestHeaders(), startHeaders) << reply;
+        EXPECT_EQ(DownloadRequests(), 0u) << reply;
+        EXPECT_EQ(service.RequestsTo(kSendErrors).size(), 1u) << reply;
+    }
+}
+
 TEST_F(VersionCheckTest, MissingElementsReadAsEmptyTextAndZero) {
     GetOptions().helpver = 6;
     ASSERT_TRUE(WriteWholeFile(UserFile(L"help.html"), std::string("<p>help</p>")));

@@ -63,7 +63,7 @@ TEST_F(ArticlePurge, RemovesUnlinkedArticlesWithTheirFilesAndKeepsTheRest) {
 
     EXPECT_EQ(Contents(), (std::vector<std::string>{"Article:13,14", "Content:13,14", "News:13,14",
                                                     "Rubrics:13,14", "Theme:13,14", "Issues:13,14",
-                                                    "Pagers:13,14", "DocThemes:11,12,13,14"}));
+                                                    "Pagers:13,14", "DocThemes:13,14"}));
     EXPECT_FALSE(folder.scratch.Exists(L"data\\d11"));
     EXPECT_FALSE(folder.scratch.Exists(L"data\\d12"));
     EXPECT_TRUE(folder.scratch.Exists(L"data\\d13"));
@@ -80,6 +80,18 @@ TEST_F(ArticlePurge, RemovesUnlinkedArticlesWithTheirFilesAndKeepsTheRest) {
     }
     GetDbManager()->OpenMainDatabase(folder.MainDatabase());
     EXPECT_EQ(GetDbManager()->IsUpdateNeeded(11), 1);
+}
+
+// A stored file holds themes of articles that earlier purges deleted without
+// them; the next purge clears them, and the kept articles keep theirs.
+TEST_F(ArticlePurge, ClearsThemesThatOutlivedTheirArticles) {
+    {
+        SqliteDb main;
+        main.Open(folder.MainDatabase());
+        main.Execute("INSERT INTO DocThemes (Article_ID, Theme_ID) VALUES (90, 4), (91, 4), (13, 5);");
+    }
+    ReleaseDbManager();
+    EXPECT_EQ(Contents().back(), "DocThemes:13,13,14");
 }
 
 TEST_F(ArticlePurge, MissingTextFileIsNoError) {

@@ -139,6 +139,7 @@ TEST_F(CatalogueImport, RemovedThemeDeletesItsOrphanedArticlesAndTheirTexts) {
     ASSERT_EQ(manager.UpdateTheme(DocumentListReply(Documents({20, 21}), L"Documents"), 7, counter, nullptr), 1);
     ASSERT_EQ(manager.UpdateNews(DocumentListReply(Documents({21})), nullptr), 1);
     db.Execute("INSERT INTO Pagers (Article_ID, Pager) VALUES (20, 21);");
+    db.Execute("INSERT INTO DocThemes (Article_ID, Theme_ID) VALUES (20, 7), (21, 7);");
     for (const int id : {20, 21}) folder.scratch.WriteBytes(L"data\\d" + std::to_wstring(id), "text");
 
     EXPECT_EQ(manager.UpdateThemeList(ThemesReply({8})), 1);
@@ -146,6 +147,7 @@ TEST_F(CatalogueImport, RemovedThemeDeletesItsOrphanedArticlesAndTheirTexts) {
     EXPECT_FALSE(HasArticle(20));
     EXPECT_EQ(db.QueryInt("SELECT count(*) FROM Content WHERE Base_Id=20;"), 0);
     EXPECT_EQ(db.QueryInt("SELECT count(*) FROM Pagers WHERE Article_ID=20;"), 0);
+    EXPECT_EQ(Column(db, "SELECT Article_ID FROM DocThemes;"), (std::vector<std::string>{"21"}));
     EXPECT_FALSE(folder.scratch.Exists(L"data\\d20"));
     EXPECT_EQ(Links(21), 1);
     EXPECT_TRUE(folder.scratch.Exists(L"data\\d21"));

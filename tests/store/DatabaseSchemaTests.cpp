@@ -245,3 +245,47 @@ TEST(DatabaseSchema, DamagedArchiveIsMovedAsideAndMadeAnew) {
 }
 
 }  // namespace
+
+namespace {
+
+// The plan's detail texts of the statement.
+std::string QueryPlan(SqliteDb& db, const std::string& sql) {
+    std::string plan;
+    for (SqliteQuery row = db.Query("EXPLAIN QUERY PLAN " + sql); !row.Eof(); row.NextRow()) {
+        plan += row.TextFieldByName("detail") + " | ";
+    }
+    return plan;
+}
+
+}  // namespace
+
+// The lookups that the imports make once per item of a reply find their rows
+// by an index, also in a file made before the indexes were: without one a
+// reply's import grows with the square of its length.
+TEST(DatabaseSchema, StoredFileGainsTheIndexesOfThePerItemLookups) {
+    MessageBoxRecorder boxes;
+    ProgramFolder folder;
+    {
+        SqliteDb old;
+        old.Open(folder.MainDatabase());
+        old.Execute("CREATE TABLE GalleryList( ID INTEGER PRIMARY KEY AUTOINCREMENT, GallId INTEGER, LastChangeID "
+                    "CHAR(50), StatPage INTEGER, URL_BigPic CHAR(260), URL_Thumb CHAR(260), Comment CHAR(500), Name "
+                    "CHAR(260), DateOut CHAR(50), Count INTEGER, nOrder INTEGER);"
+                    "CREATE TABLE Pagers( ID INTEGER PRIMARY KEY AUTOINCREMENT, Article_ID INTEGER, Pager INTEGER, "
+                    "nOrder INTEGER);"
+                    "CREATE TABLE DocThemes( ID INTEGER PRIMARY KEY AUTOINCREMENT, Article_ID INTEGER, Theme_ID "
+                    "INTEGER, ThemeName CHAR(260), Ribric_ID INTEGER);"
+                    "INSERT INTO Pagers (Article_ID, Pager) VALUES (5, 6);");
+    }
+    { DbManager().OpenMainDatabase(folder.MainDatabase()); }
+
+    SqliteDb main;
+    main.Open(folder.MainDatabase());
+    for (const char* lookup : {"select * FROM Pagers WHERE Article_ID = 5;", "select * FROM DocThemes WHERE Article_ID = 5;",
+                               "SELECT GallId FROM GalleryList WHERE GallId=5;"}) {
+        const std::string plan = QueryPlan(main, lookup);
+        EXPECT_NE(plan.find("USING"), std::string::npos) << lookup << ": " << plan;
+        EXPECT_NE(plan.find("INDEX"), std::string::npos) << lookup << ": " << plan;
+    }
+    EXPECT_EQ(main.QueryInt("SELECT count(*) FROM Pagers;"), 1);
+}

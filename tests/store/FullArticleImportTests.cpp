@@ -127,10 +127,13 @@ TEST_F(FullArticleImport, TextFiles) {
         EXPECT_EQ(folder.scratch.ReadBytes(L"data\\d1"), Utf16Bytes(c.expected));
         EXPECT_EQ(IntColumn(db, "SELECT NeedUpdate FROM Article WHERE Base_Id = 1;"), std::vector<int>{0});
     }
-    // A document without an ID is stored as 0.
+    // A document without an ID is left out and reported: no article 0, no
+    // "d0" that another such document would overwrite.
+    reports.Clear();
     ASSERT_EQ(manager.AddFullArticleToDB(FullReply({L"<Doc><FullText>x</FullText></Doc>"}), nullptr), 1);
-    EXPECT_EQ(folder.scratch.ReadBytes(L"data\\d0"), Utf16Bytes(L"x"));
-    EXPECT_EQ(IntColumn(db, "SELECT Links FROM Article WHERE Base_Id = 0;"), std::vector<int>{1});
+    EXPECT_FALSE(folder.scratch.Exists(L"data\\d0"));
+    EXPECT_EQ(db.QueryInt("SELECT count(*) FROM Article WHERE Base_Id = 0;"), 0);
+    EXPECT_EQ(reports.Reports().size(), 1u);
 }
 
 TEST_F(FullArticleImport, AFailingDocumentIsUndoneAndTheOnesBeforeItStay) {

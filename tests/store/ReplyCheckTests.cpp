@@ -1,0 +1,195 @@
+// What the importers refuse to take from a reply: records whose ids are no
+// ids, replies of another request, and lists past their bound.
+#include "ImportTestSupport.h"
+
+#include "core/ReplyReading.h"
+#include "core/TextUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+std::wstring Item(const wchar_t* name, const std::wstring& content) {
+    return std::wstring(L"<") + name + L">" + content + L"</" + name + L">";
+}
+
+std::string Utf8(const std::wstring& text) { return WideToAnsi(text, CP_UTF8); }
+
+// The id texts of one reply: 7 and 8 are ids, the others are not.
+const std::vector<std::wstring> kIdTexts = {
+    L"7",  L"-5", L"0", L"", L"abc", L"..\\..\\x", L"con", L"2147483648", L"99999999999", L"12abc", L"8",
+};
+const int kBadIds = 9;
+
+std::wstring DocumentWithId(const std::wstring& id) {
+    return Item(L"Doc", Item(L"ID", id) + Item(L"Title", L"Заголовок") + Item(L"TimeStamp", L"1") +
+                            Item(L"PubDate", L"2010-03-04T11:00:00") +
+                            Item(L"Rubrics", Item(L"Rubric", Item(L"ID", L"3"))));
+}
+
+// The list element's items, one per id text, made by item.
+std::wstring Items(const std::function<std::wstring(const std::wstring&)>& item) {
+    std::wstring items;
+    for (const std::wstring& id : kIdTexts) items += item(id);
+    return items;
+}
+
+// One importer: its reply of the id texts, the call, and what it stored.
+struct Importer {
+    const wchar_t* name;
+    const wchar_t* request;  // the service request it takes replies of
+    std::function<std::wstring()> replyBody;
+    std::function<int32_t(DbManager&, const std::wstring&)> merge;
+    const char* storedIds;
+};
+
+std::vector<Importer> Importers() {
+    const auto documents = [] { return Item(L"Document", Items(DocumentWithId)); };
+    return {
+        {L"UpdateNews", L"GetNewsAllShort", documents,
+         [](DbManager& m, const std::wstring& r) { return m.UpdateNews(r, nullptr); }, "SELECT Base_Id FROM News"},
+        {L"UpdateRubric", L"GetDocsByRubric", documents,
+         [](DbManager& m, const std::wstring& r) { return m.UpdateRubric(r, 3, nullptr); },
+         "SELECT Base_Id FROM Rubrics"},
+        {L"UpdateIssue", L"GetDocsByIssue", documents,
+         [](DbManager& m, const std::wstring& r) { return m.UpdateIssue(r, 4, nullptr); },
+         "SELECT Base_Id FROM Issues"},
+        {L"UpdateTheme", L"GetDocsForTheme",
+         [] {
+             return Item(L"Theme", Item(L"Name", L"Т") + Item(L"RubricID", L"3")) +
+                    Item(L"Documents", Items(DocumentWithId));
+         },
+         [](DbManager& m, const std::wstring& r) {
+             int32_t counter = 0;
+             return m.UpdateTheme(r, 5, counter, nullptr);
+         },
+         "SELECT Base_Id FROM Theme"},
+        {L"AddFullArticleToDB", L"GetDocsByDocIdList", documents,
+         [](DbManager& m, const std::wstring& r) { return m.AddFullArticleToDB(r, nullptr); },
+         "SELECT Base_Id FROM Article"},
+        {L"UpdateRubricList", L"GetRubrics",
+         [] {
+             return Item(L"Rubric", Items([](const std::wstring& id) {
+                             return Item(L"Rubric", Item(L"ID", id) + Item(L"Name", L"Р"));
+                         }));
+         },
+         [](DbManager& m, const std::wstring& r) { return m.UpdateRubricList(r); }, "SELECT ID FROM RubricList"},
+        {L"UpdateThemeList", L"GetActiveTemes",
+         [] {
+             return Item(L"Themes", Items([](const std::wstring& id) {
+                             return Item(L"Theme", Item(L"ID", id) + Item(L"Name", L"Т"));
+                         }));
+         },
+         [](DbManager& m, const std::wstring& r) { return m.UpdateThemeList(r); }, "SELECT ID FROM ThemeList"},
+        {L"UpdateIssueList", L"GetCurrentIssues",
+         [] {
+             return Item(L"Issue", Items([](const std::wstring& id) {
+                             return Item(L"Issue", Item(L"ID", id) + Item(L"Number", L"1"));
+                         }));
+         },
+         [](DbManager& m, const std::wstring& r) { return m.UpdateIssueList(r); }, "SELECT ID FROM IssuesList"},
+        {L"UpdateGalleryList", L"GetEventGallery",
+         [] {
+             return Item(L"Galleries", Items([](const std::wstring& id) {
+                             return Item(L"Gallery", Item(L"GalID", id) + Item(L"Hint", L"Г"));
+                         }));
+         },
+         [](DbManager& m, const std::wstring& r) { return m.UpdateGalleryList(r); }, "SELECT GallId FROM GalleryList"},
+    };
+}
+
+class ReplyCheck : public ImportTest {};
+
+TEST_F(ReplyCheck, RecordsWhoseIdsAreNoIdsAreLeftOutWithOneReportPerReply) {
+    for (const Importer& importer : Importers()) {
+        SCOPED_TRACE(Utf8(importer.name));
+        reports.Clear();
+        EXPECT_EQ(importer.merge(manager, FramedReply(importer.replyBody())), 1);
+        EXPECT_EQ(IntColumn(db, std::string(importer.storedIds) + " ORDER BY 1;"), (std::vector<int>{7, 8}));
+        EXPECT_EQ(reports.Reports(), std::vector<std::wstring>{std::wstring(L"Ошибка в xml в ф-ии ") +
+                                                               importer.name + L": записей с неверным ID: " +
+                                                               std::to_wstring(kBadIds)});
+    }
+    // Nothing stored under another id: no row names 0, a negative id or the
+    // largest int32 that a number past it used to become.
+    EXPECT_EQ(db.QueryInt("SELECT count(*) FROM Article WHERE Base_Id NOT IN (7, 8);"), 0);
+    EXPECT_EQ(db.QueryInt("SELECT count(*) FROM Content WHERE Base_Id NOT IN (7, 8);"), 0);
+}
+
+TEST_F(ReplyCheck, RelatedArticlesWithoutIdsAreLeftOut) {
+    const std::wstring pagers = Item(L"Pager", Item(L"Documents", Item(L"D", Item(L"ID", L"-3")) +
+                                                                     Item(L"D", Item(L"ID", L"9")) +
+                                                                     Item(L"D", Item(L"ID", L"4294967305"))));
+    std::vector<int32_t> linked;
+    EXPECT_EQ(manager.AddFullArticleToDB(FramedReply(Item(L"Document", Item(L"Doc", Item(L"ID", L"7") + pagers))),
+                                         &linked),
+              1);
+    EXPECT_EQ(linked, std::vector<int32_t>{9});
+    EXPECT_EQ(IntColumn(db, "SELECT Pager FROM Pagers WHERE Article_ID=7;"), std::vector<int>{9});
+    EXPECT_EQ(reports.Reports().size(), 1u);
+}
+
+TEST_F(ReplyCheck, SearchResultsWithoutIdsAreLeftOut) {
+    std::vector<ListItem> items;
+    std::optional<int32_t> page;
+    EXPECT_EQ(manager.ParseSearchResults(FramedReply(Item(L"Document", Items(DocumentWithId))), items, page), 1);
+    std::vector<int32_t> ids;
+    for (const ListItem& item : items) ids.push_back(item.id);
+    EXPECT_EQ(ids, (std::vector<int32_t>{7, 8}));
+    EXPECT_EQ(page, std::optional<int32_t>(5));
+    EXPECT_EQ(reports.Reports().size(), 1u);
+}
+
+// A reply named after another request ("GetNewsAllShortResult" given to the
+// rubric list) changes nothing and is reported; one named after its own
+// request is merged as before.
+TEST_F(ReplyCheck, AReplyOfAnotherRequestChangesNothingAndIsReported) {
+    const std::vector<Importer> importers = Importers();
+    for (const Importer& importer : importers) {
+        SCOPED_TRACE(Utf8(importer.name));
+        const Importer& other = &importer == &importers.front() ? importers.back() : importers.front();
+        std::wstring reply = FramedReply(importer.replyBody());
+        const std::wstring foreign = std::wstring(other.request) + L"Result";
+        const std::vector<std::string> before = Snapshot(db);
+        reports.Clear();
+        EXPECT_EQ(importer.merge(manager, L"<" + foreign + reply.substr(2, reply.size() - 6) + L"</" + foreign + L">"),
+                  0);
+        EXPECT_EQ(Snapshot(db), before);
+        EXPECT_EQ(reports.Reports(), std::vector<std::wstring>{std::wstring(L"Ошибка в xml в ф-ии ") +
+                                                               importer.name + L": ответ другого запроса"});
+        const std::wstring own = std::wstring(importer.request) + L"Result";
+        EXPECT_EQ(importer.merge(manager, L"<" + own + reply.substr(2, reply.size() - 6) + L"</" + own + L">"), 1);
+        EXPECT_EQ(IntColumn(db, std::string(importer.storedIds) + " ORDER BY 1;"), (std::vector<int>{7, 8}));
+    }
+}
+
+// A list past its bound: the first items are merged, the rest is left out
+// with one report.
+TEST_F(ReplyCheck, AListPastItsBoundIsCutWithOneReport) {
+    std::wstring documents;
+    const size_t count = kMaxReplyListItems + 5;
+    for (size_t i = 1; i <= count; ++i) documents += DocumentWithId(std::to_wstring(i));
+    std::vector<int32_t> ids;
+    EXPECT_EQ(manager.UpdateNews(FramedReply(Item(L"Document", documents)), &ids), 1);
+    EXPECT_EQ(db.QueryInt("SELECT count(*) FROM News;"), static_cast<int>(kMaxReplyListItems));
+    EXPECT_EQ(db.QueryInt("SELECT max(Base_Id) FROM News;"), static_cast<int>(kMaxReplyListItems));
+    EXPECT_EQ(ids.size(), kMaxReplyListItems);
+    EXPECT_EQ(reports.Reports(), std::vector<std::wstring>{L"Ошибка в xml в ф-ии UpdateNews: записей сверх 10000: 5"});
+}
+
+TEST(ReplyIds, WhatCountsAsAnId) {
+    const struct {
+        const wchar_t* text;
+        std::optional<int32_t> id;
+    } cases[] = {
+        {L"1", 1},         {L"2147483647", 2147483647}, {L" 42\n", 42}, {L"007", 7},    {L"0", std::nullopt},
+        {L"-1", std::nullopt}, {L"+1", std::nullopt},  {L"2147483648", std::nullopt}, {L"1e3", std::nullopt},
+        {L"", std::nullopt}, {L"con", std::nullopt},  {L"1 2", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseId(c.text), c.id) << Utf8(c.text);
+    EXPECT_EQ(ParseId(nullptr), std::nullopt);
+}
+
+}  // namespace
