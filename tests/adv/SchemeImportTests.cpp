@@ -190,11 +190,17 @@ TEST_F(SchemeImport, BannersWhoseIdsAreNoIdsAreLeftOutWithOneReport) {
 // and the scheme stored before stays.
 TEST_F(SchemeImport, AZeroByteRefusesTheSchemeAndKeepsTheOldOne) {
     ASSERT_EQ(Import(SchemePlist({BannerDict(1)})), 1);
-    std::string scheme = SchemePlist({BannerDict(2, PlistString(L"bannerhtml1", L"<b>one</b> and two"))});
-    scheme.insert(scheme.find("one"), 1, '\0');
-    EXPECT_EQ(Import(scheme), 0);
-    EXPECT_EQ(reports.Reports(), std::vector<std::wstring>{kSchemeError});
-    EXPECT_EQ(AdvColumn("SELECT BannerID FROM Banners"), std::vector<std::string>{"1"});
+    const std::string scheme = SchemePlist({BannerDict(2, PlistString(L"bannerhtml1", L"<b>one</b> and two"))});
+    // Inside a banner's text, and after the property list's end, where a
+    // parser that stops at the zero would find a whole scheme.
+    for (const size_t at : {scheme.find("one"), scheme.size()}) {
+        std::string damaged = scheme;
+        damaged.insert(at, std::string("\0<junk/>", 8));
+        reports.Clear();
+        EXPECT_EQ(Import(damaged), 0) << at;
+        EXPECT_EQ(reports.Reports(), std::vector<std::wstring>{kSchemeError}) << at;
+        EXPECT_EQ(AdvColumn("SELECT BannerID FROM Banners"), std::vector<std::string>{"1"}) << at;
+    }
 }
 
 // The new scheme replaces the old one in one transaction: a failure half-way

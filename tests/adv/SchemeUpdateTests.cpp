@@ -134,8 +134,11 @@ TEST_F(SchemeUpdate, ASchemeWithAZeroByteIsRefusedAndTheOldOneKept) {
     OpenAdvDatabase();
     service.Script("/list.hash", ScriptedReply::Ok("<hash>new</hash>"));
     ASSERT_EQ(manager.UpdateScheme(SchemeInList), 1);
-    std::string scheme = SchemePlist({BannerDict(3, PlistString(L"bannerhtml1", L"<b>one</b> and two"))});
-    scheme.insert(scheme.find("one"), 1, '\0');
+    // The zero byte and the end of its 2,048-byte stretch inside one long
+    // text: cut there, the scheme would still parse.
+    std::string scheme = SchemePlist(
+        {BannerDict(3, PlistString(L"bannerhtml1", L"<b>one</b> and two " + std::wstring(6000, L'x')))});
+    scheme.insert(scheme.find("two"), 1, '\0');
     service.Script("/list.hash", ScriptedReply::Ok("<hash>newer</hash>"));
     service.Script("/list.plist", ScriptedReply::Ok(scheme));
     reports.Clear();
