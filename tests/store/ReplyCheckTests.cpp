@@ -36,6 +36,15 @@ std::wstring Items(const std::function<std::wstring(const std::wstring&)>& item)
     return items;
 }
 
+// A catalogue's body: the list element with one item per id text, each
+// with its id element and the rest.
+std::function<std::wstring()> Catalogue(const wchar_t* list, const wchar_t* item, const wchar_t* idName,
+                                        const std::wstring& rest) {
+    return [=] {
+        return Item(list, Items([=](const std::wstring& id) { return Item(item, Item(idName, id) + rest); }));
+    };
+}
+
 // One importer: its reply of the id texts, the call, and what it stored.
 struct Importer {
     const wchar_t* name;
@@ -69,33 +78,13 @@ std::vector<Importer> Importers() {
         {L"AddFullArticleToDB", L"GetDocsByDocIdList", documents,
          [](DbManager& m, const std::wstring& r) { return m.AddFullArticleToDB(r, nullptr); },
          "SELECT Base_Id FROM Article"},
-        {L"UpdateRubricList", L"GetRubrics",
-         [] {
-             return Item(L"Rubric", Items([](const std::wstring& id) {
-                             return Item(L"Rubric", Item(L"ID", id) + Item(L"Name", L"Р"));
-                         }));
-         },
+        {L"UpdateRubricList", L"GetRubrics", Catalogue(L"Rubric", L"Rubric", L"ID", Item(L"Name", L"Р")),
          [](DbManager& m, const std::wstring& r) { return m.UpdateRubricList(r); }, "SELECT ID FROM RubricList"},
-        {L"UpdateThemeList", L"GetActiveTemes",
-         [] {
-             return Item(L"Themes", Items([](const std::wstring& id) {
-                             return Item(L"Theme", Item(L"ID", id) + Item(L"Name", L"Т"));
-                         }));
-         },
+        {L"UpdateThemeList", L"GetActiveTemes", Catalogue(L"Themes", L"Theme", L"ID", Item(L"Name", L"Т")),
          [](DbManager& m, const std::wstring& r) { return m.UpdateThemeList(r); }, "SELECT ID FROM ThemeList"},
-        {L"UpdateIssueList", L"GetCurrentIssues",
-         [] {
-             return Item(L"Issue", Items([](const std::wstring& id) {
-                             return Item(L"Issue", Item(L"ID", id) + Item(L"Number", L"1"));
-                         }));
-         },
+        {L"UpdateIssueList", L"GetCurrentIssues", Catalogue(L"Issue", L"Issue", L"ID", Item(L"Number", L"1")),
          [](DbManager& m, const std::wstring& r) { return m.UpdateIssueList(r); }, "SELECT ID FROM IssuesList"},
-        {L"UpdateGalleryList", L"GetEventGallery",
-         [] {
-             return Item(L"Galleries", Items([](const std::wstring& id) {
-                             return Item(L"Gallery", Item(L"GalID", id) + Item(L"Hint", L"Г"));
-                         }));
-         },
+        {L"UpdateGalleryList", L"GetEventGallery", Catalogue(L"Galleries", L"Gallery", L"GalID", Item(L"Hint", L"Г")),
          [](DbManager& m, const std::wstring& r) { return m.UpdateGalleryList(r); }, "SELECT GallId FROM GalleryList"},
     };
 }
