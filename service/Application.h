@@ -191,8 +191,9 @@ public:
     // --- Connection -------------------------------------------------------------
     // The connection manager's status message: when the connection came or
     // went, the shared session and the failed picture addresses go
-    // (OnConnectionChanged); when it came, the help is fetched when due.
-    // Other statuses change nothing.
+    // (OnConnectionChanged); when it came back after a status of one gone
+    // (disconnected, failed...), the help is fetched when due. Other
+    // statuses change nothing else.
     void FollowConnectionStatus(DWORD status);
 
 private:
@@ -225,6 +226,8 @@ private:
     // The help version of the last full version answer; none before one.
     static constexpr int32_t kNoHelpVersion = -1;
     std::atomic<int32_t> offeredHelpVersion_{kNoHelpVersion};
+    // Set by a status of a connection gone, until the connection is back.
+    std::atomic<bool> connectionGone_{false};
     std::wstring hashLine_;
     std::wstring stylesheet_;
 };

@@ -44,6 +44,8 @@ protected:
         process->activeView = &page;
     }
     void TearDown() override {
+        // A help page without its file started a download: it ends here.
+        EXPECT_TRUE(PumpMessagesUntil([] { return RunningWorkerCount() == 0; }, 15000));
         if (process != nullptr) process->activeView = nullptr;
         ProgramFolderTest::TearDown();
     }
