@@ -50,8 +50,17 @@ PendingHelp& Pending() {
     return *pending;
 }
 
-CLock g_HelpWrittenWindowLock;
-HWND g_HelpWrittenWindow = nullptr;
+// The window told when a help file is written.
+struct WrittenWindow {
+    CLock lock;
+    HWND window = nullptr;
+};
+
+// Never destroyed: a download may end while the process exits.
+WrittenWindow& HelpWrittenWindow() {
+    static WrittenWindow* const written = new WrittenWindow();
+    return *written;
+}
 
 // The version recorded for the language's file.
 std::atomic<int32_t>& RecordedHelpVersion(int32_t language) {
@@ -79,8 +88,8 @@ void FetchHelp(const HelpAsked& asked) {
     SaveOptions(GetOptions());
     HWND window = nullptr;
     {
-        CLockHolder hold(g_HelpWrittenWindowLock);
-        window = g_HelpWrittenWindow;
+        CLockHolder hold(HelpWrittenWindow().lock);
+        window = HelpWrittenWindow().window;
     }
     if (window != nullptr) PostMessageW(window, WM_HELP_WRITTEN, static_cast<WPARAM>(asked.language), 0);
 }
@@ -88,8 +97,8 @@ void FetchHelp(const HelpAsked& asked) {
 }  // namespace
 
 void SetHelpWrittenWindow(HWND window) {
-    CLockHolder hold(g_HelpWrittenWindowLock);
-    g_HelpWrittenWindow = window;
+    CLockHolder hold(HelpWrittenWindow().lock);
+    HelpWrittenWindow().window = window;
 }
 
 std::wstring HelpFilePath(int32_t language) {

@@ -53,7 +53,7 @@ void ShowAboutPage() {
 void ShowHelpPage() {
     const int32_t language = GetOptions().language;
     // The reader's help is due while its file is missing: it is asked for in
-    // the background, for the next opening, when online.
+    // the background and shows once it came (WM_HELP_WRITTEN).
     CApplication* application = GetApplication();
     if (application != nullptr && !FileExists(HelpFilePath(language))) application->FetchHelpWhenDue();
     g_InfoHtmlView.SetHtml(HelpPageHtml(language, GetStringTable().GetString(L"help_needs_connection")).c_str(), 1);
