@@ -70,6 +70,9 @@ constexpr UINT WM_PREV_SECTION = WM_USER + 106;
 constexpr UINT WM_HOTKEY_DIGIT = WM_USER + 107;
 // The main window to itself on activation.
 constexpr UINT WM_RESTORE_FOCUS = WM_USER + 108;
+// Posted by a help download to the help dialog once it has written the help
+// file of the language in wParam.
+constexpr UINT WM_HELP_WRITTEN = WM_USER + 131;
 // Posted by the command bar (and by the main page to itself): wParam the
 // control id, lParam the command (CB_*).
 constexpr UINT WM_COMMAND_BAR = WM_USER + 200;

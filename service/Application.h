@@ -182,11 +182,19 @@ public:
     // The help version of the service's version answer; then the help of the
     // language shown is fetched when due.
     void OfferHelpVersion(int32_t version);
-    // Online, fetches the help of the options' language on a worker thread of
-    // its own when it is due: its file is missing, or the service's last
+    // Fetches the help of the options' language, when online, on a worker
+    // thread of its own when it is due: its file is missing, or the service's last
     // help version differs from the one recorded for that file. Once at a
     // time per language; the caller does not wait.
     void FetchHelpWhenDue();
+
+    // --- Connection -------------------------------------------------------------
+    // The connection manager's status message: when the connection came or
+    // went, the shared session and the failed picture addresses go
+    // (OnConnectionChanged); when it came back after a status of one gone
+    // (disconnected, failed...), the help is fetched when due. Other
+    // statuses change nothing else.
+    void FollowConnectionStatus(DWORD status);
 
 private:
     // The main window (when it still exists) and the views, in list order,
@@ -218,6 +226,8 @@ private:
     // The help version of the last full version answer; none before one.
     static constexpr int32_t kNoHelpVersion = -1;
     std::atomic<int32_t> offeredHelpVersion_{kNoHelpVersion};
+    // Set by a status of a connection gone, until the connection is back.
+    std::atomic<bool> connectionGone_{false};
     std::wstring hashLine_;
     std::wstring stylesheet_;
 };

@@ -2,6 +2,7 @@
 
 #include "core/FileSystem.h"
 #include "core/Lock.h"
+#include "core/Messages.h"
 #include "core/Options.h"
 #include "core/ReplyReading.h"
 #include "core/TextUtils.h"
@@ -49,6 +50,18 @@ PendingHelp& Pending() {
     return *pending;
 }
 
+// The window told when a help file is written.
+struct WrittenWindow {
+    CLock lock;
+    HWND window = nullptr;
+};
+
+// Never destroyed: a download may end while the process exits.
+WrittenWindow& HelpWrittenWindow() {
+    static WrittenWindow* const written = new WrittenWindow();
+    return *written;
+}
+
 // The version recorded for the language's file.
 std::atomic<int32_t>& RecordedHelpVersion(int32_t language) {
     Options& options = GetOptions();
@@ -56,6 +69,9 @@ std::atomic<int32_t>& RecordedHelpVersion(int32_t language) {
 }
 
 void FetchHelp(const HelpAsked& asked) {
+    // Here rather than before the start: the connection manager may keep
+    // its caller waiting, and the caller may be the reader's screen.
+    if (!IsConnected()) return;
     const std::wstring path = HelpFilePath(asked.language);
     std::string bytes;
     if (RequestWithRetries(ServiceHost(), ServicePath(L"GetHelp"), bytes, 2, LanguageCode(asked.language)) != 1) {
@@ -70,9 +86,20 @@ void FetchHelp(const HelpAsked& asked) {
     if (!WriteTextModeFile(path, WideToAnsi(text, kFileCodePage))) return;
     RecordedHelpVersion(asked.language) = asked.version;
     SaveOptions(GetOptions());
+    HWND window = nullptr;
+    {
+        CLockHolder hold(HelpWrittenWindow().lock);
+        window = HelpWrittenWindow().window;
+    }
+    if (window != nullptr) PostMessageW(window, WM_HELP_WRITTEN, static_cast<WPARAM>(asked.language), 0);
 }
 
 }  // namespace
+
+void SetHelpWrittenWindow(HWND window) {
+    CLockHolder hold(HelpWrittenWindow().lock);
+    HelpWrittenWindow().window = window;
+}
 
 std::wstring HelpFilePath(int32_t language) {
     return GetOptions().ProgramFolder() + (language != 0 ? L"\\user\\help_en.html" : L"\\user\\help.html");
@@ -100,11 +127,11 @@ void CApplication::FetchHelpWhenDue() {
     const int32_t offered = offeredHelpVersion_;
     const int32_t recorded = RecordedHelpVersion(language);
     const bool due = !FileExists(HelpFilePath(language)) || (offered != kNoHelpVersion && offered != recorded);
-    if (!due || !IsConnected() || !Pending().Claim(language)) return;
+    if (!due || !Pending().Claim(language)) return;
     // Without a version answer yet, a missing file is fetched under the
     // version it has on record.
     auto* asked = new HelpAsked{language, offered != kNoHelpVersion ? offered : recorded};
-    if (!StartWorker(&DownloadHelp, asked, kDownloadPriority)) {
+    if (!StartBackgroundWorker(&DownloadHelp, asked, kDownloadPriority)) {
         delete asked;
         Pending().Release(language);
     }

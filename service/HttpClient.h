@@ -71,8 +71,8 @@ int HttpPost(const std::wstring& host, const std::wstring& path, const std::wstr
 // GET (0 for fewer than one try). A failure after a success shows the
 // "noinet" box, once per outage; a failed request of the reader's
 // (ReaderRequest.h) shows it whatever the outage, once per reader's
-// request. A request broken off through the calling
-// thread's transfer is not tried again, answers 0 and shows no box (the
+// request; a background download's (BackgroundDownloadScope) shows none.
+// A request broken off through the calling thread's transfer is not tried again, answers 0 and shows no box (the
 // program is stopping, not offline). language, when given, is the "langv"
 // value that the request names instead of the headers' own (the help asked
 // in one language is fetched in it).

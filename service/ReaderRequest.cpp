@@ -5,6 +5,7 @@
 namespace {
 
 thread_local std::shared_ptr<ReaderRequest> t_ReaderRequest;
+thread_local bool t_BackgroundDownload = false;
 
 }  // namespace
 
@@ -17,4 +18,15 @@ ReaderRequestScope::ReaderRequestScope(std::shared_ptr<ReaderRequest> request)
 
 ReaderRequestScope::~ReaderRequestScope() {
     t_ReaderRequest = std::move(previous_);
+}
+
+bool InBackgroundDownload() {
+    return t_BackgroundDownload;
+}
+
+BackgroundDownloadScope::BackgroundDownloadScope(bool background)
+    : previous_(std::exchange(t_BackgroundDownload, background)) {}
+
+BackgroundDownloadScope::~BackgroundDownloadScope() {
+    t_BackgroundDownload = previous_;
 }

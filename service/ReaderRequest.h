@@ -64,3 +64,22 @@ public:
 private:
     std::shared_ptr<ReaderRequest> previous_;
 };
+
+// A download in the background that no one asked for (help, an archived
+// gallery's photos) speaks for nobody: its failure shows no box, not even
+// the one that starts an outage (the next request that finds no reply gives
+// it), and marks no request failed. Bound to the calling thread for the life
+// of the scope when background is true; the workers started meanwhile carry
+// it on.
+bool InBackgroundDownload();
+
+class BackgroundDownloadScope {
+public:
+    explicit BackgroundDownloadScope(bool background);
+    ~BackgroundDownloadScope();
+    BackgroundDownloadScope(const BackgroundDownloadScope&) = delete;
+    BackgroundDownloadScope& operator=(const BackgroundDownloadScope&) = delete;
+
+private:
+    bool previous_;
+};

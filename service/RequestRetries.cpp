@@ -35,6 +35,9 @@ int RequestWithRetries(const std::wstring& host, const std::wstring& path, std::
         if (asked) asked->NoteReply();
         return result;
     }
+    // A download in the background tells no one and leaves the outage to
+    // the next request that finds it.
+    if (InBackgroundDownload()) return result;
     // Once the reader is told, background work keeps quiet until a reply.
     const bool outageStarts = g_LastRequestOk.exchange(false);
     if (asked) asked->NoteNoReply();

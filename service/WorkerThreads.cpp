@@ -9,14 +9,17 @@
 
 #include <memory>
 #include <set>
+#include <utility>
 
 namespace {
 
 struct WorkerStart {
     LPTHREAD_START_ROUTINE procedure;
     void* parameter;
-    // The reader's request of the starting thread, carried on.
+    // What the starting thread speaks for, carried on: the reader's request,
+    // or nobody (a background download).
     std::shared_ptr<ReaderRequest> asked;
+    bool background;
 };
 
 class WorkerRegistry {
@@ -96,6 +99,7 @@ DWORD WINAPI WorkerMain(LPVOID parameter) {
         {
             const ThreadTransferScope bound(transfer);
             const ReaderRequestScope asked(start->asked);
+            const BackgroundDownloadScope background(start->background);
             result = start->procedure(start->parameter);
         }
         Registry().Untrack(&transfer);
@@ -104,11 +108,9 @@ DWORD WINAPI WorkerMain(LPVOID parameter) {
     return result;
 }
 
-}  // namespace
-
-bool StartWorker(LPTHREAD_START_ROUTINE procedure, void* parameter, int cePriority) {
+bool Start(WorkerStart plan, int cePriority) {
     if (!Registry().Admit()) return false;
-    auto start = std::make_unique<WorkerStart>(WorkerStart{procedure, parameter, CallingThreadReaderRequest()});
+    auto start = std::make_unique<WorkerStart>(std::move(plan));
     // Suspended, so that the priority holds from the first instruction.
     const HANDLE thread = CreateThread(nullptr, 0, WorkerMain, start.get(), CREATE_SUSPENDED, nullptr);
     if (thread == nullptr) {
@@ -120,6 +122,16 @@ bool StartWorker(LPTHREAD_START_ROUTINE procedure, void* parameter, int cePriori
     ResumeThread(thread);
     CloseHandle(thread);
     return true;
+}
+
+}  // namespace
+
+bool StartWorker(LPTHREAD_START_ROUTINE procedure, void* parameter, int cePriority) {
+    return Start(WorkerStart{procedure, parameter, CallingThreadReaderRequest(), InBackgroundDownload()}, cePriority);
+}
+
+bool StartBackgroundWorker(LPTHREAD_START_ROUTINE procedure, void* parameter, int cePriority) {
+    return Start(WorkerStart{procedure, parameter, nullptr, true}, cePriority);
 }
 
 bool WorkersStopping() {

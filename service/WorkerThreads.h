@@ -15,10 +15,18 @@
 #include <cstddef>
 
 // Runs procedure(parameter) on a new thread at the Windows CE priority
-// given, under the reader's request of the calling thread (ReaderRequest.h);
+// given, under the reader's request of the calling thread (ReaderRequest.h),
+// or as part of its background download;
 // the thread's handle is not kept. False when the thread could not
 // be created or shut-down has begun: the procedure then never runs.
 bool StartWorker(LPTHREAD_START_ROUTINE procedure, void* parameter, int cePriority);
+
+// As StartWorker, for a download in the background (help, an archived
+// gallery's photos) that the reader did not ask for, whichever thread starts
+// it: it runs under no reader's request and speaks for nobody
+// (BackgroundDownloadScope), so that its failure neither shows a box nor
+// marks the request of the reader that happened to start it as failed.
+bool StartBackgroundWorker(LPTHREAD_START_ROUTINE procedure, void* parameter, int cePriority);
 
 // True once StopWorkers has been called (until AllowWorkers).
 bool WorkersStopping();

@@ -2,6 +2,7 @@
 
 #include "core/SqliteQuery.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -9,6 +10,8 @@ namespace {
 
 const int32_t kSyncNormal = 1;
 const int32_t kSyncExtra = 3;
+
+std::atomic<bool> g_SyncsRefused{false};
 
 bool IsWriteAheadLog(SqliteDb& db) {
     return _stricmp(db.Query("PRAGMA journal_mode;").TextField(0).c_str(), "wal") == 0;
@@ -24,11 +27,16 @@ int32_t ChooseSyncLevel(SqliteDb& db) {
 }
 
 bool SyncCommits(SqliteDb& db) {
+    if (g_SyncsRefused) return false;
     if (!IsWriteAheadLog(db)) return SyncLevel(db) >= kSyncExtra;
     // Waits (the busy time-out) for a reader of an older snapshot. The
     // answer: busy, frames in the log, frames copied into the file.
     SqliteQuery checkpoint = db.Query("PRAGMA wal_checkpoint(FULL);");
     return checkpoint.IntField(0) == 0 && checkpoint.IntField(1) == checkpoint.IntField(2);
+}
+
+void RefuseSyncs(bool refuse) {
+    g_SyncsRefused = refuse;
 }
 
 int32_t SyncLevel(SqliteDb& db) {

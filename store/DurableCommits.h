@@ -25,5 +25,11 @@ int32_t ChooseSyncLevel(SqliteDb& db);
 // already. True when everything committed is in the synced file.
 bool SyncCommits(SqliteDb& db);
 
+// While set, SyncCommits answers false at once, as it does when a reader of
+// an older snapshot holds the checkpoint past the busy time-out: the tests
+// of what waits for a sync (a scheme's hash, unused pictures' removal) take
+// that branch without a minute's wait.
+void RefuseSyncs(bool refuse);
+
 // The sync level (PRAGMA synchronous) that the connection has.
 int32_t SyncLevel(SqliteDb& db);

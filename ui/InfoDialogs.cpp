@@ -1,10 +1,11 @@
 // The about and help dialogs: a page in the process's one information
 // viewer below the drawn title bar. The viewer has a window only while one
 // of them is open.
+#include "core/FileSystem.h"
 #include "core/Messages.h"
 #include "core/Options.h"
 #include "core/ScreenState.h"
-#include "core/TextUtils.h"
+#include "core/StringTable.h"
 #include "core/WholeFile.h"
 #include "platform/htmlview/htmlview.h"
 #include "service/Application.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr DWORD kViewerStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
 constexpr int32_t kMakersMark = 332;
 const wchar_t kLogoSource[] = L"tlvlogo";
-const UINT kPageCodePage = 1251;
 
 struct InfoDialog {
     const wchar_t* titleKey;
@@ -32,8 +32,9 @@ struct InfoDialog {
     void (*showPage)();
     // The about page's logo; help pages get no pictures.
     bool suppliesLogo;
-    // Help keeps the input panel and its button down after a link.
-    bool hidesSipButtonAfterLink;
+    // Help keeps the input panel and its button down after a link, and
+    // shows the help that a download brings while it is open.
+    bool isHelp;
 };
 
 std::wstring DeviceIdHex() {
@@ -49,12 +50,13 @@ void ShowAboutPage() {
     g_InfoHtmlView.SetHtml(AboutPageHtml(haveFile, bytes, DeviceIdHex()).c_str(), 1);
 }
 
-// Without a help file the viewer stays empty.
 void ShowHelpPage() {
-    std::string bytes;
-    if (ReadWholeFile(HelpFilePath(GetOptions().language), bytes)) {
-        g_InfoHtmlView.SetHtml(AnsiToWide(bytes, kPageCodePage).c_str(), 1);
-    }
+    const int32_t language = GetOptions().language;
+    // The reader's help is due while its file is missing: it is asked for in
+    // the background and shows once it came (WM_HELP_WRITTEN).
+    CApplication* application = GetApplication();
+    if (application != nullptr && !FileExists(HelpFilePath(language))) application->FetchHelpWhenDue();
+    g_InfoHtmlView.SetHtml(HelpPageHtml(language, GetStringTable().GetString(L"help_needs_connection")).c_str(), 1);
     HideSip();
     HideSipButton();
 }
@@ -79,6 +81,7 @@ void OnInitDialog(HWND dialog, const InfoDialog& kind) {
     ShowWaitCursor(true);
     g_InfoHtmlView.Create(dialog, 0, IDC_INFO_VIEW, kViewerStyle);
     LayOutViewer(dialog);
+    if (kind.isHelp) SetHelpWrittenWindow(dialog);
     kind.showPage();
     ShowWaitCursor(false);
 }
@@ -100,7 +103,7 @@ INT_PTR OnNotify(HWND dialog, const InfoDialog& kind, const HtmlViewNotify& noti
     if (notify.hdr.idFrom != static_cast<UINT_PTR>(IDC_INFO_VIEW) || notify.target == nullptr) return 0;
     if (notify.hdr.code == NM_HOTSPOT) {
         OpenInfoLink(notify.target);
-        if (kind.hidesSipButtonAfterLink) HideSipButton();
+        if (kind.isHelp) HideSipButton();
         return AnswerDialog(dialog, 1);
     }
     if (notify.hdr.code == NM_INLINE_IMAGE && kind.suppliesLogo && wcsstr(notify.target, kLogoSource) != nullptr) {
@@ -136,7 +139,14 @@ INT_PTR InfoDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, 
         case WM_PAINT:
             PaintDialogTitle(dialog, kind.titleKey, kind.titleFallback);
             return 1;
+        case WM_HELP_WRITTEN:
+            // The help of the language shown came: it replaces what stood in.
+            if (!kind.isHelp || static_cast<int32_t>(wParam) != (GetOptions().language != 0 ? 1 : 0)) return 0;
+            g_InfoHtmlView.SetHtml(L"", 0);
+            kind.showPage();
+            return 1;
         case WM_DESTROY:
+            if (kind.isHelp) SetHelpWrittenWindow(nullptr);
             g_InfoHtmlView.Destroy();
             return 0;
         default:

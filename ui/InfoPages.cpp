@@ -3,12 +3,15 @@
 
 #include "core/ShellActions.h"
 #include "core/TextUtils.h"
+#include "core/WholeFile.h"
+#include "service/HelpDownload.h"
 
 #include <cwchar>
 
 namespace {
 
 const wchar_t kPhonePrefix[] = L"tel:";
+const UINT kPageCodePage = 1251;
 
 const wchar_t kBuiltInAboutPage[] =
     L"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
@@ -34,6 +37,15 @@ std::wstring AboutPageHtml(bool haveFile, const std::string& fileBytes, const st
                 L"</font></span>";
     }
     return page;
+}
+
+std::wstring HelpPageHtml(int32_t language, const std::wstring& needsConnection) {
+    std::string bytes;
+    const int32_t shown = language != 0 ? 1 : 0;
+    if (ReadWholeFile(HelpFilePath(shown), bytes) || ReadWholeFile(HelpFilePath(1 - shown), bytes)) {
+        return AnsiToWide(bytes, kPageCodePage);
+    }
+    return L"<html><body><p style=\"font-family:Tahoma; font-size:10pt;\">" + needsConnection + L"</p></body></html>";
 }
 
 void OpenInfoLink(const std::wstring& link) {

@@ -8,7 +8,6 @@
 #include "platform/aygshell/aygshell.h"
 #include "platform/cellcore/cellcore.h"
 #include "service/Application.h"
-#include "service/FailedPictures.h"
 #include "service/ServiceWindow.h"
 #include "ui/KeyUpGate.h"
 #include "ui/MainPageFactory.h"
@@ -129,7 +128,7 @@ LRESULT RouteToView(CPage* view, HWND window, UINT message, WPARAM wParam, LPARA
 LRESULT Route(CApplication& application, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const UINT statusMessage = g_StatusChangeMessage.load();
     if (statusMessage != 0 && message == statusMessage) {
-        if (wParam == CONNMGR_STATUS_CONNECTED || wParam == CONNMGR_STATUS_DISCONNECTED) OnConnectionChanged();
+        application.FollowConnectionStatus(static_cast<DWORD>(wParam));
         return 0;
     }
     CPage* view = application.GetActiveView();

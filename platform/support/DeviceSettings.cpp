@@ -58,10 +58,6 @@ std::wstring ProgramPathWithoutExtension() {
     return program;
 }
 
-std::wstring ProcessSettingsFilePath() {
-    return ProgramPathWithoutExtension() + L"." + std::to_wstring(GetCurrentProcessId()) + L".device.ini";
-}
-
 // This process's own file when it has one, else the shared one.
 std::wstring SettingsFileInUse() {
     const std::wstring own = ProcessSettingsFilePath();
@@ -69,6 +65,27 @@ std::wstring SettingsFileInUse() {
 }
 
 }  // namespace
+
+std::wstring ProcessSettingsFilePath(DWORD processId, const FILETIME& started) {
+    const uint64_t start = (static_cast<uint64_t>(started.dwHighDateTime) << 32) | started.dwLowDateTime;
+    std::wstring digits(16, L'0');
+    for (size_t i = 0; i < digits.size(); ++i) {
+        digits[digits.size() - 1 - i] = L"0123456789ABCDEF"[(start >> (4 * i)) & 0xF];
+    }
+    return ProgramPathWithoutExtension() + L"." + std::to_wstring(processId) + L"." + digits + L".device.ini";
+}
+
+std::wstring ProcessSettingsFilePath() {
+    static const std::wstring path = [] {
+        FILETIME created{};
+        FILETIME exited{};
+        FILETIME kernel{};
+        FILETIME user{};
+        GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+        return ProcessSettingsFilePath(GetCurrentProcessId(), created);
+    }();
+    return path;
+}
 
 std::wstring ModuleFilePath(HMODULE module) {
     std::wstring path(MAX_PATH, L'\0');

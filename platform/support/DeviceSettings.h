@@ -3,8 +3,8 @@
 // line, '#' or ';' starting a comment line. It is read afresh at every call,
 // so the device's state can be changed while the program runs. A missing
 // file or key means an ordinary connected device. A process that has a
-// "<program>.<process id>.device.ini" reads that one instead: two runs of
-// one test program side by side then steer a device each.
+// file of its own (ProcessSettingsFilePath) reads that one instead: two runs
+// of one test program side by side then steer a device each.
 //
 // Keys:
 //   connection        connected | offline | notready | waiting | failure
@@ -40,6 +40,14 @@ std::wstring ModuleFilePath(HMODULE module);
 std::wstring ProgramFolder();
 // The file shared by every run of the program.
 std::wstring SettingsFilePath();
+// The file of this process alone: "<program>.<process id>.<start>.device.ini",
+// the start being the process's creation time in 16 hexadecimal digits. The
+// time tells apart a later process that gets the same id (under Wine the
+// first process of a fresh server always does), so that a file left by a
+// killed run steers no later one.
+std::wstring ProcessSettingsFilePath();
+// The same name for the process of that id that started then.
+std::wstring ProcessSettingsFilePath(DWORD processId, const FILETIME& started);
 
 // The value of the key (compared without regard to case), or the fallback.
 std::wstring Setting(const std::wstring& key, const std::wstring& fallback);

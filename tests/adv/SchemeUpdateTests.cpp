@@ -7,6 +7,7 @@
 #include "core/TextUtils.h"
 #include "core/WholeFile.h"
 #include "store/DbManager.h"
+#include "store/DurableCommits.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,28 @@ TEST_F(SchemeUpdate, TheHashIsWrittenOnlyAfterTheSchemesRowsAreCommittedDurably)
     look.Open(alone);
     EXPECT_EQ(Column(look, "SELECT BannerID FROM Banners WHERE nSchemeType = 1"), std::vector<std::string>{"2"});
     EXPECT_EQ(Column(look, "SELECT isLoaded FROM SchemeLoaded WHERE nSchemeType = 1"), std::vector<std::string>{"1"});
+}
+
+// A sync that fails keeps the new hash off the record (the import may yet
+// be taken back) until a later pass's sync succeeds.
+TEST_F(SchemeUpdate, AHashWhoseSchemesSyncFailedIsWrittenOnlyAfterALaterSync) {
+    Configure(true);
+    OpenAdvDatabase();
+    service.Script("/list.hash", ScriptedReply::Ok("<hash>new</hash>"));
+    RefuseSyncs(true);
+    EXPECT_EQ(manager.UpdateScheme(SchemeInList), 1);
+    RefuseSyncs(false);
+    std::string hashFile;
+    ASSERT_TRUE(ReadWholeFile(StatFile(L"hash.xml"), hashFile));
+    EXPECT_EQ(hashFile, "<hash><hash_list>old</hash_list></hash>");
+    EXPECT_EQ(GetDbManager()->IsSchemeLoaded(SchemeInList), 1);
+
+    // The next pass finds the hash unchanged and the kind loaded: nothing
+    // is downloaded again, and the sync now lets the hash be written.
+    EXPECT_EQ(manager.UpdateScheme(SchemeInList), 0);
+    EXPECT_EQ(service.RequestsTo("/list.plist").size(), 1u);
+    ASSERT_TRUE(ReadWholeFile(StatFile(L"hash.xml"), hashFile));
+    EXPECT_EQ(hashFile, "<hash><hash_list>new</hash_list></hash>");
 }
 
 }  // namespace

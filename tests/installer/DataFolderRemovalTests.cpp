@@ -3,6 +3,7 @@
 // everything else stays.
 #include "InstallationTree.h"
 #include "MessageBoxWatcher.h"
+#include "TraceCapture.h"
 #include "installer/DataFolders.h"
 #include "platform/pkginstall/PackageInstaller.h"
 
@@ -224,22 +225,33 @@ TEST_F(DataFolderRemoval, CleaningALinkedFolderAnswersWhetherTheLinkWent) {
 }
 
 // The cleaning tells whether every folder went as it should: a file held
-// open, or a linked folder whose link stayed, is left behind and said so.
-TEST_F(DataFolderRemoval, CleaningTheDataFoldersTellsWhetherAFolderWasLeftBehind) {
+// open, or a linked folder whose link stayed, is left behind and said so in
+// the trace, the only place the installer's removal can say it: one line
+// for each folder left behind, none when all went.
+TEST_F(DataFolderRemoval, CleaningTheDataFoldersTracesEachFolderLeftBehind) {
+    const std::wstring data = tree_.Path(InInstall(L"data"));
+    const std::vector<std::wstring> leftBehindData{L"[Brimlet] left behind: " + data + L"\n"};
+    TraceCapture trace;
     tree_.Create(InstallationTree::kDataFiles);
-    const std::vector<std::wstring> listed = ListedFiles(tree_.Path(InInstall(L"data")));
+    const std::vector<std::wstring> listed = ListedFiles(data);
     ASSERT_FALSE(listed.empty());
-    const HANDLE held = CreateFileW(tree_.Path(InInstall(L"data\\" + listed[0])).c_str(), GENERIC_READ,
+    const HANDLE held = CreateFileW((data + L"\\" + listed[0]).c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_FALSE(CleanDataFolders(tree_.Path(kInstall).c_str()));
+    EXPECT_EQ(trace.Lines(), leftBehindData);
     CloseHandle(held);
+    trace.Clear();
     EXPECT_TRUE(CleanDataFolders(tree_.Path(kInstall).c_str()));
+    EXPECT_TRUE(trace.Lines().empty());
     EXPECT_TRUE(Existing(tree_, AllInInstall({L"user", L"data", L"stat"})).empty());
 
     tree_.Create({L"elsewhere\\database.db", InInstall(L"user\\options.xml")});
-    if (!MakeFolderLink(tree_.Path(InInstall(L"data")), tree_.Path(L"elsewhere"))) return;
-    EXPECT_EQ(CleanDataFolders(tree_.Path(kInstall).c_str()), !tree_.Exists(InInstall(L"data")));
+    if (!MakeFolderLink(data, tree_.Path(L"elsewhere"))) return;
+    trace.Clear();
+    const bool linkWent = CleanDataFolders(tree_.Path(kInstall).c_str());
+    EXPECT_EQ(linkWent, !tree_.Exists(InInstall(L"data")));
+    EXPECT_EQ(trace.Lines(), linkWent ? std::vector<std::wstring>() : leftBehindData);
     EXPECT_TRUE(tree_.Exists(L"elsewhere\\database.db"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "DeviceSettingsFile.h"
 #include "MessageWindow.h"
+#include "platform/support/DeviceSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,30 @@ TEST(ConnectionManager, AProcessWithASettingsFileOfItsOwnIsNotSteeredByTheShared
     // Without a file of its own the process reads the shared one.
     EXPECT_EQ(Connect().status, DWORD(CONNMGR_STATUS_NOPATHTODESTINATION));
     DeleteFileW(shared.c_str());
+}
+
+// A run killed before it removed its own file leaves it behind; a later
+// process that gets the same id (under Wine the first of a fresh server
+// always does) is not steered by it.
+TEST(ConnectionManager, AFileLeftByAnEndedProcessOfTheSameIdSteersNoLaterOne) {
+    FILETIME created{};
+    FILETIME exited{};
+    FILETIME kernel{};
+    FILETIME user{};
+    ASSERT_TRUE(GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user));
+    ULARGE_INTEGER earlier{};
+    earlier.LowPart = created.dwLowDateTime;
+    earlier.HighPart = created.dwHighDateTime;
+    earlier.QuadPart -= 600000000ull;  // a minute before this process
+    const FILETIME endedStart{earlier.LowPart, earlier.HighPart};
+    const std::wstring left = standin::ProcessSettingsFilePath(GetCurrentProcessId(), endedStart);
+    ASSERT_NE(left, standin::ProcessSettingsFilePath());
+    {
+        std::ofstream file(std::filesystem::path(left), std::ios::binary | std::ios::trunc);
+        file << "connection = offline\n";
+    }
+    EXPECT_EQ(Connect().status, DWORD(CONNMGR_STATUS_CONNECTED));
+    DeleteFileW(left.c_str());
 }
 
 TEST(ConnectionManager, WaitingConnectionComesUpAfterTheGivenAttempts) {

@@ -1,11 +1,15 @@
 #include "ApplicationTestSupport.h"
 
+#include "core/Options.h"
 #include "core/WholeFile.h"
 #include "service/ChangeCounters.h"
+#include "service/HttpClient.h"
+#include "service/ReaderRequest.h"
 #include "service/VersionCheckHook.h"
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -204,6 +208,33 @@ TEST_F(GetCurrentHashesTest, ErrorReplyStartsExactlyOneFullVersionCheck) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].first, L"need_update1");
     EXPECT_EQ(application.serverHashes.allnews, 11);
+}
+
+// A Refresh whose counters' error brings a new help version: the help is
+// fetched in the background, and its failure is the reader's business in
+// no way: no box, the Refresh neither failed nor told, the outage left for
+// the next request that finds it.
+TEST_F(GetCurrentHashesTest, AFailedHelpDownloadThatARefreshsCountersStartedLeavesTheRefreshAsItWas) {
+    service.Script(kHashesPath, ScriptedReply::Ok(ServiceTest::Narrow(
+                                    Reply(kFullBody, L"<Errors>Stale client</Errors>"))));
+    service.Script(kVersionPath, ScriptedReply::Ok(VersionReply(7, 0, 0, "1.0", "abc123")));
+    service.Script(kHelpPath, ScriptedReply::Status(503));
+    application.RegisterVersionCheck();
+    g_LastRequestOk = true;
+
+    const auto refresh = std::make_shared<ReaderRequest>();
+    {
+        const ReaderRequestScope bound(refresh);
+        application.GetCurrentHashes();
+    }
+    ASSERT_TRUE(WaitForWorkersToEnd());
+    EXPECT_EQ(service.RequestsTo(kHelpPath).size(), 2u) << "the help download was made";
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(refresh->GotReply());
+    EXPECT_FALSE(refresh->FoundNoReply());
+    EXPECT_TRUE(refresh->TakeNotice()) << "the Refresh's notice was taken";
+    EXPECT_TRUE(g_LastRequestOk.load());
+    EXPECT_EQ(GetOptions().helpver, 0);
 }
 
 TEST_F(GetCurrentHashesTest, NoReplyKeepsCountersAndTime) {

@@ -2,6 +2,8 @@
 
 #include "core/Options.h"
 #include "core/WholeFile.h"
+#include "platform/cellcore/cellcore.h"
+#include "service/HttpClient.h"
 #include "service/HeaderText.h"
 
 #include <windows.h>
@@ -188,6 +190,52 @@ TEST_F(StyleAndHelpTest, AMissingEnglishHelpIsFetchedAtTheNextStartAndAtTheSetti
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[1].Header("langv"), "eng");
     EXPECT_EQ(ReadUserFile(L"help_en.html"), "<p>Help</p>");
+}
+
+// The English switch made offline: the help is fetched when the connection
+// manager reports the connection back, not at the next start; a download
+// that fails then shows no box (the reader asked for none) and is made again
+// when the connection is back next. The connection found at the start and
+// other statuses ask nothing.
+TEST_F(StyleAndHelpTest, HelpDueWhileOfflineIsFetchedWhenTheConnectionComesBack) {
+    ASSERT_TRUE(WriteWholeFile(UserFile(L"help.html"), std::string("<p>Справка</p>")));
+    SetDevice(L"connection = offline");
+    GetOptions().language = 1;
+    application.FollowConnectionStatus(CONNMGR_STATUS_CONNECTED);
+    application.FollowLanguageOption();
+    application.FollowConnectionStatus(CONNMGR_STATUS_NOPATHTODESTINATION);
+    EXPECT_TRUE(WaitForWorkersToEnd());
+    EXPECT_TRUE(service.RequestsTo(kHelpPath).empty());
+
+    SetDevice(L"");
+    g_LastRequestOk = true;
+    service.Script(kHelpPath, ScriptedReply::Status(503));
+    application.FollowConnectionStatus(CONNMGR_STATUS_WAITINGCONNECTION);
+    EXPECT_TRUE(WaitForWorkersToEnd());
+    EXPECT_TRUE(service.RequestsTo(kHelpPath).empty());
+    application.FollowConnectionStatus(CONNMGR_STATUS_CONNECTED);
+    EXPECT_TRUE(WaitForWorkersToEnd());
+    EXPECT_EQ(service.RequestsTo(kHelpPath).size(), 2u);
+    EXPECT_FALSE(UserFileExists(L"help_en.html"));
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(g_LastRequestOk.load()) << "the outage is left for a request that tells it";
+
+    service.Script(kHelpPath, ScriptedReply::Ok(CleanReply("<HelpHTML>&lt;p&gt;Help&lt;/p&gt;</HelpHTML>")));
+    application.FollowConnectionStatus(CONNMGR_STATUS_CONNECTED);
+    EXPECT_TRUE(WaitForWorkersToEnd());
+    EXPECT_EQ(service.RequestsTo(kHelpPath).size(), 2u) << "the connection was not gone meanwhile";
+    application.FollowConnectionStatus(CONNMGR_STATUS_DISCONNECTED);
+    application.FollowConnectionStatus(CONNMGR_STATUS_CONNECTED);
+    EXPECT_TRUE(WaitForWorkersToEnd());
+    const std::vector<RecordedRequest> asked = service.RequestsTo(kHelpPath);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[2].Header("langv"), "eng");
+    EXPECT_EQ(ReadUserFile(L"help_en.html"), "<p>Help</p>");
+    // Stored: the next connection back asks nothing.
+    application.FollowConnectionStatus(CONNMGR_STATUS_DISCONNECTED);
+    application.FollowConnectionStatus(CONNMGR_STATUS_CONNECTED);
+    EXPECT_TRUE(WaitForWorkersToEnd());
+    EXPECT_EQ(service.RequestsTo(kHelpPath).size(), 3u);
 }
 
 // A new help version reaches each language's file once that language is

@@ -7,9 +7,12 @@
 #include "core/Options.h"
 #include "core/TextUtils.h"
 #include "service/AppEvents.h"
+#include "service/Application.h"
 #include "service/HttpClient.h"
 #include "service/ServiceWindow.h"
 #include "service/UpdateAll.h"
+#include "service/VersionCheckHook.h"
+#include "service/WorkerThreads.h"
 #include "store/DbManager.h"
 
 #include <gtest/gtest.h>
@@ -362,6 +365,47 @@ TEST_F(UpdateAll, EachPassEndsWithOneOutcomeAndItsRequestsShowNoBox) {
     }
     SetOffline(false);
     g_LastRequestOk = true;
+}
+
+// The pass's counters bring a new help version (their error runs the
+// version check): the help download that this starts fails, and the pass,
+// whose lists all came, still completes, without a box. The issue list is
+// answered only once the help download has ended, so that its failure
+// comes before the pass's end.
+TEST_F(UpdateAll, AFailedHelpDownloadStartedByThePassLeavesItComplete) {
+    CApplication offering;
+    const VersionCheckFunction saved = SetVersionCheckFunction([&offering](bool) {
+        offering.OfferHelpVersion(GetOptions().helpver + 1);
+        return 0;
+    });
+    SetCounters(Stored(), CounterValues());
+    CounterValues current;
+    current.allrubrics = 5;
+    current.allissues = 7;
+    current.rubrics[3] = 30;
+    SetCounters(Service(), current);
+    std::string counters = CountersReply(current);
+    counters.replace(counters.find("<Errors/>"), 9, "<Errors>stale client</Errors>");
+    Reply("GetCurrentHashes", counters);
+    Reply("GetRubrics", RubricListReply({3}));
+    Reply("GetDocsByRubric/3", DocumentListReply({}));
+    service.SetHandler([](const RecordedRequest& request) {
+        if (request.target.find("GetCurrentIssues") == std::string::npos) return ScriptedReply::Status(503);
+        // The pass's own worker is the one left.
+        const DWORD start = GetTickCount();
+        while (RunningWorkerCount() > 1 && GetTickCount() - start < 15000) Sleep(5);
+        return ScriptedReply::Ok(IssueListReply({}));
+    });
+    const size_t boxesBefore = ShownBoxes().size();
+
+    EXPECT_EQ(RunPass(), 1);
+
+    SetVersionCheckFunction(saved);
+    const std::vector<std::string> asked = Requests();
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), std::string("GetHelp")), 2);
+    ExpectEndSequence(1);
+    EXPECT_EQ(mainWindow.Seen(WM_UPDATE_ALL_DONE)[0].lParam, 0);
+    EXPECT_EQ(ShownBoxes().size(), boxesBefore);
 }
 
 // A change-counter reply may renew the service's counters while a request

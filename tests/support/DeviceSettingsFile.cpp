@@ -1,5 +1,7 @@
 #include "DeviceSettingsFile.h"
 
+#include "platform/support/DeviceSettings.h"
+
 #include <windows.h>
 
 #include <filesystem>
@@ -21,9 +23,7 @@ std::wstring ProcessId() {
 // The stand-ins read this process's own file: another run of the same test
 // program beside this one keeps a device of its own.
 std::wstring SettingsPath() {
-    std::wstring path = ProgramPath();
-    path.resize(path.find_last_of(L'.'));
-    return path + L"." + ProcessId() + L".device.ini";
+    return standin::ProcessSettingsFilePath();
 }
 
 std::wstring RecordFile() {

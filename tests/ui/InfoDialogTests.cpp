@@ -2,15 +2,20 @@
 // every way out.
 #include "DeviceSettingsFile.h"
 #include "DialogDriver.h"
+#include "LoopbackHttpServer.h"
+#include "MessagePump.h"
 #include "RecordingPage.h"
 #include "ShellTestSupport.h"
 
 #include "core/Messages.h"
 #include "core/Options.h"
+#include "core/StringTable.h"
 #include "core/TextUtils.h"
 #include "platform/htmlview/htmlview.h"
+#include "service/WorkerThreads.h"
 #include "ui/BitmapCache.h"
 #include "ui/Dialogs.h"
+#include "ui/InfoPages.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +33,8 @@ class InfoDialogs : public ProgramFolderTest {
 protected:
     void SetUp() override {
         ProgramFolderTest::SetUp();
-        WriteOptions(0, "");
+        // A help page without its file asks for it: refused at once.
+        WriteOptions(0, "<servicehost>127.0.0.1:1</servicehost>");
         application.environment = Environment();
         application.Init();
         // The viewer hands its keys and taps to the program only while a
@@ -38,6 +44,8 @@ protected:
         process->activeView = &page;
     }
     void TearDown() override {
+        // A help page without its file started a download: it ends here.
+        EXPECT_TRUE(PumpMessagesUntil([] { return RunningWorkerCount() == 0; }, 15000));
         if (process != nullptr) process->activeView = nullptr;
         ProgramFolderTest::TearDown();
     }
@@ -175,8 +183,10 @@ TEST_F(InfoDialogs, TheAboutPageGrowsByTheIdBlockOnlyWithADeviceId) {
     process->GetDeviceInfo();
 }
 
-TEST_F(InfoDialogs, HelpShowsItsFileOrNothing) {
-    DeviceSettingsFile device(DeviceSettingsFile::Recording());
+// Never an empty page: without a help file (offline, nothing asked) one
+// line says that help needs a connection.
+TEST_F(InfoDialogs, HelpShowsItsFileElseALine) {
+    DeviceSettingsFile device(L"connection = offline\n" + DeviceSettingsFile::Recording());
     int32_t height = -1;
     auto showHelp = [&]() {
         DialogDriver driver([&](HWND dialog) {
@@ -187,8 +197,13 @@ TEST_F(InfoDialogs, HelpShowsItsFileOrNothing) {
         EXPECT_EQ(ShowHelpDialog(), 1);
     };
     showHelp();
-    EXPECT_EQ(height, 0);
+    EXPECT_GT(height, 0);
     EXPECT_TRUE(device.Recorded().empty());
+    const std::wstring line = GetStringTable().GetString(L"help_needs_connection");
+    EXPECT_NE(line, L"help_needs_connection");
+    for (int32_t language : {0, 1}) {
+        EXPECT_NE(HelpPageHtml(language, line).find(line), std::wstring::npos) << language;
+    }
 
     WritePage(L"help.html", L"<body style=\"margin:0\"><a href=\"mailto:help@example.org\">Справка</a>");
     showHelp();
@@ -196,6 +211,62 @@ TEST_F(InfoDialogs, HelpShowsItsFileOrNothing) {
     const std::vector<std::wstring> recorded = device.Recorded();
     ASSERT_EQ(recorded.size(), 1u);
     EXPECT_EQ(recorded[0].rfind(L"ShellExecuteEx\tmailto:help@example.org\t", 0), 0u) << recorded[0];
+}
+
+// The reader's language's help missing (a switch made offline), the other
+// language's stored help shows instead of the line.
+TEST_F(InfoDialogs, WithoutItsOwnHelpTheOtherLanguagesShows) {
+    DeviceSettingsFile device(L"connection = offline\n" + DeviceSettingsFile::Recording());
+    const struct {
+        int32_t language;
+        const wchar_t* stored;
+        const wchar_t* link;
+    } cases[] = {{1, L"help.html", L"mailto:ru@example.org"}, {0, L"help_en.html", L"mailto:en@example.org"}};
+    for (const auto& c : cases) {
+        for (const wchar_t* name : {L"help.html", L"help_en.html"}) {
+            DeleteFileW((ProgramFolder() + L"\\user\\" + name).c_str());
+        }
+        const std::wstring link = c.link;
+        WritePage(c.stored, L"<body style=\"margin:0\"><a href=\"" + link + L"\">Help</a>");
+        GetOptions().language = c.language;
+        DialogDriver driver([&](HWND dialog) {
+            TapPageCorner();
+            PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        });
+        EXPECT_EQ(ShowHelpDialog(), 1);
+        const std::vector<std::wstring> recorded = device.Recorded();
+        ASSERT_FALSE(recorded.empty()) << c.language;
+        EXPECT_NE(recorded.back().find(link), std::wstring::npos) << recorded.back();
+        EXPECT_EQ(HelpPageHtml(c.language, L"line").find(L"line"), std::wstring::npos);
+    }
+}
+
+// The reader's help that a download brings while the dialog shows what
+// stood in for it replaces it there and then.
+TEST_F(InfoDialogs, HelpThatArrivesWhileTheDialogIsOpenShowsAtOnce) {
+    DeviceSettingsFile device(DeviceSettingsFile::Recording());
+    LoopbackHttpServer service;
+    ASSERT_TRUE(service.IsListening());
+    service.Script("/services/WinMobile.svc/GetHelp",
+                   ScriptedReply::Ok("<Reply><Technik><Errors/></Technik><Body><HelpHTML>&lt;body style=&quot;"
+                                     "margin:0&quot;&gt;&lt;a href=&quot;mailto:en@example.org&quot;&gt;Help&lt;/a&gt;"
+                                     "</HelpHTML></Body></Reply>"));
+    const std::wstring savedHost = GetOptions().ServiceHost();
+    GetOptions().SetServiceHost(service.Address());
+    WritePage(L"help.html", L"<body style=\"margin:0\"><a href=\"mailto:ru@example.org\">Справка</a>");
+    GetOptions().language = 1;
+    DialogDriver driver([&](HWND dialog) {
+        EXPECT_TRUE(PumpMessagesUntil([] { return RunningWorkerCount() == 0; }, 15000));
+        PumpMessages();
+        TapPageCorner();
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(ShowHelpDialog(), 1);
+    GetOptions().SetServiceHost(savedHost);
+    EXPECT_EQ(service.RequestsTo("/services/WinMobile.svc/GetHelp").size(), 1u);
+    const std::vector<std::wstring> recorded = device.Recorded();
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_NE(recorded.back().find(L"mailto:en@example.org"), std::wstring::npos) << recorded.back();
 }
 
 TEST_F(InfoDialogs, HelpIsTheReadersLanguages) {

@@ -1,0 +1,24 @@
+// What the program does when the connection manager reports a change.
+#include "platform/cellcore/cellcore.h"
+#include "service/Application.h"
+#include "service/FailedPictures.h"
+
+namespace {
+
+// The statuses of a connection that is gone: disconnected, failed,
+// cancelled, disabled, no path and the like.
+bool IsConnectionGone(DWORD status) {
+    return (status & 0xF0) == CONNMGR_STATUS_DISCONNECTED;
+}
+
+}  // namespace
+
+void CApplication::FollowConnectionStatus(DWORD status) {
+    if (IsConnectionGone(status)) connectionGone_ = true;
+    if (status != CONNMGR_STATUS_CONNECTED && status != CONNMGR_STATUS_DISCONNECTED) return;
+    OnConnectionChanged();
+    // A help download that was due while offline is made once the
+    // connection is back, not at the next start; the connection that the
+    // program finds at its start brings the first load's own check.
+    if (status == CONNMGR_STATUS_CONNECTED && connectionGone_.exchange(false)) FetchHelpWhenDue();
+}
