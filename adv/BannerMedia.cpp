@@ -82,7 +82,9 @@ HBITMAP LoadBannerImages(CBanner& banner, int32_t portrait) {
     const BannerImageSlot& other = portrait != 0 ? record.landscape : record.portrait;
     std::wstring url = wanted.ImageURL;
     if (url.empty()) {
-        SendErrorReport(prefix + kNoPictureUrl);
+        // A banner shown in the one orientation whose pictures came is no
+        // fault; an address that the scheme left empty is.
+        if (!wanted.awaitsDownload) SendErrorReport(prefix + kNoPictureUrl);
         url = other.ImageURL;
         if (url.empty()) return nullptr;
     }

@@ -3,6 +3,7 @@
 #include "PictureFiles.h"
 
 #include "adv/ArgbSurface.h"
+#include "adv/Banner.h"
 #include "adv/BannerMedia.h"
 #include "core/FileSystem.h"
 #include "core/TextUtils.h"
@@ -190,6 +191,37 @@ TEST_F(BannerMediaTest, ABannerPictureFallsBackToTheOtherOrientationAndReplacesT
     banner.record = PictureBanner(9, Wide("/none.png"), L"");
     EXPECT_EQ(LoadBannerImages(banner, 1), nullptr);
     EXPECT_TRUE(reports.Reports().empty());
+}
+
+// A banner shown in the orientation whose pictures have not come yet shows
+// the other's picture without a word; an address that the scheme left
+// empty is the scheme's fault and reported.
+TEST_F(BannerMediaTest, OnlyAnAddressThatTheSchemeLeftEmptyIsReported) {
+    const struct {
+        const char* name;
+        std::wstring landscapeUrl;
+        int32_t landscapeDownloaded;
+        bool reported;
+    } cases[] = {
+        {"landscape pictures not come", Wide("/l.png"), 0, false},
+        {"landscape address empty", L"", 1, true},
+    };
+    int32_t bannerId = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t row = AddShownBanner(1, PictureBanner(bannerId, Wide("/p.png"), c.landscapeUrl), OpenRotation());
+        GetDbManager()->SetBannerDownloaded(row, L"", L"", 1, c.landscapeDownloaded);
+        CBanner banner;
+        ASSERT_EQ(GetDbManager()->LoadBannerDrawing(1, bannerId, banner.record), 1);
+        reports.Clear();
+        const HBITMAP picture = LoadBannerImages(banner, 0);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(BitmapSize(picture).cx, 20);
+        EXPECT_EQ(reports.Reports(), c.reported ? std::vector<std::wstring>{L"BannerID = " + std::to_wstring(bannerId) +
+                                                                             L";" + kNoPictureUrl}
+                                                : std::vector<std::wstring>());
+        ++bannerId;
+    }
 }
 
 TEST_F(BannerMediaTest, GraphicsPicturesAreDecodedWithTheirAlphaOnlyWhereMissing) {
