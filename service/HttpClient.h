@@ -76,6 +76,22 @@ int HttpPost(const std::wstring& host, const std::wstring& path, const std::wstr
 int RequestWithRetries(const std::wstring& host, const std::wstring& path, std::string& reply, int tries,
                        const std::wstring& language = std::wstring());
 
+// For the life of the scope, each RequestWithRetries of the calling thread
+// makes one try (a reply that reports the service's error 1 still renews
+// the headers): the first load, whose order needs every answer at once on
+// the UI thread, waits for a service that does not answer once per
+// request, not once per try.
+class SingleTryScope {
+public:
+    SingleTryScope();
+    ~SingleTryScope();
+    SingleTryScope(const SingleTryScope&) = delete;
+    SingleTryScope& operator=(const SingleTryScope&) = delete;
+
+private:
+    bool previous_;
+};
+
 // The time limit of each request of a thread without a transfer.
 void SetUnboundRequestLimit(DWORD limitMs);
 

@@ -3,6 +3,7 @@
 // a test window.
 #include "DeviceSettingsFile.h"
 #include "ItemListTestSupport.h"
+#include "LoopbackHttpServer.h"
 #include "ScriptedAdvMgr.h"
 #include "ShellTestSupport.h"
 #include "WindowTestSupport.h"
@@ -324,6 +325,32 @@ TEST_F(FirstLoad, OfflineWithNothingStoredTheReaderIsToldOnce) {
     EXPECT_EQ(application->currentSection.load(), SEC_NEWS);
     EXPECT_EQ(g_ServiceBoxes, 1);
     EXPECT_EQ(g_PageBoxes, 0);
+    g_LastRequestOk = true;
+}
+
+// The load needs each answer at once, on this thread: against a service
+// that fails every request, each of the load's requests is tried once, so
+// that a service that does not answer holds the load once per request.
+TEST_F(FirstLoad, EachRequestOfTheLoadIsTriedOnce) {
+    ScriptedAdvMgr::Install();
+    LoopbackHttpServer failing;
+    failing.SetHandler([](const RecordedRequest&) { return ScriptedReply::Status(503); });
+    GetOptions().SetServiceHost(failing.Address());
+    g_ServiceBoxes = 0;
+    const ServiceMessageBoxFunction serviceBox = SetServiceMessageBoxFunction(&CountServiceBox);
+    const ScreenMessageBoxFunction pageBox = SetScreenMessageBoxFunction(&CountPageBox);
+    TestParentWindow window;
+    CMainPage page(window.Get(), application);
+    page.Create();
+    page.SetSize(480, 640);
+    page.FirstLoad();
+    StopWorkers();
+    AllowWorkers();
+    SetServiceMessageBoxFunction(serviceBox);
+    SetScreenMessageBoxFunction(pageBox);
+    for (const char* request : {"version", "GetCurrentHashes", "GetPublishingListForSearch"}) {
+        EXPECT_EQ(failing.RequestsTo(std::string("/services/WinMobile.svc/") + request).size(), 1u) << request;
+    }
     g_LastRequestOk = true;
 }
 
