@@ -209,6 +209,7 @@ TEST_F(BannerMediaTest, OnlyAnAddressThatTheSchemeLeftEmptyIsReported) {
         {"landscape pictures not come", Wide("/l.png"), 0, false},
         {"landscape address empty", L"", 1, true},
     };
+    CacheBannerPicture("/p.png");
     int32_t bannerId = 20;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,20 +270,19 @@ TEST_F(BannerMediaTest, GraphicsPicturesAreDecodedWithTheirAlphaOnlyWhereMissing
 TEST_F(BannerMediaTest, APictureMissingFromTheCacheIsFetchedAgainByTheNextSchemePassNotHere) {
     CacheBannerPicture("/p.png");
     CacheBannerPicture("/l.png");
-    const int32_t row = AddShownBanner(SchemeInList, PictureBanner(70, Wide("/p.png"), Wide("/l.png")), OpenRotation());
+    const int32_t row = AddShownBanner(SchemeInDoc, PictureBanner(70, Wide("/p.png"), Wide("/l.png")), OpenRotation());
     const std::string downloaded = "SELECT isDownloaded||','||isDownloaded_L FROM Banners WHERE ID_B = " +
                                    std::to_string(row) + ";";
     ASSERT_TRUE(DeleteFileW(StatFilePath(Wide("/p.png")).c_str()));
     service.ClearRequests();
 
-    ASSERT_EQ(advMgr.LoadNextBanner(5, SchemeInList), 1);
+    ASSERT_EQ(advMgr.LoadDocBanner(70), 1);
     EXPECT_EQ(advMgr.GetBannerBitmap(1), nullptr);
     EXPECT_NE(advMgr.GetBannerBitmap(0), nullptr);
     EXPECT_TRUE(service.Requests().empty());
     EXPECT_EQ(AdvColumn(downloaded), std::vector<std::string>{"0,1"});
     // Meanwhile the portrait screen shows the landscape picture, unreported.
-    advMgr.ReleaseBanner();
-    ASSERT_EQ(advMgr.LoadNextBanner(5, SchemeInList), 1);
+    ASSERT_EQ(advMgr.LoadDocBanner(70), 1);
     EXPECT_NE(advMgr.GetBannerBitmap(1), nullptr);
     EXPECT_TRUE(reports.Reports().empty());
     EXPECT_TRUE(service.Requests().empty());

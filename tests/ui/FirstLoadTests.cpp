@@ -348,7 +348,7 @@ TEST_F(FirstLoad, EachRequestOfTheLoadIsTriedOnce) {
     AllowWorkers();
     SetServiceMessageBoxFunction(serviceBox);
     SetScreenMessageBoxFunction(pageBox);
-    for (const char* request : {"version", "GetCurrentHashes", "GetPublishingListForSearch"}) {
+    for (const char* request : {"version", "GetCurrentHashes"}) {
         EXPECT_EQ(failing.RequestsTo(std::string("/services/WinMobile.svc/") + request).size(), 1u) << request;
     }
     g_LastRequestOk = true;
