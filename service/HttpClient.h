@@ -13,9 +13,11 @@
 //
 // Every request can be broken off through the transfer bound to the calling
 // thread (HttpTransfer.h): the exchange itself runs on a thread of its own,
-// and a cancelled caller stops waiting for it at once. A thread without a
-// transfer (the UI thread) gives each of its requests up after a time
-// limit, 30 s unless SetUnboundRequestLimit says otherwise.
+// and a cancelled caller stops waiting for it at once; it gives a request up
+// once no sign of the reply came for the session's receive time-out (40 s,
+// 60 s into a file), which WinInet under Wine does not keep. A thread
+// without a transfer (the UI thread) gives each of its requests up after a
+// time limit, 30 s unless SetUnboundRequestLimit says otherwise.
 #pragma once
 
 #include <windows.h>
@@ -94,6 +96,9 @@ private:
 
 // The time limit of each request of a thread without a transfer.
 void SetUnboundRequestLimit(DWORD limitMs);
+// The quiet limit of the requests of threads with a transfer, for both
+// kinds (0: the session's receive time-outs).
+void SetQuietRequestLimit(DWORD limitMs);
 
 // Drops the shared GET session (the main window calls it when the
 // connection manager reports a change of the connection).

@@ -346,6 +346,8 @@ DWORD WINAPI OpenDocumentThread(LPVOID sectionAndDocumentId) {
 
 DWORD WINAPI RefreshCountersThread(LPVOID sectionAndTicket) {
     const HWND window = RequestNotifyWindow();
+    // The line holds short of its end until the page's data come.
+    PostProgress(window, 10);
     try {
         GetApplication()->GetCurrentHashes();
     } catch (...) {
