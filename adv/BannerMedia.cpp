@@ -5,6 +5,7 @@
 #include "core/ErrorReport.h"
 #include "core/FileSystem.h"
 #include "core/PictureLoading.h"
+#include "core/SqliteException.h"
 #include "core/TextUtils.h"
 #include "platform/imaging/imaging.h"
 #include "service/HeaderText.h"
@@ -54,6 +55,17 @@ IImage* CreateImage(IImagingFactory* factory, const std::wstring& path) {
     return image;
 }
 
+// A picture of the shown banner is missing from the cache. The screens'
+// thread does not wait for a download: the orientation counts as not
+// downloaded, and the scheme thread fetches it again at its next pass.
+void TellPicturesMissing(const CBanner& banner, int32_t portrait) {
+    try {
+        GetDbManager()->SetBannerPicturesMissing(banner.schemeType, banner.record.BannerID, portrait);
+    } catch (const CppSQLite3Exception& error) {
+        TraceSqliteException(error);
+    }
+}
+
 }  // namespace
 
 std::wstring StatFilePath(const std::wstring& url) {
@@ -81,13 +93,21 @@ HBITMAP LoadBannerImages(CBanner& banner, int32_t portrait) {
     BannerImageSlot& wanted = portrait != 0 ? record.portrait : record.landscape;
     const BannerImageSlot& other = portrait != 0 ? record.landscape : record.portrait;
     std::wstring url = wanted.ImageURL;
+    int32_t source = portrait != 0 ? 1 : 0;
     if (url.empty()) {
-        SendErrorReport(prefix + kNoPictureUrl);
+        // A banner shown in the one orientation whose pictures came is no
+        // fault; an address that the scheme left empty is.
+        if (!wanted.awaitsDownload) SendErrorReport(prefix + kNoPictureUrl);
         url = other.ImageURL;
+        source = 1 - source;
         if (url.empty()) return nullptr;
     }
-    std::wstring fileName;
-    const HBITMAP picture = FetchBannerImage(url, fileName, true);
+    const std::wstring path = StatFilePath(url);
+    if (!FileExists(path)) {
+        TellPicturesMissing(banner, source);
+        return nullptr;
+    }
+    const HBITMAP picture = LoadImageFile(path);
     if (picture == nullptr) return nullptr;
     const HBITMAP earlier = wanted.picture;
     if (earlier != nullptr) DeleteObject(earlier);
@@ -170,7 +190,6 @@ CArgbSurface* LoadImageViaFactory(const std::wstring& url, std::wstring& fileNam
     fileName = StatFileName(url);
     const std::wstring path = StatFilePath(url);
     IImage* image = CreateImage(factory, path);
-    if (image == nullptr && !FileExists(path) && EnsureCached(url, path)) image = CreateImage(factory, path);
     if (image == nullptr) return nullptr;
     CArgbSurface* surface = new CArgbSurface(image);
     image->Release();
@@ -178,13 +197,19 @@ CArgbSurface* LoadImageViaFactory(const std::wstring& url, std::wstring& fileNam
 }
 
 void LoadGraphicsImages(CBanner& banner) {
-    for (BannerImageSlot* slot : {&banner.record.portrait, &banner.record.landscape}) {
-        if (slot->graphics.empty() || slot->graphics.front().SourceURL.empty()) continue;
-        for (GraphicsElement& element : slot->graphics) {
+    for (int32_t portrait : {1, 0}) {
+        BannerImageSlot& slot = portrait != 0 ? banner.record.portrait : banner.record.landscape;
+        if (slot.graphics.empty() || slot.graphics.front().SourceURL.empty()) continue;
+        bool missing = false;
+        for (GraphicsElement& element : slot.graphics) {
             if (element.picture != nullptr) continue;
             std::wstring fileName;
             element.picture = LoadImageViaFactory(element.SourceURL, fileName);
+            if (element.picture == nullptr && !element.SourceURL.empty() && !FileExists(StatFilePath(element.SourceURL))) {
+                missing = true;
+            }
         }
+        if (missing) TellPicturesMissing(banner, portrait);
     }
 }
 

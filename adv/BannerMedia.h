@@ -6,10 +6,12 @@
 // answers its picture requests from the cache), the big page has them turned
 // into "advhtml:" references that the main page resolves to cache files.
 //
-// Neither viewer downloads: the scheme thread caches every picture of a
-// banner's HTML (PrefetchBannerHtml, RewriteBannerHtml) before the banner
-// counts as downloaded. The rest runs on the UI thread when a banner is
-// shown or opened, and may download there.
+// Nothing that the screens show downloads: the scheme thread caches every
+// picture of a banner (FetchBannerImage, PrefetchBannerHtml,
+// RewriteBannerHtml) before the banner counts as downloaded. The rest runs
+// on the UI thread when a banner is shown or opened and takes pictures only
+// from the cache; a picture that went missing makes its orientation count
+// as not downloaded, so that the next scheme pass fetches it again.
 //
 // Errors of the scheme are reported to the service, never shown.
 #pragma once
@@ -35,9 +37,10 @@ std::wstring StatFilePath(const std::wstring& url);
 // without load, none.
 HBITMAP FetchBannerImage(const std::wstring& url, std::wstring& fileName, bool load);
 
-// The picture of a picture banner for the orientation (the other
+// The cached picture of a picture banner for the orientation (the other
 // orientation's when this one has no address), stored in the orientation's
-// slot, which owns it, and lent to the caller; none when it cannot be had.
+// slot, which owns it, and lent to the caller; none when it is not cached
+// (its orientation then counts as not downloaded) or does not decode.
 HBITMAP LoadBannerImages(CBanner& banner, int32_t portrait);
 
 // The small (smallHtml nonzero) or big HTML of the orientation, the other
@@ -58,11 +61,13 @@ int32_t PrefetchBannerHtml(std::wstring& html, int32_t schemeKind);
 // the cache ("advhtml:"); wraps the page in any case. 1 rewritten, 0 not.
 int32_t RewriteBannerHtml(std::wstring& html, int32_t schemeKind);
 
-// The cached (or downloaded) picture with its alpha channel, through the
-// imaging factory; a new surface that the caller owns, or null.
+// The cached picture with its alpha channel, through the imaging factory;
+// a new surface that the caller owns, or null.
 CArgbSurface* LoadImageViaFactory(const std::wstring& url, std::wstring& fileName);
 // Before the full-screen banner opens: decodes the graphics elements'
-// missing pictures of both orientations. One that stays null draws nothing.
+// missing pictures of both orientations from the cache. One that stays null
+// draws nothing; an orientation whose pictures went missing from the cache
+// counts as not downloaded.
 void LoadGraphicsImages(CBanner& banner);
 
 // What the store's banner download pass needs, made of the operations above.

@@ -6,6 +6,7 @@ namespace {
 
 void ClearSlot(BannerImageSlot& slot) {
     slot.ImageURL.clear();
+    slot.awaitsDownload = false;
     slot.picture = nullptr;
     slot.graphics.clear();
     slot.animations.clear();

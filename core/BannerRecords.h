@@ -91,6 +91,9 @@ struct GraphicsElement {
 // Everything of one orientation of a picture banner.
 struct BannerImageSlot {
     std::wstring ImageURL;
+    // The orientation's pictures are not cached yet: the display record
+    // leaves its address empty, which is then no fault of the scheme.
+    bool awaitsDownload = false;
     HandedOver<HBITMAP> picture;  // the banner picture once loaded
     std::vector<GraphicsElement> graphics;
     std::vector<AnimationStep> animations;

@@ -1,6 +1,6 @@
 // The program's own window messages, the command bar's commands and the
 // navigation actions. WM_USER is the platform's base. The main window hands
-// WM_USER+80 to +90, +100 to +102 and +104 to +108 to the active view's
+// WM_USER+80 to +90, +100 to +102 and +104 to +109 to the active view's
 // message operation and WM_COMMAND_BAR to its command-bar operation.
 #pragma once
 
@@ -70,6 +70,9 @@ constexpr UINT WM_PREV_SECTION = WM_USER + 106;
 constexpr UINT WM_HOTKEY_DIGIT = WM_USER + 107;
 // The main window to itself on activation.
 constexpr UINT WM_RESTORE_FOCUS = WM_USER + 108;
+// Posted by the refresh's change-counter worker once its request has ended:
+// wParam the section whose page asked, lParam the refresh's ticket.
+constexpr UINT WM_COUNTERS_READY = WM_USER + 109;
 // Posted by a help download to the help dialog once it has written the help
 // file of the language in wParam.
 constexpr UINT WM_HELP_WRITTEN = WM_USER + 131;

@@ -13,19 +13,56 @@ DWORD WINAPI RunWork(LPVOID parameter) {
 
 }  // namespace
 
-WorkWait RunAbandonable(std::function<void()> work, std::initializer_list<HANDLE> stopEvents, DWORD timeoutMs) {
+namespace {
+
+// The work's thread, or null when none could be created (the work then
+// never runs).
+HANDLE StartWork(std::function<void()> work) {
     auto owned = std::make_unique<std::function<void()>>(std::move(work));
     const HANDLE thread = CreateThread(nullptr, 0, RunWork, owned.get(), 0, nullptr);
-    if (thread == nullptr) return WorkWait::NotStarted;
-    owned.release();  // the thread's now
+    if (thread != nullptr) owned.release();  // the thread's now
+    return thread;
+}
 
+std::vector<HANDLE> Waits(HANDLE thread, std::initializer_list<HANDLE> stopEvents) {
     std::vector<HANDLE> waits{thread};
     for (const HANDLE event : stopEvents) {
         if (event != nullptr) waits.push_back(event);
     }
-    const DWORD waited = WaitForMultipleObjects(DWORD(waits.size()), waits.data(), FALSE, timeoutMs);
-    CloseHandle(thread);
+    return waits;
+}
+
+WorkWait Outcome(DWORD waited) {
     if (waited == WAIT_OBJECT_0) return WorkWait::Finished;
     if (waited == WAIT_TIMEOUT) return WorkWait::TimedOut;
     return WorkWait::Stopped;
+}
+
+}  // namespace
+
+WorkWait RunAbandonable(std::function<void()> work, std::initializer_list<HANDLE> stopEvents, DWORD timeoutMs) {
+    const HANDLE thread = StartWork(std::move(work));
+    if (thread == nullptr) return WorkWait::NotStarted;
+    const std::vector<HANDLE> waits = Waits(thread, stopEvents);
+    const DWORD waited = WaitForMultipleObjects(DWORD(waits.size()), waits.data(), FALSE, timeoutMs);
+    CloseHandle(thread);
+    return Outcome(waited);
+}
+
+WorkWait RunAbandonableWhileActive(std::function<void()> work, std::initializer_list<HANDLE> stopEvents,
+                                   const std::atomic<ULONGLONG>& lastActivity, DWORD quietLimitMs) {
+    const HANDLE thread = StartWork(std::move(work));
+    if (thread == nullptr) return WorkWait::NotStarted;
+    const std::vector<HANDLE> waits = Waits(thread, stopEvents);
+    DWORD waited = WAIT_TIMEOUT;
+    for (;;) {
+        const ULONGLONG since = lastActivity.load();
+        const ULONGLONG now = GetTickCount64();
+        const ULONGLONG quiet = now > since ? now - since : 0;
+        if (quiet >= quietLimitMs) break;
+        waited = WaitForMultipleObjects(DWORD(waits.size()), waits.data(), FALSE, DWORD(quietLimitMs - quiet));
+        if (waited != WAIT_TIMEOUT) break;
+    }
+    CloseHandle(thread);
+    return Outcome(waited);
 }

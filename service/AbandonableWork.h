@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <initializer_list>
 
@@ -25,3 +26,8 @@ enum class WorkWait {
 // for at most timeoutMs (INFINITE for no limit) and only until one of the
 // stop events (null ones are skipped) is set.
 WorkWait RunAbandonable(std::function<void()> work, std::initializer_list<HANDLE> stopEvents, DWORD timeoutMs);
+// As RunAbandonable, but the time-out counts from the work's last sign of
+// life, the tick count (GetTickCount64) that it keeps in lastActivity: a
+// work that stays quiet for quietLimitMs is given up on (TimedOut).
+WorkWait RunAbandonableWhileActive(std::function<void()> work, std::initializer_list<HANDLE> stopEvents,
+                                   const std::atomic<ULONGLONG>& lastActivity, DWORD quietLimitMs);

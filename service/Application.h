@@ -82,13 +82,15 @@ public:
 
     // --- Shell: start-up, run and shut-down (ui/ApplicationLife.cpp) ------------
     // Creates the imaging factory and the application events and starts the
-    // image and document threads; makes this the object whose destruction
+    // image and document threads and the error reports' worker (whose
+    // sender it installs); makes this the object whose destruction
     // stops every thread and frees the process's singletons. Only WinMain
     // calls it.
     void StartBackground();
-    // Options, language, screen class, free space, databases, change
-    // counters, style sheet and request headers; then the version check is
-    // registered with the service client.
+    // Options, language, screen class, style sheet and request headers (a
+    // damaged database is reported with them), free space, databases,
+    // change counters; then the version check is registered with the
+    // service client.
     void Init();
     // Init, the main window, the message loop; the loop's result (0 at once
     // when no main window could be made). An exception that a message handler

@@ -31,6 +31,12 @@ const wchar_t kFormContentType[] = L"Content-Type:application/x-www-form-urlenco
 // The longest wait for a request of a thread that has no transfer (the UI
 // thread's): a reply that trickles must not hold the screens.
 std::atomic<DWORD> g_UnboundRequestLimitMs{30000};
+// The longest a request of a thread with a transfer waits without a sign of
+// its reply: the session's receive time-outs, which WinInet under Wine does
+// not keep. 0: those; a test sets another for both.
+const DWORD kMemoryQuietLimitMs = 40000;
+const DWORD kFileQuietLimitMs = 60000;
+std::atomic<DWORD> g_QuietRequestLimitMs{0};
 
 // One request and its reply, owned jointly by the caller and the thread
 // that runs the exchange, so that a caller that gives up (a cancel) leaves
@@ -59,6 +65,9 @@ struct Exchange {
     // Set by whichever of the caller (giving up) and the exchange (ending)
     // comes first; the second one deletes a temporary file left behind.
     std::atomic<bool> released{false};
+    // The tick count of the exchange's last sign of life: its start, the
+    // reply's head, each read of its body.
+    std::atomic<ULONGLONG> lastActivity{GetTickCount64()};
 };
 
 // Error pages of web servers come with a body too; only 2xx is a reply.
@@ -78,9 +87,11 @@ DWORD ContentLength(HINTERNET request) {
 }
 
 // Stops reading once the caller has given up.
-ChunkReader ReaderOf(HINTERNET request, const Exchange& exchange) {
+ChunkReader ReaderOf(HINTERNET request, Exchange& exchange) {
     return [request, &exchange](char* buffer, DWORD wanted, DWORD* got) {
-        return InternetReadFile(request, buffer, wanted, got) != FALSE && !exchange.released.load();
+        const bool read = InternetReadFile(request, buffer, wanted, got) != FALSE;
+        exchange.lastActivity = GetTickCount64();
+        return read && !exchange.released.load();
     };
 }
 
@@ -129,6 +140,7 @@ int SendAndRead(HINTERNET request, Exchange& exchange) {
         return 0;
     }
     exchange.sent = true;
+    exchange.lastActivity = GetTickCount64();
     if (exchange.released.load() || !HasSuccessStatus(request)) return 0;
     const DWORD length = ContentLength(request);
     return exchange.temporary.empty() ? ReadToMemory(request, exchange, length)
@@ -171,8 +183,14 @@ int Perform(const std::shared_ptr<Exchange>& exchange, const std::wstring& file,
     };
     // Nothing cancels the requests of a thread without a transfer (the UI
     // thread's): the time limit gives them up instead.
-    const WorkWait waited = transfer != nullptr ? RunAbandonable(run, {transfer->CancelledEvent()}, INFINITE)
-                                                : RunAbandonable(run, {}, g_UnboundRequestLimitMs.load());
+    const DWORD quietLimit = g_QuietRequestLimitMs.load() != 0 ? g_QuietRequestLimitMs.load()
+                             : file.empty()                      ? kMemoryQuietLimitMs
+                                                                 : kFileQuietLimitMs;
+    exchange->lastActivity = GetTickCount64();
+    const WorkWait waited =
+        transfer != nullptr
+            ? RunAbandonableWhileActive(run, {transfer->CancelledEvent()}, exchange->lastActivity, quietLimit)
+            : RunAbandonable(run, {}, g_UnboundRequestLimitMs.load());
     if (waited != WorkWait::Finished) {
         // Only the time limit gives up a request that may have gone out.
         if (waited == WorkWait::TimedOut) exchange->sent = true;
@@ -198,6 +216,10 @@ int Perform(const std::shared_ptr<Exchange>& exchange, const std::wstring& file,
 
 void SetUnboundRequestLimit(DWORD limitMs) {
     g_UnboundRequestLimitMs = limitMs;
+}
+
+void SetQuietRequestLimit(DWORD limitMs) {
+    g_QuietRequestLimitMs = limitMs;
 }
 
 int HttpGet(const std::wstring& host, const std::wstring& path, const std::wstring& file, std::string& reply,

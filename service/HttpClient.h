@@ -13,9 +13,11 @@
 //
 // Every request can be broken off through the transfer bound to the calling
 // thread (HttpTransfer.h): the exchange itself runs on a thread of its own,
-// and a cancelled caller stops waiting for it at once. A thread without a
-// transfer (the UI thread) gives each of its requests up after a time
-// limit, 30 s unless SetUnboundRequestLimit says otherwise.
+// and a cancelled caller stops waiting for it at once; it gives a request up
+// once no sign of the reply came for the session's receive time-out (40 s,
+// 60 s into a file), which WinInet under Wine does not keep. A thread
+// without a transfer (the UI thread) gives each of its requests up after a
+// time limit, 30 s unless SetUnboundRequestLimit says otherwise.
 #pragma once
 
 #include <windows.h>
@@ -79,8 +81,27 @@ int HttpPost(const std::wstring& host, const std::wstring& path, const std::wstr
 int RequestWithRetries(const std::wstring& host, const std::wstring& path, std::string& reply, int tries,
                        const std::wstring& language = std::wstring());
 
+// For the life of the scope, each RequestWithRetries of the calling thread
+// makes one try (a reply that reports the service's error 1 still renews
+// the headers): the first load, whose order needs every answer at once on
+// the UI thread, waits for a service that does not answer once per
+// request, not once per try.
+class SingleTryScope {
+public:
+    SingleTryScope();
+    ~SingleTryScope();
+    SingleTryScope(const SingleTryScope&) = delete;
+    SingleTryScope& operator=(const SingleTryScope&) = delete;
+
+private:
+    bool previous_;
+};
+
 // The time limit of each request of a thread without a transfer.
 void SetUnboundRequestLimit(DWORD limitMs);
+// The quiet limit of the requests of threads with a transfer, for both
+// kinds (0: the session's receive time-outs).
+void SetQuietRequestLimit(DWORD limitMs);
 
 // Drops the shared GET session (the main window calls it when the
 // connection manager reports a change of the connection).

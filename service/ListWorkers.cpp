@@ -343,3 +343,18 @@ DWORD WINAPI OpenDocumentThread(LPVOID sectionAndDocumentId) {
     ShowWaitCursor(false);
     return 0;
 }
+
+DWORD WINAPI RefreshCountersThread(LPVOID sectionAndTicket) {
+    const HWND window = RequestNotifyWindow();
+    // The line holds short of its end until the page's data come.
+    PostProgress(window, 10);
+    try {
+        GetApplication()->GetCurrentHashes();
+    } catch (...) {
+        Trace(L"[RefreshCounters] Exception!\r");
+    }
+    if (window != nullptr) {
+        PostMessageW(window, WM_COUNTERS_READY, WPARAM(SectionOf(sectionAndTicket)), LPARAM(IdOf(sectionAndTicket)));
+    }
+    return 0;
+}

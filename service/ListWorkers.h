@@ -46,3 +46,7 @@ DWORD WINAPI PhotoGalleryUpdateThread(LPVOID sectionAndGalleryId);
 // it is requested); the worker deletes it.
 DWORD WINAPI SearchThread(LPVOID searchPath);
 DWORD WINAPI OpenDocumentThread(LPVOID sectionAndDocumentId);
+// The change counters of the reader's refresh, asked before its page's
+// data; then WM_COUNTERS_READY (the section, the refresh's ticket; packed
+// as PageRequestParameter packs a section and an id), also when none came.
+DWORD WINAPI RefreshCountersThread(LPVOID sectionAndTicket);

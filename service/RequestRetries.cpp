@@ -6,11 +6,26 @@
 #include "service/ServiceMessageBox.h"
 #include "service/VersionCheckHook.h"
 
+#include <utility>
+
 std::atomic<bool> g_LastRequestOk{true};
+
+namespace {
+
+thread_local bool t_SingleTry = false;
+
+}  // namespace
+
+SingleTryScope::SingleTryScope() : previous_(std::exchange(t_SingleTry, true)) {}
+
+SingleTryScope::~SingleTryScope() {
+    t_SingleTry = previous_;
+}
 
 int RequestWithRetries(const std::wstring& host, const std::wstring& path, std::string& reply, int tries,
                        const std::wstring& language) {
     const HttpTransfer* transfer = CallingThreadTransfer();
+    if (t_SingleTry && tries > 1) tries = 1;
     int result = 0;
     for (int attempt = 0; attempt < tries; ++attempt) {
         // Read at every try: the forced check below renews the headers.

@@ -246,6 +246,10 @@ int32_t OpenDocument(int32_t section, int32_t documentId) {
     return kUpdateReady;
 }
 
+bool StartRefreshCounters(int32_t section, int32_t ticket) {
+    return StartListWorker(RefreshCountersThread, PageRequestParameter(section, ticket));
+}
+
 int32_t StartSearch() {
     // The worker gets its own copy: the search panel's text belongs to the
     // UI thread.

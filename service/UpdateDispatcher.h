@@ -46,6 +46,10 @@ int32_t StartIssueDocsUpdate(int32_t issueId);
 // section: the one whose page asks; the worker's WM_DATA_READY names it.
 int32_t StartPhotoGalleryUpdate(int32_t section, int32_t galleryId);
 int32_t OpenDocument(int32_t section, int32_t documentId);
+// The reader's refresh asks the service's change counters on a worker,
+// whose WM_COUNTERS_READY (section, ticket) lets the page go on with its
+// request; false when no worker could start.
+bool StartRefreshCounters(int32_t section, int32_t ticket);
 // Searches with the path that the search panel built (g_SearchPath).
 int32_t StartSearch();
 // kind 1: the archived documents, else the archived galleries; read again

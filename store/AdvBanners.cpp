@@ -139,8 +139,12 @@ int32_t DbManager::LoadBannerDrawing(int32_t kind, int32_t bannerId, BannerRecor
             record.bannerhtml2 = big;
         }
     } else {
+        // The screens fetch nothing: an orientation whose pictures are not
+        // cached shows the other's.
         if (portraitDone) record.portrait.ImageURL = small;
         if (landscapeDone) record.landscape.ImageURL = smallLandscape;
+        record.portrait.awaitsDownload = !portraitDone;
+        record.landscape.awaitsDownload = !landscapeDone;
         // Each downloaded orientation is read on its own, so one without key
         // frames still leaves the other complete.
         if (landscapeDone) ReadSlotDrawing(advDb, bannerRowId, 0, record.landscape);

@@ -162,6 +162,13 @@ void DbManager::SetBannerDownloaded(int32_t bannerRowId, const std::wstring& big
     transaction.Commit();
 }
 
+void DbManager::SetBannerPicturesMissing(int32_t kind, int32_t bannerId, int32_t portrait) {
+    LockedTransaction transaction = BeginAdvTransaction();
+    advDb.Execute(FormatSql("UPDATE  Banners SET  %s = 0 WHERE nSchemeType = %i AND BannerID = %i;",
+                            portrait != 0 ? "isDownloaded" : "isDownloaded_L", kind, bannerId));
+    transaction.Commit();
+}
+
 void DbManager::RegisterSchemeImage(int32_t kind, const std::wstring& fileName) {
     if (kind != kListScheme && kind != kArticleScheme) return;
     const std::string name = WideToAnsi(fileName, CP_UTF8);

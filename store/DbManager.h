@@ -284,6 +284,11 @@ public:
     // The two big HTML pages are stored only when one of them is not empty.
     void SetBannerDownloaded(int32_t bannerRowId, const std::wstring& bigPortrait, const std::wstring& bigLandscape,
                              int32_t portrait, int32_t landscape);
+    // The pictures of an orientation (portrait 1, landscape 0) of the kind's
+    // banner are missing from the cache: it counts as not downloaded, so
+    // that the next scheme pass fetches them again (the screens fetch
+    // nothing).
+    void SetBannerPicturesMissing(int32_t kind, int32_t bannerId, int32_t portrait);
     // Records that the kind (1 or 2) uses the cached picture file.
     void RegisterSchemeImage(int32_t kind, const std::wstring& fileName);
     // Before a kind (1 or 2) is imported again: its pictures count as unused

@@ -10,6 +10,7 @@
 #include "core/StringTable.h"
 #include "service/AppEvents.h"
 #include "service/DocumentQueue.h"
+#include "service/ErrorReportPost.h"
 #include "service/VersionCheckHook.h"
 #include "service/WebImageMgr.h"
 #include "service/WorkerThreads.h"
@@ -32,6 +33,8 @@ void CApplication::StartBackground() {
     CreateAppEvents();
     CWebImageMgr::StartImagesThread();
     StartDocMgr();
+    // Before anything can find a fault to report (the databases' opening).
+    StartErrorReports();
     shutDown_ = &CApplication::ShutDownProcess;
 }
 
@@ -47,6 +50,12 @@ void CApplication::Init() {
     StringTable& strings = GetStringTable();
     strings.SetFile(programFolder + L"\\user\\languages.dat");
     strings.LoadLanguage(options.language);
+
+    // The request headers before the databases open: a damaged database is
+    // reported to the service, with them.
+    LoadStyles();
+    GetDeviceInfo();
+    BuildRequestHeaders(L"0");
 
     const int width = environment.systemMetric(SM_CXSCREEN);
     const int height = environment.systemMetric(SM_CYSCREEN);
@@ -71,10 +80,6 @@ void CApplication::Init() {
     GetDbManager()->OpenArchiveDatabase(documentsFolder + L"\\archive.db");
 
     LoadHashes(GetHashes());
-
-    LoadStyles();
-    GetDeviceInfo();
-    BuildRequestHeaders(L"0");
     RegisterVersionCheck();
 }
 
@@ -104,6 +109,8 @@ void CApplication::TellOfArchiveSetAside(HWND owner) {
 void CApplication::ShutDownProcess(CApplication& application) {
     ShowWaitCursor(true);
     application.ReleaseWindowAndViews();
+    // What the stopping workers still find is not reported.
+    StopErrorReports();
     // Every worker has ended before anything that workers use goes.
     StopWorkers();
     CWebImageMgr::StopImagesThread();

@@ -271,7 +271,7 @@ void CContentPage::Load(int32_t id) {
     if (!(state == PS_LIST && section == SEC_NEWS)) Clear(-2);
     const int32_t storedId = state == PS_LIST ? listId : state == PS_DOCUMENT ? documentId
                              : state == PS_PHOTO ? galleryId : id;
-    RequestForReader(storedId, nullptr, true);
+    RequestForReader(storedId, true);
 }
 
 void CContentPage::ReloadArticleBanner() {
@@ -287,13 +287,15 @@ void CContentPage::ReloadArticleBanner() {
     ShowWaitCursor(false);
 }
 
-int32_t CContentPage::RequestForReader(int32_t id, const std::function<void()>& prelude, bool fill) {
+int32_t CContentPage::RequestForReader(int32_t id, bool fill) {
     // Whatever an earlier request brings is no longer waited for.
-    std::shared_ptr<ReaderRequest> asked = waiting_.NewRequest();
+    return RequestWith(waiting_.NewRequest(), id, fill);
+}
+
+int32_t CContentPage::RequestWith(std::shared_ptr<ReaderRequest> asked, int32_t id, bool fill) {
     int32_t answer = kUpdateReady;
     {
         const ReaderRequestScope bound(asked);
-        if (prelude) prelude();
         waiting_.Hold(std::move(asked));
         answer = RequestPageData(section, state, id);
     }
@@ -310,6 +312,35 @@ int32_t CContentPage::RequestForReader(int32_t id, const std::function<void()>& 
     // Nothing more comes for it: a later fill must not take it for its own.
     waiting_.Answered();
     return answer;
+}
+
+bool CContentPage::StartRefresh() {
+    std::shared_ptr<ReaderRequest> asked = waiting_.NewRequest();
+    const int32_t ticket = ++refreshTickets_;
+    {
+        // The counters and the data are one request of the reader's: a
+        // failure of either tells the reader, once.
+        const ReaderRequestScope bound(asked);
+        if (!StartRefreshCounters(section, ticket)) return false;
+    }
+    waiting_.AwaitCounters(ticket, std::move(asked));
+    return true;
+}
+
+int32_t CContentPage::ContinueRefresh(int32_t ticket) {
+    std::shared_ptr<ReaderRequest> asked = waiting_.TakeCounters(ticket);
+    if (!asked) return kRefreshDropped;
+    if (asked->FoundNoReply()) return kUpdateReady;
+    return RefreshData(std::move(asked));
+}
+
+int32_t CContentPage::RefreshData(std::shared_ptr<ReaderRequest> asked) {
+    const int32_t id = state == PS_LIST       ? listId
+                       : state == PS_DOCUMENT ? documentId
+                       : state == PS_PHOTO    ? galleryId
+                                              : 0;
+    GetOptions().forceUpdate = 1;
+    return RequestWith(asked ? std::move(asked) : waiting_.NewRequest(), id, false);
 }
 
 bool CContentPage::TakeArrival(int32_t level, int32_t id, bool shown) {

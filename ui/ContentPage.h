@@ -98,13 +98,27 @@ public:
     // whether the data could not come.
     void QuietNextLoad() { waiting_.QuietNextRequest(); }
     // Asks the dispatcher (RequestPageData) for the data of the page's
-    // state as the reader's request (service/ReaderRequest.h), after the
-    // prelude, run under the same request (the refresh's change counters).
-    // While a worker brings the data the page keeps the request, so that
-    // their fill learns whether they could not come, and waits for an
-    // article or gallery (TakeArrival); data at hand at once fill the page
-    // when fill is set. The dispatcher's answer.
-    int32_t RequestForReader(int32_t id, const std::function<void()>& prelude, bool fill);
+    // state as the reader's request (service/ReaderRequest.h). While a
+    // worker brings the data the page keeps the request, so that their fill
+    // learns whether they could not come, and waits for an article or
+    // gallery (TakeArrival); data at hand at once fill the page when fill
+    // is set. The dispatcher's answer.
+    int32_t RequestForReader(int32_t id, bool fill);
+    // The reader's refresh: the service's change counters are asked on a
+    // worker, whose WM_COUNTERS_READY goes on with ContinueRefresh, while
+    // the screen answers. False when no worker could start.
+    bool StartRefresh();
+    // The refresh's counters came, or could not come: unless the page has
+    // moved on since (kRefreshDropped), its data are asked for again
+    // whatever the counters say, under the refresh's request, and the
+    // dispatcher's answer is given. When the counters found no reply,
+    // nothing more is asked (the reader was told once) and the page stays
+    // as it is: kUpdateReady.
+    int32_t ContinueRefresh(int32_t ticket);
+    // The data of the page's state asked for again whatever the counters
+    // say, as the reader's request (under the one given, or a new one).
+    int32_t RefreshData(std::shared_ptr<ReaderRequest> asked = nullptr);
+    static constexpr int32_t kRefreshDropped = -2;
     void UpdateView(int32_t rebuild);
     // The statistics page of what the page shows now, on which its banners
     // are chosen and their shows, pixels and taps count: the list's, the
@@ -182,6 +196,8 @@ public:
     uint32_t bannerCookie = 0;  // the viewer's cookie of the "adv:" picture
 
 private:
+    // RequestForReader under the request given.
+    int32_t RequestWith(std::shared_ptr<ReaderRequest> asked, int32_t id, bool fill);
     // The page's document is the archive's saved copy: in the archive,
     // unless a link of a saved article led to one that is not saved, which
     // shows as it does elsewhere.
@@ -260,4 +276,5 @@ private:
     CProgressLine* progressLine_ = nullptr;
     CMainPage* mainPage_ = nullptr;
     PageWaiting waiting_;
+    int32_t refreshTickets_ = 0;
 };

@@ -8,6 +8,7 @@
 #include "core/ScreenState.h"
 #include "core/Trace.h"
 #include "service/Application.h"
+#include "service/HttpClient.h"
 #include "service/UpdateDispatcher.h"
 #include "store/StoreGuard.h"
 #include "ui/CssFonts.h"
@@ -221,6 +222,8 @@ void CMainPage::FirstLoad() {
     // Set first: the blocking requests below handle messages, and a tap on
     // the loading view meanwhile must not start a second load.
     firstLoadDone_ = 1;
+    // Each answer is needed at once, on this thread: one try each.
+    const SingleTryScope once;
     CApplication* application = application_;
     if (application != nullptr && application->CheckVersion(false) != 0) {
         ShowWaitCursor(false);

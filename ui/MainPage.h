@@ -159,6 +159,10 @@ private:
     // as caption.
     int32_t Confirm(const wchar_t* key, UINT flags) const;
     void Refresh();
+    // WM_COUNTERS_READY: the refresh of the section's page goes on.
+    void OnCountersReady(int32_t section, int32_t ticket);
+    // Ends the progress line unless a worker or the reader now owns it.
+    void EndRefreshStep(int32_t answer);
     void OnMenuCommand(int32_t command);
     void UpdateAll();
     // The one box that tells how a pass ended (WM_UPDATE_ALL_DONE).

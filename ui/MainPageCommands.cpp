@@ -14,6 +14,7 @@
 #include "service/ArchivedPhotoFetch.h"
 #include "service/HttpClient.h"
 #include "service/UpdateAll.h"
+#include "service/UpdateDispatcher.h"
 #include "service/WorkerThreads.h"
 #include "store/DbManager.h"
 #include "store/StoreGuard.h"
@@ -126,7 +127,9 @@ void CMainPage::OnCommandBar(HWND, int32_t, int32_t command) {
     }
 }
 
-// The refresh button: the page's data fetched again whatever the counters say.
+// The refresh button: the page's data fetched again whatever the counters
+// say. The counters are asked first, on a worker: meanwhile the progress
+// line shows and the screen answers (Back ends the wait).
 void CMainPage::Refresh() {
     if (currentPage_ == nullptr || currentPage_->section == SEC_ARCHIVE) return;
     if (!IsConnected()) {
@@ -134,21 +137,19 @@ void CMainPage::Refresh() {
         return;
     }
     progressLine_.Start(1);
-    CContentPage& page = *currentPage_;
-    const int32_t id = page.state == PS_LIST       ? page.listId
-                       : page.state == PS_DOCUMENT ? page.documentId
-                       : page.state == PS_PHOTO    ? page.galleryId
-                                                   : 0;
-    // The counters and the data are one request of the reader's: a failure
-    // of either tells the reader, once.
-    const int32_t answer = page.RequestForReader(id, [this] {
-        ShowWaitCursor(true);
-        GetOptions().forceUpdate = 1;
-        if (application_ != nullptr) application_->GetCurrentHashes();
-        ShowWaitCursor(false);
-    }, false);
-    // -1: a worker started, and its WM_DATA_READY ends the progress.
-    if (answer != -1) progressLine_.Finish(1);
+    if (application_ != nullptr && currentPage_->StartRefresh()) return;
+    EndRefreshStep(currentPage_->RefreshData());
+}
+
+void CMainPage::OnCountersReady(int32_t section, int32_t ticket) {
+    if (section < 0 || section >= kSectionCount || &sections_[section] != currentPage_) return;
+    EndRefreshStep(currentPage_->ContinueRefresh(ticket));
+}
+
+void CMainPage::EndRefreshStep(int32_t answer) {
+    // A worker's WM_DATA_READY ends the progress; a refresh that the page
+    // no longer waits for leaves it to what the reader did meanwhile.
+    if (answer != kUpdateStarted && answer != CContentPage::kRefreshDropped) progressLine_.Finish(1);
 }
 
 void CMainPage::ShowNoConnection() const {

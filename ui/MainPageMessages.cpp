@@ -85,6 +85,9 @@ int32_t CMainPage::OnUserMessage(HWND, UINT message, WPARAM wParam, LPARAM lPara
             }
             return 1;
         case WM_DATA_READY: OnDataReady(wParam, lParam); return 1;
+        case WM_COUNTERS_READY:
+            OnCountersReady(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
+            return 1;
         case WM_CHANGE_PAGE_STATE:
             // A list's Enter or tap is refused while the input is locked, as
             // tabs and commands are: it would open or delete beside the

@@ -4,11 +4,24 @@
 
 std::shared_ptr<ReaderRequest> PageWaiting::NewRequest() {
     data_.reset();
+    counters_.reset();
     const bool quiet = std::exchange(quiet_, false);
     return std::make_shared<ReaderRequest>(quiet ? ReaderRequest::Teller::Outage : ReaderRequest::Teller::FirstFailure);
 }
 
+void PageWaiting::AwaitCounters(int32_t ticket, std::shared_ptr<ReaderRequest> request) {
+    counters_ = AwaitedCounters{ticket, std::move(request)};
+}
+
+std::shared_ptr<ReaderRequest> PageWaiting::TakeCounters(int32_t ticket) {
+    if (!counters_ || counters_->ticket != ticket) return nullptr;
+    std::shared_ptr<ReaderRequest> request = std::move(counters_->request);
+    counters_.reset();
+    return request;
+}
+
 void PageWaiting::Settle(int32_t state) {
+    counters_.reset();
     if (data_ && data_->level != state) {
         data_.reset();
         request_.reset();

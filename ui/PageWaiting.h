@@ -1,6 +1,7 @@
 // What a content page waits for, in one record: the reader's request of the
 // page's state until its data fill the page, the article or gallery that a
-// worker brings for it (kept when it comes while the page is hidden), whether
+// worker brings for it (kept when it comes while the page is hidden), the
+// refresh that waits for the service's change counters, whether
 // the next request is to tell the reader nothing, the lists that could not
 // come (asked for again at their next show) and a no-connection notice that
 // a fill found due.
@@ -40,9 +41,16 @@ public:
     void AwaitData(int32_t level, int32_t id) { data_ = AwaitedData{level, id, false}; }
     // The data were at hand: nothing more comes for the request.
     void Answered() { request_.reset(); }
+    // The reader's refresh (named by its ticket) waits for the service's
+    // change counters before it asks for the page's data; a new request
+    // or another state of the page ends the wait.
+    void AwaitCounters(int32_t ticket, std::shared_ptr<ReaderRequest> request);
+    // The refresh's request once its counters came, when the page still
+    // waits for them (once); null otherwise.
+    std::shared_ptr<ReaderRequest> TakeCounters(int32_t ticket);
     // The page now shows state: what it waited for at another level is no
     // longer its own, nor is the request that asked for it; a quiet request
-    // not made by now is spent.
+    // not made by now is spent, and a refresh waits no longer.
     void Settle(int32_t state);
 
     // The worker's data of level and id while the page is in state.
@@ -71,7 +79,12 @@ private:
         int32_t id;
         bool came;  // while the page was hidden
     };
+    struct AwaitedCounters {
+        int32_t ticket;
+        std::shared_ptr<ReaderRequest> request;
+    };
     std::optional<AwaitedData> data_;
+    std::optional<AwaitedCounters> counters_;
     std::shared_ptr<ReaderRequest> request_;
     bool quiet_ = false;
     uint32_t listsNotLoaded_ = 0;  // bit 1 << level

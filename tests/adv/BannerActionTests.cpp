@@ -200,6 +200,8 @@ TEST_F(BannerActionTest, AFormPostSendsTheQueryFieldsAndCountsOnlyASuccess) {
 TEST_F(BannerActionTest, APictureBannerOpensFullScreenWithItsGraphicsDecoded) {
     service.Script("/p.png", ScriptedReply::Ok(EncodePicture(SolidPixels(20, 10, 0xFF336699), PictureFormat::Png)));
     service.Script("/g.png", ScriptedReply::Ok(EncodePicture(SolidPixels(3, 2, 0xFF00FF00), PictureFormat::Png)));
+    CacheBannerPicture("/p.png");
+    CacheBannerPicture("/g.png");
     AddShownBanner(SchemeInDoc, PictureBanner(61, Url("/p.png"), Url("/p.png")), OpenRotation());
     ASSERT_TRUE(CWebImageMgr::InitImaging());
     ASSERT_EQ(advMgr.LoadDocBanner(61), 1);

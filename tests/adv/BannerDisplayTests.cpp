@@ -85,6 +85,8 @@ protected:
         pixels.Set(5, 5, 0xFFFF00FF);
         service.Script("/p.png", ScriptedReply::Ok(EncodePicture(pixels, PictureFormat::Png)));
         service.Script("/l.png", ScriptedReply::Ok(EncodePicture(pixels, PictureFormat::Png)));
+        CacheBannerPicture("/p.png");
+        CacheBannerPicture("/l.png");
     }
 
     BannerRecord ListPicture(int32_t id, const wchar_t* colour) {

@@ -3,12 +3,14 @@
 #include "PictureFiles.h"
 
 #include "adv/ArgbSurface.h"
+#include "adv/Banner.h"
 #include "adv/BannerMedia.h"
 #include "core/FileSystem.h"
 #include "core/TextUtils.h"
 #include "service/PictureCache.h"
 #include "service/WebImageMgr.h"
 #include "store/DbManager.h"
+#include "store/BannerDownloadSeam.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +163,7 @@ TEST_F(BannerMediaTest, PickBannerHtmlFallsBackToTheOtherOrientation) {
 }
 
 TEST_F(BannerMediaTest, ABannerPictureFallsBackToTheOtherOrientationAndReplacesTheSlotsPicture) {
+    CacheBannerPicture("/l.png");
     CBanner banner;
     banner.record = PictureBanner(8, L"", Wide("/l.png"));
     const HBITMAP first = LoadBannerImages(banner, 1);
@@ -185,17 +188,51 @@ TEST_F(BannerMediaTest, ABannerPictureFallsBackToTheOtherOrientationAndReplacesT
     EXPECT_EQ(LoadBannerImages(banner, 1), nullptr);
     EXPECT_EQ(reports.Reports(), std::vector<std::wstring>{L"BannerID = 8;" + std::wstring(kSchemeFault)});
 
-    // A download that fails is not reported.
+    // A picture that is not cached is neither fetched here nor reported.
     reports.Clear();
     banner.record = PictureBanner(9, Wide("/none.png"), L"");
     EXPECT_EQ(LoadBannerImages(banner, 1), nullptr);
     EXPECT_TRUE(reports.Reports().empty());
+    EXPECT_TRUE(service.RequestsTo("/none.png").empty());
+}
+
+// A banner shown in the orientation whose pictures have not come yet shows
+// the other's picture without a word; an address that the scheme left
+// empty is the scheme's fault and reported.
+TEST_F(BannerMediaTest, OnlyAnAddressThatTheSchemeLeftEmptyIsReported) {
+    const struct {
+        const char* name;
+        std::wstring landscapeUrl;
+        int32_t landscapeDownloaded;
+        bool reported;
+    } cases[] = {
+        {"landscape pictures not come", Wide("/l.png"), 0, false},
+        {"landscape address empty", L"", 1, true},
+    };
+    CacheBannerPicture("/p.png");
+    int32_t bannerId = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t row = AddShownBanner(1, PictureBanner(bannerId, Wide("/p.png"), c.landscapeUrl), OpenRotation());
+        GetDbManager()->SetBannerDownloaded(row, L"", L"", 1, c.landscapeDownloaded);
+        CBanner banner;
+        ASSERT_EQ(GetDbManager()->LoadBannerDrawing(1, bannerId, banner.record), 1);
+        reports.Clear();
+        const HBITMAP picture = LoadBannerImages(banner, 0);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(BitmapSize(picture).cx, 20);
+        EXPECT_EQ(reports.Reports(), c.reported ? std::vector<std::wstring>{L"BannerID = " + std::to_wstring(bannerId) +
+                                                                             L";" + kNoPictureUrl}
+                                                : std::vector<std::wstring>());
+        ++bannerId;
+    }
 }
 
 TEST_F(BannerMediaTest, GraphicsPicturesAreDecodedWithTheirAlphaOnlyWhereMissing) {
     TestPixels pixels = SolidPixels(3, 2, 0xFF00FF00);
     pixels.Set(1, 1, 0x80FF0000);
     service.Script("/g.png", ScriptedReply::Ok(EncodePicture(pixels, PictureFormat::Png)));
+    CacheBannerPicture("/g.png");
     std::wstring name;
     EXPECT_EQ(LoadImageViaFactory(Wide("/g.png"), name), nullptr);  // no imaging factory
     ASSERT_TRUE(CWebImageMgr::InitImaging());
@@ -221,7 +258,52 @@ TEST_F(BannerMediaTest, GraphicsPicturesAreDecodedWithTheirAlphaOnlyWhereMissing
     EXPECT_EQ(static_cast<CArgbSurface*>(banner.record.portrait.graphics[2].picture), kept);
     EXPECT_EQ(static_cast<CArgbSurface*>(banner.record.landscape.graphics[1].picture), nullptr);
     EXPECT_EQ(name, L"");
+    // Not fetched on the screens' thread.
+    EXPECT_TRUE(service.RequestsTo("/missing.png").empty());
     CWebImageMgr::ReleaseImaging();
+}
+
+// A shown banner's picture that went missing from the cache holds no
+// screen: it is not fetched on the calling thread, its orientation counts
+// as not downloaded (the other one shows meanwhile), and the next scheme
+// pass fetches it again. The same for the full-screen banner's graphics.
+TEST_F(BannerMediaTest, APictureMissingFromTheCacheIsFetchedAgainByTheNextSchemePassNotHere) {
+    CacheBannerPicture("/p.png");
+    CacheBannerPicture("/l.png");
+    const int32_t row = AddShownBanner(SchemeInDoc, PictureBanner(70, Wide("/p.png"), Wide("/l.png")), OpenRotation());
+    const std::string downloaded = "SELECT isDownloaded||','||isDownloaded_L FROM Banners WHERE ID_B = " +
+                                   std::to_string(row) + ";";
+    ASSERT_TRUE(DeleteFileW(StatFilePath(Wide("/p.png")).c_str()));
+    service.ClearRequests();
+
+    ASSERT_EQ(advMgr.LoadDocBanner(70), 1);
+    EXPECT_EQ(advMgr.GetBannerBitmap(1), nullptr);
+    EXPECT_NE(advMgr.GetBannerBitmap(0), nullptr);
+    EXPECT_TRUE(service.Requests().empty());
+    EXPECT_EQ(AdvColumn(downloaded), std::vector<std::string>{"0,1"});
+    // Meanwhile the portrait screen shows the landscape picture, unreported.
+    ASSERT_EQ(advMgr.LoadDocBanner(70), 1);
+    EXPECT_NE(advMgr.GetBannerBitmap(1), nullptr);
+    EXPECT_TRUE(reports.Reports().empty());
+    EXPECT_TRUE(service.Requests().empty());
+
+    // The full-screen banner's graphics the same.
+    ASSERT_TRUE(CWebImageMgr::InitImaging());
+    advMgr.CurrentBanner()->record.landscape.graphics.push_back(Graphic(Wide("/g.png"), 1, L""));
+    LoadGraphicsImages(*advMgr.CurrentBanner());
+    EXPECT_EQ(static_cast<CArgbSurface*>(advMgr.CurrentBanner()->record.landscape.graphics[0].picture), nullptr);
+    EXPECT_TRUE(service.Requests().empty());
+    EXPECT_EQ(AdvColumn(downloaded), std::vector<std::string>{"0,0"});
+    advMgr.ReleaseBanner();
+    CWebImageMgr::ReleaseImaging();
+
+    // The scheme thread's pass brings the pictures back.
+    const BannerDownloadSeam kept = SetBannerDownloadSeam(AdvBannerDownloadSeam());
+    GetDbManager()->DownloadPendingBanners();
+    SetBannerDownloadSeam(kept);
+    EXPECT_EQ(service.RequestsTo("/p.png").size(), 1u);
+    EXPECT_EQ(AdvColumn(downloaded), std::vector<std::string>{"1,1"});
+    EXPECT_NE(GetFileAttributesW(StatFilePath(Wide("/p.png")).c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

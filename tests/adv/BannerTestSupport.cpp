@@ -1,5 +1,7 @@
 #include "BannerTestSupport.h"
 
+#include "adv/BannerMedia.h"
+
 #include "core/TextUtils.h"
 #include "store/DbManager.h"
 
@@ -77,6 +79,12 @@ int32_t BannerTest::AddShownBanner(int32_t kind, const BannerRecord& banner, con
     db.SetBannerDownloaded(rowId, std::wstring(), std::wstring(), 1, 1);
     db.UpdateBannerShows(rowId, showCount, 0, lastShow != nullptr ? UtcTextToUnits(lastShow) : 0);
     return rowId;
+}
+
+void BannerTest::CacheBannerPicture(const std::string& path) {
+    std::wstring name;
+    FetchBannerImage(Url(path), name, false);
+    ASSERT_FALSE(name.empty()) << path;
 }
 
 std::string BannerTest::ShowState(int32_t bannerRowId) {

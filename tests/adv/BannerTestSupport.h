@@ -47,6 +47,9 @@ protected:
                            int32_t showCount = 0, const wchar_t* lastShow = nullptr);
     // "count,session,last show" of the banner row.
     std::string ShowState(int32_t bannerRowId);
+    // Caches the picture of the service's path as the scheme thread does:
+    // the screens take banner pictures only from the cache.
+    void CacheBannerPicture(const std::string& path);
 
     FixedClock clock{L"2009-3-5T7:8:9Z"};
     // Draws the picture banners as the main page has them drawn.

@@ -71,7 +71,7 @@ protected:
         SetRequestHeaders(L"hash:0123456789abcdef0123456789abcdef\r\n\r\ndeviceid:350123451234560");
         CreateAppEvents();
         SetServiceMessageBoxFunction(&NoBox);
-        savedSender_ = SetErrorReportSender(&PostErrorReport);
+        ASSERT_TRUE(StartErrorReports());
         g_LastRequestOk = true;
         ResetCounters(GetHashes());
         ResetCounters(GetApplication()->serverHashes);
@@ -91,7 +91,7 @@ protected:
         DestroyWindow(mainWindow_);
         g_RubricList.Clear();
         g_IssueList.Clear();
-        SetErrorReportSender(savedSender_);
+        StopErrorReports();
         SetServiceMessageBoxFunction(nullptr);
         CloseAppEvents();
         CloseHttpSession();
@@ -205,7 +205,6 @@ private:
     std::wstring savedHost_;
     std::wstring savedHeaders_;
     int32_t savedNewstimeout_ = 1;
-    ErrorReportSender savedSender_ = nullptr;
 };
 
 TEST_F(EndToEndUpdate, PassesFillTheStoreThenFindNothingThenFetchOnlyWhatChanged) {

@@ -2,19 +2,61 @@
 
 #include "DeviceSettingsFile.h"
 #include "core/ErrorReport.h"
+#include "service/ErrorReportPost.h"
 #include "service/HttpClient.h"
+#include "service/ReaderRequest.h"
+
+#include <algorithm>
+#include <atomic>
+#include <string>
 
 namespace {
 
 const char kSendErrors[] = "/services/WinMobile.svc/SendErrors";
+// How long a held reply waits at most for its release: a test that goes
+// wrong ends instead of hanging.
+const DWORD kHoldLimitMs = 20000;
 
+// The service answers every report, at once or, while held, once released;
+// it counts the reports it holds at one time.
 class ErrorReportTest : public ServiceTest {
 protected:
     void SetUp() override {
         ServiceTest::SetUp();
-        service.Script(kSendErrors, ScriptedReply::Ok("<R/>"));
+        released_ = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+        ASSERT_NE(released_, nullptr);
+        service.SetHandler([this](const RecordedRequest&) {
+            const int open = ++open_;
+            int most = mostOpen_.load();
+            while (open > most && !mostOpen_.compare_exchange_weak(most, open)) {
+            }
+            WaitForSingleObject(released_, kHoldLimitMs);
+            --open_;
+            ++answered_;
+            return ScriptedReply::Ok("<R/>");
+        });
     }
+    void TearDown() override {
+        SetEvent(released_);
+        ServiceTest::TearDown();
+        CloseHandle(released_);
+    }
+
+    void HoldReplies() { ResetEvent(released_); }
+    void ReleaseReplies() { SetEvent(released_); }
+
+    std::atomic<int> open_{0};
+    std::atomic<int> mostOpen_{0};
+    std::atomic<int> answered_{0};
+
+private:
+    HANDLE released_ = nullptr;
 };
+
+std::string ReportText(const RecordedRequest& post) {
+    const HttpHeaderList fields = DecodeForm(post.body);
+    return fields.empty() ? std::string() : fields[0].second;
+}
 
 TEST_F(ErrorReportTest, ReportTextArrivesIntactAsAFormField) {
     const std::wstring text = L"a&b+c%d'e = f\u0436?x=1";
@@ -42,6 +84,68 @@ TEST_F(ErrorReportTest, NothingIsSentForAnEmptyTextOrOffline) {
     }
     EXPECT_TRUE(WaitForWorkersToEnd());
     EXPECT_TRUE(service.Requests().empty());
+}
+
+// The thread that reports goes on at once, also under a reader's request,
+// which the report does not touch, while the service still holds the post.
+TEST_F(ErrorReportTest, TheReportingThreadDoesNotWaitForTheServiceNorSpeakForItsReader) {
+    HoldReplies();
+    const auto asked = std::make_shared<ReaderRequest>();
+    {
+        const ReaderRequestScope bound(asked);
+        SendErrorReport(L"held");
+    }
+    ASSERT_TRUE(service.WaitForRequests(1, 15000));
+    ASSERT_EQ(answered_.load(), 0) << "the reporting thread waited for its post";
+    EXPECT_EQ(PendingErrorReports(), 1u);
+    ReleaseReplies();
+    EXPECT_TRUE(WaitForWorkersToEnd());
+    EXPECT_EQ(ReportText(service.RequestsTo(kSendErrors).at(0)), "held");
+    EXPECT_FALSE(asked->GotReply());
+    EXPECT_FALSE(asked->FoundNoReply());
+    EXPECT_TRUE(asked->TakeNotice());
+    EXPECT_TRUE(ShownBoxes().empty());
+}
+
+// A burst against a slow service: one worker posts the reports in turn,
+// and those beyond the queue's bound are dropped.
+TEST_F(ErrorReportTest, ABurstOfReportsIsPostedOneAtATimeAndTheQueueIsBounded) {
+    HoldReplies();
+    SendErrorReport(L"report 0");
+    ASSERT_TRUE(service.WaitForRequests(1, 15000));
+    ASSERT_EQ(answered_.load(), 0) << "the reporting thread waited for its post";
+    for (int i = 1; i < 200; ++i) SendErrorReport(L"report " + std::to_wstring(i));
+    EXPECT_EQ(PendingErrorReports(), 1 + kMaxQueuedErrorReports);
+    ReleaseReplies();
+    EXPECT_TRUE(WaitForWorkersToEnd());
+
+    const auto posts = service.RequestsTo(kSendErrors);
+    ASSERT_EQ(posts.size(), 1 + kMaxQueuedErrorReports);
+    for (size_t i = 0; i < posts.size(); ++i) EXPECT_EQ(ReportText(posts[i]), "report " + std::to_string(i));
+    EXPECT_EQ(mostOpen_.load(), 1);
+}
+
+// Shut-down breaks the post under way off and drops what waits: it does not
+// wait for the service.
+TEST_F(ErrorReportTest, StoppingBreaksThePostOffAndDropsTheQueue) {
+    HoldReplies();
+    SendErrorReport(L"under way");
+    ASSERT_TRUE(service.WaitForRequests(1, 15000));
+    ASSERT_EQ(answered_.load(), 0) << "the reporting thread waited for its post";
+    SendErrorReport(L"waiting");
+    StopErrorReports();
+    EXPECT_EQ(answered_.load(), 0);
+    EXPECT_EQ(PendingErrorReports(), 0u);
+    // Nothing is sent any more, until the reports start again.
+    SendErrorReport(L"after");
+    ReleaseReplies();
+    ASSERT_TRUE(StartErrorReports());
+    SendErrorReport(L"again");
+    EXPECT_TRUE(WaitForWorkersToEnd());
+    const auto posts = service.RequestsTo(kSendErrors);
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(ReportText(posts[0]), "under way");
+    EXPECT_EQ(ReportText(posts[1]), "again");
 }
 
 TEST_F(ErrorReportTest, PostNeedsASuccessfulReplyWithABody) {

@@ -3,6 +3,7 @@
 #include "DeviceSettingsFile.h"
 #include "core/WholeFile.h"
 #include "service/HttpClient.h"
+#include "service/HttpTransfer.h"
 #include "service/ResponseBody.h"
 
 #include <thread>
@@ -290,6 +291,47 @@ TEST_F(HttpGetTest, ClosingTheSessionDoesNotBreakARunningTransfer) {
     service.Script("/after", ScriptedReply::Ok("again"));
     EXPECT_EQ(GetToMemory("/after", received), 1);
     EXPECT_EQ(received, "again");
+}
+
+// A worker's request ends once its reply has kept quiet for the quiet
+// limit (WinInet under Wine keeps no receive time-out), while a reply that
+// trickles in with shorter pauses comes whole, however long it takes.
+TEST_F(HttpGetTest, AWorkersRequestEndsWhenItsReplyKeepsQuietButNotWhileItTrickles) {
+    // Each piece fills more than one read; the whole takes longer than the
+    // limit.
+    const std::string body = PatternBody(8 * 70000);
+    ScriptedReply trickle = ScriptedReply::Ok(body);
+    trickle.pieceSize = 70000;
+    trickle.pieceDelayMs = 250;
+    service.Script("/trickle", trickle);
+    ScriptedReply silent;
+    silent.neverAnswer = true;
+    service.Script("/silent", silent);
+    SetQuietRequestLimit(1500);
+
+    int silentResult = -1;
+    int trickleResult = -1;
+    std::string received;
+    HttpTransfer transfer;
+    const HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(done, nullptr);
+    std::thread worker([&] {
+        const ThreadTransferScope bound(transfer);
+        std::string nothing;
+        trickleResult = GetToMemory("/trickle", received);
+        silentResult = GetToMemory("/silent", nothing);
+        SetEvent(done);
+    });
+    const bool endedInTime = WaitForSingleObject(done, 30000) == WAIT_OBJECT_0;
+    // A request still held is broken off, so that the worker ends.
+    if (!endedInTime) transfer.Cancel();
+    worker.join();
+    CloseHandle(done);
+    SetQuietRequestLimit(0);
+    ASSERT_TRUE(endedInTime) << "a request that the service never answers held its worker";
+    EXPECT_EQ(silentResult, 0);
+    EXPECT_EQ(trickleResult, 1);
+    EXPECT_TRUE(received == body);
 }
 
 }  // namespace

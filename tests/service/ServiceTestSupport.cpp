@@ -2,7 +2,6 @@
 
 #include "MessageWindow.h"
 
-#include "core/ErrorReport.h"
 #include "core/Options.h"
 #include "core/TextUtils.h"
 #include "service/AppEvents.h"
@@ -36,7 +35,7 @@ int WINAPI RecordBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags) {
 }  // namespace
 
 bool WaitForWorkersToEnd(DWORD timeoutMs) {
-    return PumpMessagesUntil([] { return RunningWorkerCount() == 0; }, timeoutMs);
+    return PumpMessagesUntil([] { return RunningWorkerCount() == 0 && PendingErrorReports() == 0; }, timeoutMs);
 }
 
 void ServiceTest::SetUp() {
@@ -51,7 +50,7 @@ void ServiceTest::SetUp() {
         g_Boxes.clear();
     }
     SetServiceMessageBoxFunction(&RecordBox);
-    savedSender_ = SetErrorReportSender(&PostErrorReport);
+    ASSERT_TRUE(StartErrorReports());
     g_LastRequestOk = true;
     notifyWindow_ = CreateMessageWindow();
     ASSERT_NE(notifyWindow_, nullptr);
@@ -59,12 +58,12 @@ void ServiceTest::SetUp() {
 }
 
 void ServiceTest::TearDown() {
-    // Error reports are posted by workers of their own.
+    // Error reports are posted by a worker of their own.
     EXPECT_TRUE(WaitForWorkersToEnd());
+    StopErrorReports();
     SetRequestNotifyWindow(nullptr);
     if (notifyWindow_ != nullptr) DestroyWindow(notifyWindow_);
     SetServiceMessageBoxFunction(nullptr);
-    SetErrorReportSender(savedSender_);
     CloseAppEvents();
     CloseHttpSession();
     SetRequestHeaders(savedHeaders_);

@@ -22,8 +22,8 @@ extern const wchar_t kDeviceHeaders[];
 extern const char* const kIdentifyingHeaderNames[8];
 
 // Handles this thread's messages until no worker thread runs (list workers,
-// the update-all pass, help downloads), then what they posted before they
-// ended; false on time-out. The event for a test whose call started the
+// the update-all pass, help downloads) and no error report waits to be
+// posted, then what they posted before they ended; false on time-out. The event for a test whose call started the
 // workers itself: their end, not a moment without messages.
 bool WaitForWorkersToEnd(DWORD timeoutMs = 15000);
 
@@ -55,6 +55,5 @@ protected:
 private:
     std::wstring savedServiceHost_;
     std::wstring savedHeaders_;
-    ErrorReportSender savedSender_ = nullptr;
     HWND notifyWindow_ = nullptr;
 };

@@ -3,6 +3,7 @@
 // a test window.
 #include "DeviceSettingsFile.h"
 #include "ItemListTestSupport.h"
+#include "LoopbackHttpServer.h"
 #include "ScriptedAdvMgr.h"
 #include "ShellTestSupport.h"
 #include "WindowTestSupport.h"
@@ -297,15 +298,9 @@ int g_PageBoxes = 0;
 int WINAPI CountServiceBox(HWND, LPCWSTR, LPCWSTR, UINT) { return ++g_ServiceBoxes, IDOK; }
 int WINAPI CountPageBox(HWND, LPCWSTR, LPCWSTR, UINT) { return ++g_PageBoxes, IDOK; }
 
-// Offline at a first start nothing is stored: the load's first request says
-// so, and neither the catalogues it fills nor the news it ends on say it
-// again.
-TEST_F(FirstLoad, OfflineWithNothingStoredTheReaderIsToldOnce) {
-    // No advertising threads: their requests would race the load's for the
-    // one notice, and outlive the counting boxes.
-    ScriptedAdvMgr::Install();
-    DeviceSettingsFile device(L"connection = offline");
-    g_LastRequestOk = true;
+// The first load on a page of its own with its boxes counted; then the news
+// worker that its switch started ends, and its data arrive.
+void LoadCountingBoxes(CApplication* application) {
     g_ServiceBoxes = 0;
     g_PageBoxes = 0;
     const ServiceMessageBoxFunction serviceBox = SetServiceMessageBoxFunction(&CountServiceBox);
@@ -315,15 +310,46 @@ TEST_F(FirstLoad, OfflineWithNothingStoredTheReaderIsToldOnce) {
     page.Create();
     page.SetSize(480, 640);
     page.FirstLoad();
-    // The news worker that the switch started ends, and its data arrive.
     StopWorkers();
     AllowWorkers();
     page.OnUserMessage(window.Get(), WM_DATA_READY, DataReadyParam(SEC_NEWS, PS_LIST), 0);
     SetServiceMessageBoxFunction(serviceBox);
     SetScreenMessageBoxFunction(pageBox);
+}
+
+// Offline at a first start nothing is stored: the load's first request says
+// so, and neither the catalogues it fills nor the news it ends on say it
+// again.
+TEST_F(FirstLoad, OfflineWithNothingStoredTheReaderIsToldOnce) {
+    // No advertising threads: their requests would race the load's for the
+    // one notice, and outlive the counting boxes.
+    ScriptedAdvMgr::Install();
+    DeviceSettingsFile device(L"connection = offline");
+    g_LastRequestOk = true;
+    LoadCountingBoxes(application);
     EXPECT_EQ(application->currentSection.load(), SEC_NEWS);
     EXPECT_EQ(g_ServiceBoxes, 1);
     EXPECT_EQ(g_PageBoxes, 0);
+    g_LastRequestOk = true;
+}
+
+// The load needs each answer at once, on this thread: against a service
+// that fails every request, each of the load's requests is tried once, so
+// that a service that does not answer holds the load once per request.
+TEST_F(FirstLoad, EachRequestOfTheLoadIsTriedOnce) {
+    ScriptedAdvMgr::Install();
+    LoopbackHttpServer failing;
+    failing.SetHandler([](const RecordedRequest&) { return ScriptedReply::Status(503); });
+    GetOptions().SetServiceHost(failing.Address());
+    // Without autoupdate the news section that the load ends on asks
+    // nothing: what is counted is the load's own.
+    const int32_t autoupdate = GetOptions().autoupdate;
+    GetOptions().autoupdate = 0;
+    LoadCountingBoxes(application);
+    GetOptions().autoupdate = autoupdate;
+    for (const char* request : {"version", "GetCurrentHashes"}) {
+        EXPECT_EQ(failing.RequestsTo(std::string("/services/WinMobile.svc/") + request).size(), 1u) << request;
+    }
     g_LastRequestOk = true;
 }
 

@@ -37,7 +37,7 @@ size_t MainPageWindow::Handled(UINT message, WPARAM wParam) const {
 
 LRESULT CALLBACK MainPageWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<MainPageWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self != nullptr && self->page_ != nullptr && message >= WM_SEARCH_DONE && message <= WM_RESTORE_FOCUS) {
+    if (self != nullptr && self->page_ != nullptr && message >= WM_SEARCH_DONE && message <= WM_COUNTERS_READY) {
         const LRESULT result = self->page_->OnUserMessage(window, message, wParam, lParam);
         self->handled_.emplace_back(message, wParam);
         return result;

@@ -3,6 +3,7 @@
 // sample service, then pointed at a port where nothing listens. Every box
 // counts, the service client's own and the page's.
 #include "DeviceSettingsFile.h"
+#include "LoopbackHttpServer.h"
 #include "MainPageWindow.h"
 #include "MessagePump.h"
 #include "ScriptedAdvMgr.h"
@@ -231,6 +232,42 @@ TEST_F(ReaderNotice, EveryRequestOfTheReadersThatFailsTellsOnce) {
             c.check();
         }
     }
+}
+
+// Against a service that takes every request and never answers, a refresh
+// holds nothing: its change counters are asked on a worker, the command
+// returns while the service holds the request, and the progress line shows
+// meanwhile. When no reply came, the reader is told once and the page stays
+// as it was.
+TEST_F(ReaderNotice, ARefreshThatTheServiceDoesNotAnswerLeavesTheScreenFreeAndEndsInOneBox) {
+    ASSERT_NO_FATAL_FAILURE(LoadThenLoseTheService());
+    CContentPage& newsPage = page->Section(SEC_NEWS);
+    const int32_t rows = newsPage.DocumentList()->RowCount();
+    ASSERT_GT(rows, 0);
+    auto silent = std::make_unique<LoopbackHttpServer>();
+    silent->SetHandler([](const RecordedRequest&) {
+        ScriptedReply never;
+        never.neverAnswer = true;
+        return never;
+    });
+    GetOptions().SetServiceHost(silent->Address());
+    page->SwitchSection(SEC_NEWS, PS_LIST, 0);
+    TakeBoxes();
+
+    page->OnCommandBar(window, 308, CB_UPDATE);
+    ASSERT_TRUE(silent->WaitForRequests(1, 15000));
+    const std::vector<RecordedRequest> asked = silent->Requests();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Path(), "/services/WinMobile.svc/GetCurrentHashes");
+    EXPECT_NE(page->ProgressLine().IsVisible(), 0);
+    EXPECT_TRUE(TakeBoxes().empty());
+
+    // The service goes: the request and its tries fail.
+    silent.reset();
+    ASSERT_TRUE(WaitForWorkersAnswers([&] { return page->ProgressLine().IsVisible() == 0; }));
+    EXPECT_EQ(TakeBoxes(), std::vector<std::wstring>{GetStringTable().GetString(L"noinet")});
+    EXPECT_EQ(newsPage.state, PS_LIST);
+    EXPECT_EQ(newsPage.DocumentList()->RowCount(), rows);
 }
 
 // Offline, the article's worker asks nothing (as the list workers), and the
