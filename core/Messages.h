@@ -70,6 +70,10 @@ constexpr UINT WM_PREV_SECTION = WM_USER + 106;
 constexpr UINT WM_HOTKEY_DIGIT = WM_USER + 107;
 // The main window to itself on activation.
 constexpr UINT WM_RESTORE_FOCUS = WM_USER + 108;
+// Sent by the image thread to the main window for a catalogue picture (a
+// rubric's picture or an issue's cover), as WM_IMAGE_READY is for the
+// pictures of a page: an article may show a picture of the same address.
+constexpr UINT WM_COVER_READY = WM_USER + 109;
 // Posted by the command bar (and by the main page to itself): wParam the
 // control id, lParam the command (CB_*).
 constexpr UINT WM_COMMAND_BAR = WM_USER + 200;

@@ -134,8 +134,10 @@ int32_t RequestUpdate(int32_t section, int32_t level, int32_t id) {
 int32_t StartNewsUpdate() {
     const bool upd = Upd();
     const int32_t period = GetOptions().newstimeout;
-    const bool fetch = upd && (AreHashesStale() || CounterDiffers(NewsCounter(GetHashes(), period),
-                                                                  NewsCounter(ServiceCounters(), period)));
+    // Like every list, news whose counters never came are not known to be
+    // unchanged.
+    const bool fetch = upd && (!g_ServiceCountersKnown.load() || AreHashesStale() ||
+                               CounterDiffers(NewsCounter(GetHashes(), period), NewsCounter(ServiceCounters(), period)));
     if (upd) ClearForceUpdate();
     if (fetch && StartListWorker(NewsUpdateThread, nullptr)) return kUpdateStarted;
     ReloadNewsList();

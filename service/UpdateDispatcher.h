@@ -81,7 +81,7 @@ void ReloadCurrentArticle(int32_t documentId);
 std::vector<std::wstring> LoadRubricImages(std::vector<RubricRecord>& rubrics);
 std::vector<std::wstring> LoadIssueImages(std::vector<IssueRecord>& issues);
 // A picture that the image thread fetched for the catalogue lists (its key
-// and bitmap, as WM_IMAGE_READY carries them) goes to the rubric and issue
+// and bitmap, as WM_COVER_READY carries them) goes to the rubric and issue
 // records that lack it. True when a record took the bitmap (the list owns it
 // then); false leaves it with the caller.
 bool AdoptCataloguePicture(uint32_t key, HBITMAP bitmap);

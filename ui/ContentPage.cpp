@@ -194,15 +194,19 @@ void CContentPage::FocusView() {
 
 void CContentPage::SetState(int32_t request, int32_t id, int32_t force) {
     if (state != PS_LIST) pickListBanner = 1;
+    const int32_t shownList = listId;
     bool load = MoveTo(request, id, force);
-    if (!load && waiting_.TakeListNotLoaded(state)) {
-        // A list that could not come is asked for again at its next show;
-        // its page says so already if it cannot come again.
-        waiting_.QuietNextRequest();
+    // A list that could not come is asked for again at its next show (the
+    // news, which load at every show, too), as Refresh asks: whatever the
+    // autoupdate setting says. Its page says so already if it cannot come
+    // again. Another list's load asks for that list only.
+    const bool again = waiting_.TakeListNotLoaded(state) && listId == shownList;
+    if (again) {
+        waiting_.AskAgainNextRequest();
         load = true;
     }
     if (load) {
-        Load(id);
+        Load(id, again);
     } else if (waiting_.TakeKeptArrival(state)) {
         // Shown again after what it waited for came.
         Fill(-2);
@@ -267,11 +271,13 @@ bool CContentPage::MoveTo(int32_t request, int32_t id, int32_t force) {
     return stands || section == SEC_ARCHIVE || force != 0;
 }
 
-void CContentPage::Load(int32_t id) {
+void CContentPage::Load(int32_t id, bool forced) {
     if (!(state == PS_LIST && section == SEC_NEWS)) Clear(-2);
     const int32_t storedId = state == PS_LIST ? listId : state == PS_DOCUMENT ? documentId
                              : state == PS_PHOTO ? galleryId : id;
-    RequestForReader(storedId, nullptr, true);
+    std::function<void()> force;
+    if (forced) force = [] { GetOptions().forceUpdate = 1; };
+    RequestForReader(storedId, force, true);
 }
 
 void CContentPage::ReloadArticleBanner() {
@@ -443,7 +449,11 @@ bool CContentPage::NothingCouldCome(ReaderRequest* asked, bool nothingCame) {
 }
 
 void CContentPage::SettleListThatCouldNotCome(ReaderRequest* asked, CItemListCtrl* list, int32_t level) {
-    const bool notLoaded = NothingCouldCome(asked, list == nullptr || list->RowCount() == 0) && list != nullptr;
+    const bool nothingCame = list == nullptr || list->RowCount() == 0;
+    // Asked again, but the starter found nothing to ask the service (the
+    // counters say nothing changed): the list never came all the same.
+    const bool notAskedAgain = asked != nullptr && waiting_.AsksAgain() && !asked->GotReply() && !asked->FoundNoReply();
+    const bool notLoaded = (NothingCouldCome(asked, nothingCame) || (nothingCame && notAskedAgain)) && list != nullptr;
     waiting_.SetListLoaded(level, !notLoaded);
     if (!notLoaded) return;
     list->emptyNote = EmptyNote::NotLoaded;

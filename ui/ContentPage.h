@@ -213,15 +213,17 @@ private:
     bool NothingCouldCome(ReaderRequest* asked, bool nothingCame);
     // A list that nothing could come for was never loaded: it does not
     // claim to be empty but says that it could not be loaded, and its next
-    // show asks for it again. level: PS_CATALOGUE or PS_LIST.
+    // show asks for it again (still not loaded when that asked nothing).
+    // level: PS_CATALOGUE or PS_LIST.
     void SettleListThatCouldNotCome(ReaderRequest* asked, CItemListCtrl* list, int32_t level);
     void FillCatalogue();
     // The state machine of SetState: moves to the state that the request
     // asks for; true when the state's data are to be loaded.
     bool MoveTo(int32_t request, int32_t id, int32_t force);
     // Clears the state's controls and asks for its data (the stored list,
-    // article or gallery id; for other states the id asked with).
-    void Load(int32_t id);
+    // article or gallery id; for other states the id asked with); forced:
+    // as Refresh asks, whatever the autoupdate setting.
+    void Load(int32_t id, bool forced);
     // The article shown again: its banner taken up again, or the page built
     // anew when it cannot be (or the screen turned meanwhile).
     void ReloadArticleBanner();
