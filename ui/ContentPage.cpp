@@ -61,6 +61,17 @@ std::vector<ListItem> WithoutPictures(const std::vector<ListItem>& records) {
     return copies;
 }
 
+// The own statistics page of a gallery of the photo section's list; none
+// for a gallery not listed there.
+std::optional<int32_t> ListedGalleryPage(int32_t galleryId) {
+    return g_GalleryList.Read([&](const std::vector<GalleryListRecord>& records) {
+        for (const GalleryListRecord& gallery : records) {
+            if (gallery.galleryId == galleryId) return std::optional<int32_t>(gallery.statPage);
+        }
+        return std::optional<int32_t>();
+    });
+}
+
 std::vector<ListItem> CopyOfArticles(const SharedRecordList<ListItem>& list) {
     return list.Read(WithoutPictures);
 }
@@ -198,13 +209,14 @@ void CContentPage::SetState(int32_t request, int32_t id, int32_t force) {
     bool load = MoveTo(request, id, force);
     // A list that could not come is asked for again at its next show (the
     // news, which load at every show, too), as Refresh asks: whatever the
-    // autoupdate setting says. Its page says so already if it cannot come
-    // again. Another list's load asks for that list only.
+    // autoupdate setting says. Another list's load asks for that list only.
     const bool again = waiting_.TakeListNotLoaded(state) && listId == shownList;
-    if (again) {
-        waiting_.AskAgainNextRequest();
+    if (again && !load) {
+        // Its page says already that it could not come.
+        waiting_.QuietNextRequest();
         load = true;
     }
+    if (again) waiting_.AskAgainNextRequest();
     if (load) {
         Load(id, again);
     } else if (waiting_.TakeKeptArrival(state)) {
@@ -294,6 +306,10 @@ void CContentPage::ReloadArticleBanner() {
 }
 
 int32_t CContentPage::RequestForReader(int32_t id, const std::function<void()>& prelude, bool fill) {
+    // What the dispatcher decides about the article or gallery asked for,
+    // the page keeps for all it shows of it.
+    if (state == PS_DOCUMENT) archivedCopy_ = ::ShowsArchivedCopy(section, id);
+    if (state == PS_PHOTO) galleryStatPage_ = ListedGalleryPage(id);
     // Whatever an earlier request brings is no longer waited for.
     std::shared_ptr<ReaderRequest> asked = waiting_.NewRequest();
     int32_t answer = kUpdateReady;
@@ -460,11 +476,6 @@ void CContentPage::SettleListThatCouldNotCome(ReaderRequest* asked, CItemListCtr
     list->Invalidate(list->GetHwnd());
 }
 
-bool CContentPage::ShowsArchivedCopy() const {
-    return section == SEC_ARCHIVE &&
-           AskArchive(L"IsDocArchived", [&](DbManager& db) { return db.IsDocArchived(documentId); });
-}
-
 ArticleRecord CContentPage::ReadShownArticle(bool archivedCopy) const {
     ArticleRecord shown;
     GuardStore(L"ReadShownArticle", [&] {
@@ -616,8 +627,11 @@ void CContentPage::CountPixel(int32_t place) {
     if (adv->IsSchemeLoaded(SchemePixel) != 0) adv->TrySelectBanner(ShownStatPage(), place);
 }
 
+int32_t CContentPage::ListStatPage() const {
+    return section == SEC_ARCHIVE ? 0 : statPage;
+}
+
 int32_t CContentPage::ShownStatPage() const {
-    const bool archive = section == SEC_ARCHIVE;
     switch (state) {
         case PS_CATALOGUE:
             switch (section) {
@@ -626,28 +640,22 @@ int32_t CContentPage::ShownStatPage() const {
                 case SEC_THEMES: return g_ThemeList.Page();
                 default: return 0;
             }
-        case PS_LIST:
-            if (archive) return 0;
-            return section == SEC_PHOTO ? g_GalleryList.Page() : statPage;
-        case PS_DOCUMENT: return archive ? 0 : article.statPage;
-        case PS_PHOTO: {
+        case PS_LIST: return ListStatPage();
+        case PS_DOCUMENT: return ShowsArchivedCopy() ? 0 : article.statPage;
+        case PS_PHOTO:
             // A gallery of the photo section has its own page; one that is
-            // not listed there shows on the page of its article.
-            const std::optional<int32_t> own = g_GalleryList.Read([&](const std::vector<GalleryListRecord>& records) {
-                for (const GalleryListRecord& gallery : records) {
-                    if (gallery.galleryId == galleryId) return std::optional<int32_t>(gallery.statPage);
-                }
-                return std::optional<int32_t>();
-            });
-            if (own) return *own;
-            return archive || section == SEC_PHOTO ? 0 : article.statPage;
-        }
+            // not listed there shows on the page of its article, as the
+            // article does.
+            if (galleryStatPage_) return *galleryStatPage_;
+            if (IsGalleryList() || section == SEC_PHOTO) return 0;
+            return ShowsArchivedCopy() ? 0 : article.statPage;
         default: return 0;
     }
 }
 
 void CContentPage::UpdateCommandBar() {
     if (commandBar_ == nullptr) return;
+    // Whether the article is saved, to offer saving it.
     auto archivedArticle = [&] {
         return AskArchive(L"IsDocArchived", [&](DbManager& db) { return db.IsDocArchived(documentId); });
     };
@@ -664,8 +672,11 @@ void CContentPage::UpdateCommandBar() {
                 documentList_->deleteMode = false;
                 InvalidateRect(documentList_->GetHwnd(), nullptr, FALSE);
             }
-            // A linked article that is not saved may be saved from here.
-            if (state == PS_DOCUMENT) action = archivedArticle() ? CB_DELETE : CB_ADD_TO_ARCHIVE;
+            // The saved copy may be deleted; a linked article that is not
+            // the archive's copy may be saved from here, as elsewhere.
+            if (state == PS_DOCUMENT) {
+                action = ShowsArchivedCopy() ? CB_DELETE : archivedArticle() ? CToolBarControl::kNoAction : CB_ADD_TO_ARCHIVE;
+            }
         }
     } else if (state == PS_DOCUMENT) {
         if (!archivedArticle()) action = CB_ADD_TO_ARCHIVE;

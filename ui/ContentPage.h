@@ -167,8 +167,8 @@ public:
     int32_t listId = 0;
     int32_t documentId = 0;
     int32_t galleryId = 0;
-    // The statistics page of the articles in the document list, taken with
-    // them from their shared list.
+    // The statistics page of the articles or galleries in the document
+    // list, taken with them from their shared list.
     int32_t statPage = 0;
     int32_t searchCount = 0;
     int32_t bannerId = -1;
@@ -182,10 +182,11 @@ public:
     uint32_t bannerCookie = 0;  // the viewer's cookie of the "adv:" picture
 
 private:
-    // The page's document is the archive's saved copy: in the archive,
-    // unless a link of a saved article led to one that is not saved, which
-    // shows as it does elsewhere.
-    bool ShowsArchivedCopy() const;
+    // The page's document is the archive's saved copy (as the dispatcher
+    // decided when the page asked for it).
+    bool ShowsArchivedCopy() const { return archivedCopy_; }
+    // The statistics page of the list shown (none in the archive).
+    int32_t ListStatPage() const;
     // The page's document read from the store (the archive's for its saved
     // copy); an empty record when the store fails.
     ArticleRecord ReadShownArticle(bool archivedCopy) const;
@@ -262,4 +263,9 @@ private:
     CProgressLine* progressLine_ = nullptr;
     CMainPage* mainPage_ = nullptr;
     PageWaiting waiting_;
+    // The article asked for is the archive's saved copy (ShowsArchivedCopy).
+    bool archivedCopy_ = false;
+    // The gallery asked for is one of the photo section's list, with its
+    // own statistics page, taken when it was asked for.
+    std::optional<int32_t> galleryStatPage_;
 };

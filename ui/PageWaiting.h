@@ -28,12 +28,9 @@ public:
     // first load opening the news), or a list asked for again, whose page
     // says already that it could not come.
     void QuietNextRequest() { quiet_ = true; }
-    // The next request asks again for a list that could not come: quiet,
-    // and its fill keeps the could-not-come line when it made no request.
-    void AskAgainNextRequest() {
-        quiet_ = true;
-        againNext_ = true;
-    }
+    // The next request asks again for a list that could not come: its fill
+    // keeps the could-not-come line when it made no request.
+    void AskAgainNextRequest() { againNext_ = true; }
     // The request of the fill asks again for a list that could not come.
     bool AsksAgain() const { return askingAgain_; }
 

@@ -409,7 +409,7 @@ TEST_F(ContentPageRowTest, ACoverThatComesIsDrawnInTheCatalogueShown) {
         g_ListPaints = 0;
         g_ListProcedure = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountListPaints)));
-        EXPECT_EQ(page.OnUserMessage(parent.Get(), WM_IMAGE_READY, PictureKey(url), LPARAM(Solid(0x00FF00))), 1);
+        EXPECT_EQ(page.OnUserMessage(parent.Get(), WM_COVER_READY, PictureKey(url), LPARAM(Solid(0x00FF00))), 1);
         // Drawn at once, or due to be.
         EXPECT_TRUE(g_ListPaints > 0 || GetUpdateRect(list, nullptr, FALSE));
         SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_ListProcedure));

@@ -91,10 +91,11 @@ TEST_F(MainWindow, RoutesEachMessageToItsOperationOrToNone) {
         {WM_VSCROLL, 0, 0, {}},
         {WM_USER + 103, 1, 0, {}},
         {WM_USER + 79, 0, 0, {}},
-        {WM_USER + 109, 0, 0, {}},
+        {WM_USER + 110, 0, 0, {}},
         {WM_USER + 201, 0, 0, {}},
     };
-    for (UINT offset = 80; offset <= 108; ++offset) {
+    // Up to the image thread's covers (WM_COVER_READY).
+    for (UINT offset = 80; offset <= 109; ++offset) {
         const UINT message = WM_USER + offset;
         const bool toView = offset <= 90 || (offset >= 100 && offset != 103);
         if (offset == 103) continue;  // above
