@@ -420,7 +420,9 @@ TEST_F(ContentPageRowTest, ACoverThatComesIsDrawnInTheCatalogueShown) {
 // its banner while the row is still drawn, and a new banner gives the row a
 // new copy (the old one deleted).
 TEST_F(ContentPageRowTest, TheBannerRowDrawsItsOwnCopyOfTheBanner) {
-    g_NewsItems.Replace({Article(11), Article(12), Article(13)});
+    // With a page of their own: the shared list keeps the page that an
+    // earlier test's list left.
+    g_NewsItems.Replace({Article(11), Article(12), Article(13)}, 0);
     page.SwitchSection(SEC_NEWS, PS_REFRESH, 0);
     CContentPage& news = page.Section(SEC_NEWS);
     CItemListCtrl& list = *news.DocumentList();

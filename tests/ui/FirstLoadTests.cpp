@@ -109,10 +109,6 @@ protected:
         application = InitApplicationFor(service.Address());
         application->currentSection = -1;
         application->sectionMode = PS_LIST;
-        // As at a program's start: the search options that an earlier
-        // test's load or panel built would keep this load from building
-        // and saving its own.
-        g_SearchItems.clear();
     }
     void TearDown() override {
         // The advertising threads that the load started, then the news
