@@ -3,6 +3,8 @@
 // take its place among the globals.
 #pragma once
 
+#include "core/Messages.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -11,7 +13,8 @@
 struct ImageRequest {
     std::wstring url;       // the picture's address as the data give it
     uint32_t key = 0;       // Crc32 of the address: the cache file's name and the picture's id
-    HWND window = nullptr;  // receives WM_IMAGE_READY
+    HWND window = nullptr;  // receives the answer
+    UINT answer = WM_IMAGE_READY;  // or WM_COVER_READY: what asked for it
     int32_t width = 0;      // 0 x 0: the picture at its own size
     int32_t height = 0;
     uint8_t oneShot = 0;            // a failure is answered instead of retried

@@ -73,6 +73,10 @@ constexpr UINT WM_RESTORE_FOCUS = WM_USER + 108;
 // Posted by the refresh's change-counter worker once its request has ended:
 // wParam the section whose page asked, lParam the refresh's ticket.
 constexpr UINT WM_COUNTERS_READY = WM_USER + 109;
+// Sent by the image thread to the main window for a catalogue picture (a
+// rubric's picture or an issue's cover), as WM_IMAGE_READY is for the
+// pictures of a page: an article may show a picture of the same address.
+constexpr UINT WM_COVER_READY = WM_USER + 110;
 // Posted by a help download to the help dialog once it has written the help
 // file of the language in wParam.
 constexpr UINT WM_HELP_WRITTEN = WM_USER + 131;

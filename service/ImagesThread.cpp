@@ -49,7 +49,7 @@ void Answer(const ImageRequest& request, HBITMAP bitmap) {
         if (bitmap != nullptr) DeleteObject(bitmap);
         return;
     }
-    const LRESULT kept = SendMessageW(request.window, WM_IMAGE_READY, WPARAM(request.key), LPARAM(bitmap));
+    const LRESULT kept = SendMessageW(request.window, request.answer, WPARAM(request.key), LPARAM(bitmap));
     if (kept == 0 && bitmap != nullptr) DeleteObject(bitmap);
 }
 

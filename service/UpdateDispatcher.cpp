@@ -75,18 +75,6 @@ int32_t ShowArchivedDocument(int32_t documentId) {
     return kUpdateReady;
 }
 
-// In the archive, the reader's saved copy; a link of a saved article to one
-// that is not saved opens that one as elsewhere.
-bool IsArchivedDocument(int32_t section, int32_t documentId) {
-    if (section != SEC_ARCHIVE) return false;
-    try {
-        return GetDbManager()->IsDocArchived(documentId);
-    } catch (const CppSQLite3Exception& error) {
-        TraceSqliteException(error);
-        return false;
-    }
-}
-
 int32_t Dispatch(int32_t section, int32_t level, int32_t id) {
     switch (level) {
     case PS_LIST:
@@ -108,7 +96,7 @@ int32_t Dispatch(int32_t section, int32_t level, int32_t id) {
         default: return kUpdateReady;
         }
     case PS_DOCUMENT:
-        return IsArchivedDocument(section, id) ? ShowArchivedDocument(id) : OpenDocument(section, id);
+        return ShowsArchivedCopy(section, id) ? ShowArchivedDocument(id) : OpenDocument(section, id);
     case PS_PHOTO:
         // The archive opens a gallery from what it holds, without asking the
         // service; one saved before its photos were known is asked for.
@@ -120,6 +108,16 @@ int32_t Dispatch(int32_t section, int32_t level, int32_t id) {
 }
 
 }  // namespace
+
+bool ShowsArchivedCopy(int32_t section, int32_t documentId) {
+    if (section != SEC_ARCHIVE) return false;
+    try {
+        return GetDbManager()->IsDocArchived(documentId);
+    } catch (const CppSQLite3Exception& error) {
+        TraceSqliteException(error);
+        return false;
+    }
+}
 
 int32_t RequestUpdate(int32_t section, int32_t level, int32_t id) {
     // Called from window procedures: nothing may leave.
@@ -134,8 +132,10 @@ int32_t RequestUpdate(int32_t section, int32_t level, int32_t id) {
 int32_t StartNewsUpdate() {
     const bool upd = Upd();
     const int32_t period = GetOptions().newstimeout;
-    const bool fetch = upd && (AreHashesStale() || CounterDiffers(NewsCounter(GetHashes(), period),
-                                                                  NewsCounter(ServiceCounters(), period)));
+    // Like every list, news whose counters never came are not known to be
+    // unchanged.
+    const bool fetch = upd && (!g_ServiceCountersKnown.load() || AreHashesStale() ||
+                               CounterDiffers(NewsCounter(GetHashes(), period), NewsCounter(ServiceCounters(), period)));
     if (upd) ClearForceUpdate();
     if (fetch && StartListWorker(NewsUpdateThread, nullptr)) return kUpdateStarted;
     ReloadNewsList();

@@ -31,6 +31,11 @@ constexpr int32_t kUpdateReady = 0;     // the data are in the global list now
 // Dispatches (section SEC_*, page state PS_*, list or document id) to its
 // starter; other combinations do nothing and answer 0.
 int32_t RequestUpdate(int32_t section, int32_t level, int32_t id);
+// Whether the dispatcher opens the article of the section as the archive's
+// saved copy: in the archive, unless a link of a saved article led to one
+// that is not saved, which opens as it does elsewhere. A page that asks for
+// an article keeps the answer for all it shows of it.
+bool ShowsArchivedCopy(int32_t section, int32_t documentId);
 
 // --- Starters (async false: the worker runs on the caller's thread, and
 // only once the service's change counters came) -----------------------------
@@ -85,7 +90,7 @@ void ReloadCurrentArticle(int32_t documentId);
 std::vector<std::wstring> LoadRubricImages(std::vector<RubricRecord>& rubrics);
 std::vector<std::wstring> LoadIssueImages(std::vector<IssueRecord>& issues);
 // A picture that the image thread fetched for the catalogue lists (its key
-// and bitmap, as WM_IMAGE_READY carries them) goes to the rubric and issue
+// and bitmap, as WM_COVER_READY carries them) goes to the rubric and issue
 // records that lack it. True when a record took the bitmap (the list owns it
 // then); false leaves it with the caller.
 bool AdoptCataloguePicture(uint32_t key, HBITMAP bitmap);

@@ -96,6 +96,7 @@ uint32_t CWebImageMgr::AddCover(const std::wstring& url, HWND window) {
     request.url = url;
     request.key = PictureKey(url);
     request.window = window;
+    request.answer = WM_COVER_READY;
     request.oneShot = 1;
     request.remembersFailure = 1;
     return Queue(request, false);
@@ -104,11 +105,12 @@ uint32_t CWebImageMgr::AddCover(const std::wstring& url, HWND window) {
 uint32_t CWebImageMgr::Queue(const ImageRequest& request, bool pushFront) {
     if (g_ImagesThreadHandle.load() == nullptr) return 0;
     CLockHolder hold(g_ImageRequestsLock);
-    // One entry per picture, window and size: a list thumbnail and the
-    // full-size picture of the same address are both answered.
+    // One entry per picture, receiver and size: a list thumbnail and the
+    // full-size picture of the same address are both answered, and a cover
+    // and an article's picture of one window too.
     const bool queued = std::any_of(g_ImageRequests.begin(), g_ImageRequests.end(), [&](const ImageRequest& other) {
-        return other.key == request.key && other.window == request.window && other.width == request.width &&
-               other.height == request.height;
+        return other.key == request.key && other.window == request.window && other.answer == request.answer &&
+               other.width == request.width && other.height == request.height;
     });
     if (!queued) {
         if (pushFront) {

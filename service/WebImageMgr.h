@@ -5,7 +5,8 @@
 //
 // - asynchronously: a window queues a request with AddImage; the image
 //   thread downloads and decodes the pictures one after another and sends
-//   each bitmap to the window that asked with WM_IMAGE_READY (wParam the
+//   each bitmap to the window that asked with WM_IMAGE_READY, or
+//   WM_COVER_READY for a catalogue picture (AddCover) (wParam the
 //   key, lParam the bitmap, or 0 for a one-shot request that failed). A
 //   receiver that keeps the bitmap answers nonzero and owns it from then on;
 //   an answer of 0 makes the image thread delete it;
@@ -58,8 +59,8 @@ public:
                              bool pushFront, bool oneShot, bool useImagingFactory, bool showProgress,
                              int32_t galleryId = 0);
 
-    // Queues a catalogue cover for the window at its own size: a failure is
-    // answered (bitmap 0), and an address whose request went out and failed
+    // Queues a catalogue cover for the window at its own size, answered with
+    // WM_COVER_READY: a failure is answered (bitmap 0), and an address whose request went out and failed
     // is not asked again until the connection changes (FailedPictures.h).
     // The key, or 0 when the image thread does not exist.
     static uint32_t AddCover(const std::wstring& url, HWND window);

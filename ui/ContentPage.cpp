@@ -61,6 +61,17 @@ std::vector<ListItem> WithoutPictures(const std::vector<ListItem>& records) {
     return copies;
 }
 
+// The own statistics page of a gallery of the photo section's list; none
+// for a gallery not listed there.
+std::optional<int32_t> ListedGalleryPage(int32_t galleryId) {
+    return g_GalleryList.Read([&](const std::vector<GalleryListRecord>& records) {
+        for (const GalleryListRecord& gallery : records) {
+            if (gallery.galleryId == galleryId) return std::optional<int32_t>(gallery.statPage);
+        }
+        return std::optional<int32_t>();
+    });
+}
+
 std::vector<ListItem> CopyOfArticles(const SharedRecordList<ListItem>& list) {
     return list.Read(WithoutPictures);
 }
@@ -194,15 +205,20 @@ void CContentPage::FocusView() {
 
 void CContentPage::SetState(int32_t request, int32_t id, int32_t force) {
     if (state != PS_LIST) pickListBanner = 1;
+    const int32_t shownList = listId;
     bool load = MoveTo(request, id, force);
-    if (!load && waiting_.TakeListNotLoaded(state)) {
-        // A list that could not come is asked for again at its next show;
-        // its page says so already if it cannot come again.
+    // A list that could not come is asked for again at its next show (the
+    // news, which load at every show, too), as Refresh asks: whatever the
+    // autoupdate setting says. Another list's load asks for that list only.
+    const bool again = waiting_.TakeListNotLoaded(state) && listId == shownList;
+    if (again && !load) {
+        // Its page says already that it could not come.
         waiting_.QuietNextRequest();
         load = true;
     }
+    if (again) waiting_.AskAgainNextRequest();
     if (load) {
-        Load(id);
+        Load(id, again);
     } else if (waiting_.TakeKeptArrival(state)) {
         // Shown again after what it waited for came.
         Fill(-2);
@@ -267,10 +283,11 @@ bool CContentPage::MoveTo(int32_t request, int32_t id, int32_t force) {
     return stands || section == SEC_ARCHIVE || force != 0;
 }
 
-void CContentPage::Load(int32_t id) {
+void CContentPage::Load(int32_t id, bool forced) {
     if (!(state == PS_LIST && section == SEC_NEWS)) Clear(-2);
     const int32_t storedId = state == PS_LIST ? listId : state == PS_DOCUMENT ? documentId
                              : state == PS_PHOTO ? galleryId : id;
+    if (forced) GetOptions().forceUpdate = 1;
     RequestForReader(storedId, true);
 }
 
@@ -293,6 +310,10 @@ int32_t CContentPage::RequestForReader(int32_t id, bool fill) {
 }
 
 int32_t CContentPage::RequestWith(std::shared_ptr<ReaderRequest> asked, int32_t id, bool fill) {
+    // What the dispatcher decides about the article or gallery asked for,
+    // the page keeps for all it shows of it.
+    if (state == PS_DOCUMENT) archivedCopy_ = ::ShowsArchivedCopy(section, id);
+    if (state == PS_PHOTO) galleryStatPage_ = ListedGalleryPage(id);
     int32_t answer = kUpdateReady;
     {
         const ReaderRequestScope bound(asked);
@@ -474,16 +495,15 @@ bool CContentPage::NothingCouldCome(ReaderRequest* asked, bool nothingCame) {
 }
 
 void CContentPage::SettleListThatCouldNotCome(ReaderRequest* asked, CItemListCtrl* list, int32_t level) {
-    const bool notLoaded = NothingCouldCome(asked, list == nullptr || list->RowCount() == 0) && list != nullptr;
+    const bool nothingCame = list == nullptr || list->RowCount() == 0;
+    // Asked again, but the starter found nothing to ask the service (the
+    // counters say nothing changed): the list never came all the same.
+    const bool notAskedAgain = asked != nullptr && waiting_.AsksAgain() && !asked->GotReply() && !asked->FoundNoReply();
+    const bool notLoaded = (NothingCouldCome(asked, nothingCame) || (nothingCame && notAskedAgain)) && list != nullptr;
     waiting_.SetListLoaded(level, !notLoaded);
     if (!notLoaded) return;
     list->emptyNote = EmptyNote::NotLoaded;
     list->Invalidate(list->GetHwnd());
-}
-
-bool CContentPage::ShowsArchivedCopy() const {
-    return section == SEC_ARCHIVE &&
-           AskArchive(L"IsDocArchived", [&](DbManager& db) { return db.IsDocArchived(documentId); });
 }
 
 ArticleRecord CContentPage::ReadShownArticle(bool archivedCopy) const {
@@ -637,8 +657,11 @@ void CContentPage::CountPixel(int32_t place) {
     if (adv->IsSchemeLoaded(SchemePixel) != 0) adv->TrySelectBanner(ShownStatPage(), place);
 }
 
+int32_t CContentPage::ListStatPage() const {
+    return section == SEC_ARCHIVE ? 0 : statPage;
+}
+
 int32_t CContentPage::ShownStatPage() const {
-    const bool archive = section == SEC_ARCHIVE;
     switch (state) {
         case PS_CATALOGUE:
             switch (section) {
@@ -647,28 +670,22 @@ int32_t CContentPage::ShownStatPage() const {
                 case SEC_THEMES: return g_ThemeList.Page();
                 default: return 0;
             }
-        case PS_LIST:
-            if (archive) return 0;
-            return section == SEC_PHOTO ? g_GalleryList.Page() : statPage;
-        case PS_DOCUMENT: return archive ? 0 : article.statPage;
-        case PS_PHOTO: {
+        case PS_LIST: return ListStatPage();
+        case PS_DOCUMENT: return ShowsArchivedCopy() ? 0 : article.statPage;
+        case PS_PHOTO:
             // A gallery of the photo section has its own page; one that is
-            // not listed there shows on the page of its article.
-            const std::optional<int32_t> own = g_GalleryList.Read([&](const std::vector<GalleryListRecord>& records) {
-                for (const GalleryListRecord& gallery : records) {
-                    if (gallery.galleryId == galleryId) return std::optional<int32_t>(gallery.statPage);
-                }
-                return std::optional<int32_t>();
-            });
-            if (own) return *own;
-            return archive || section == SEC_PHOTO ? 0 : article.statPage;
-        }
+            // not listed there shows on the page of its article, as the
+            // article does.
+            if (galleryStatPage_) return *galleryStatPage_;
+            if (IsGalleryList() || section == SEC_PHOTO) return 0;
+            return ShowsArchivedCopy() ? 0 : article.statPage;
         default: return 0;
     }
 }
 
 void CContentPage::UpdateCommandBar() {
     if (commandBar_ == nullptr) return;
+    // Whether the article is saved, to offer saving it.
     auto archivedArticle = [&] {
         return AskArchive(L"IsDocArchived", [&](DbManager& db) { return db.IsDocArchived(documentId); });
     };
@@ -685,8 +702,11 @@ void CContentPage::UpdateCommandBar() {
                 documentList_->deleteMode = false;
                 InvalidateRect(documentList_->GetHwnd(), nullptr, FALSE);
             }
-            // A linked article that is not saved may be saved from here.
-            if (state == PS_DOCUMENT) action = archivedArticle() ? CB_DELETE : CB_ADD_TO_ARCHIVE;
+            // The saved copy may be deleted; a linked article that is not
+            // the archive's copy may be saved from here, as elsewhere.
+            if (state == PS_DOCUMENT) {
+                action = ShowsArchivedCopy() ? CB_DELETE : archivedArticle() ? CToolBarControl::kNoAction : CB_ADD_TO_ARCHIVE;
+            }
         }
     } else if (state == PS_DOCUMENT) {
         if (!archivedArticle()) action = CB_ADD_TO_ARCHIVE;

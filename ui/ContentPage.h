@@ -181,8 +181,8 @@ public:
     int32_t listId = 0;
     int32_t documentId = 0;
     int32_t galleryId = 0;
-    // The statistics page of the articles in the document list, taken with
-    // them from their shared list.
+    // The statistics page of the articles or galleries in the document
+    // list, taken with them from their shared list.
     int32_t statPage = 0;
     int32_t searchCount = 0;
     int32_t bannerId = -1;
@@ -198,10 +198,11 @@ public:
 private:
     // RequestForReader under the request given.
     int32_t RequestWith(std::shared_ptr<ReaderRequest> asked, int32_t id, bool fill);
-    // The page's document is the archive's saved copy: in the archive,
-    // unless a link of a saved article led to one that is not saved, which
-    // shows as it does elsewhere.
-    bool ShowsArchivedCopy() const;
+    // The page's document is the archive's saved copy (as the dispatcher
+    // decided when the page asked for it).
+    bool ShowsArchivedCopy() const { return archivedCopy_; }
+    // The statistics page of the list shown (none in the archive).
+    int32_t ListStatPage() const;
     // The page's document read from the store (the archive's for its saved
     // copy); an empty record when the store fails.
     ArticleRecord ReadShownArticle(bool archivedCopy) const;
@@ -229,15 +230,17 @@ private:
     bool NothingCouldCome(ReaderRequest* asked, bool nothingCame);
     // A list that nothing could come for was never loaded: it does not
     // claim to be empty but says that it could not be loaded, and its next
-    // show asks for it again. level: PS_CATALOGUE or PS_LIST.
+    // show asks for it again (still not loaded when that asked nothing).
+    // level: PS_CATALOGUE or PS_LIST.
     void SettleListThatCouldNotCome(ReaderRequest* asked, CItemListCtrl* list, int32_t level);
     void FillCatalogue();
     // The state machine of SetState: moves to the state that the request
     // asks for; true when the state's data are to be loaded.
     bool MoveTo(int32_t request, int32_t id, int32_t force);
     // Clears the state's controls and asks for its data (the stored list,
-    // article or gallery id; for other states the id asked with).
-    void Load(int32_t id);
+    // article or gallery id; for other states the id asked with); forced:
+    // as Refresh asks, whatever the autoupdate setting.
+    void Load(int32_t id, bool forced);
     // The article shown again: its banner taken up again, or the page built
     // anew when it cannot be (or the screen turned meanwhile).
     void ReloadArticleBanner();
@@ -277,4 +280,9 @@ private:
     CMainPage* mainPage_ = nullptr;
     PageWaiting waiting_;
     int32_t refreshTickets_ = 0;
+    // The article asked for is the archive's saved copy (ShowsArchivedCopy).
+    bool archivedCopy_ = false;
+    // The gallery asked for is one of the photo section's list, with its
+    // own statistics page, taken when it was asked for.
+    std::optional<int32_t> galleryStatPage_;
 };

@@ -154,7 +154,7 @@ void CContentPage::FillDocumentRows(const std::vector<ListItem>& items, bool arc
     FillList(*documentList_, rows);
     if (!archived) {
         CAdvMgr* adv = GetAdvMgr();
-        const bool loaded = documentList_->RowCount() > 0 && adv->bannersReady.load() != 0 && statPage >= 0 &&
+        const bool loaded = documentList_->RowCount() > 0 && adv->bannersReady.load() != 0 && ListStatPage() >= 0 &&
                             adv->IsSchemeLoaded(SchemeInList) != 0;
         const int32_t place = loaded ? adv->GetInListPlace() : -1;
         if (place > 0) {
@@ -172,7 +172,9 @@ void CContentPage::FillGalleryRows() {
     if (!documentList_) return;
     ShowWaitCursor(true);
     std::vector<std::wstring> missingThumbs;  // row for row: the address of a picture the record lacks
-    std::vector<ListRow> rows = g_GalleryList.Read([&](const std::vector<GalleryListRecord>& records) {
+    // The rows and their page in one look, as for articles.
+    std::vector<ListRow> rows = g_GalleryList.ReadWithPage([&](const std::vector<GalleryListRecord>& records, int32_t page) {
+        statPage = page;
         std::vector<ListRow> made;
         for (const GalleryListRecord& record : records) {
             ListRow row = GalleryRow(record.galleryId, record.name, record.dateOut, record.count);
@@ -210,7 +212,7 @@ HBITMAP CContentPage::CopyOfListBanner() const {
     CAdvMgr* adv = GetAdvMgr();
     const int32_t portrait = IsPortrait() ? 1 : 0;
     HBITMAP banner = adv->GetBannerType() == 2 ? adv->GetBannerBitmap(portrait)
-                                               : adv->GetSchemeBannerBitmap(statPage, SchemeInList, portrait);
+                                               : adv->GetSchemeBannerBitmap(ListStatPage(), SchemeInList, portrait);
     return CopyBitmap(banner);
 }
 

@@ -17,9 +17,7 @@ thread_local HeldKeys::ThreadHolders t_Holders;
 // Called for the messages of the modal loops of boxes, dialogs and menus
 // (and scroll bars): the keys held before belong to that loop now.
 LRESULT CALLBACK ForgetHeldKeys(int code, WPARAM wParam, LPARAM lParam) {
-    if (code >= 0) {
-        for (HeldKeys* holder : t_Holders.holders) holder->ForgetAll();
-    }
+    if (code >= 0) HeldKeys::ForgetThreadKeys();
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
@@ -39,6 +37,10 @@ HeldKeys::~HeldKeys() {
         UnhookWindowsHookEx(home_->filter);
         home_->filter = nullptr;
     }
+}
+
+void HeldKeys::ForgetThreadKeys() {
+    for (HeldKeys* holder : t_Holders.holders) holder->ForgetAll();
 }
 
 bool HeldKeys::Release(uint32_t key) {

@@ -115,7 +115,7 @@ LRESULT CItemListCtrl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
             case VK_RETURN:
             case VK_LEFT:
             case VK_RIGHT:
-                pendingKey_ = key;
+                pendingKeys_.Press(static_cast<uint32_t>(key));
                 return 1;
             case VK_DOWN:
             case VK_UP: {
@@ -138,8 +138,7 @@ LRESULT CItemListCtrl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
         case VK_LEFT:
         case VK_RIGHT:
             // Only the key-up of a key-down that this list saw counts.
-            if (pendingKey_ != key) return 0;
-            pendingKey_ = 0;
+            if (!pendingKeys_.Release(static_cast<uint32_t>(key))) return 0;
             if (key == VK_RETURN) {
                 ActivateSelected();
             } else {

@@ -16,6 +16,7 @@
 
 #include "core/Lock.h"
 #include "core/Sections.h"
+#include "ui/HeldKeys.h"
 #include "ui/KineticScroller.h"
 #include "ui/WindowBase.h"
 
@@ -155,7 +156,8 @@ private:
     mutable CLock lock_;
     CBounceScroller scroller_;
     int32_t scrollPos_ = 0;
-    int32_t pendingKey_ = 0;
+    // Enter and the arrows act at their key-up, when their key-down was the list's.
+    HeldKeys pendingKeys_;
     uint32_t penDownTick_ = 0;
     int32_t penDownX_ = 0;
     int32_t penDownY_ = 0;

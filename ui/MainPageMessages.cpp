@@ -71,8 +71,11 @@ int32_t CMainPage::OnUserMessage(HWND, UINT message, WPARAM wParam, LPARAM lPara
         case WM_IMAGE_READY: {
             const auto key = static_cast<uint32_t>(wParam);
             const auto bitmap = reinterpret_cast<HBITMAP>(lParam);
-            if (currentPage_ != nullptr && currentPage_->OnImageReady(key, bitmap) != 0) return 1;
-            if (!AdoptCataloguePicture(key, bitmap)) return 0;
+            return currentPage_ != nullptr ? currentPage_->OnImageReady(key, bitmap) : 0;
+        }
+        case WM_COVER_READY: {
+            const auto key = static_cast<uint32_t>(wParam);
+            if (!AdoptCataloguePicture(key, reinterpret_cast<HBITMAP>(lParam))) return 0;
             for (CContentPage& page : sections_) page.ShowCataloguePicture(key);
             return 1;
         }

@@ -9,6 +9,7 @@
 #include "platform/cellcore/cellcore.h"
 #include "service/Application.h"
 #include "service/ServiceWindow.h"
+#include "ui/HeldKeys.h"
 #include "ui/KeyUpGate.h"
 #include "ui/MainPageFactory.h"
 #include "ui/Page.h"
@@ -80,6 +81,8 @@ LRESULT OnCreate(HWND window, LPARAM lParam) {
 void OnActivate(HWND window, WPARAM wParam, LPARAM lParam) {
     SHHandleWMActivate(window, wParam, lParam, &g_ActivationInfo, 0);
     const WORD state = LOWORD(wParam);
+    // Another program's window takes the keys held here.
+    if (state == WA_INACTIVE) HeldKeys::ForgetThreadKeys();
     if ((state == WA_ACTIVE || state == WA_CLICKACTIVE) && HIWORD(wParam) == 0) {
         HideInputPanelButton();
         SetForegroundWindow(window);
@@ -93,7 +96,7 @@ void OnActivate(HWND window, WPARAM wParam, LPARAM lParam) {
 bool IsViewMessage(UINT message) {
     return (message >= WM_SEARCH_DONE && message <= WM_BANNERS_RELOAD) ||
            (message >= WM_DATA_READY && message <= WM_DELETE_ITEM) ||
-           (message >= WM_UPDATE_ALL_DONE && message <= WM_COUNTERS_READY);
+           (message >= WM_UPDATE_ALL_DONE && message <= WM_COVER_READY);
 }
 
 // What needs the active view; none yet: a paint is only validated.
@@ -120,7 +123,7 @@ LRESULT RouteToView(CPage* view, HWND window, UINT message, WPARAM wParam, LPARA
         default: {
             const int32_t answer = view->OnUserMessage(window, message, wParam, lParam);
             // The image thread learns from the answer whether the bitmap was kept.
-            return message == WM_IMAGE_READY ? answer : 0;
+            return message == WM_IMAGE_READY || message == WM_COVER_READY ? answer : 0;
         }
     }
 }
@@ -147,6 +150,11 @@ LRESULT Route(CApplication& application, HWND window, UINT message, WPARAM wPara
             if (wParam == kScreenSettingChange) ReadScreenAndLayOut(application);
             return 0;
         case WM_ACTIVATE: OnActivate(window, wParam, lParam); return 0;
+        case WM_ENABLE:
+            // Disabled by a box that it owns, of whatever thread (a worker's
+            // no-connection box too): the box's loop takes the keys held here.
+            if (wParam == FALSE) HeldKeys::ForgetThreadKeys();
+            return 0;
         case WM_SETFOCUS:
         case WM_HSCROLL:
         case WM_VSCROLL: return 0;

@@ -6,6 +6,7 @@ std::shared_ptr<ReaderRequest> PageWaiting::NewRequest() {
     data_.reset();
     counters_.reset();
     const bool quiet = std::exchange(quiet_, false);
+    askingAgain_ = std::exchange(againNext_, false);
     return std::make_shared<ReaderRequest>(quiet ? ReaderRequest::Teller::Outage : ReaderRequest::Teller::FirstFailure);
 }
 
@@ -27,6 +28,7 @@ void PageWaiting::Settle(int32_t state) {
         request_.reset();
     }
     quiet_ = false;
+    againNext_ = false;
 }
 
 void PageWaiting::SetListLoaded(int32_t level, bool loaded) {

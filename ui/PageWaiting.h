@@ -29,6 +29,11 @@ public:
     // first load opening the news), or a list asked for again, whose page
     // says already that it could not come.
     void QuietNextRequest() { quiet_ = true; }
+    // The next request asks again for a list that could not come: its fill
+    // keeps the could-not-come line when it made no request.
+    void AskAgainNextRequest() { againNext_ = true; }
+    // The request of the fill asks again for a list that could not come.
+    bool AsksAgain() const { return askingAgain_; }
 
     // A new request for the page's state: nothing asked for before is
     // waited for any longer. The request, which learns whether its data
@@ -87,6 +92,8 @@ private:
     std::optional<AwaitedCounters> counters_;
     std::shared_ptr<ReaderRequest> request_;
     bool quiet_ = false;
+    bool againNext_ = false;
+    bool askingAgain_ = false;  // the last request made
     uint32_t listsNotLoaded_ = 0;  // bit 1 << level
     bool noticeDue_ = false;
 };

@@ -45,7 +45,7 @@ protected:
         // The main window's part: what the lists take they own; the rest is
         // dropped here, as the image thread would drop a refused bitmap.
         mainWindow.OnMessage([this](const SeenMessage& seen) {
-            if (seen.message != WM_IMAGE_READY) return;
+            if (seen.message != WM_COVER_READY) return;
             const auto bitmap = reinterpret_cast<HBITMAP>(seen.lParam);
             if (bitmap == nullptr) {
                 ++failuresAnswered;

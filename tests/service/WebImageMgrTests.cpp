@@ -4,6 +4,7 @@
 
 #include "core/Digest.h"
 #include "core/Globals.h"
+#include "core/Messages.h"
 #include "core/Options.h"
 #include "core/TextUtils.h"
 #include "service/AppEvents.h"
@@ -26,9 +27,10 @@ struct ImageAnswer {
     uint32_t key;
     HBITMAP bitmap;
     bool kept;
+    UINT message;  // WM_IMAGE_READY, or WM_COVER_READY for a cover
 };
 
-// A window that records every WM_IMAGE_READY and keeps the bitmaps (answer
+// A window that records every WM_IMAGE_READY and WM_COVER_READY and keeps the bitmaps (answer
 // 1) or refuses them (answer 0). Kept bitmaps are deleted with the window.
 class ImageReceiver {
 public:
@@ -48,10 +50,10 @@ public:
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_IMAGE_READY) {
+        if (message == WM_IMAGE_READY || message == WM_COVER_READY) {
             auto* self = reinterpret_cast<ImageReceiver*>(GetWindowLongPtrW(window, GWLP_USERDATA));
             const auto bitmap = reinterpret_cast<HBITMAP>(lParam);
-            self->answers.push_back({uint32_t(wParam), bitmap, self->keep_ && bitmap != nullptr});
+            self->answers.push_back({uint32_t(wParam), bitmap, self->keep_ && bitmap != nullptr, message});
             return self->keep_ ? 1 : 0;
         }
         return DefWindowProcW(window, message, wParam, lParam);
@@ -134,6 +136,27 @@ TEST_F(WebImageMgrTest, OnePictureForTwoWindowsIsFetchedOnceAndAnsweredToBoth) {
     EXPECT_EQ(BitmapPixel(list.answers[0].bitmap, 5, 5), 0x2040C0u);
     EXPECT_EQ(service.RequestsTo("/pic/a.png").size(), 1u);
     EXPECT_TRUE(Exists(CacheFile(url)));
+}
+
+// A rubric's picture and an article's picture of one address, both asked
+// for by the main window: each answer names what asked for it, the cover at
+// its own size and the article's picture fitted into its box.
+TEST_F(WebImageMgrTest, ACoverAndAnArticlePictureOfOneAddressAreAnsweredApart) {
+    ServePicture("/pic/cover.png", 40, 20, 0xFF2040C0);
+    ImageReceiver mainWindow(true);
+    ASSERT_TRUE(CWebImageMgr::StartImagesThread());
+    const std::wstring url = Url(L"/pic/cover.png");
+    const uint32_t key = CWebImageMgr::AddCover(url, mainWindow.window);
+    EXPECT_EQ(CWebImageMgr::AddImage(url, mainWindow.window, 80, 40, false, true, true, false), key);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return mainWindow.answers.size() >= 2; }, 60000));
+    PumpFor(300);
+    ASSERT_EQ(mainWindow.answers.size(), 2u);
+    for (const ImageAnswer& answer : mainWindow.answers) {
+        EXPECT_EQ(answer.key, key);
+        ASSERT_NE(answer.bitmap, nullptr);
+        EXPECT_EQ(BitmapSize(answer.bitmap).cx, answer.message == WM_COVER_READY ? 40 : 80);
+    }
+    EXPECT_NE(mainWindow.answers[0].message, mainWindow.answers[1].message);
 }
 
 TEST_F(WebImageMgrTest, OwnSizeComesFromTheShellLoader) {

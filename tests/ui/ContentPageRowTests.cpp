@@ -409,7 +409,7 @@ TEST_F(ContentPageRowTest, ACoverThatComesIsDrawnInTheCatalogueShown) {
         g_ListPaints = 0;
         g_ListProcedure = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountListPaints)));
-        EXPECT_EQ(page.OnUserMessage(parent.Get(), WM_IMAGE_READY, PictureKey(url), LPARAM(Solid(0x00FF00))), 1);
+        EXPECT_EQ(page.OnUserMessage(parent.Get(), WM_COVER_READY, PictureKey(url), LPARAM(Solid(0x00FF00))), 1);
         // Drawn at once, or due to be.
         EXPECT_TRUE(g_ListPaints > 0 || GetUpdateRect(list, nullptr, FALSE));
         SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_ListProcedure));
@@ -420,7 +420,9 @@ TEST_F(ContentPageRowTest, ACoverThatComesIsDrawnInTheCatalogueShown) {
 // its banner while the row is still drawn, and a new banner gives the row a
 // new copy (the old one deleted).
 TEST_F(ContentPageRowTest, TheBannerRowDrawsItsOwnCopyOfTheBanner) {
-    g_NewsItems.Replace({Article(11), Article(12), Article(13)});
+    // With a page of their own: the shared list keeps the page that an
+    // earlier test's list left.
+    g_NewsItems.Replace({Article(11), Article(12), Article(13)}, 0);
     page.SwitchSection(SEC_NEWS, PS_REFRESH, 0);
     CContentPage& news = page.Section(SEC_NEWS);
     CItemListCtrl& list = *news.DocumentList();

@@ -426,8 +426,17 @@ TEST_F(MainPageLinkTest, ArticlePicturesThatAreDueReachTheirOwnCookiesAndNeverAn
               (std::vector<AwaitedPicture>{{21, PictureKey(first), 0}, {22, PictureKey(second), 3}}));
     EXPECT_TRUE(ViewerWindow::Given().empty());
 
-    // Each arrives; the page owns and deletes what the image thread gave.
+    // A rubric picture or cover of the same address, come or failed, is the
+    // catalogue's: the article still waits for its own.
     HDC screen = GetDC(nullptr);
+    HBITMAP cover = CreateCompatibleBitmap(screen, 8, 6);
+    EXPECT_EQ(page.OnUserMessage(parent.Get(), WM_COVER_READY, PictureKey(first), reinterpret_cast<LPARAM>(cover)), 0);
+    EXPECT_EQ(page.OnUserMessage(parent.Get(), WM_COVER_READY, PictureKey(second), 0), 0);
+    EXPECT_EQ(news.awaitedPictures.size(), 2u);
+    EXPECT_TRUE(ViewerWindow::Given().empty());
+    DeleteObject(cover);
+
+    // Each arrives; the page owns and deletes what the image thread gave.
     HBITMAP a = CreateCompatibleBitmap(screen, 8, 6);
     HBITMAP b = CreateCompatibleBitmap(screen, 8, 6);
     ReleaseDC(nullptr, screen);

@@ -5,19 +5,25 @@
 
 #include "platform/cellcore/cellcore.h"
 #include "service/Application.h"
+#include "service/AppEvents.h"
 #include "service/HttpSession.h"
+#include "service/ServiceMessageBox.h"
 #include "service/ServiceWindow.h"
 #include "ui/HtmlViewHost.h"
+#include "ui/ItemList.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBox.h"
 #include "ui/PhotoView.h"
 #include "ui/SplashPage.h"
+#include "ui/UpdateIndicator.h"
 #include "ui/WindowBase.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -34,7 +40,8 @@ protected:
     }
 
     ~MainWindow() override {
-        // The window goes with the object; its WM_QUIT must not reach a later test.
+        // What the test left queued; the WM_QUIT that the window's end posts
+        // with the object is dropped when the next test starts (CleanStart.cpp).
         PumpMessages();
     }
 
@@ -84,10 +91,12 @@ TEST_F(MainWindow, RoutesEachMessageToItsOperationOrToNone) {
         {WM_VSCROLL, 0, 0, {}},
         {WM_USER + 103, 1, 0, {}},
         {WM_USER + 79, 0, 0, {}},
-        {WM_USER + 110, 0, 0, {}},
+        {WM_USER + 111, 0, 0, {}},
         {WM_USER + 201, 0, 0, {}},
     };
-    for (UINT offset = 80; offset <= 109; ++offset) {
+    // Up to the refresh's counters and the image thread's covers
+    // (WM_COUNTERS_READY, WM_COVER_READY).
+    for (UINT offset = 80; offset <= 110; ++offset) {
         const UINT message = WM_USER + offset;
         const bool toView = offset <= 90 || (offset >= 100 && offset != 103);
         if (offset == 103) continue;  // above
@@ -348,6 +357,92 @@ TEST_F(MainWindow, AKeyThatAnsweredABoxReachesNothingElse) {
     EXPECT_TRUE(photo.CaptionsHidden());
     g_ViewUnderTheBox = nullptr;
     g_BoxTakesAKeyUp = false;
+}
+
+// A worker's box (the service client's no-connection box, owned by the
+// main window) comes while Enter is down on a view of the UI thread: its
+// loop takes that key-up, and the Enter's key-up that reaches the view after
+// the box (through the loop, or sent to it) acts on nothing.
+std::thread g_BoxWorker;
+HWND g_HeldView = nullptr;
+
+void CALLBACK ShowAWorkersBox(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    const DWORD uiThread = GetCurrentThreadId();
+    g_BoxWorker = std::thread([uiThread] {
+        ShowServiceMessageBox(L"noinet", MB_ICONEXCLAMATION);
+        PostMessageW(g_HeldView, WM_KEYUP, VK_RETURN, 0xC01C0001);
+        PostThreadMessageW(uiThread, WM_QUIT, 0, 0);
+    });
+}
+
+TEST_F(MainWindow, AWorkersBoxTakesTheKeysHeldOnTheViewsUnderIt) {
+    CreateAppEvents();
+    const ServiceMessageBoxFunction keptBox = SetServiceMessageBoxFunction(nullptr);
+    CPhotoView photo;
+    CUpdateIndicator indicator;
+    CItemListCtrl list;
+    const struct {
+        const char* name;
+        CCustomControl* view;
+        std::function<void()> show;
+        std::function<bool()> acted;
+        bool holdsItsOwnKeys;  // the view itself awaits the key-up
+    } rows[] = {
+        {"over a photo", &photo, [&] { photo.Create(L"photoview", window, GetModuleHandleW(nullptr), 904, WS_CHILD | WS_VISIBLE); },
+         [&] { return photo.CaptionsHidden(); }, false},
+        {"over the update-all panel", &indicator,
+         [&] {
+             indicator.Create(L"waitWnd", window, GetModuleHandleW(nullptr), 311, WS_CHILD);
+             indicator.Layout(RECT{0, 0, 240, 320});
+             indicator.Start();
+         },
+         [] { return IsEventSet(g_AppEvents[StopUpdateAllEvent]); }, true},
+        {"over a list", &list,
+         [&] {
+             list.Create(L"ListCtrl", window, GetModuleHandleW(nullptr), 901, WS_CHILD | WS_VISIBLE);
+             list.Move(0, 0, 240, 240);
+             ListRow row;
+             row.id = 7;
+             row.title = L"Хоккеисты выиграли седьмой матч серии";
+             list.AddRow(0, row);
+             list.SelectRow(0);
+         },
+         [&] {
+             for (const PageCall& call : page->calls) {
+                 if (call.message == WM_CHANGE_PAGE_STATE) return true;
+             }
+             return false;
+         },
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.show();
+        g_HeldView = row.view->GetHwnd();
+        ::SetFocus(g_HeldView);
+        PumpMessages();
+        page->calls.clear();
+        {
+            MessageBoxWatcher boxes(IDOK);
+            PostMessageW(g_HeldView, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+            SetTimer(nullptr, 0, 10, &ShowAWorkersBox);
+            EXPECT_EQ(application.MessageLoop(), 0);
+            g_BoxWorker.join();
+            ASSERT_EQ(boxes.Seen().size(), 1u) << "a real box was shown";
+        }
+        PumpMessages();
+        EXPECT_FALSE(row.acted()) << "the key-up through the loop acted";
+        if (row.holdsItsOwnKeys) {
+            SendMessageW(g_HeldView, WM_KEYUP, VK_RETURN, 0xC01C0001);
+            PumpMessages();
+            EXPECT_FALSE(row.acted()) << "the key-up sent to the view acted";
+        }
+    }
+    indicator.Hide();
+    g_HeldView = nullptr;
+    SetServiceMessageBoxFunction(keptBox);
+    CloseAppEvents();
 }
 
 TEST_F(MainWindow, AHandlersExceptionStopsAtTheWindowAndEndsTheLoop) {

@@ -266,6 +266,36 @@ TEST_F(ShownStatPage, AListReadForAnotherScreenLeavesThePageOfTheListShown) {
     }
 }
 
+// In the archive, the saved copy of an article counts on no page and may be
+// deleted; an article that is not saved (a saved one's link led to it)
+// shows as it does elsewhere: it counts on its own page and may be saved.
+TEST_F(ShownStatPage, InTheArchiveOnlyTheSavedCopyIsTheArchives) {
+    ShowNewsArticle(1005);
+    Section(SEC_NEWS).SetState(PS_BACK, 0, 0);
+    ShowNewsArticle(1027);
+    GetDbManager()->SaveArticleToArchive(1005, 0);
+    ASSERT_TRUE(GetDbManager()->IsDocArchived(1005));
+    ASSERT_FALSE(GetDbManager()->IsDocArchived(1027));
+    ASSERT_NE(StoredStatPage(1027), 0);
+    Answer(0);
+    CContentPage& archive = Section(SEC_ARCHIVE);
+    const struct {
+        int32_t article;
+        int32_t page;
+        int32_t action;
+    } rows[] = {{1027, StoredStatPage(1027), CB_ADD_TO_ARCHIVE}, {1005, 0, CB_DELETE}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.article);
+        if (archive.state == PS_DOCUMENT) archive.SetState(PS_BACK, 0, 0);
+        Page().SwitchSection(SEC_ARCHIVE, PS_DOCUMENT, row.article);
+        ASSERT_EQ(Page().CurrentPage(), &archive);
+        ASSERT_EQ(archive.state, PS_DOCUMENT);
+        ASSERT_EQ(archive.article.id, row.article);
+        EXPECT_EQ(Page().ShownStatPage(), row.page);
+        EXPECT_EQ(Page().CommandBar().State(), row.action);
+    }
+}
+
 // Each row shows a news article again without building its page anew; a
 // tap on its banner then counts on the article's own page, not on the page
 // of what was shown between.

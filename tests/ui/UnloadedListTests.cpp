@@ -2,11 +2,13 @@
 // connection. The page's list requests run their real workers at once on the
 // test's thread, under the page's request as the dispatcher's workers carry
 // it, and their WM_DATA_READY reaches a headless main page when the test
-// says.
+// says; and the same through the real dispatcher and its threads.
+#include "MessagePump.h"
 #include "WorkerArrivalTest.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Options.h"
+#include "service/ChangeCounters.h"
 #include "service/HttpClient.h"
 #include "service/ListWorkers.h"
 #include "service/ServiceMessageBox.h"
@@ -163,5 +165,141 @@ TEST_F(UnloadedLists, AskedAgainWhileStillGoneItSaysSoWithoutAnotherBox) {
     EXPECT_EQ(Section(SEC_PHOTO).DocumentList()->emptyNote.load(), EmptyNote::NotLoaded);
     EXPECT_EQ(g_Boxes.load(), 0);
 }
+
+// A starter that asks the service nothing (the counters say nothing
+// changed) and reads the store, which holds none of the list; it notes
+// whether it was asked as Refresh asks.
+bool g_AskedForced = false;
+
+int32_t ReadTheStore(int32_t section, int32_t level, int32_t) {
+    g_Asked.emplace_back(section, level);
+    g_AskedForced = GetOptions().forceUpdate != 0;
+    return 0;
+}
+
+// Asked again at its next show, the list is asked for as Refresh asks it;
+// when even so nothing is asked of the service, the page keeps saying that
+// the list could not come, never that it is empty.
+TEST_F(UnloadedLists, AskedAgainWithoutARequestItStillSaysItCouldNotCome) {
+    NewPage();
+    LoseTheService();
+    TapTab(SEC_PHOTO);
+    ASSERT_EQ(Section(SEC_PHOTO).DocumentList()->emptyNote.load(), EmptyNote::NotLoaded);
+    BringBackTheService();
+    TapTab(SEC_NEWS);
+    SetUpdateRequestFunction(&ReadTheStore);
+    g_Asked.clear();
+    g_Boxes = 0;
+    TapTab(SEC_PHOTO);
+    EXPECT_EQ(TimesAsked(SEC_PHOTO), 1u);
+    EXPECT_TRUE(g_AskedForced);
+    EXPECT_EQ(Section(SEC_PHOTO).DocumentList()->RowCount(), 0);
+    EXPECT_EQ(Section(SEC_PHOTO).DocumentList()->emptyNote.load(), EmptyNote::NotLoaded);
+    EXPECT_EQ(g_Boxes.load(), 0);
+    GetOptions().forceUpdate = 0;
+}
+
+// The real dispatcher, its answers counted: each worker that it starts
+// ends with one WM_DATA_READY.
+std::atomic<int> g_WorkersStarted{0};
+
+int32_t CountWorkers(int32_t section, int32_t level, int32_t id) {
+    g_Asked.emplace_back(section, level);
+    const int32_t answer = RequestUpdate(section, level, id);
+    if (answer == kUpdateStarted) ++g_WorkersStarted;
+    return answer;
+}
+
+// The same through the real dispatcher and its worker threads, with
+// automatic updates on and off, as after an offline first start (the
+// service's change counters never came).
+class UnloadedListsOfTheWorkers : public UnloadedLists, public testing::WithParamInterface<bool> {
+protected:
+    void TearDown() override {
+        GetOptions().autoupdate = 1;
+        GetOptions().forceUpdate = 0;
+        UnloadedLists::TearDown();
+    }
+    void NewRealPage(bool autoupdate) {
+        NewPage();
+        SetUpdateRequestFunction(&CountWorkers);
+        GetOptions().autoupdate = autoupdate ? 1 : 0;
+        GetOptions().forceUpdate = 0;
+        g_ServiceCountersKnown = false;
+        g_WorkersStarted = 0;
+        delivered_ = 0;
+    }
+    // Hands each worker's data message to the page as the main window
+    // would, until every worker started so far has ended.
+    void AwaitWorkers() {
+        const bool ended = PumpMessagesUntil([&] {
+            for (const RecordedMessage& m : shell->parent.Take(false)) {
+                if (m.message != WM_DATA_READY) continue;
+                ++delivered_;
+                Page().OnUserMessage(shell->parent.Get(), m.message, m.wParam, m.lParam);
+            }
+            return delivered_ >= g_WorkersStarted.load();
+        }, 60000);
+        ASSERT_TRUE(ended) << "a worker did not end";
+    }
+    void Tap(int32_t section) {
+        Page().OnUserMessage(shell->parent.Get(), WM_TAB_SELECTED, 300 + section, section);
+        AwaitWorkers();
+    }
+    void Refresh() {
+        Page().OnCommandBar(shell->parent.Get(), 0, CB_UPDATE);
+        AwaitWorkers();
+    }
+
+private:
+    int delivered_ = 0;
+};
+
+// Every kind of list: the news, the photo section's galleries, a rubric's
+// articles and a catalogue. Offline it could not come (with automatic
+// updates off, at Refresh); with the service back, the next show of its tab
+// brings it.
+TEST_P(UnloadedListsOfTheWorkers, AListThatCouldNotComeComesAtItsNextShow) {
+    const bool autoupdate = GetParam();
+    struct Row {
+        const char* name;
+        int32_t section;
+        std::function<void()> show;
+        std::function<CItemListCtrl*()> list;
+    };
+    const Row rows[] = {
+        {"the news", SEC_NEWS, [&] { Tap(SEC_NEWS); }, [&] { return Section(SEC_NEWS).DocumentList(); }},
+        {"the photo section's galleries", SEC_PHOTO, [&] { Tap(SEC_PHOTO); },
+         [&] { return Section(SEC_PHOTO).DocumentList(); }},
+        {"a rubric", SEC_RUBRICS,
+         [&] {
+             Tap(SEC_RUBRICS);
+             Page().OnUserMessage(shell->parent.Get(), WM_CHANGE_PAGE_STATE, 1, PS_OPEN);
+             AwaitWorkers();
+         },
+         [&] { return Section(SEC_RUBRICS).DocumentList(); }},
+        {"the themes catalogue", SEC_THEMES, [&] { Tap(SEC_THEMES); },
+         [&] { return Section(SEC_THEMES).ContentList(); }},
+    };
+    // Each row's list is its own: the store holds none of them before.
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        NewRealPage(autoupdate);
+        LoseTheService();
+        row.show();
+        if (!autoupdate) Refresh();
+        ASSERT_EQ(Page().CurrentPage(), &Section(row.section));
+        EXPECT_EQ(row.list()->RowCount(), 0);
+        EXPECT_EQ(row.list()->emptyNote.load(), EmptyNote::NotLoaded);
+        BringBackTheService();
+        Tap(row.section == SEC_NEWS ? SEC_RUBRICS : SEC_NEWS);
+        Tap(row.section);
+        EXPECT_GT(row.list()->RowCount(), 0);
+        EXPECT_EQ(row.list()->emptyNote.load(), EmptyNote::None);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Autoupdate, UnloadedListsOfTheWorkers, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
 
 }  // namespace

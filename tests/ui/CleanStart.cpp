@@ -1,0 +1,31 @@
+// Every test of the screens starts on a clean thread, as a program does:
+// - a test whose main window goes with its fixture (or whose loop never
+//   ran) leaves the window's WM_QUIT in the thread's queue; the next test's
+//   box or message loop would take it and end at once, before it has seen
+//   anything;
+// - the search options are built once per process (BuildSearchItems): left
+//   by an earlier test's load or panel, they would keep the next load from
+//   building and saving its own.
+#include "core/Globals.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CleanStart : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override {
+        MSG quit;
+        while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        g_SearchItems.clear();
+    }
+};
+
+const bool g_CleanStartListening = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new CleanStart);
+    return true;
+}();
+
+}  // namespace
