@@ -356,6 +356,16 @@ TEST_F(HtmlLiteTest, AnEmptyDocumentHasNoContent) {
     }
 }
 
+// The banner kit loads through the viewer's engine: a banner of a stray
+// table row shows its text.
+TEST_F(HtmlLiteTest, ABannerOfAStrayTableRowShowsItsText) {
+    for (const char* page : {"<tr>news</tr>", "<tr><table><tr><td>x</td></tr></table>"}) {
+        ASSERT_EQ(Load(page), 0) << page;
+        ASSERT_EQ(HTMLiteMeasure(instance_, 480, 60), 0);
+        EXPECT_GT(ContentSize().cy, 0) << page;
+    }
+}
+
 }  // namespace
 
 namespace {
