@@ -14,11 +14,14 @@
 // cell's word, every paragraph; the huge pages a sample of their text).
 // Then the review's hostile pages (tests/support/HostileHtmlPages.h), each
 // against the floor of the article's paragraphs. Each line tells the page's
-// time, its peak memory and the paint of a scroll step against drawing one
-// screen of its text; a page whose process fails or crashes fails the
-// benchmark.
+// time, its peak memory, the paint of a scroll step against drawing one
+// screen of its text, and the engine's own time for the load, layout and one
+// screen's paint beside the units of work its budget was charged for them
+// (so that what a unit costs can be compared between pages); a page whose
+// process fails or crashes fails the benchmark.
 #include "BenchTiming.h"
 #include "WordGenerator.h"
+#include "platform/html/HtmlDocument.h"
 #include "platform/html/ScreenDib.h"
 #include "platform/htmlview/htmlview.h"
 #include "tests/support/HostileHtmlPages.h"
@@ -367,6 +370,28 @@ double WorkingSetMegabytes(bool peak) {
     return (peak ? counters.PeakWorkingSetSize : counters.WorkingSetSize) / (1024.0 * 1024.0);
 }
 
+// The engine alone on a source, as much of it as a document keeps: the
+// median milliseconds of its load, layout at the view and one full-screen
+// paint, and the units of work its budget was charged for them.
+double TimeEngine(HDC canvasDc, const Source& source, uint64_t& units) {
+    std::wstring text = source.head;
+    for (size_t i = 0; i < source.count && text.size() < html::kKeptSourceCharacters; ++i) text += source.body;
+    text += source.tail;
+    if (text.size() > html::kKeptSourceCharacters) text.resize(html::kKeptSourceCharacters);
+    std::vector<double> times;
+    for (int run = 0; run < kHostileRuns; ++run) {
+        Stopwatch watch;
+        html::HtmlDocument document;
+        document.Load(text, kDpi);
+        document.Layout(kWidth, kHeight, 0);
+        document.Paint(canvasDc, {0, 0, kWidth, kHeight}, 0);
+        GdiFlush();
+        times.push_back(watch.Milliseconds());
+        units = document.WorkDone().Used();
+    }
+    return Median(times);
+}
+
 // One hostile page, in this process: its line of figures.
 int RunHostile(const std::wstring& name) {
     std::vector<std::wstring> texts;
@@ -414,10 +439,14 @@ int RunHostile(const std::wstring& name) {
     const double floorMs = TimeFloor(viewer.canvasDc, body, texts, floorWidth, 0, kHostileRuns, floorHeight);
     const double screenMs = TimeScreenFloor(viewer.canvasDc, body, texts, floorWidth);
     DeleteObject(body);
+    uint64_t units = 0;
+    const double engineMs = TimeEngine(viewer.canvasDc, source, units);
     std::printf("hostile %ls: %zu characters; viewer %.0f ms (first run %.0f ms), height %d, peak +%.0f MB; floor %.0f ms; "
-                "ratio %.2f; scroll step %.2f ms, screen floor %.2f ms, ratio %.2f\n",
+                "ratio %.2f; scroll step %.2f ms, screen floor %.2f ms, ratio %.2f; engine %.0f ms for %llu units, "
+                "%.1f ns a unit\n",
                 label.c_str(), source.Characters(), viewerMs, firstMs, height, grown, floorMs, viewerMs / floorMs,
-                scrollMs, screenMs, scrollMs / screenMs);
+                scrollMs, screenMs, scrollMs / screenMs, engineMs, static_cast<unsigned long long>(units),
+                units ? engineMs * 1e6 / static_cast<double>(units) : 0.0);
     return 0;
 }
 

@@ -63,8 +63,10 @@ bool CustomProperties::Replace(const CustomProperties* properties, std::wstring_
             if (!iswalnum(before) && before != L'-' && before != L'_') break;  // not part of a longer name
             at += 4;
         }
-        out.append(text.substr(pos, at == std::wstring_view::npos ? std::wstring_view::npos : at - pos));
-        if (out.size() > kMaxValue) return false;
+        // The length is asked before anything is copied.
+        const std::wstring_view part = text.substr(pos, at == std::wstring_view::npos ? std::wstring_view::npos : at - pos);
+        if (out.size() + part.size() > kMaxValue) return false;
+        out.append(part);
         if (at == std::wstring_view::npos) return true;
         if (++walk.references > kMaxReferences || depth >= kMaxDepth) return false;
         // The reference's end: its closing parenthesis, nested ones skipped.

@@ -58,6 +58,14 @@ bool ParseSimple(const std::wstring& text, CssSimpleSelector& simple, int& speci
     while (i < text.size()) {
         wchar_t kind = text[i++];
         std::wstring name = readName();
+        if (kind == L':' && name.empty() && i < text.size() && text[i] == L':') {  // "::", a pseudo-element
+            ++i;
+            name = readName();
+        }
+        if (kind == L':' && LowerCss(name) == L"after" && i == text.size()) {
+            simple.after = true;
+            return true;
+        }
         if (name.empty()) return false;
         if (kind == L'.') {
             simple.classes.push_back(name);
@@ -294,7 +302,10 @@ void CssStyleSheet::AddRule(const std::wstring& selectors, const std::wstring& b
             child = false;
             rule.chain.push_back(std::move(simple));
         }
+        // ::after names no element an outer selector could stand for.
+        for (size_t k = 0; valid && k + 1 < rule.chain.size(); ++k) valid = !rule.chain[k].after;
         if (!valid || child || rule.chain.empty()) continue;
+        rule.after = rule.chain.back().after;
         rule.order = rules_.size();
         rule.media = media;
         rule.declarations = declarations;

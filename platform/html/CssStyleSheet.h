@@ -1,5 +1,6 @@
 // Style sheets as the layout engine reads them: rules whose selectors are
-// elements, classes, ids, groups of those and descendant and child chains; rules in
+// elements, classes, ids, groups of those and descendant and child chains,
+// and the box generated after an element's content (::after); rules in
 // @media blocks count while their queries hold for the view, other at-rules
 // and selectors the engine does not know are skipped.
 #pragma once
@@ -52,6 +53,7 @@ struct CssSimpleSelector {
     std::wstring id;
     std::vector<std::wstring> classes;
     bool child = false;  // stands after ">": its element is the previous one's child, not just a descendant
+    bool after = false;  // ends in ::after: names the box generated after its element's content
 };
 
 struct CssRule {
@@ -59,6 +61,7 @@ struct CssRule {
     int specificity = 0;
     size_t order = 0;
     int media = -1;  // the innermost @media block around the rule, or -1
+    bool after = false;  // styles the box generated after the element's content, not the element
     // Shared by the rules of one group of selectors.
     std::shared_ptr<const CssDeclarations> declarations;
 };

@@ -125,53 +125,43 @@ int HtmlDocument::PictureOf(const std::wstring& source) {
 }
 
 // Each picture the document names is charged once, as the host is asked
-// for it and answers: a page of many thousand pictures is cut where its
-// pictures have cost the budget.
-bool HtmlDocument::ListOwnPictures(const HtmlNode& element) {
+// for it and answers. Past what the budget allows for pictures no new one
+// is listed: a gallery of many thousand keeps its text and layout, and a
+// picture not asked for keeps its box, or shows its alt text.
+void HtmlDocument::ListOwnPictures(const HtmlNode& element) {
     ComputedStyle& style = styles_[element.style];
-    if (style.display == Display::None) return true;
+    if (style.display == Display::None) return;
+    // The picture of the source, listed and charged unless it is new and
+    // the budget has no room for it; -1 then.
+    auto listed = [&](const std::wstring& source) {
+        const int known = FindPicture(source);
+        if (known >= 0 && pictureCharged_[known]) return known;
+        if (!work_.Allows(Work::Picture)) return -1;
+        const int index = PictureOf(source);
+        pictureCharged_.resize(pictures_.size(), 0);
+        work_.Charge(Work::Picture);
+        pictureCharged_[index] = 1;
+        return index;
+    };
+    if (!style.backgroundImage.empty()) style.backgroundPicture = listed(style.backgroundImage);
     // A video shows its poster as a picture.
     const std::wstring* src = element.tag == L"img"     ? element.Attribute(L"src")
                               : element.tag == L"video" ? element.Attribute(L"poster")
                                                         : nullptr;
-    std::vector<const std::wstring*> sources;
-    if (!style.backgroundImage.empty()) sources.push_back(&style.backgroundImage);
-    if (src) sources.push_back(src);
-    size_t fresh = 0;
-    for (const std::wstring* source : sources) {
-        const int known = FindPicture(*source);
-        fresh += known < 0 || !pictureCharged_[known];
-    }
-    if (fresh > 0 && !work_.Allows(Work::Picture, fresh)) return false;
-    for (const std::wstring* source : sources) {
-        const int index = PictureOf(*source);
-        pictureCharged_.resize(pictures_.size(), 0);
-        if (!pictureCharged_[index]) work_.Charge(Work::Picture);
-        pictureCharged_[index] = 1;
-    }
-    if (!style.backgroundImage.empty()) style.backgroundPicture = PictureOf(style.backgroundImage);
-    if (src) {
-        const int index = PictureOf(*src);
-        imagePictures_[&element] = index;
-        if (style.width.IsAuto() || style.height.IsAuto()) pictures_[index].sizesLayout = true;
-    }
-    return true;
+    const int index = src ? listed(*src) : -1;
+    if (index < 0) return;
+    imagePictures_[&element] = index;
+    if (style.width.IsAuto() || style.height.IsAuto()) pictures_[index].sizesLayout = true;
 }
 
-bool HtmlDocument::CollectPictures(HtmlNode& node) {
-    if (styles_[node.style].display == Display::None) return true;
-    HtmlNode* previous = nullptr;
+void HtmlDocument::CollectPictures(HtmlNode& node) {
+    const ComputedStyle& style = styles_[node.style];
+    if (style.display == Display::None || style.showsNothing) return;
     for (HtmlNode* child : node.Children()) {
-        if (!child->IsText()) {
-            if (!ListOwnPictures(*child)) {
-                CutAfter(node, previous);
-                return false;
-            }
-            if (!CollectPictures(*child)) return false;
-        }
-        previous = child;
+        if (child->IsText()) continue;
+        ListOwnPictures(*child);
+        CollectPictures(*child);
     }
-    return true;
 }
 
 int HtmlDocument::FindPicture(const std::wstring& source) const {
@@ -322,12 +312,19 @@ void HtmlDocument::Paint(HDC dc, const RECT& clip, int scrollY) const {
     int selectedFont = -1;
     COLORREF textColor = kNoColor;
     HDC source = nullptr;
-    list_.itemBands.ForEach(static_cast<long long>(clip.top) + scrollY, static_cast<long long>(clip.bottom) + scrollY, [&](size_t index) {
-        const PaintItem& item = list_.items[index];
+    // One screen paints at most kMaxScreenItems, the last laid out (those on
+    // top): a page of endless overlapping boxes then paints in bounded time.
+    std::vector<size_t>& shown = paintScratch_;
+    shown.clear();
+    list_.itemBands.ForEach(static_cast<long long>(clip.top) + scrollY, static_cast<long long>(clip.bottom) + scrollY,
+                            [&](size_t index) { shown.push_back(index); });
+    const size_t first = shown.size() > kMaxScreenItems ? shown.size() - kMaxScreenItems : 0;
+    for (size_t n = first; n < shown.size(); ++n) {
+        const PaintItem& item = list_.items[shown[n]];
         RECT rect = item.rect;
         OffsetRect(&rect, 0, -scrollY);
         RECT visible;
-        if (!IntersectRect(&visible, &rect, &clip)) return;
+        if (!IntersectRect(&visible, &rect, &clip)) continue;
         switch (item.kind) {
             case PaintItem::Fill:
                 FillSolid(dc, visible, item.color);
@@ -375,7 +372,7 @@ void HtmlDocument::Paint(HDC dc, const RECT& clip, int scrollY) const {
                 break;
             }
         }
-    });
+    }
     if (source) DeleteDC(source);
     if (oldFont) {
         SelectObject(dc, oldFont);

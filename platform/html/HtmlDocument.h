@@ -28,9 +28,6 @@ public:
     // 96-dpi CSS pixels scaled to it) for the view laid out last (@media
     // rules are asked again at each layout). Pictures start unanswered.
     void Load(const std::wstring& source, int dpi);
-    // The next load knows no view: until a layout gives one, no @media
-    // rule about the view's size holds, and no picture it names is listed.
-    void ForgetView() { viewport_ = CssViewport::Unknown(); }
     bool Empty() const { return !tree_.body; }
     // The page was longer or dearer than a document may be: its end was
     // left out and a mark ends it.
@@ -76,10 +73,9 @@ private:
     void DrawPicture(HDC dc, HDC source, int index, const RECT& rect, bool tiled, const RECT& clip) const;
     // Lists the pictures the styled tree names; known sources keep their index.
     void CollectPictures();
-    // Lists the pictures below the node; false when the budget ran out and
-    // the page was cut before an element that names a new one.
-    bool CollectPictures(HtmlNode& node);
-    bool ListOwnPictures(const HtmlNode& element);
+    // Lists the pictures below the node, as many as the budget allows.
+    void CollectPictures(HtmlNode& node);
+    void ListOwnPictures(const HtmlNode& element);
     int PictureOf(const std::wstring& source);
     void ComputeStyles(StyleContext& context);
     void StyleChildren(HtmlNode& parent, StyleContext& context);
@@ -111,6 +107,8 @@ private:
     int width_ = 0;
     CssViewport viewport_ = CssViewport::Unknown();  // of the last layout, in CSS pixels
     DisplayList list_;
+    static constexpr size_t kMaxScreenItems = 20000;
+    mutable std::vector<size_t> paintScratch_;  // the items one paint draws
     bool keepStorage_ = false;  // an empty document keeps its predecessor's memory for the next
 };
 

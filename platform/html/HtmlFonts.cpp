@@ -71,13 +71,24 @@ bool HtmlFonts::Installed(const std::wstring& family) {
 }
 
 const FontKey& HtmlFonts::Folded(const FontKey& key) {
-    const wchar_t* standIn = key.monospace ? kFixedPitchStandIn : kProportionalStandIn;
-    if (key.family == kProportionalStandIn || key.family == kFixedPitchStandIn || key.family.empty() ||
-        Installed(key.family)) {
-        return key;
-    }
+    auto has = [&](const std::wstring& family) {
+        return family == kProportionalStandIn || family == kFixedPitchStandIn || Installed(family);
+    };
+    if (key.fallbacks.empty() && (key.family.empty() || has(key.family))) return key;
     folded_ = key;
-    folded_.family = standIn;
+    folded_.fallbacks.clear();
+    if (key.family.empty() || has(key.family)) return folded_;
+    // The first family of the list that the system has, else the stand-in.
+    folded_.family = key.monospace ? kFixedPitchStandIn : kProportionalStandIn;
+    for (size_t start = 0; start < key.fallbacks.size();) {
+        const size_t comma = std::min(key.fallbacks.find(L',', start), key.fallbacks.size());
+        std::wstring family = key.fallbacks.substr(start, comma - start);
+        start = comma + 1;
+        if (has(family)) {
+            folded_.family = std::move(family);
+            break;
+        }
+    }
     return folded_;
 }
 

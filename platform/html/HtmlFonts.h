@@ -39,8 +39,9 @@ public:
     HtmlFonts& operator=(const HtmlFonts&) = delete;
 
     // The font of the key, made when it is new. A family that the system
-    // lacks is read as the one that stands in for it (Tahoma, or Courier
-    // New for a fixed-pitch list) before any font is made, so that a page
+    // lacks is read as the first installed family of its list after it, else
+    // as the one that stands in for it (Tahoma, or Courier New for a
+    // fixed-pitch list), before any font is made, so that a page
     // naming thousands of missing faces makes one font, not thousands.
     int Index(const FontKey& key);
     // The font of the key, or -1 when Index would make one.

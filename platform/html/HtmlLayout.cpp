@@ -80,6 +80,11 @@ bool Layouter::ChargeScreens(const RECT& rect, int items) {
     return allowed;
 }
 
+void Layouter::PushItem(const PaintItem& item) {
+    in_.budget->Charge(Work::Item);
+    out_.items.push_back(item);
+}
+
 bool Layouter::Stopped() {
     if (in_.budget->Spent()) cut_ = true;
     return cut_;
@@ -97,25 +102,20 @@ void Layouter::MarkTheCut(int width) {
     item.color = RGB(128, 128, 128);
     const int left = std::max((width - markWidth) / 2, 0);
     item.rect = {left, out_.height, left + markWidth, ClampCoordinate(static_cast<long long>(out_.height) + lineHeight)};
-    if (AddRunText(item, mark, false)) out_.items.push_back(item);
+    if (AddRunText(item, mark, false)) PushItem(item);
     out_.height = item.rect.bottom;
 }
 
-// An inline element that holds a block is laid out as a block itself.
+// An inline element that holds a block is laid out as a block itself; an
+// inline-block holds whatever it holds within its own box.
 // Remembered per element, so that nested inline elements stay linear.
 bool Layouter::HoldsBlock(const HtmlNode& node) {
+    if (IsInlineBlock(node)) return false;
     auto known = holdsBlock_.find(&node);
     if (known != holdsBlock_.end()) return known->second;
     bool holds = false;
-    // An inline-block that holds floats is laid out as a block, which holds them.
-    const bool holdsFloats = StyleOf(node).contextRoot;
     for (const HtmlNode* child : node.Children()) {
-        if (child->IsText() || StyleOf(*child).display == Display::None) continue;
-        if (IsFloat(*child)) {
-            if (!holdsFloats) continue;
-            holds = true;
-            break;
-        }
+        if (child->IsText() || StyleOf(*child).display == Display::None || IsFloat(*child)) continue;
         if (IsBlockLevel(*child) || HoldsBlock(*child)) {
             holds = true;
             break;
@@ -283,6 +283,22 @@ void Layouter::CollectInline(const HtmlNode& node, int containerWidth, InlinePie
     if (IsPicture(node)) {
         piece.kind = InlinePiece::Image;
         ImageSize(node, containerWidth, piece);
+        const std::wstring* alt = node.Attribute(L"alt");
+        if (piece.picture < 0 && (piece.width == 0 || piece.height == 0) && alt && !alt->empty()) {
+            // A picture without a source, or one not asked for, and without
+            // a size of its own shows its alternative text instead.
+            piece.kind = InlinePiece::Text;
+            piece.textStart = pieces.TextEnd();
+            piece.softStart = pieces.SoftEnd();
+            for (wchar_t c : *alt) pieces.AddChar(IsSpace(c) ? L' ' : c);
+            piece.textLength = alt->size();
+        }
+        pieces.push_back(piece);
+        lastSpace = false;
+        return;
+    }
+    if (IsInlineBlock(node)) {
+        CollectInlineBlock(node, containerWidth, piece);
         pieces.push_back(piece);
         lastSpace = false;
         return;
@@ -328,6 +344,58 @@ void Layouter::CollectInline(const HtmlNode& node, int containerWidth, InlinePie
     decoration_ = savedDecoration;
     shift_ = savedShift;
     link_ = saved;
+}
+
+void Layouter::CollectInlineBlock(const HtmlNode& node, int containerWidth, InlinePiece& piece) {
+    const ComputedStyle& style = StyleOf(node);
+    containerWidth = std::max(containerWidth, 0);
+    // As wide as it says, else as its content on one line, within the line.
+    const int width = style.width.IsAuto() ? std::min(MinMax(node).second, containerWidth) : containerWidth;
+    InlineBox box;
+    box.items = out_.items.size();
+    box.areas = out_.areas.size();
+    box.boxes = out_.boxes.size();
+    // Its content is laid out apart from the line, as a float's is.
+    FloatContext outerFloats;
+    std::swap(outerFloats, floats_);
+    std::vector<FirstLine*> waiting;
+    waiting.swap(firstLineWaiters_);
+    const int outerBaseline = firstBaseline_;
+    int pending = 0;
+    const int bottom = LayoutBlock(node, 0, 0, width, pending, TextAlign::Left);
+    firstBaseline_ = outerBaseline;
+    waiting.swap(firstLineWaiters_);
+    std::swap(outerFloats, floats_);
+    box.itemsEnd = out_.items.size();
+    box.areasEnd = out_.areas.size();
+    box.boxesEnd = out_.boxes.size();
+    // Its own box is the last that its layout filed; the margins go round it.
+    long long right = 0;
+    if (box.boxesEnd > box.boxes) right = static_cast<long long>(out_.boxes.back().rect.right) + style.margin[1].Resolve(containerWidth);
+    piece.kind = InlinePiece::Image;
+    piece.picture = -1;
+    piece.box = static_cast<int>(inlineBoxes_.size());
+    piece.width = ClampCoordinate(std::max(right, 0LL));
+    piece.height = ClampCoordinate(std::max(static_cast<long long>(bottom) + std::max(pending, 0), 0LL));
+    inlineBoxes_.push_back(box);
+}
+
+void Layouter::PlaceInlineBlock(int index, int left, int top) {
+    InlineBox& box = inlineBoxes_[index];
+    box.placed = true;
+    for (size_t i = box.items; i < box.itemsEnd; ++i) OffsetRect(&out_.items[i].rect, left, top);
+    for (size_t i = box.areas; i < box.areasEnd; ++i) OffsetRect(&out_.areas[i].rect, left, top);
+    for (size_t i = box.boxes; i < box.boxesEnd; ++i) OffsetRect(&out_.boxes[i].rect, left, top);
+}
+
+void Layouter::DropUnplacedBlocks(const InlinePieces& pieces) {
+    for (const InlinePiece& piece : pieces) {
+        if (piece.box < 0 || inlineBoxes_[piece.box].placed) continue;
+        const InlineBox& box = inlineBoxes_[piece.box];
+        for (size_t i = box.items; i < box.itemsEnd; ++i) SetRectEmpty(&out_.items[i].rect);
+        for (size_t i = box.areas; i < box.areasEnd; ++i) SetRectEmpty(&out_.areas[i].rect);
+        for (size_t i = box.boxes; i < box.boxesEnd; ++i) SetRectEmpty(&out_.boxes[i].rect);
+    }
 }
 
 // The backgrounds and frames of the decorated inline elements on the line
@@ -384,7 +452,7 @@ void Layouter::PaintDecorations(const Line& line, const InlinePieces& pieces, in
             fill.kind = PaintItem::Fill;
             fill.color = style.background;
             fill.rect = rect;
-            out_.items.push_back(fill);
+            PushItem(fill);
         }
         Frame(rect, style.border, style.borderColor);
     }
@@ -392,7 +460,6 @@ void Layouter::PaintDecorations(const Line& line, const InlinePieces& pieces, in
 
 void Layouter::FinishLine(Line& line, const InlinePieces& pieces, int breakFont, TextAlign align,
                           int x, int width, int& y) {
-    const size_t itemsBefore = out_.items.size();
     int ascent = 0, descent = 0;
     for (const auto& item : line.items) {
         const InlinePiece& piece = pieces[item.piece];
@@ -431,6 +498,10 @@ void Layouter::FinishLine(Line& line, const InlinePieces& pieces, int breakFont,
         int left = ClampCoordinate(x + offset + item.x);
         int right = ClampCoordinate(left + item.width);
         int pieceBaseline = baseline - piece.shift;
+        if (piece.box >= 0) {  // an inline-block stands on the baseline
+            PlaceInlineBlock(piece.box, left, pieceBaseline - piece.height);
+            continue;
+        }
         PaintItem paint;
         if (piece.kind == InlinePiece::Image) {
             paint.kind = PaintItem::Picture;
@@ -451,13 +522,12 @@ void Layouter::FinishLine(Line& line, const InlinePieces& pieces, int breakFont,
                                ? paint.rect.right > paint.rect.left && paint.rect.bottom > paint.rect.top
                                : AddRunText(paint, pieces.TextOf(piece).text.substr(item.from, item.to - item.from),
                                             item.hyphen);
-        if (shown) out_.items.push_back(paint);
+        if (shown) PushItem(paint);
     }
     y = ClampCoordinate(static_cast<long long>(y) + ascent + descent);
     line.items.clear();
     line.width = line.trailing = 0;
     in_.budget->Charge(Work::Line);
-    in_.budget->Charge(Work::Item, out_.items.size() - itemsBefore);
 }
 
 // Breaks the pieces into lines in [x, x + width) from y; the new y. Each
@@ -660,13 +730,17 @@ int Layouter::LayoutLines(const InlinePieces& pieces, TextAlign align, int x, in
     return y;
 }
 
-bool Layouter::FloatContext::Room(int lineY) {
+bool Layouter::FloatContext::Room(int lineY, int floatY) {
     constexpr size_t kManyBoxes = 64;
     if (boxes.size() >= kManyBoxes) {
         boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [lineY](const FloatBox& b) { return b.rect.bottom <= lineY; }),
                     boxes.end());
     }
-    return boxes.size() < kMaxBoxes;
+    if (boxes.size() < kMaxBoxes) return true;
+    // Floats in rows below each other are many, but few stand beside one line.
+    return std::count_if(boxes.begin(), boxes.end(), [floatY](const FloatBox& b) {
+               return b.rect.top <= floatY && b.rect.bottom > floatY;
+           }) < static_cast<ptrdiff_t>(kMaxBoxes);
 }
 
 void Layouter::FloatContext::Add(const FloatBox& box) {
@@ -705,7 +779,9 @@ int Layouter::ClearedY(Clear clear) const {
 }
 
 bool Layouter::PlaceFloat(const HtmlNode& element, int x, int width, int y, int lineWidth) {
-    if (!floats_.Room(y)) {  // no more beside these lines: the page ends here
+    // Below the floats already placed on the way down.
+    in_.budget->Charge(Work::FloatLook, floats_.boxes.size());
+    if (!floats_.Room(y, std::max(y, floats_.top))) {  // no more beside these lines: the page ends here
         cut_ = true;
         return true;
     }
@@ -784,6 +860,7 @@ int Layouter::LayoutChildren(const HtmlNode& node, int x, int y, int width, int&
         const bool flowing = std::any_of(pieces.begin(), pieces.end(),
                                          [](const InlinePiece& piece) { return piece.kind != InlinePiece::Float; });
         int end = LayoutLines(pieces, style.textAlign, x, start, width);
+        DropUnplacedBlocks(pieces);
         pieces.clear();
         lastSpace = true;
         if (flowing && (end > start || out_.items.size() > before)) {
@@ -847,7 +924,7 @@ void Layouter::Frame(const RECT& r, int thickness, COLORREF color) {
     frame.color = color;
     frame.rect = r;
     frame.thickness = thickness;
-    out_.items.push_back(std::move(frame));
+    PushItem(frame);
 }
 
 // The slot of the box's background, filled in once its height is known.
@@ -857,14 +934,14 @@ size_t Layouter::ReserveBackground(const ComputedStyle& style) {
         PaintItem fill;
         fill.kind = PaintItem::Fill;
         fill.color = style.background;
-        out_.items.push_back(fill);
+        PushItem(fill);
     }
     if (style.backgroundPicture >= 0) {
         PaintItem picture;
         picture.kind = PaintItem::Picture;
         picture.picture = style.backgroundPicture;
         picture.tiled = true;
-        out_.items.push_back(picture);
+        PushItem(picture);
     }
     return slot;
 }
@@ -887,7 +964,12 @@ int Layouter::LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pe
         p[i] = std::max(0, style.padding[i].Resolve(width));
     }
     int top = ClampCoordinate(static_cast<long long>(y) + std::max(pending, m[0]));
-    if (style.clear != Clear::None && floats_.any) top = std::max(top, ClearedY(style.clear));
+    // A box moved below floats keeps that place even when it is empty.
+    bool cleared = false;
+    if (style.clear != Clear::None && floats_.any && ClearedY(style.clear) > top) {
+        top = ClearedY(style.clear);
+        cleared = true;
+    }
     if (node.tag == L"hr") {
         int thickness = std::max(1, 2 * in_.dpi / 96);
         PaintItem fill;
@@ -899,7 +981,7 @@ int Layouter::LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pe
                                         ? (static_cast<long long>(width) - m[1] - m[3] - w) / 2
                                         : 0));
         fill.rect = {left, top, ClampCoordinate(static_cast<long long>(left) + w), top + thickness};
-        out_.items.push_back(fill);
+        PushItem(fill);
         out_.boxes.push_back({fill.rect, &node});
         pending = m[2];
         link_ = saved;
@@ -929,7 +1011,22 @@ int Layouter::LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pe
     }
     // A box that holds its own floats stands beside those around it.
     int available = innerWidth;
-    if (style.OwnsFloats() && floats_.any) std::tie(boxX, available) = FreeRange(top, boxX, innerWidth);
+    if (style.OwnsFloats() && floats_.any) {
+        // It goes down past the floats until it fits beside them: as wide as
+        // it says, else as its narrowest content.
+        const int left = boxX;
+        std::tie(boxX, available) = FreeRange(top, left, innerWidth);
+        if (available < innerWidth) {
+            const int needed = std::min(style.width.IsAuto() ? std::max(MinMax(node).first, 1) : style.width.Resolve(width),
+                                        innerWidth);
+            while (available < needed) {
+                const int next = NextFloatBottom(top);
+                if (next <= top) break;
+                top = next;
+                std::tie(boxX, available) = FreeRange(top, left, innerWidth);
+            }
+        }
+    }
     int boxWidth = std::max(style.width.IsAuto() ? available : style.width.Resolve(width), 0);
     if (!style.maxWidth.IsAuto()) boxWidth = std::min(boxWidth, std::max(style.maxWidth.Resolve(width), 0));
     if (!style.width.IsAuto() && parentAlign == TextAlign::Center) {
@@ -949,8 +1046,12 @@ int Layouter::LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pe
     if (listItem) firstLineWaiters_.push_back(&firstLine);
     const int contentX = ClampCoordinate(static_cast<long long>(boxX) + p[3]);
     auto layoutContent = [&] {
+        if (style.showsNothing) return contentTop;
         const int end = LayoutChildren(node, contentX, contentTop, std::max(boxWidth - p[1] - p[3], 0), childPending);
-        return ClampCoordinate(static_cast<long long>(end) + std::exchange(childPending, 0));
+        const int contentEnd = ClampCoordinate(static_cast<long long>(end) + std::exchange(childPending, 0));
+        // The empty block generated after the content clears the floats before it.
+        return style.clearsAfter != Clear::None && floats_.any ? std::max(contentEnd, ClearedY(style.clearsAfter))
+                                                               : contentEnd;
     };
     const int contentBottom = style.OwnsFloats() ? OwnFloats(layoutContent) : layoutContent();
     if (listItem && !firstLineWaiters_.empty() && firstLineWaiters_.back() == &firstLine) firstLineWaiters_.pop_back();
@@ -966,7 +1067,7 @@ int Layouter::LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pe
     out_.boxes.push_back({box, &node});
     link_ = saved;
     --depth_;
-    if (bottom == top) {  // an empty box: its margins collapse through it
+    if (bottom == top && !cleared) {  // an empty box: its margins collapse through it
         pending = std::max({pending, m[0], m[2]});
         return y;
     }
@@ -985,7 +1086,7 @@ int Layouter::LayoutBlockPicture(const HtmlNode& img, int x, int top, int width,
     paint.kind = PaintItem::Picture;
     paint.picture = piece.picture;
     paint.rect = {left, pictureTop, left + piece.width, pictureTop + piece.height};
-    if (piece.width > 0 && piece.height > 0) out_.items.push_back(paint);
+    if (piece.width > 0 && piece.height > 0) PushItem(paint);
     const int bottom = ClampCoordinate(static_cast<long long>(paint.rect.bottom) + p[2]);
     const RECT box = {x, top, ClampCoordinate(static_cast<long long>(paint.rect.right) + p[1]), bottom};
     if (link_ >= 0) out_.areas.push_back({box, link_});
@@ -1042,7 +1143,7 @@ void Layouter::Marker(const HtmlNode& node, const ComputedStyle& style, int cont
         item.kind = PaintItem::Fill;
         item.rect = {contentX - size * 3, top, contentX - size * 2, top + size};
     }
-    out_.items.push_back(std::move(item));
+    PushItem(item);
 }
 
 // A text's widths as a table asks for them: the narrowest it can be and

@@ -174,6 +174,9 @@ public:
     // Appends to the node's text. A text that is not the last one written
     // moves to the end first, so appends never overwrite another node's.
     void Append(HtmlNode& node, const wchar_t* data, size_t length);
+    // Whether the node's text is the last one written: an append then
+    // copies nothing but what it adds.
+    bool EndsWith(const HtmlNode& node) const { return node.textLength > 0 && node.textData + node.textLength == free_; }
     // The characters of every node's text together.
     size_t Size() const { return size_; }
     // Empties the pool for another tree, keeping its blocks to fill again.

@@ -239,7 +239,7 @@ public:
         tree_.body = tree_.nodes.New();
         const KnownTag& body = Known(L"body");
         tree_.body->tag = body.name;
-        stack_.push_back({tree_.body, nullptr, body.kinds, 0, nullptr, 0});
+        stack_.push_back({tree_.body, nullptr, body.kinds, 0, nullptr, 0, false});
     }
 
     HtmlTree Run() {
@@ -285,18 +285,20 @@ private:
         size_t table;             // the stack index of the innermost open table, 0 for none
         HtmlNode* fosteredAfter;  // a table's: where the next node moved out of it goes after (null: first)
         size_t fosteredFrom;      // the stack index of the innermost element moved out of a table, 0 for none
+        bool fosters;             // a table, or a section or row that stands in one: what is put in it moves out
     };
 
     // What stands between a table's rows, or directly in it, a browser
-    // moves before the table; blank text stays where it is.
-    bool Fosters() const { return stack_.back().kinds & (kTable | kTableSection | kRow); }
+    // moves before the table; blank text stays where it is. A row or
+    // section outside any table is an element like another.
+    bool Fosters() const { return stack_.back().fosters; }
 
     // A new node right before the innermost open table, after those moved
     // there before it.
     HtmlNode* AddFostered() {
         OpenElement& table = stack_[stack_.back().table];
         HtmlNode* parent = table.node->parent;
-        HtmlNode* child = tree_.nodes.New();
+        HtmlNode* child = NewNode();
         child->parent = parent;
         HtmlNode*& after = table.fosteredAfter;
         HtmlNode*& next = after ? after->nextSibling : parent->firstChild;
@@ -333,6 +335,13 @@ private:
     }
 
     void ReadAttributes(HtmlNode& node) {
+        // The text of the attributes is charged by its length, as it is copied.
+        const wchar_t* start = p_;
+        ReadAttributeList(node);
+        if (budget_) budget_->ChargeText(static_cast<uint64_t>(p_ - start));
+    }
+
+    void ReadAttributeList(HtmlNode& node) {
         // The first of a repeated name counts. Names are looked up in a set
         // once a tag has more than a few, so that no tag costs quadratic time.
         const size_t kFewAttributes = 16;
@@ -449,8 +458,9 @@ private:
         if (!(kinds & kVoid) && stack_.size() < kMaxNesting) {
             const OpenElement& outer = stack_.back();
             const size_t index = stack_.size();
+            const bool fosters = (kinds & kTable) || ((kinds & (kTableSection | kRow)) && outer.fosters);
             stack_.push_back({raw, nullptr, kinds, (kinds & kTable) ? index : outer.table,
-                              (kinds & kTable) ? previous : nullptr, fostered ? index : outer.fosteredFrom});
+                              (kinds & kTable) ? previous : nullptr, fostered ? index : outer.fosteredFrom, fosters});
         }
         if (kinds & kPre) SkipOneNewline();
     }
@@ -475,9 +485,20 @@ private:
         }
     }
 
-    HtmlNode* AddChild(OpenElement& parent) {
+    // An open element looked at for the tag that closes it: beyond the
+    // nesting cap every end tag looks through the whole stack.
+    void ChargeLook() {
+        if (budget_) budget_->Charge(Work::Rule);
+    }
+
+    // Every node of the tree is made here, and charged as it is made.
+    HtmlNode* NewNode() {
         if (budget_) budget_->Charge(Work::Node);
-        HtmlNode* child = tree_.nodes.New();
+        return tree_.nodes.New();
+    }
+
+    HtmlNode* AddChild(OpenElement& parent) {
+        HtmlNode* child = NewNode();
         child->parent = parent.node;
         if (parent.lastChild) {
             parent.lastChild->nextSibling = child;
@@ -507,6 +528,7 @@ private:
     // further out than the first of the boundaries.
     void CloseWithin(unsigned kinds, unsigned boundaries) {
         for (size_t i = stack_.size(); i-- > 1;) {
+            ChargeLook();
             if (stack_[i].kinds & kinds) {
                 stack_.resize(i);
                 return;
@@ -532,6 +554,7 @@ private:
         auto known = known_.find(tagName_);
         const unsigned kinds = known == known_.end() ? 0 : known->second.kinds;
         for (size_t i = stack_.size(); i-- > 1;) {
+            ChargeLook();
             if (known != known_.end() && stack_[i].node->tag.SameCopy(known->second.name)) {
                 stack_.resize(i);
                 return;
@@ -556,7 +579,10 @@ private:
         size_t left = text_.size();
         const bool fostered = Fosters() && !std::all_of(text_.begin(), text_.end(), IsSpaceChar);
         HtmlNode* node = fostered ? stack_[parent.table].fosteredAfter : parent.lastChild;
-        if (!node || !node->IsText()) node = fostered ? AddFostered() : AddChild(parent);
+        // Text goes on in the node before it only where that one's text
+        // ends the pool: text moved out of a table between its rows would
+        // otherwise be copied whole at each row.
+        if (!node || !node->IsText() || !tree_.texts.EndsWith(*node)) node = fostered ? AddFostered() : AddChild(parent);
         for (;;) {  // a text longer than a node holds goes on in the next
             size_t part = std::min(left, TextPool::kMaxNodeText - node->textLength);
             tree_.texts.Append(*node, rest, part);

@@ -158,17 +158,21 @@ bool IsFixedPitchFamily(const std::wstring& lowerFamily) {
 }
 
 // A family list as CSS and <font face> write it: its first family names the
-// face; when that or a later one is fixed-pitch (the generic "monospace"
-// among them), a missing face falls back to a fixed-pitch one, as a browser
-// moves on to the next family. A face name is cut where GDI stops reading
-// it, and only the first few families are read: no device has a face
-// further down a list, and a style then costs the same whatever the list.
+// face, and the next few stand in for it in turn, as a browser moves on to
+// the next family; when one of them is fixed-pitch (the generic "monospace"
+// among them), a face that none stands in for falls back to a fixed-pitch
+// one. A face name is cut where GDI stops reading it, and only the first
+// few families are read: no device has a face further down a list, and a
+// style then costs the same whatever the list.
 void ApplyFontFamily(FontKey& font, const std::wstring& list) {
     constexpr size_t kFamiliesRead = 32;
+    constexpr size_t kFallbacks = 3;
     constexpr size_t kFaceLength = LF_FACESIZE - 1;
     const std::wstring_view text(list);
     bool first = true;
     bool monospace = false;
+    std::wstring fallbacks;
+    size_t fallbackCount = 0;
     size_t start = 0;
     for (size_t read = 0; read < kFamiliesRead && start <= text.size(); ++read) {
         size_t comma = text.find(L',', start);
@@ -180,10 +184,19 @@ void ApplyFontFamily(FontKey& font, const std::wstring& list) {
         family = family.substr(a, std::min(b - a + 1, kFaceLength));
         const std::wstring lower = LowerCss(std::wstring(family));
         monospace = monospace || IsFixedPitchFamily(lower);
-        if (first) font.family = lower == L"monospace" ? std::wstring(L"Courier New") : std::wstring(family);
+        const std::wstring face = lower == L"monospace" ? std::wstring(L"Courier New") : std::wstring(family);
+        if (first) {
+            font.family = face;
+        } else if (fallbackCount < kFallbacks) {
+            if (fallbackCount++ > 0) fallbacks += L',';
+            fallbacks += face;
+        }
         first = false;
     }
-    if (!first) font.monospace = monospace;
+    if (!first) {
+        font.monospace = monospace;
+        font.fallbacks = std::move(fallbacks);
+    }
 }
 
 bool ParseListStyle(const std::wstring& word, ListStyle& list) {
@@ -573,6 +586,24 @@ std::vector<const CssRule*> OncePerBlock(const std::vector<const CssRule*>& matc
     return once;
 }
 
+// What the box generated after an element's content does to the layout: an
+// empty block (content "", as the clearfix has it) that clears the floats.
+// A box without content is none, and an inline one clears nothing.
+Clear ClearAfter(const ComputedStyle& element, const std::vector<const CssRule*>& rules, const StyleContext& context) {
+    ComputedStyle generated;
+    bool content = false;
+    for (const CssRule* rule : rules) {
+        if (context.budget) context.budget->Charge(Work::Declaration, rule->declarations->size());
+        for (const CssDeclaration& d : *rule->declarations) {
+            if (d.property == L"content") content = d.lower != L"none" && d.lower != L"normal";
+            else if (d.property == L"display" || d.property == L"clear") ApplyDeclaration(generated, element, d, context.dpi);
+        }
+    }
+    const bool block = generated.display == Display::Block || generated.display == Display::Table ||
+                       generated.display == Display::ListItem;
+    return content && block ? generated.clear : Clear::None;
+}
+
 }  // namespace
 
 MatchedRules MatchRules(const HtmlNode& element, const StyleContext& context) {
@@ -608,34 +639,44 @@ ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent,
     // Custom properties first: any declaration of the element may read them.
     std::shared_ptr<const CssDeclarations> inlineStyle;
     if (const std::wstring* text = element.Attribute(L"style")) {
+        if (context.budget) context.budget->ChargeText(text->size());
         inlineStyle = std::make_shared<const CssDeclarations>(ParseDeclarations(*text));
     }
     const std::vector<const CssRule*> defaultRules = OncePerBlock(rules.defaults);
-    const std::vector<const CssRule*> authorRules = OncePerBlock(rules.author);
+    std::vector<const CssRule*> elementRules, afterRules;
+    for (const CssRule* rule : rules.author) (rule->after ? afterRules : elementRules).push_back(rule);
+    const std::vector<const CssRule*> authorRules = OncePerBlock(elementRules);
     style.custom = CustomProperties::Declare(base.custom, authorRules, inlineStyle);
     std::wstring substituted;
     auto apply = [&](const CssDeclaration& d) {
         if (d.property.compare(0, 2, L"--") == 0) return;
         if (d.lower.find(L"var(") == std::wstring::npos) return ApplyDeclaration(style, base, d, context.dpi);
         // A reference that cannot be resolved leaves the property as it was.
-        if (!CustomProperties::Substitute(style.custom.get(), d.value, substituted)) return;
-        CssDeclaration resolved{d.property, TrimCss(substituted), {}};
-        resolved.lower = LowerCss(resolved.value);
-        ApplyDeclaration(style, base, resolved, context.dpi);
+        const bool resolved = CustomProperties::Substitute(style.custom.get(), d.value, substituted);
+        if (context.budget) context.budget->ChargeText(substituted.size());
+        if (!resolved) return;
+        CssDeclaration value{d.property, TrimCss(substituted), {}};
+        value.lower = LowerCss(value.value);
+        ApplyDeclaration(style, base, value, context.dpi);
     };
-    // Each declaration applied is charged; once the budget is spent the
-    // rest are left out and the styling stops at this element.
+    // Each declaration applied is charged, by its length too: a long value
+    // takes as long to read. Once the budget is spent the rest are left out
+    // and the styling stops at this element.
     auto applyBlock = [&](const CssDeclarations& declarations) {
         if (context.budget) {
             if (context.budget->Spent()) return;
             context.budget->Charge(Work::Declaration, declarations.size());
         }
-        for (const auto& d : declarations) apply(d);
+        for (const auto& d : declarations) {
+            if (context.budget) context.budget->ChargeText(d.value.size());
+            apply(d);
+        }
     };
     for (const CssRule* rule : defaultRules) applyBlock(*rule->declarations);
     ApplyAttributes(element, style, context.dpi);
     for (const CssRule* rule : authorRules) applyBlock(*rule->declarations);
     if (inlineStyle) applyBlock(*inlineStyle);
+    if (!afterRules.empty()) style.clearsAfter = ClearAfter(style, OncePerBlock(afterRules), context);
     // A row's background shows in its cells that have none of their own.
     if (style.display == Display::TableCell && style.background == kNoColor && base.display == Display::TableRow) {
         style.background = base.background;
@@ -644,7 +685,11 @@ ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent,
     // The root's font is what rem lengths below it are of.
     if (!parent) style.remBase = style.font.size;
     if (style.lineHeightFactor > 0) style.lineHeight = static_cast<int>(style.lineHeightFactor * style.font.size);
-    if ((style.positioned && style.clippedAway) || HoldsNothingVisible(style, context.dpi)) style.display = Display::None;
+    if (style.positioned && style.clippedAway) style.display = Display::None;
+    if (HoldsNothingVisible(style, context.dpi)) {
+        if (style.display == Display::Block || style.display == Display::ListItem) style.showsNothing = true;
+        else style.display = Display::None;
+    }
     return style;
 }
 

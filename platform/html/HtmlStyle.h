@@ -49,6 +49,9 @@ constexpr COLORREF kNoColor = CLR_INVALID;
 
 struct FontKey {
     std::wstring family;
+    // The families the list names after the first, comma-separated: the
+    // first of them that is installed stands in for a missing family.
+    std::wstring fallbacks;
     int size = 0;  // device pixels, the em height
     int weight = FW_NORMAL;
     bool italic = false;
@@ -59,7 +62,7 @@ struct FontKey {
     bool operator==(const FontKey& o) const {
         return size == o.size && weight == o.weight && italic == o.italic && underline == o.underline &&
                strikeout == o.strikeout && monospace == o.monospace && letterSpacing == o.letterSpacing &&
-               family == o.family;
+               family == o.family && fallbacks == o.fallbacks;
     }
 };
 
@@ -100,6 +103,12 @@ struct ComputedStyle {
     bool positioned = false;
     bool clippedAway = false;
     bool contextRoot = false;  // display:flow-root or inline-block
+    // A block that holds nothing visible (see clipsOverflow): it keeps its
+    // place in the flow, and its clearance, but lays out and paints nothing.
+    bool showsNothing = false;
+    // How the block generated after the content (::after with content, as
+    // the clearfix writes it) clears the floats before it; None: no such block.
+    Clear clearsAfter = Clear::None;
 
     // Whether the box starts a formatting context of its own, which holds
     // the floats inside it and keeps out of those around it.

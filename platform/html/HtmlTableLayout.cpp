@@ -23,7 +23,7 @@ bool Layouter::LaysOutAsTable(const HtmlNode& node) const {
 }
 
 template <typename RowVisitor>
-void Layouter::ForEachRow(const HtmlNode& table, RowVisitor&& visit) const {
+bool Layouter::ForEachRow(const HtmlNode& table, RowVisitor&& visit) const {
     // Columns and rows past the bounds are not laid out: a row of endless
     // spans would otherwise count its columns past what an int holds.
     std::vector<Cell> cells;
@@ -31,8 +31,14 @@ void Layouter::ForEachRow(const HtmlNode& table, RowVisitor&& visit) const {
     // a row's cells go in the columns left free.
     std::vector<int> taken;
     int rows = 0;
-    auto addCells = [&](const HtmlNode& parent) {
-        if (rows == kMaxTableRows) return;
+    bool whole = true;
+    // groupRows: the rows of its group (a section, or a run of rows
+    // standing in the table) from this one on; a span ends with its group.
+    auto addCells = [&](const HtmlNode& parent, int groupRows) {
+        if (rows == kMaxTableRows) {
+            whole = false;
+            return;
+        }
         // A row that a cell from above spans into is a row even without
         // cells of its own: the span ends there, as the columns taken count it.
         const bool spannedInto = !taken.empty();
@@ -47,11 +53,15 @@ void Layouter::ForEachRow(const HtmlNode& table, RowVisitor&& visit) const {
             if (style.display == Display::None) continue;
             skipTaken();
             const int span = std::min(style.colspan, kMaxTableColumns - column);
-            if (span <= 0) break;
-            cells.push_back({cell, column, span, style.rowspan});
-            if (style.rowspan > 1) {
+            if (span <= 0) {
+                whole = false;
+                break;
+            }
+            const int rowspan = std::max(std::min(style.rowspan, groupRows), 1);
+            cells.push_back({cell, column, span, rowspan});
+            if (rowspan > 1) {
                 if (taken.size() < static_cast<size_t>(column + span)) taken.resize(column + span, 0);
-                for (int c = column; c < column + span; ++c) taken[c] = style.rowspan;
+                for (int c = column; c < column + span; ++c) taken[c] = rowspan;
             }
             column += span;
         }
@@ -62,18 +72,30 @@ void Layouter::ForEachRow(const HtmlNode& table, RowVisitor&& visit) const {
         ++rows;
         visit(static_cast<const std::vector<Cell>&>(cells), columns);
     };
-    addCells(table);  // cells that stand directly in the table
-    auto addRow = [&](const HtmlNode& row) {
-        if (IsRow(row) && StyleOf(row).display != Display::None) addCells(row);
-    };
-    for (const HtmlNode* child : table.Children()) {
-        if (rows == kMaxTableRows) break;
-        if (child->tag == L"tbody" || child->tag == L"thead" || child->tag == L"tfoot") {
-            for (const HtmlNode* row : child->Children()) addRow(*row);
-        } else {
-            addRow(*child);
+    addCells(table, 1);  // cells that stand directly in the table
+    auto isRow = [&](const HtmlNode& node) { return IsRow(node) && StyleOf(node).display != Display::None; };
+    auto isSection = [](const HtmlNode& node) { return node.tag == L"tbody" || node.tag == L"thead" || node.tag == L"tfoot"; };
+    // Rows standing in the table form a group up to the next section.
+    int runRows = -1;  // rows left in the current run, -1 before it is counted
+    for (const HtmlNode* child = table.firstChild; child && whole; child = child->nextSibling) {
+        if (isSection(*child)) {
+            runRows = -1;
+            int groupRows = 0;
+            for (const HtmlNode* row : child->Children()) groupRows += isRow(*row);
+            for (const HtmlNode* row : child->Children()) {
+                if (isRow(*row)) addCells(*row, groupRows--);
+            }
+            taken.clear();
+        } else if (isRow(*child)) {
+            if (runRows < 0) {
+                runRows = 0;
+                for (const HtmlNode* next = child; next && !isSection(*next); next = next->nextSibling) runRows += isRow(*next);
+            }
+            addCells(*child, runRows--);
+            if (runRows == 0) taken.clear();
         }
     }
+    return whole;
 }
 
 int Layouter::Spacing(const HtmlNode& table) const {
@@ -173,7 +195,8 @@ int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int
     int rowTop = ClampCoordinate(static_cast<long long>(gridTop) + border + spacing);
     std::vector<PlacedCell> placed;
     std::vector<PlacedCell> spanning;  // cells that go on into the rows below
-    ForEachRow(table, [&](const std::vector<Cell>& cells, int) {
+    // Rows or columns past the bounds end the page after the table, with the mark.
+    if (!ForEachRow(table, [&](const std::vector<Cell>& cells, int) {
         placed.clear();
         for (const Cell& cell : cells) {
             const ComputedStyle& cs = StyleOf(*cell.node);
@@ -236,7 +259,9 @@ int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int
         spanning.erase(std::remove_if(spanning.begin(), spanning.end(), [](const PlacedCell& e) { return e.rowsLeft == 0; }),
                        spanning.end());
         rowTop = ClampCoordinate(static_cast<long long>(rowBottom) + spacing);
-    });
+    })) {
+        cut_ = true;
+    }
     // Cells that span past the last row end with it.
     if (!spanning.empty()) {
         int bottom = rowTop - spacing;
@@ -272,12 +297,14 @@ void Layouter::FinishCell(const PlacedCell& entry, const std::vector<int>& colX,
     if (cs.border > 0) Frame(box, cs.border, cs.borderColor);
 }
 
-// Only the widths of tables and floats are remembered: each enclosing table
-// or float asks for a nested one again, while any other subtree is asked
-// about by its own table's layout and measuring alone. A table of a million
-// cells thus keeps no million entries.
+// Only the widths of tables, floats and boxes that hold their floats are
+// remembered: each enclosing one asks for a nested one again, while any other
+// subtree is asked about by its own table's layout and measuring alone. A
+// table of a million cells thus keeps no million entries.
 std::pair<int, int> Layouter::MinMax(const HtmlNode& node) {
-    if (!LaysOutAsTable(node) && !IsFloat(node)) return ComputeMinMax(node);
+    if (!LaysOutAsTable(node) && !IsFloat(node) && (node.IsText() || !StyleOf(node).OwnsFloats())) {
+        return ComputeMinMax(node);
+    }
     auto cached = minMax_.find(&node);
     if (cached != minMax_.end()) return cached->second;
     std::pair<int, int> result = ComputeMinMax(node);
@@ -338,7 +365,7 @@ std::pair<int, int> Layouter::ComputeMinMax(const HtmlNode& node) {
     sides += 2 * style.border;
     if (style.width.unit == Length::Pixels && style.display == Display::TableCell) {
         maxWidth = std::max(minWidth, style.width.Resolve(0));
-    } else if (style.width.unit == Length::Pixels && style.display != Display::Inline) {
+    } else if (style.width.unit == Length::Pixels && (style.display != Display::Inline || IsInlineBlock(node))) {
         int fixed = style.width.Resolve(0);
         minWidth = maxWidth = std::max(minWidth, fixed);
     }

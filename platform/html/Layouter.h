@@ -41,6 +41,7 @@ struct InlinePiece {
     int link = -1;
     const HtmlNode* element = nullptr;  // the innermost element holding the piece
     int picture = -1;  // Image
+    int box = -1;      // Image: an inline-block laid out as a block (Layouter::inlineBoxes_), not a picture
     int width = 0;
     int height = 0;
     int shift = 0;  // device pixels the piece's baseline is raised (sup) or lowered (sub)
@@ -158,6 +159,12 @@ private:
         return style.display != Display::Inline && style.display != Display::None && !IsFloat(node);
     }
     bool IsFloat(const HtmlNode& node) const { return !node.IsText() && StyleOf(node).floating != Float::None; }
+    // An inline-block: a block of its own that stands in its line as a unit.
+    bool IsInlineBlock(const HtmlNode& node) const {
+        if (node.IsText()) return false;
+        const ComputedStyle& style = StyleOf(node);
+        return style.display == Display::Inline && style.contextRoot && style.floating == Float::None;
+    }
     // A picture in the flow: an <img>, or a <video> shown by its poster
     // (what it holds is only for browsers that cannot play it).
     static bool IsPicture(const HtmlNode& node) { return node.tag == L"img" || node.tag == L"video"; }
@@ -179,7 +186,8 @@ private:
     // clearing and the context's bottom ask of all of them is kept as
     // extents. Beside one line no more than kMaxBoxes stand: a page that
     // floats more there is not laid out any further in them, as a page
-    // past its work budget is cut.
+    // past its work budget is cut; floats in rows below each other count
+    // only where they stand beside the same line.
     struct FloatContext {
         static constexpr size_t kMaxBoxes = 1000;
 
@@ -188,8 +196,9 @@ private:
         int top = INT_MIN;  // of the lowest-starting float
         int bottomLeft = INT_MIN, bottomRight = INT_MIN;
 
-        // Whether another float may stand beside the lines at lineY.
-        bool Room(int lineY);
+        // Whether another float, laid out at lineY and starting no higher
+        // than floatY, may stand beside the floats there.
+        bool Room(int lineY, int floatY);
         void Add(const FloatBox& box);
         int Bottom() const { return std::max(bottomLeft, bottomRight); }
     };
@@ -221,12 +230,22 @@ private:
     // layout stopped, when the budget does not allow them; what it still
     // holds is charged.
     static constexpr int kLeastScreen = 240;
+    // Every painted item is put in the list here, and charged as it is.
+    void PushItem(const PaintItem& item);
     bool ChargeScreens(const RECT& rect, int items);
     void MarkTheCut(int width);
     bool HoldsBlock(const HtmlNode& node);
     int EnterLink(const HtmlNode& node);
     void ImageSize(const HtmlNode& img, int containerWidth, InlinePiece& piece) const;
     void CollectInline(const HtmlNode& node, int containerWidth, InlinePieces& pieces, bool& lastSpace);
+    // Lays the inline-block out as a block at the origin, apart from the
+    // line, into the piece that the line then moves where it stands.
+    void CollectInlineBlock(const HtmlNode& node, int containerWidth, InlinePiece& piece);
+    // Moves an inline-block's items to where its line put it.
+    void PlaceInlineBlock(int box, int left, int top);
+    // Empties what inline-blocks of the pieces that no line placed would draw
+    // (the layout stopped before their line).
+    void DropUnplacedBlocks(const InlinePieces& pieces);
     void PaintDecorations(const Line& line, const InlinePieces& pieces, int left, int baseline);
     void FinishLine(Line& line, const InlinePieces& pieces, int breakFont, TextAlign align, int x,
                     int width, int& y);
@@ -250,13 +269,14 @@ private:
 
     // HtmlTableLayout.cpp: tables and the widths of what they hold.
     // Calls visit(cells, columns) for each row that has cells, in order,
-    // with the row's cells and the columns they take.
+    // with the row's cells and the columns they take; false when rows or
+    // cells past the bounds were left out.
     bool IsCell(const HtmlNode& node) const;
     bool IsRow(const HtmlNode& node) const;
     // Whether the node is a table that has rows or cells to lay out.
     bool LaysOutAsTable(const HtmlNode& node) const;
     template <typename RowVisitor>
-    void ForEachRow(const HtmlNode& table, RowVisitor&& visit) const;
+    bool ForEachRow(const HtmlNode& table, RowVisitor&& visit) const;
     int Spacing(const HtmlNode& table) const;
     void ShiftCell(const PlacedCell& placed, int shift);
     // Aligns the cell in its rows down to bottom and draws its background
@@ -296,6 +316,14 @@ private:
         int left, right;
     };
     std::vector<Decoration> decorations_;
+    // Where each inline-block's layout went in the display list.
+    struct InlineBox {
+        size_t items, itemsEnd;
+        size_t areas, areasEnd;
+        size_t boxes, boxesEnd;
+        bool placed = false;
+    };
+    std::vector<InlineBox> inlineBoxes_;
     FloatContext floats_;  // of the formatting context being laid out
     int decoration_ = -1;  // of the inline elements being collected
     std::vector<LineDecoration> lineDecorations_;  // scratch of FinishLine

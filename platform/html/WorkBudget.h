@@ -22,6 +22,7 @@ enum class Work {
     FloatLook,    // a float looked at beside a line
     Font,         // a font a layout uses, as dear as making and measuring it
     Picture,      // a picture asked of the host
+    Text,         // eight characters of attribute, style or substituted text read or copied
     Count
 };
 
@@ -34,7 +35,7 @@ public:
 
     // What one step of each kind costs.
     static constexpr uint64_t Cost(Work kind) {
-        constexpr uint64_t kCosts[] = {1, 5, 4, 20, 1, 40, 1, 10000, 40000};
+        constexpr uint64_t kCosts[] = {1, 5, 4, 20, 1, 40, 1, 10000, 40000, 1};
         return kCosts[static_cast<size_t>(kind)];
     }
 
@@ -42,6 +43,8 @@ public:
         done_[static_cast<size_t>(kind)] += steps;
         used_ += steps * Cost(kind);
     }
+    // Text is charged by its characters, eight to a step.
+    void ChargeText(uint64_t characters) { Charge(Work::Text, (characters + 7) / 8); }
     bool Spent() const { return used_ + held_ >= limit_; }
     // Whether that many more steps of the kind still fit.
     bool Allows(Work kind, uint64_t steps = 1) const { return used_ + held_ + steps * Cost(kind) <= limit_; }

@@ -50,9 +50,10 @@ int LiteInstance::Load(const std::string& bytes) {
     // banner covers the same share of every screen.
     dpi_ = standin::ScreenDpi();
     if (dpi_ <= 0) dpi_ = 96;
-    // The previous banner's view is not this one's: pictures that only an
-    // @media rule about the view names are asked for at the first measure.
-    document_.ForgetView();
+    // The last measured view is the load's guess: banners are shown in one
+    // view, so one written wide-first asks only for the picture its @media
+    // rules name for that view; the first measure in another view asks for
+    // what that view adds.
     document_.Load(FromCodePage1251(bytes), dpi_);
     // Copies: a host may answer a later picture while these are asked.
     const std::vector<std::wstring> sheets = document_.StyleSheetLinks();

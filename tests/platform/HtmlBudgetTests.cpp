@@ -101,7 +101,8 @@ TEST(HtmlBudgetTest, HostilePagesStayWithinTheBudget) {
         {"pre lines", Work::Line, true, 0},
         {"lines beside floats", Work::FloatLook, true, 0},
         {"one-word lines", Work::Line, true, 0},
-        {"picture sources", Work::Picture, true, 0},
+        // Past the pictures the budget allows, the rest keep their boxes.
+        {"picture sources", Work::Picture, false, 0},
         {"floats", Work::Item, true, 0},
     };
     const std::vector<hostile::Page> pages = hostile::Pages();
@@ -120,11 +121,64 @@ TEST(HtmlBudgetTest, HostilePagesStayWithinTheBudget) {
         const uint64_t lastStep = work.Limit() / 100;
         EXPECT_LE(work.Used() - work.Done(Work::BandEntry) * WorkBudget::Cost(Work::BandEntry), work.Limit() + lastStep);
         EXPECT_LE(work.Used(), work.Limit() + work.Limit() / 5);
+        // What was made, counted apart from the budget's counters: every
+        // painted item and every element box costs at least what an item
+        // and a band entry cost, so uncharged ones would show here.
+        const html::DisplayList& made = document.Display();
+        EXPECT_LE(made.items.size() * WorkBudget::Cost(Work::Item) + made.boxes.size() * WorkBudget::Cost(Work::BandEntry),
+                  work.Limit() + lastStep);
         EXPECT_EQ(document.Truncated(), row.cut);
         const std::vector<std::wstring> texts = Texts(document);
         ASSERT_FALSE(texts.empty());
         EXPECT_EQ(texts.back() == kMark, row.cut);
         EXPECT_GT(document.Height(), 0);
+    }
+}
+
+// Pages a news site writes, long or many-pictured but not hostile: each
+// keeps its last text on the screen, or, where a limit left something out,
+// ends with the mark.
+TEST(HtmlBudgetTest, LegitimatePagesKeepTheirLastText) {
+    struct Row {
+        const char* name;
+        std::wstring source;
+        std::wstring last;  // the last text drawn
+    } rows[] = {
+        {"a gallery of 600 thumbnails",
+         hostile::Repeat(600, [](int i) {
+             return L"<a href=\"g" + std::to_wstring(i) + L"\"><img src=\"t" + std::to_wstring(i) +
+                    L".jpg\" width=100 height=75 alt=\"photo\"></a>";
+         }) + L"<p>last</p>",
+         L"last"},
+        {"1,100 floated teasers",
+         hostile::Repeat(1100, [](int i) {
+             return L"<div style=\"float:left;width:150px;height:90px\"><b>teaser " + std::to_wstring(i) + L"</b></div>";
+         }) + L"<p style=\"clear:both\">last</p>",
+         L"last"},
+        {"a box after a full-width float",
+         L"<div style=\"float:left;width:100%;height:50px;background:#ccc\"></div><div style=\"overflow:hidden\">last</div>",
+         L"last"},
+        {"a table past the row limit",
+         L"<table>" + hostile::Repeat(20001, [](int i) { return L"<tr><td>" + std::to_wstring(i) + L"</td></tr>"; }) +
+             L"</table><p>after</p>",
+         kMark},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HtmlDocument document;
+        document.Load(row.source, 96);
+        document.Layout(480, 640, 0);
+        const auto& items = document.Display().items;
+        const html::PaintItem* last = nullptr;
+        for (const auto& item : items) {
+            if (item.kind == html::PaintItem::Text) last = &item;
+        }
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(document.Display().TextOf(*last), row.last);
+        EXPECT_EQ(document.Truncated(), row.last == kMark);
+        // On the screen, not past its right edge.
+        EXPECT_GE(last->rect.left, 0);
+        EXPECT_LT(last->rect.right, 480);
     }
 }
 

@@ -1,5 +1,6 @@
 // The layout engine on its own: heights, hits and paint of small fixtures,
 // at the screen densities the program meets.
+#include "CrashExit.h"
 #include "PaintedScreen.h"
 
 #include "platform/html/HtmlDocument.h"
@@ -158,6 +159,51 @@ TEST(HtmlLayoutTest, ParserForgivesBrokenMarkup) {
     for (const auto& c : cases) {
         html::HtmlTree tree = html::ParseHtml(c.source);
         EXPECT_EQ(tree.body->InnerText(), c.text) << c.source;
+    }
+}
+
+// Every part of a table standing outside any table, as broken pages and
+// banners carry them: each page is parsed, laid out and painted in a child
+// process, so that a crash fails the case instead of the run, and the child
+// ends well only when the page's texts are drawn in order.
+TEST(HtmlLayoutDeathTest, TablePartsOutsideATableAreLaidOutWithTheirText) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        std::wstring source;
+        std::vector<std::wstring> texts;
+    } cases[] = {
+        {L"<tr>news</tr>", {L"news"}},
+        {L"<tbody>text", {L"text"}},
+        {L"<thead>head</thead><tfoot>foot</tfoot>", {L"head", L"foot"}},
+        {L"<tr><b>bold</b></tr>", {L"bold"}},
+        {L"<tr><table><tr><td>x</td></tr></table>", {L"x"}},
+        {L"<td>cell</td><th>head</th>", {L"cell", L"head"}},
+        {L"<caption>caption</caption>after", {L"caption", L"after"}},
+        {L"<colgroup><col>after", {L"after"}},
+        {L"<p>one<tbody><tr><td>two</td></tr></tbody><tr><table>three</table>", {L"one", L"two", L"three"}},
+        // A table part within a cell is outside the table's own rows.
+        {L"<table><tr><td><tbody>in cell</td></tr></table>last", {L"in cell", L"last"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EXIT(
+            {
+                EndProcessOnCrash();
+                HtmlDocument document;
+                document.Load(c.source, 96);
+                document.Layout(kWidth, kViewHeight, 0);
+                Screen screen(kWidth, kViewHeight);
+                document.Paint(screen.dc, {0, 0, kWidth, kViewHeight}, 0);
+                std::vector<std::wstring> texts;
+                for (const auto& item : document.Display().items) {
+                    if (item.kind != html::PaintItem::Text) continue;
+                    std::wstring text(document.Display().TextOf(item));
+                    while (!text.empty() && text.back() == L' ') text.pop_back();
+                    if (!text.empty()) texts.push_back(text);
+                }
+                std::exit(texts == c.texts ? 0 : 3);
+            },
+            testing::ExitedWithCode(0), "");
     }
 }
 
@@ -494,9 +540,14 @@ TEST(HtmlLayoutTest, ATableLaysOutBoundedColumnsAndRows) {
         {repeat(25000, L"<tr><td>"), 20000},
     };
     for (const auto& c : cases) {
-        LaidOut page(L"<table>" + c.rows + L"</table>", 96);
+        LaidOut page(L"<table>" + c.rows + L"</table>after", 96);
         EXPECT_EQ(BoxesOf(page.document, L"td"), c.cells);
         EXPECT_GT(page.Height(), 0);
+        // What was left out ends the page, with the mark.
+        EXPECT_TRUE(page.document.Truncated());
+        const auto& items = page.document.Display().items;
+        ASSERT_FALSE(items.empty());
+        EXPECT_EQ(page.document.Display().TextOf(items.back()), L"\u2026");
     }
 }
 

@@ -356,6 +356,16 @@ TEST_F(HtmlLiteTest, AnEmptyDocumentHasNoContent) {
     }
 }
 
+// The banner kit loads through the viewer's engine: a banner of a stray
+// table row shows its text.
+TEST_F(HtmlLiteTest, ABannerOfAStrayTableRowShowsItsText) {
+    for (const char* page : {"<tr>news</tr>", "<tr><table><tr><td>x</td></tr></table>"}) {
+        ASSERT_EQ(Load(page), 0) << page;
+        ASSERT_EQ(HTMLiteMeasure(instance_, 480, 60), 0);
+        EXPECT_GT(ContentSize().cy, 0) << page;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -393,21 +403,32 @@ TEST_F(HtmlLiteTest, TheDocumentStaysWhileANestedNotificationRuns) {
     EXPECT_EQ(host_.nestedLoad, HTMLITE_BUSY);
 }
 
-// Each banner is loaded knowing no view: a picture that only an @media rule
-// of the previous banner's view named is not asked for at the next load.
-TEST_F(HtmlLiteTest, ALoadAsksNothingForThePreviousBannersView) {
+// A banner is loaded in the view measured last: one written wide-first,
+// shown again in a narrow view, asks only for its narrow picture; shown in
+// another view, the first measure asks for what that view adds.
+TEST_F(HtmlLiteTest, ALoadGuessesTheLastMeasuredView) {
+    host_.pictures[L"narrow.png"] = EncodePicture(SolidPixels(4, 4, 0xFF0000FF), PictureFormat::Png);
+    host_.pictures[L"wide.png"] = EncodePicture(SolidPixels(4, 4, 0xFF00FF00), PictureFormat::Png);
     const std::string page =
-        "<html><head><style>@media (max-width:300px){div{background:url(narrow.png)}}</style></head>"
-        "<body style=\"margin:0\"><img src=\"a.png\" width=2 height=2><div style=\"height:10px\"></div></body></html>";
-    HBITMAP narrow = Render(page, 200);
-    DeleteObject(narrow);
-    const std::vector<Request> first = {{L"a.png", HTMLITE_DATA_IMAGE}, {L"narrow.png", HTMLITE_DATA_IMAGE}};
-    EXPECT_EQ(host_.requests, first);
+        "<html><head><style>div{background:url(wide.png)}@media (max-width:300px){div{background:url(narrow.png)}}"
+        "</style></head><body style=\"margin:0\"><img src=\"a.png\" width=2 height=2><div style=\"height:10px\"></div>"
+        "</body></html>";
+    DeleteObject(Render(page, 200));
+    host_.requests.clear();
+    HBITMAP again = Render(page, 200);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(BitmapPixel(again, 1, BitmapSize(again).cy - 2), 0x0000FFu);
+    DeleteObject(again);
+    const std::vector<Request> narrow = {{L"a.png", HTMLITE_DATA_IMAGE}, {L"narrow.png", HTMLITE_DATA_IMAGE}};
+    EXPECT_EQ(host_.requests, narrow);
     host_.requests.clear();
     HBITMAP wide = Render(page, 400);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(BitmapPixel(wide, 1, BitmapSize(wide).cy - 2), 0x00FF00u);
     DeleteObject(wide);
-    const std::vector<Request> second = {{L"a.png", HTMLITE_DATA_IMAGE}};
-    EXPECT_EQ(host_.requests, second);
+    const std::vector<Request> widened = {
+        {L"a.png", HTMLITE_DATA_IMAGE}, {L"narrow.png", HTMLITE_DATA_IMAGE}, {L"wide.png", HTMLITE_DATA_IMAGE}};
+    EXPECT_EQ(host_.requests, widened);
 }
 
 // The banner kit draws with the viewer's engine: a banner as the banner

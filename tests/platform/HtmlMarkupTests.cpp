@@ -198,6 +198,24 @@ TEST(HtmlMarkupTest, MonospaceFamiliesFallBackToAFixedPitchFace) {
     }
 }
 
+// A missing face is drawn in the first installed family of its list.
+TEST(HtmlMarkupTest, AMissingFaceFoldsOntoTheFirstInstalledFamilyOfItsList) {
+    const std::wstring text = L"Wide Words Of Text";
+    auto width = [&](const std::wstring& families) {
+        Page page(L"<span style=\"font-family:" + families + L"\">" + text + L"</span>");
+        const PaintItem* item = page.Text(text);
+        return item ? item->rect.right - item->rect.left : -1;
+    };
+    const int serif = width(L"'Liberation Serif'");
+    const int standIn = width(L"NoSuchFace");
+    ASSERT_GT(serif, 0);
+    ASSERT_NE(serif, standIn);
+    EXPECT_EQ(width(L"NoSuchFace, 'Liberation Serif', serif"), serif);
+    EXPECT_EQ(width(L"NoSuchFace, AnotherMissing, 'Liberation Serif'"), serif);
+    EXPECT_EQ(width(L"NoSuchFace, serif"), standIn);
+    EXPECT_EQ(width(L"Tahoma, 'Liberation Serif'"), width(L"Tahoma"));
+}
+
 // Whether some row of the item's upper three quarters (above any underline) is
 // dark all across it, as a line through the text is.
 bool StruckThrough(const Page& page, const PaintItem& item) {
@@ -600,9 +618,9 @@ TEST(HtmlMarkupTest, ManyFloatsStandBesideTheirLinesAndARunOfThemIsBounded) {
     ASSERT_NE(page.Text(L"end"), nullptr);
     EXPECT_GE(page.Text(L"end")->rect.top, last->rect.top + 10);
 
-    // 3,000 floats 1 pixel wide in one line: three rows of 480, then a
-    // fourth of 40 stop the run, and the page.
-    std::wstring run = L"<p style=\"margin:0\">";
+    // 3,000 floats 1 pixel wide beside one line 5,000 pixels wide: the
+    // first thousand stop the run, and the page.
+    std::wstring run = L"<p style=\"margin:0;width:5000px\">";
     for (int i = 0; i < 3000; ++i) run += L"<img align=left width=1 height=1>";
     Page bounded(run + L"after</p>");
     EXPECT_EQ(bounded.Text(L"after"), nullptr);
@@ -620,6 +638,15 @@ TEST(HtmlMarkupTest, FloatsAreClearedAndHeldByTheirContainers) {
         {L"<img src=a.png align=left>short<br clear=all>after", 50},
         {L"<img src=a.png align=right>short<br style=\"clear:right\">after", 50},
         {L"<div style=\"float:left;width:100px;height:60px\"></div>short<div style=\"clear:both\">after</div>", 60},
+        // A clearing box that holds nothing, or nothing to see, still clears.
+        {L"<div style=\"float:left;width:100px;height:60px\"></div>short<div style=\"clear:both;height:0\"></div>after", 60},
+        {L"<div style=\"float:left;width:100px;height:60px\"></div>short"
+         L"<div style=\"clear:both;height:1px;overflow:hidden\"></div>after", 60},
+        // The clearfix: a box generated after the content clears its floats.
+        {L"<style>.cf::after{content:\"\";display:block;clear:both}</style><div class=cf>"
+         L"<div style=\"float:left;width:100px;height:60px\"></div></div>after", 60},
+        {L"<style>.cf:after{content:' ';display:table;clear:both}</style><div class=cf>"
+         L"<img src=a.png align=left></div>after", 50},
         // A cell holds its floats.
         {L"<table cellspacing=0><tr><td style=\"padding:0\"><img src=a.png align=left>x</td></tr></table>after", 50},
     };
@@ -629,6 +656,15 @@ TEST(HtmlMarkupTest, FloatsAreClearedAndHeldByTheirContainers) {
         ASSERT_NE(page.Text(L"after"), nullptr);
         EXPECT_GE(page.Text(L"after")->rect.top, c.afterTop);
     }
+    // A dark bar that a clearfix holds keeps its floated text on the dark.
+    Page bar(L"<style>.cf::after{content:'';display:block;clear:both}</style><div id=bar class=cf style=\"background:#000\">"
+             L"<div style=\"float:left;color:#fff;height:40px\">white</div></div>", 300);
+    EXPECT_GE(bar.Box(L"bar").bottom, 40);
+    // A generated box without content is none.
+    PicturedPage none(L"<style>.cf::after{display:block;clear:both}</style><div class=cf><img src=a.png align=left></div>"
+                      L"after", 100, 50, 300);
+    ASSERT_NE(none.Text(L"after"), nullptr);
+    EXPECT_LT(none.Text(L"after")->rect.top, 50);
     // The right float that does not clear leaves the lines beside the left one.
     PicturedPage notCleared(L"<img src=a.png align=left>short<div style=\"clear:right\">after</div>", 100, 50, 300);
     ASSERT_NE(notCleared.Text(L"after"), nullptr);
@@ -979,6 +1015,27 @@ TEST(HtmlMarkupTest, ARowspanOverAnEmptyRowEndsThere) {
 }
 
 
+// A span ends with its row group: the next group's first row has every
+// column again.
+TEST(HtmlMarkupTest, ARowspanEndsWithItsRowGroup) {
+    const wchar_t* tables[] = {
+        L"<tbody><tr><td id=a rowspan=3>A</td><td id=b>B</td></tr></tbody>"
+        L"<tbody><tr><td id=c>C</td><td id=d>D</td></tr></tbody>",
+        L"<thead><tr><td id=a rowspan=2>A</td><td id=b>B</td></tr></thead>"
+        L"<tr><td id=c>C</td><td id=d>D</td></tr>",
+        L"<tr><td id=a rowspan=5>A</td><td id=b>B</td></tr><tbody><tr><td id=c>C</td><td id=d>D</td></tr></tbody>",
+    };
+    for (const wchar_t* rows : tables) {
+        SCOPED_TRACE(rows);
+        Page page(std::wstring(L"<style>td{padding:0}</style><table cellspacing=0>") + rows + L"</table>");
+        const RECT a = page.Box(L"a"), b = page.Box(L"b"), c = page.Box(L"c"), d = page.Box(L"d");
+        EXPECT_EQ(c.left, a.left);
+        EXPECT_EQ(d.left, b.left);
+        EXPECT_GE(c.top, a.bottom);
+        EXPECT_EQ(TrimmedLines(page), (std::vector<std::wstring>{L"AB", L"CD"}));
+    }
+}
+
 TEST(HtmlMarkupTest, ABoxOfItsOwnFormattingContextHoldsItsFloats) {
     const wchar_t* boxes[] = {
         L"<div id=box style=\"overflow:hidden\">",
@@ -1002,6 +1059,59 @@ TEST(HtmlMarkupTest, ABoxOfItsOwnFormattingContextHoldsItsFloats) {
                 L"<div id=box style=\"overflow:hidden;background:#eee\"><p style=\"margin:0\">text</p></div>");
     EXPECT_GE(beside.Box(L"box").left, 50);
     EXPECT_GE(beside.Text(L"text")->rect.left, 50);
+    // Where the floats leave it no room it goes below them, at full width.
+    const wchar_t* noRoom[] = {
+        L"<div style=\"float:left;width:100%;height:100px\"></div>",
+        L"<div style=\"float:left;width:300px;height:100px\"></div><div style=\"float:right;width:180px;height:100px\"></div>",
+        L"<div style=\"float:left;width:240px;height:100px\"></div><div style=\"float:right;width:238px;height:100px\"></div>",
+    };
+    for (const wchar_t* floats : noRoom) {
+        SCOPED_TRACE(floats);
+        Page below(std::wstring(floats) + L"<div id=box style=\"overflow:hidden\">two words</div>");
+        const RECT box = below.Box(L"box");
+        EXPECT_EQ(box.left, 0);
+        EXPECT_EQ(box.right, kViewWidth);
+        EXPECT_GE(box.top, 100);
+        EXPECT_EQ(TrimmedLines(below), std::vector<std::wstring>{L"two words"});
+    }
+    // One that asks for more than the room beside a float goes below it too.
+    Page wide(L"<div style=\"float:left;width:200px;height:100px\"></div><div id=box style=\"overflow:hidden;width:300px\">x</div>");
+    EXPECT_GE(wide.Box(L"box").top, 100);
+    EXPECT_EQ(wide.Box(L"box").left, 0);
+}
+
+// An inline-block is a block standing in its line as a unit: as wide and
+// high as it says or its content needs, its padding within the line's
+// height, and wrapped whole to the next line.
+TEST(HtmlMarkupTest, AnInlineBlockIsABlockInsideItsLine) {
+    Page button(L"<p style=\"margin:0\">line above</p><p style=\"margin:0\">before "
+                L"<span id=b style=\"display:inline-block;padding:10px;background:#00f;color:#fff\">Button</span> after</p>");
+    const PaintItem* above = button.Text(L"line above");
+    const PaintItem* label = button.Text(L"Button");
+    ASSERT_TRUE(above && label);
+    const RECT b = button.Box(L"b");
+    EXPECT_GE(b.top, above->rect.bottom);
+    EXPECT_EQ(label->rect.top, b.top + 10);
+    EXPECT_EQ(label->rect.left, b.left + 10);
+    EXPECT_EQ(b.right - b.left, label->rect.right - label->rect.left + 20);
+    // Its background is painted where its box is, behind its label.
+    EXPECT_EQ(PaintedPage(button).At(b.left + 2, b.top + 2), 0x0000FFu);
+
+    std::wstring chips;
+    for (int i = 0; i < 30; ++i) {
+        chips += L"<span id=c" + std::to_wstring(i) + L" style=\"display:inline-block;width:100px;height:20px\">chip</span> ";
+    }
+    Page row(chips);
+    std::map<LONG, int> perRow;
+    for (int i = 0; i < 30; ++i) {
+        const RECT chip = row.Box(L"c" + std::to_wstring(i));
+        EXPECT_EQ(chip.right - chip.left, 100) << i;
+        EXPECT_EQ(chip.bottom - chip.top, 20) << i;
+        EXPECT_LE(chip.right, kViewWidth) << i;
+        ++perRow[chip.top];
+    }
+    EXPECT_EQ(perRow.size(), 8u);  // four 100-pixel chips and their spaces to a 480-pixel line
+    EXPECT_EQ(perRow.begin()->second, 4);
 }
 
 TEST(HtmlMarkupTest, ALineKeepsClearOfFloatsOverItsWholeHeight) {

@@ -53,7 +53,8 @@ inline std::vector<Page> Pages() {
              L"<pre>" + std::wstring(4000000, L'\n') + L"</pre></div>"},
         {"one-word lines", L"<div style=\"width:1px\">" + Repeat(2000000, [](int) { return std::wstring(L"w "); }) + L"</div>"},
         {"picture sources",
-         Repeat(50000, [](int i) { return L"<img src=\"p" + std::to_wstring(i) + L"\" width=1 height=1>"; })},
+         Repeat(50000, [](int i) { return L"<img src=\"p" + std::to_wstring(i) + L"\" width=1 height=1>"; }) +
+             L"<p>text</p>"},
         // More floats beside one line than a page may stand there.
         {"floats", L"<p>" + Repeat(50000, [](int) { return std::wstring(L"<img src=dot align=left width=1 height=1>"); }) +
                        L"</p><p>text</p>"},

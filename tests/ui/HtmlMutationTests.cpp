@@ -202,9 +202,10 @@ TEST(HtmlMutationTest, HostilePagesFinishAndGiveBackTheirGdiObjects) {
     const size_t freeAtStart = FreeGdiObjects();
 
     for (const auto& page : pages) {
-        // A hang, not a slow page: on a busy machine the largest pages take
-        // more than a minute.
-        Watchdog watchdog(600000);
+        // The budget bounds each page to about a second's work on a quiet
+        // machine; sixty seconds leave room for a busy one and still catch
+        // work that the budget does not count.
+        Watchdog watchdog(60000);
         watchdog.current = page.name;
         {
             html::HtmlDocument document;
