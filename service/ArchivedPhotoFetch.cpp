@@ -2,21 +2,57 @@
 
 #include "core/FileSystem.h"
 #include "core/SqliteException.h"
+#include "service/ListWorkers.h"
 #include "service/WebImageMgr.h"
+#include "service/WorkerThreads.h"
 #include "store/DbManager.h"
 
+#include <optional>
 #include <vector>
 
-void FetchMissingArchivedPhotos(int32_t galleryId) {
+namespace {
+
+const int kBelowNormalPriority = 4;
+
+// None when the store failed (traced).
+std::optional<std::vector<PhotoRecord>> ArchivedPhotos(int32_t galleryId) {
     std::vector<PhotoRecord> photos;
     try {
         GetDbManager()->ReadArchivedPhotos(galleryId, photos);
     } catch (const CppSQLite3Exception& error) {
         TraceSqliteException(error);
-        return;
+        return std::nullopt;
     }
+    return photos;
+}
+
+void QueueMissing(const std::vector<PhotoRecord>& photos, int32_t galleryId) {
     for (const PhotoRecord& photo : photos) {
         if (photo.bigPicUrl.empty() || FileExists(ArchivedPicturePath(photo.bigPicUrl))) continue;
         CWebImageMgr::AddImage(photo.bigPicUrl, nullptr, 0, 0, false, false, false, false, galleryId);
     }
+}
+
+}  // namespace
+
+void FetchMissingArchivedPhotos(int32_t galleryId) {
+    if (const auto photos = ArchivedPhotos(galleryId)) QueueMissing(*photos, galleryId);
+}
+
+void FetchArchivedGallery(int32_t galleryId) {
+    const auto photos = ArchivedPhotos(galleryId);
+    if (!photos) return;
+    if (!photos->empty()) {
+        QueueMissing(*photos, galleryId);
+        return;
+    }
+    // Its worker queues the photos once their list is stored.
+    StartWorker(ArchivedGalleryUpdateThread, IdParameter(galleryId), kBelowNormalPriority);
+}
+
+void FetchArchivedArticle(const ArticleRecord& article) {
+    if (!article.innerUrl.empty() && !FileExists(ArchivedPicturePath(article.innerUrl))) {
+        CWebImageMgr::AddArchivedPicture(article.innerUrl);
+    }
+    if (article.galleryId != 0) FetchArchivedGallery(article.galleryId);
 }
