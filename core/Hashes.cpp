@@ -6,6 +6,8 @@
 #include "core/WholeFile.h"
 #include "core/XmlNode.h"
 
+#include <windows.h>
+
 #include <cwchar>
 #include <string>
 
@@ -134,6 +136,19 @@ void LoadHashes(Hashes& hashes) {
         // A missing element empties its map.
         hashes.ReplaceMap(element.map, ReadMap(top.ChildByName(element.wideName)));
     }
+}
+
+void ForgetStoredHashes() {
+    const std::wstring folder = GetOptions().ProgramFolderFor(L"ForgetStoredHashes");
+    if (!folder.empty()) DeleteFileW((folder + kHashesFile).c_str());
+    Hashes* const hashes = g_Hashes.load();
+    if (hashes == nullptr) return;
+    for (std::atomic<int32_t>* counter : {&hashes->allnews, &hashes->eventgallery, &hashes->activethemes,
+                                          &hashes->allrubrics, &hashes->allissues, &hashes->newsoneday,
+                                          &hashes->newsthreeday, &hashes->newssevenday}) {
+        *counter = 0;
+    }
+    for (const MapElement& element : kMapElements) hashes->ReplaceMap(element.map, Hashes::CounterMap());
 }
 
 void SaveHashes(const Hashes& hashes) {

@@ -64,3 +64,8 @@ void DestroyHashes();
 void LoadHashes(Hashes& hashes);
 // Writes hashes.dat whole under a temporary name, then moves it into place.
 void SaveHashes(const Hashes& hashes);
+// The stored counters describe the main database they came with: once it is
+// made anew they are forgotten (hashes.dat deleted, the stored record's
+// counters and maps emptied), so that every list is loaded again as at a
+// fresh start.
+void ForgetStoredHashes();

@@ -24,4 +24,5 @@ struct ImageRequest {
     uint8_t failures = 0;           // failed tries of a plain request so far
     DWORD retryTick = 0;            // a failed plain request waits until this tick
     int32_t galleryId = 0;          // not 0: a photo that an archived gallery keeps once it loads
+    uint8_t archived = 0;           // a picture that an archived article or gallery names, kept once it loads
 };

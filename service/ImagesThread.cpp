@@ -31,12 +31,16 @@ bool Stopping() {
     return IsEventSet(g_AppEvents[StopThreadsEvent]);
 }
 
-// A photo of an archived gallery goes into the archive as it loads, so that
-// the gallery opens offline whole.
+// A photo of an archived gallery, or a picture that an archived article
+// shows, goes into the archive as it loads, so that both open offline whole.
 void KeepInArchive(const ImageRequest& request) {
-    if (request.galleryId == 0) return;
+    if (request.galleryId == 0 && request.archived == 0) return;
     try {
-        GetDbManager()->SavePhotoToArchive(request.galleryId, request.url, L"", L"");
+        if (request.galleryId != 0) {
+            GetDbManager()->SavePhotoToArchive(request.galleryId, request.url, L"", L"");
+        } else {
+            GetDbManager()->KeepArchivedPicture(request.url);
+        }
     } catch (const CppSQLite3Exception& error) {
         TraceSqliteException(error);
     }

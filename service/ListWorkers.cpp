@@ -304,6 +304,20 @@ DWORD WINAPI PhotoGalleryUpdateThread(LPVOID sectionAndGalleryId) {
     return RunListWorker(kPhotoGallery, SectionOf(sectionAndGalleryId), IdOf(sectionAndGalleryId));
 }
 
+DWORD WINAPI ArchivedGalleryUpdateThread(LPVOID galleryId) {
+    const int32_t id = IdOf(galleryId);
+    try {
+        if (!IsConnected()) return 0;
+        std::string narrow;
+        if (!Request(kPhotoGallery.request(id), narrow)) return 0;
+        std::vector<int32_t> ids;
+        kPhotoGallery.import(TakeWide(narrow), id, std::nullopt, ids);
+    } catch (...) {
+        Trace(L"[%s] Exception!\r", kPhotoGallery.name);
+    }
+    return 0;
+}
+
 DWORD WINAPI SearchThread(LPVOID searchPath) {
     const std::unique_ptr<std::wstring> query(static_cast<std::wstring*>(searchPath));
     const HWND window = RequestNotifyWindow();

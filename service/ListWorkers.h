@@ -42,6 +42,11 @@ DWORD WINAPI ThemeListUpdateThread(LPVOID unused);
 DWORD WINAPI ThemeDocsUpdateThread(LPVOID themeId);
 DWORD WINAPI EventGalleryUpdateThread(LPVOID unused);
 DWORD WINAPI PhotoGalleryUpdateThread(LPVOID sectionAndGalleryId);
+// A saved gallery's photo list, asked in the background (IdParameter):
+// stored as the photo gallery worker stores it, the archived copy given
+// the photos and their pictures queued; no page is told and no global list
+// rebuilt.
+DWORD WINAPI ArchivedGalleryUpdateThread(LPVOID galleryId);
 // searchPath: a new std::wstring holding the search query ("SearchDocs" +
 // it is requested); the worker deletes it.
 DWORD WINAPI SearchThread(LPVOID searchPath);

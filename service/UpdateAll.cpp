@@ -157,13 +157,21 @@ private:
         return int32_t(100 * (index + 1) / count);
     }
 
+    // A stored counter says what the stored list was brought up to: one
+    // whose list the store does not hold (a database made anew beside an
+    // older counter file) is out of date whatever the service says, so that
+    // no pass leaves the list empty without asking and calls itself complete.
+    static bool ListDue(int32_t stored, int32_t compared, StoredList list) {
+        return CounterDiffers(stored, compared) || (stored != 0 && GetDbManager()->HoldsNothingOf(list));
+    }
+
     // Each item stores the service's counter as it compared it before its
     // request (see StoreComparedCounter).
     void UpdateNews() {
         const int32_t period = NormalisedNewsPeriod();
         std::atomic<int32_t>& stored = NewsCounter(GetHashes(), period);
         const int32_t compared = NewsCounter(service_, period).load();
-        if (!CounterDiffers(stored, compared)) return;
+        if (!ListDue(stored, compared, StoredList::News)) return;
         ShowStatus(L"update_news");
         std::wstring reply;
         if (!Request(L"GetNewsAllShort/" + std::to_wstring(period), reply)) return;
@@ -172,7 +180,7 @@ private:
 
     void UpdateRubricList() {
         const int32_t compared = service_.allrubrics.load();
-        if (!CounterDiffers(GetHashes().allrubrics, compared)) return;
+        if (!ListDue(GetHashes().allrubrics, compared, StoredList::RubricList)) return;
         ShowStatus(L"update_rubriclist");
         std::wstring reply;
         if (!Request(L"GetRubrics", reply)) return;
@@ -198,7 +206,7 @@ private:
 
     void UpdateThemes() {
         const int32_t compared = service_.activethemes.load();
-        if (!CounterDiffers(GetHashes().activethemes, compared)) return;
+        if (!ListDue(GetHashes().activethemes, compared, StoredList::ThemeList)) return;
         ShowStatus(L"update_themelist");
         std::wstring reply;
         if (!Request(L"GetActiveTemes", reply)) return;
@@ -230,7 +238,7 @@ private:
 
     void UpdateIssueList() {
         const int32_t compared = service_.allissues.load();
-        if (!CounterDiffers(GetHashes().allissues, compared)) return;
+        if (!ListDue(GetHashes().allissues, compared, StoredList::IssueList)) return;
         ShowStatus(L"update_issuelist");
         std::wstring reply;
         if (!Request(L"GetCurrentIssues", reply)) return;

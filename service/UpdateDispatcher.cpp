@@ -10,6 +10,7 @@
 #include "service/Application.h"
 #include "service/ChangeCounters.h"
 #include "service/CounterComparison.h"
+#include "service/HttpClient.h"
 #include "service/ListWorkers.h"
 #include "service/ServiceWindow.h"
 #include "service/WorkerThreads.h"
@@ -99,8 +100,9 @@ int32_t Dispatch(int32_t section, int32_t level, int32_t id) {
         return ShowsArchivedCopy(section, id) ? ShowArchivedDocument(id) : OpenDocument(section, id);
     case PS_PHOTO:
         // The archive opens a gallery from what it holds, without asking the
-        // service; one saved before its photos were known is asked for.
-        if (section == SEC_ARCHIVE && ReloadArchivedGalleryPhotos(id)) return kUpdateReady;
+        // service; one saved before its photos were known is asked for
+        // while online (offline its page says that nothing was kept).
+        if (section == SEC_ARCHIVE && (ReloadArchivedGalleryPhotos(id) || !IsConnected())) return kUpdateReady;
         return StartPhotoGalleryUpdate(section, id);
     default:
         return kUpdateReady;

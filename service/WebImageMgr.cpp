@@ -13,6 +13,7 @@
 #include "service/PictureCache.h"
 #include "service/SentMessageWait.h"
 #include "service/SingleFileDownload.h"
+#include "store/DbManager.h"
 
 #include <algorithm>
 #include <atomic>
@@ -91,6 +92,14 @@ uint32_t CWebImageMgr::AddImage(const std::wstring& url, HWND window, int32_t wi
     return Queue(request, pushFront);
 }
 
+void CWebImageMgr::AddArchivedPicture(const std::wstring& url) {
+    ImageRequest request;
+    request.url = url;
+    request.key = PictureKey(url);
+    request.archived = 1;
+    Queue(request, false);
+}
+
 uint32_t CWebImageMgr::AddCover(const std::wstring& url, HWND window) {
     ImageRequest request;
     request.url = url;
@@ -127,7 +136,14 @@ uint32_t CWebImageMgr::Queue(const ImageRequest& request, bool pushFront) {
 }
 
 HBITMAP CWebImageMgr::StoredImage(const std::wstring& url, int32_t width, int32_t height, bool useImagingFactory) {
-    const std::wstring path = PictureCachePath(PictureKey(url));
+    return PictureFile(PictureCachePath(PictureKey(url)), width, height, useImagingFactory);
+}
+
+HBITMAP CWebImageMgr::ArchivedImage(const std::wstring& url, int32_t width, int32_t height, bool useImagingFactory) {
+    return PictureFile(ArchivedPicturePath(url), width, height, useImagingFactory);
+}
+
+HBITMAP CWebImageMgr::PictureFile(const std::wstring& path, int32_t width, int32_t height, bool useImagingFactory) {
     if (!FileExists(path)) return nullptr;
     if (IsOwnSize(width, height)) return LoadImageFile(path);
     return DecodePictureInBox(path, width, height, useImagingFactory);

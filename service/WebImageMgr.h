@@ -64,11 +64,17 @@ public:
     // is not asked again until the connection changes (FailedPictures.h).
     // The key, or 0 when the image thread does not exist.
     static uint32_t AddCover(const std::wstring& url, HWND window);
+    // Fetches a picture that an archived article or gallery names into the
+    // cache in the background and copies it into the archive once it
+    // loads; nothing is answered.
+    static void AddArchivedPicture(const std::wstring& url);
 
     // The picture as the cache holds it, never downloaded: at its own size
     // for 0 x 0, else as for AddImage. A bitmap that the caller owns, or 0
     // when the cache has no file that decodes (the image thread fetches it).
     HBITMAP StoredImage(const std::wstring& url, int32_t width, int32_t height, bool useImagingFactory);
+    // The same from the archive's copy of the picture (ArchivedPicturePath).
+    HBITMAP ArchivedImage(const std::wstring& url, int32_t width, int32_t height, bool useImagingFactory);
     // The picture at its own size from program folder + folder + the MD5 name
     // of the address, downloaded first when missing (given up after 30 s,
     // or when the program stops); a bitmap that the caller owns, or 0. An
@@ -86,4 +92,5 @@ public:
 private:
     CWebImageMgr() = default;
     static uint32_t Queue(const ImageRequest& request, bool pushFront);
+    static HBITMAP PictureFile(const std::wstring& path, int32_t width, int32_t height, bool useImagingFactory);
 };

@@ -152,6 +152,9 @@ int32_t DbManager::SaveArticleToArchive(int32_t articleId, int32_t fromSearch) {
 
     ArticleRecord article;
     if (ReadArticle(articleId, article) == 1 && article.galleryId != 0) {
+        // The article's gallery is listed among the archive's photos (its
+        // row of its own), and kept while the article is (the article's row).
+        SaveGalleryToArchive(article.galleryId, 0, articleId);
         SaveGalleryToArchive(article.galleryId, articleId, articleId);
     }
     return 1;
@@ -167,11 +170,12 @@ int32_t DbManager::SaveGalleryToArchive(int32_t galleryId, int32_t docId, int32_
 
     // What the main database knows of the gallery: the photo section's row,
     // else the article that carries it, else nothing.
+    ArticleRecord article;
+    const bool fromArticle = articleId != 0 && ReadArticle(articleId, article) == 1;
     GalleryListRecord gallery;
     if (ReadGalleryInfo(galleryId, gallery) == 0) {
         gallery = GalleryListRecord();
-        ArticleRecord article;
-        if (articleId != 0 && ReadArticle(articleId, article) == 1) {
+        if (fromArticle) {
             gallery.count = article.photoCount;
             gallery.name = article.title;
             gallery.comment = article.photoOwner;
@@ -179,6 +183,10 @@ int32_t DbManager::SaveGalleryToArchive(int32_t galleryId, int32_t docId, int32_
             gallery.thumbUrl = article.thumbUrl.empty() ? article.innerUrl : article.thumbUrl;
         }
     }
+    // The row that an article keeps names the picture that the article's
+    // page shows of the gallery: the archive keeps that picture while the
+    // article is saved (no list shows this row's thumbnail).
+    if (docId != 0 && fromArticle && !article.innerUrl.empty()) gallery.thumbUrl = article.innerUrl;
     DecodeEntities(gallery.name);
     std::vector<PhotoRecord> photos;
     ReadGalleryPhotos(galleryId, photos);
@@ -193,6 +201,18 @@ int32_t DbManager::SaveGalleryToArchive(int32_t galleryId, int32_t docId, int32_
     for (const PhotoRecord& photo : photos) {
         StorePhoto(archiveDb, galleryId, photo.bigPicUrl, photo.owner, photo.comment);
     }
+    return 1;
+}
+
+int32_t DbManager::KeepArchivedPicture(const std::wstring& url) {
+    if (!HasArchiveFolder(L"KeepArchivedPicture") || url.empty()) return 0;
+    const std::string address = Utf8(url);
+    CLockHolder hold(archiveDbLock);
+    const bool named =
+        !archiveDb.Query(FormatSql("SELECT ID FROM Galery WHERE ThumbPath='%s';", address.c_str())).Eof() ||
+        !archiveDb.Query(FormatSql("SELECT ID FROM Docs WHERE Thumb='%s';", address.c_str())).Eof();
+    if (!named) return 0;
+    CopyCachedPicture(url);
     return 1;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/ErrorReport.h"
 #include "core/Globals.h"
+#include "core/Hashes.h"
 #include "core/SqliteException.h"
 #include "store/DamagedDatabase.h"
 #include "store/DbMessageBox.h"
@@ -114,16 +115,24 @@ const char* const kAdvIndexes[] = {
 const char kSeedStatPages[] =
     "INSERT INTO StatPages (ID, News, Rubrics,Themes, Issues, Gall) VALUES (1,-1,-1,-1,-1,-1);";
 
-void CreateMissingTables(SqliteDb& db, const TableText* tables, size_t count) {
+// Answers whether any table was missing.
+bool CreateMissingTables(SqliteDb& db, const TableText* tables, size_t count) {
+    bool created = false;
     for (size_t i = 0; i < count; ++i) {
-        if (!db.TableExists(tables[i].name)) db.Execute(tables[i].create);
+        if (db.TableExists(tables[i].name)) continue;
+        db.Execute(tables[i].create);
+        created = true;
     }
+    return created;
 }
 
 }  // namespace
 
 void DbManager::OpenMainDatabase(const std::wstring& path) {
     bool opened = false;
+    // Set aside, missing or without its tables: nothing of what the stored
+    // change counters describe is left.
+    bool madeAnew = false;
     std::wstring damage;  // reported once the lock is left
     {
         CLockHolder hold(g_MainDbLock);
@@ -138,6 +147,7 @@ void DbManager::OpenMainDatabase(const std::wstring& path) {
             // every later import for ever.
             const DamagedDatabase damaged = SetDamagedDatabaseAside(mainDb, path);
             if (damaged.Found()) damage = damaged.Report(path);
+            madeAnew = !damaged.aside.empty();
         }
         if (mainDb.IsOpen()) {
             try {
@@ -149,25 +159,27 @@ void DbManager::OpenMainDatabase(const std::wstring& path) {
                 // pages pushed out mid-merge were read back, at a system
                 // call each, and a re-merge spent a third of its time so.
                 mainDb.Query("PRAGMA cache_size = -4000;");
-                CreateMainTables();
+                if (CreateMainTables()) madeAnew = true;
             } catch (const CppSQLite3Exception& error) {
                 // The program starts with the tables that exist.
                 TraceSqliteException(error);
             }
         }
     }
+    if (madeAnew) ForgetStoredHashes();
     if (!damage.empty()) SendErrorReport(damage);
     if (!opened) ShowDbMessageBox(L"SQLite Open Error", L"");
 }
 
-void DbManager::CreateMainTables() {
-    CreateMissingTables(mainDb, kMainTables, sizeof(kMainTables) / sizeof(kMainTables[0]));
+bool DbManager::CreateMainTables() {
+    const bool created = CreateMissingTables(mainDb, kMainTables, sizeof(kMainTables) / sizeof(kMainTables[0]));
     for (const char* index : kMainIndexes) mainDb.Execute(index);
     // Every catalogue list reads its statistics page from the row with ID 1,
     // also in a file whose StatPages table was left without it.
     if (mainDb.QueryInt("SELECT count(*) FROM StatPages WHERE ID=1;") == 0) {
         mainDb.Execute(kSeedStatPages);
     }
+    return created;
 }
 
 void DbManager::OpenArchiveDatabase(const std::wstring& path) {

@@ -12,6 +12,18 @@ int32_t DbManager::IsUpdateNeeded(int32_t articleId) {
     return query.IntField(0, 0);
 }
 
+bool DbManager::HoldsNothingOf(StoredList list) {
+    const char* statement = "SELECT 1 FROM News LIMIT 1;";
+    switch (list) {
+        case StoredList::News: break;
+        case StoredList::RubricList: statement = "SELECT 1 FROM RubricList LIMIT 1;"; break;
+        case StoredList::ThemeList: statement = "SELECT 1 FROM ThemeList LIMIT 1;"; break;
+        case StoredList::IssueList: statement = "SELECT 1 FROM IssuesList LIMIT 1;"; break;
+    }
+    CLockHolder hold(g_MainDbLock);
+    return mainDb.Query(statement).Eof();
+}
+
 bool DbManager::IsDocArchived(int32_t documentId) {
     CLockHolder hold(archiveDbLock);
     SqliteQuery query = archiveDb.Query(FormatSql("SELECT DocId FROM Docs WHERE DocId=%d;", documentId));

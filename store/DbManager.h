@@ -49,6 +49,9 @@ class XmlNodeHandle;
 struct CatalogueSweep;
 struct DocumentListKind;
 
+// The whole lists of the main database that a change counter covers.
+enum class StoredList { News, RubricList, ThemeList, IssueList };
+
 class DbManager {
 public:
     DbManager() = default;
@@ -60,7 +63,9 @@ public:
     // "SQLite Open Error"; a failure while creating tables is only traced, and
     // whatever was created stays. A file that fails its integrity check is
     // renamed (database.db.damaged, kept) and made anew, with one error
-    // report to the service.
+    // report to the service. A file made anew (set aside, missing, or
+    // lacking a table) makes the stored change counters forgotten
+    // (ForgetStoredHashes).
     void OpenMainDatabase(const std::wstring& path);
     // Opens archive.db and creates the tables it lacks; failures show
     // "SQLite: Archive Open Error" or "Create archive database error!". A
@@ -87,6 +92,8 @@ public:
     // 1 when the article has no row or its NeedUpdate is 1; NeedUpdate NULL
     // counts as 0. Exceptions go to the caller.
     int32_t IsUpdateNeeded(int32_t articleId);
+    // The store holds no row of the list. Exceptions go to the caller.
+    bool HoldsNothingOf(StoredList list);
     // The document has been saved to the archive.
     bool IsDocArchived(int32_t documentId);
     // The gallery has been saved to the archive on its own (not only with an
@@ -195,7 +202,8 @@ public:
     // or deletes is refused (traced): saves answer 0, deletions keep the
     // rows.
 
-    // 1 saved (with the article's gallery), 0 already archived or no linked
+    // 1 saved (with the article's gallery, which is also saved on its own
+    // so that the archive's photos list it), 0 already archived or no linked
     // article. fromSearch: take the thumbnail from g_SearchResults when the
     // stored one is empty.
     int32_t SaveArticleToArchive(int32_t articleId, int32_t fromSearch);
@@ -203,6 +211,10 @@ public:
     // gallery when the photo section does not list it. 1 saved, 0 that row
     // exists already.
     int32_t SaveGalleryToArchive(int32_t galleryId, int32_t docId, int32_t articleId);
+    // Copies the cached picture into the archive when an archived article
+    // or gallery names it (its thumbnail, or the picture an article's page
+    // shows): 1 copied (or tried), 0 when no row names it.
+    int32_t KeepArchivedPicture(const std::wstring& url);
     // 1 stored (or its row given its picture), 0 when the gallery is not
     // archived.
     int32_t SavePhotoToArchive(int32_t galleryId, const std::wstring& url, const std::wstring& author,
@@ -321,7 +333,8 @@ public:
 private:
     friend void ReleaseDbManager();
 
-    void CreateMainTables();
+    // Answers whether any table was missing.
+    bool CreateMainTables();
     void CreateArchiveTables();
     // Answers whether ShortBanners existed before.
     bool CreateAdvTables();

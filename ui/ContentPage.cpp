@@ -203,10 +203,25 @@ void CContentPage::FocusView() {
     if (mainPage_ != nullptr) mainPage_->KeepUpdateIndicatorUp();
 }
 
+void CContentPage::OpenLinkedArticle(int32_t id) {
+    // Before the state changes, so that the page names its origin at once.
+    if (state == PS_DOCUMENT && documentId != 0 && documentId != id) {
+        linkOrigins_.push_back(LinkOrigin{id, documentId, article.title});
+    }
+    SetState(PS_DOCUMENT, id, 1);
+}
+
+const CContentPage::LinkOrigin* CContentPage::ShownLinkOrigin() const {
+    if (state != PS_DOCUMENT || linkOrigins_.empty() || linkOrigins_.back().linkedId != documentId) return nullptr;
+    return &linkOrigins_.back();
+}
+
 void CContentPage::SetState(int32_t request, int32_t id, int32_t force) {
     if (state != PS_LIST) pickListBanner = 1;
     const int32_t shownList = listId;
     bool load = MoveTo(request, id, force);
+    // Left for the list: the links followed are forgotten.
+    if (state != PS_DOCUMENT && state != PS_PHOTO) linkOrigins_.clear();
     // A list that could not come is asked for again at its next show (the
     // news, which load at every show, too), as Refresh asks: whatever the
     // autoupdate setting says. Another list's load asks for that list only.
@@ -249,6 +264,14 @@ bool CContentPage::MoveTo(int32_t request, int32_t id, int32_t force) {
                 state = PS_CATALOGUE;
             }
         } else if (state == PS_DOCUMENT) {
+            // Back from a linked article is back to the one the link was
+            // tapped in; from any other (the list's, or one reached by
+            // next or previous) back to the list.
+            if (const LinkOrigin* origin = ShownLinkOrigin()) {
+                documentId = origin->originId;
+                linkOrigins_.pop_back();
+                return true;
+            }
             state = PS_LIST;
         } else if (state == PS_PHOTO) {
             state = IsGalleryList() ? PS_LIST : PS_DOCUMENT;
@@ -463,6 +486,13 @@ void CContentPage::Fill(int32_t level) {
             TakeArrivedPhotos();
             photoView_.Clear();
             ShowPhoto(0);
+            // An archived gallery of which nothing was kept says so offline,
+            // where the reader looks for it, instead of a connection box.
+            if (section == SEC_ARCHIVE && photos.empty() && !IsConnected()) {
+                photoView_.notSaved = true;
+                photoView_.Invalidate(photoView_.GetHwnd());
+                break;
+            }
             // Back where the gallery was opened, which then gives the notice.
             if (NothingCouldCome(asked.get(), photos.empty())) SetState(PS_BACK, 0, 0);
             break;
@@ -540,13 +570,7 @@ void CContentPage::UpdateView(int32_t rebuild) {
         const std::wstring name = ListName();
         if (state == PS_DOCUMENT) {
             navBar_.SetElements(kElementsDocument);
-            if (section == SEC_SEARCH) {
-                navBar_.SetTitleKey(L"navbar6");
-            } else if (section == SEC_NEWS) {
-                navBar_.SetTitleKey(L"navbar0");
-            } else {
-                navBar_.SetTitle(name.c_str());
-            }
+            ShowArticleBackTitle();
             navBar_.SetSubtitle(FormatServerDate(article.date).c_str());
         } else if (state == PS_PHOTO) {
             navBar_.SetElements(PhotoBarElements());

@@ -356,7 +356,7 @@ void CMainPage::AddToArchive() {
             // The first icon, which offers the archive, goes.
             page.NavBar().SetElements(59);
             GetHashes().archivedGalleriesDirty = 1;
-            FetchMissingArchivedPhotos(page.galleryId);
+            FetchArchivedGallery(page.galleryId);
         }
     } else if (page.state == PS_DOCUMENT) {
         ShowWaitCursor(true);
@@ -389,10 +389,10 @@ void CMainPage::ArchiveArticle(int32_t articleId, bool fromSearch) {
     }
     commandBar_.SetState(CToolBarControl::kNoAction);
     SetArchiveDirty();
-    // The article's gallery is kept whole too.
+    // What its page shows is kept too: its picture and its gallery whole.
     ArticleRecord article;
-    if (GuardStore(L"AddToArchive", [&] { GetDbManager()->ReadArticle(articleId, article); }) && article.galleryId != 0) {
-        FetchMissingArchivedPhotos(article.galleryId);
+    if (GuardStore(L"AddToArchive", [&] { GetDbManager()->ReadArticle(articleId, article); })) {
+        FetchArchivedArticle(article);
     }
 }
 

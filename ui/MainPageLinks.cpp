@@ -82,7 +82,7 @@ int32_t CMainPage::OnHotspot(HWND viewer, const std::wstring& target) {
         // The page state fetches what the article lacks (not stored, or its
         // text due) and tells the reader what cannot come.
         CContentPage& page = *currentPage_;
-        if (page.state != PS_DOCUMENT || page.documentId != id) page.SetState(PS_DOCUMENT, id, 1);
+        if (page.state != PS_DOCUMENT || page.documentId != id) page.OpenLinkedArticle(id);
         return 1;
     }
     if (StartsWith(target, L"gal:")) {
@@ -147,9 +147,13 @@ int32_t CMainPage::OnInlineImage(HWND viewer, const std::wstring& name, uint32_t
                 width /= 2;
                 height /= 2;
             }
-            // Only the cache is read here; what it lacks (or holds broken)
-            // comes from the image thread.
-            bitmap = CWebImageMgr::Instance().StoredImage(url, width, height, true);
+            // Only the archive's copy (of an archived article's picture) and
+            // the cache are read here; what they lack (or hold broken) comes
+            // from the image thread.
+            if (currentPage_->section == SEC_ARCHIVE) {
+                bitmap = CWebImageMgr::Instance().ArchivedImage(url, width, height, true);
+            }
+            if (bitmap == nullptr) bitmap = CWebImageMgr::Instance().StoredImage(url, width, height, true);
             if (bitmap == nullptr) {
                 currentPage_->AwaitPicture(cookie, PictureKey(url), number);
                 CWebImageMgr::AddImage(url, mainWindow, width, height, true, true, true, false);

@@ -166,16 +166,19 @@ void CPhotoView::PaintPictureOrState(HDC dc) const {
     PaintStateText(dc);
 }
 
-void CPhotoView::PaintStateText(HDC dc) const {
+const wchar_t* CPhotoView::StateTextKey() const {
     // Online, a gallery without photos has none, and a photo that failed
     // has no picture on the server.
-    const wchar_t* key = !failed_         ? L"loading"
-                         : notSaved       ? L"photo_not_saved"
-                         : failedOffline_ ? L"noinet"
-                         : photoIndex == -1 ? L"nophotos"
-                                            : L"noimage";
+    return !failed_         ? L"loading"
+           : notSaved       ? (photoIndex == -1 ? L"gallery_not_saved" : L"photo_not_saved")
+           : failedOffline_ ? L"noinet"
+           : photoIndex == -1 ? L"nophotos"
+                              : L"noimage";
+}
+
+void CPhotoView::PaintStateText(HDC dc) const {
     ViewFont font(dc, 12);
-    DrawTextIn(dc, GetStringTable().GetString(key), RECT{0, height / 2, width, height}, DT_CENTER | DT_WORDBREAK);
+    DrawTextIn(dc, GetStringTable().GetString(StateTextKey()), RECT{0, height / 2, width, height}, DT_CENTER | DT_WORDBREAK);
 }
 
 void CPhotoView::PaintCaption(HDC dc) const {

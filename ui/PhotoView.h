@@ -37,14 +37,17 @@ public:
 
     HBITMAP Picture() const { return picture_; }
     bool CaptionsHidden() const { return captionsHidden_; }
+    // The language key of the text shown without a picture: "loading", or
+    // why the picture or gallery did not come.
+    const wchar_t* StateTextKey() const;
 
     // Written by the content page.
     std::wstring caption;
     std::wstring description;
     int32_t photoIndex = 0;  // -1: no photo to show, only the state text
     uint32_t awaitedKey = 0;  // 0: none
-    // An archived photo that was never downloaded, while offline: said so
-    // instead of "noinet" (reset by Clear).
+    // An archived photo (or, with no photo shown, a gallery) that was never
+    // downloaded, while offline: said so instead of "noinet" (reset by Clear).
     bool notSaved = false;
 
 private:

@@ -20,6 +20,7 @@
 #include "service/PictureCache.h"
 #include "service/UpdateDispatcher.h"
 #include "service/WebImageMgr.h"
+#include "service/WorkerThreads.h"
 #include "store/DbManager.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +152,90 @@ TEST_F(ArchiveKeeping, AnArchivedGalleryWithoutPhotosIsAskedFor) {
     EXPECT_EQ(RequestUpdate(SEC_ARCHIVE, PS_PHOTO, kGallery), kUpdateStarted);
     ASSERT_TRUE(WaitForMain(WM_DATA_READY));
     EXPECT_EQ(Requests(), std::vector<std::string>{"GetPhotoGallery/70"});
+}
+
+// An article saved online before its gallery was ever opened keeps what its
+// page shows: its picture, and its gallery's photo list asked for in the
+// background with every photo fetched. Offline, with the picture cache and
+// the main database's photo rows gone, the archive lists the gallery and
+// opens it whole without asking; deleting the article takes its picture,
+// and the gallery stays listed with its photos.
+TEST_F(ArchiveKeeping, AnArticleSavedBeforeItsGalleryOpenedKeepsItsPictureAndEveryPhoto) {
+    ASSERT_EQ(GetDbManager()->UpdateNews(AnsiToWide(DocumentListReply({5}), CP_UTF8), nullptr), 1);
+    ASSERT_EQ(GetDbManager()->AddFullArticleToDB(AnsiToWide(FullArticlesReply({5}), CP_UTF8), nullptr), 1);
+    const std::wstring picture = L"http://" + Host() + L"/pictures/inner.png";
+    // Its thumbnail (not cached, so not kept) stands for the gallery in the
+    // archive's photos.
+    db.Execute(FormatSql("UPDATE Content SET GallID=%d, URL_Inner='%s', URL_Thumb='http://%s/pictures/thumb.png', "
+                         "PhotoCount=3 WHERE Base_Id=5;",
+                         kGallery, Narrow(picture).c_str(), Narrow(Host()).c_str()));
+    service.Script("/pictures/inner.png", ScriptedReply::Ok(Picture(0xFF0000FFu)));
+    std::string photos;
+    for (int32_t n = 1; n <= 3; ++n) {
+        service.Script("/pictures/p" + std::to_string(n) + ".png", ScriptedReply::Ok(Picture(0xFF000000u + n)));
+        photos += "<P><Order>" + std::to_string(n) + "</Order><Owner>o" + std::to_string(n) + "</Owner><Comments>c" +
+                  std::to_string(n) + "</Comments><PicBig>" + Narrow(PhotoUrl(n)) + "</PicBig></P>";
+    }
+    Reply("GetPhotoGallery/70",
+          FramedReply("<Gallery><Photos>" + photos + "</Photos></Gallery>", "<LastChangeID>5</LastChangeID>"));
+    ASSERT_TRUE(CWebImageMgr::StartImagesThread());
+
+    ASSERT_EQ(GetDbManager()->SaveArticleToArchive(5, 0), 1);
+    ArticleRecord article;
+    ASSERT_EQ(GetDbManager()->ReadArticle(5, article), 1);
+    FetchArchivedArticle(article);
+
+    const std::vector<std::wstring> kept = {picture, PhotoUrl(1), PhotoUrl(2), PhotoUrl(3)};
+    auto allKept = [&] {
+        for (const std::wstring& url : kept) {
+            if (!FileExists(ArchivedPicturePath(url))) return false;
+        }
+        return true;
+    };
+    const DWORD start = GetTickCount();
+    while (!allKept() && GetTickCount() - start < 60000) Sleep(20);
+    ASSERT_TRUE(allKept());
+    ASSERT_TRUE(WaitForWorkersToEnd());
+    CWebImageMgr::StopImagesThread();
+    EXPECT_EQ(PictureRequests(), kept.size());
+
+    SetOffline(true);
+    for (const std::wstring& url : kept) DeleteFileW(PictureCachePath(Crc32(url)).c_str());
+    db.Execute("DELETE FROM Gallery;");
+    ClearRequests();
+    std::vector<ArchivedGallery> listed;
+    GetDbManager()->ReadArchivedGalleries(listed);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].galleryId, kGallery);
+    EXPECT_EQ(RequestUpdate(SEC_ARCHIVE, PS_PHOTO, kGallery), kUpdateReady);
+    const std::vector<PhotoRecord> shown = g_GalleryPhotos.Read([](const std::vector<PhotoRecord>& r) { return r; });
+    ASSERT_EQ(shown.size(), 3u);
+    for (int32_t n = 1; n <= 3; ++n) {
+        EXPECT_EQ(shown[n - 1].bigPicUrl, PhotoUrl(n));
+        EXPECT_EQ(shown[n - 1].owner, L"o" + std::to_wstring(n));
+        EXPECT_EQ(shown[n - 1].comment, L"c" + std::to_wstring(n));
+    }
+    EXPECT_TRUE(Requests().empty());
+
+    GetDbManager()->DeleteArchivedDoc(5);
+    GetDbManager()->DeleteArchivedGalleriesOfDoc(5);
+    EXPECT_FALSE(FileExists(ArchivedPicturePath(picture)));
+    for (int32_t n = 1; n <= 3; ++n) EXPECT_TRUE(FileExists(ArchivedPicturePath(PhotoUrl(n)))) << n;
+    EXPECT_TRUE(GetDbManager()->IsGalleryArchived(kGallery));
+}
+
+// Offline, an archived gallery of which nothing was kept is not asked for:
+// no worker, no request, no connection box; its page says so itself.
+TEST_F(ArchiveKeeping, OfflineAnArchivedGalleryWithNothingKeptIsNotAskedFor) {
+    ASSERT_EQ(GetDbManager()->SaveGalleryToArchive(kGallery, 0, 0), 1);
+    CounterValues counters;
+    counters.galleries = {{kGallery, 5}};
+    SetCounters(Service(), counters);
+    SetOffline(true);
+    EXPECT_EQ(RequestUpdate(SEC_ARCHIVE, PS_PHOTO, kGallery), kUpdateReady);
+    EXPECT_EQ(RunningWorkerCount(), 0u);
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_TRUE(g_GalleryPhotos.Read([](const std::vector<PhotoRecord>& r) { return r.empty(); }));
 }
 
 TEST_F(ArchiveKeeping, InTheArchiveASavedArticleShowsItsCopyAndALinkedOneTheStores) {

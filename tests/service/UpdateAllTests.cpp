@@ -172,6 +172,48 @@ TEST_F(UpdateAll, ChangedListsAreFetchedTheirCountersStoredAndEveryDueArticleFet
     EXPECT_EQ(g_IssueList.Size(), 1u);
 }
 
+// A counter file older than the store (a database made anew beside it)
+// claims lists that are not there: the pass asks for them whatever the
+// service's counters say, and says completed only with them stored.
+TEST_F(UpdateAll, AListTheStoreLacksIsAskedForThoughItsStoredCounterMatches) {
+    CounterValues same;
+    same.newsoneday = 4;
+    same.allrubrics = 5;
+    same.activethemes = 6;
+    same.allissues = 7;
+    SetCounters(Stored(), same);
+    CounterValues current = same;
+    current.rubrics[3] = 30;
+    current.issues[5] = 50;
+    ServiceHas(current);
+    Reply("GetNewsAllShort/1", DocumentListReply({1, 2}));
+    Reply("GetRubrics", RubricListReply({3}));
+    Reply("GetDocsByRubric/3", DocumentListReply({2, 3}));
+    Reply("GetActiveTemes", ThemeListReply({{4, 40}}));
+    Reply("GetDocsForTheme/4", DocumentListReply({4}, "Documents", 41));
+    Reply("GetCurrentIssues", IssueListReply({5}));
+    Reply("GetDocsByIssue/5", DocumentListReply({5, 6}));
+
+    EXPECT_EQ(RunPass(), 1);
+
+    for (const char* asked : {"GetNewsAllShort/1", "GetRubrics", "GetDocsByRubric/3", "GetActiveTemes",
+                              "GetDocsForTheme/4", "GetCurrentIssues", "GetDocsByIssue/5"}) {
+        EXPECT_TRUE(Contains(Requests(), asked)) << asked;
+    }
+    for (const StoredList list : {StoredList::News, StoredList::RubricList, StoredList::ThemeList,
+                                  StoredList::IssueList}) {
+        EXPECT_FALSE(GetDbManager()->HoldsNothingOf(list));
+    }
+    EXPECT_EQ(g_RubricList.Size(), 1u);
+    EXPECT_EQ(g_IssueList.Size(), 1u);
+
+    // Stored now: the next pass asks only the counters.
+    ClearRequests();
+    mainWindow.Clear();
+    EXPECT_EQ(RunPass(), 1);
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"GetCurrentHashes"}));
+}
+
 TEST_F(UpdateAll, ThePercentsOfEachListCountItsRecords) {
     struct Case {
         std::vector<int32_t> rubrics;

@@ -115,8 +115,12 @@ TEST_F(ArticleArchive, SavingAnArticleStoresItWithItsGalleryOnce) {
     ASSERT_EQ(manager.SaveArticleToArchive(101, 0), 1);
     EXPECT_EQ(Rows("Docs"),
               std::vector<std::string>{"101|05.03.2011 10:20|It&quote;s \"news\"|Sub - title|http://t/101.jpg|4"});
+    // The gallery is listed among the archive's photos (its row of its
+    // own), and the article's row names the picture that its page shows.
     EXPECT_EQ(Rows("Galery"),
-              std::vector<std::string>{"70|101|12|Галерея|Комментарий|2011-03-05|http://g/70t.jpg"});
+              (std::vector<std::string>{"70|0|12|Галерея|Комментарий|2011-03-05|http://g/70t.jpg",
+                                        "70|101|12|Галерея|Комментарий|2011-03-05|http://i/101.jpg"}));
+    EXPECT_TRUE(manager.IsGalleryArchived(70));
     // Photos in nOrder, with their keys.
     EXPECT_EQ(Rows("Photos"),
               (std::vector<std::string>{"70|http://g/b1.jpg|" + PathOf(L"http://g/b1.jpg") + "|А&quote;|",
@@ -179,10 +183,35 @@ TEST_F(ArticleArchive, ReadersGiveBackWhatWasSaved) {
     EXPECT_EQ(manager.ReadArticleSummary(103, summary), 0);  // unlinked
     EXPECT_EQ(summary.id, 0);
 
-    // Saved with an article only: not listed among the galleries.
+    // An article's gallery is listed among the galleries, once.
     std::vector<ArchivedGallery> galleries;
     manager.ReadArchivedGalleries(galleries);
-    EXPECT_TRUE(galleries.empty());
+    ASSERT_EQ(galleries.size(), 1u);
+    EXPECT_EQ(galleries[0].galleryId, 70);
+    EXPECT_EQ(galleries[0].thumbPath, L"http://g/70t.jpg");
+}
+
+// The picture that a saved article's page shows is kept while the article
+// is: copied at once when cached, else once it loads (KeepArchivedPicture,
+// which keeps only pictures that a saved row names), and deleted with the
+// article, whose gallery stays listed on its own.
+TEST_F(ArticleArchive, TheArticlesPictureIsKeptWhileTheArticleIsSaved) {
+    WritePage(101);
+    ASSERT_EQ(manager.SaveArticleToArchive(101, 0), 1);
+    EXPECT_FALSE(Archived(L"http://i/101.jpg"));  // not cached when saved
+    Cache(L"http://i/101.jpg");
+    Cache(L"http://x/other.jpg");
+    EXPECT_EQ(manager.KeepArchivedPicture(L"http://i/101.jpg"), 1);
+    EXPECT_EQ(manager.KeepArchivedPicture(L"http://x/other.jpg"), 0);
+    EXPECT_TRUE(Archived(L"http://i/101.jpg"));
+    EXPECT_FALSE(Archived(L"http://x/other.jpg"));
+
+    DeleteDocument(101);
+    EXPECT_FALSE(Archived(L"http://i/101.jpg"));
+    EXPECT_EQ(manager.KeepArchivedPicture(L"http://i/101.jpg"), 0);
+    EXPECT_FALSE(Archived(L"http://i/101.jpg"));
+    EXPECT_TRUE(manager.IsGalleryArchived(70));
+    for (const std::wstring& url : kGallery70Files) EXPECT_TRUE(Archived(url)) << url;
 }
 
 TEST_F(ArticleArchive, ApostrophesAndLongTextsRoundTrip) {
@@ -213,7 +242,8 @@ TEST_F(ArticleArchive, GallerySourcesWhenThePhotoSectionLacksIt) {
                "PhotoCount=4 WHERE Base_Id=106;");
     Cache(L"http://i/106.jpg");
     ASSERT_EQ(manager.SaveArticleToArchive(106, 0), 1);
-    EXPECT_EQ(Rows("Galery"), std::vector<std::string>{"90|106|4|Old|Фото|01.02.2011 12:00|http://i/106.jpg"});
+    EXPECT_EQ(Rows("Galery"), (std::vector<std::string>{"90|0|4|Old|Фото|01.02.2011 12:00|http://i/106.jpg",
+                                                         "90|106|4|Old|Фото|01.02.2011 12:00|http://i/106.jpg"}));
     EXPECT_TRUE(Archived(L"http://i/106.jpg"));
 
     // From the photo view, neither listed nor opened from an article.
@@ -253,7 +283,10 @@ TEST_F(ArticleArchive, StandaloneGalleryDeletedFirstLeavesTheArticlesCopy) {
     manager.DeleteArchivedGallery(70, 0, 0);
     EXPECT_EQ(Column(archive, "SELECT DocId FROM Galery;"), std::vector<std::string>{"101"});
     EXPECT_EQ(Count("Photos"), 2);
-    for (const std::wstring& url : kGallery70Files) EXPECT_TRUE(Archived(url)) << url;
+    // The photos stay for the article; the gallery's thumbnail went with the
+    // list's row (the article's row names the article's picture).
+    for (const wchar_t* url : {L"http://g/b1.jpg", L"http://g/b2.jpg"}) EXPECT_TRUE(Archived(url)) << url;
+    EXPECT_FALSE(Archived(L"http://g/70t.jpg"));
 
     DeleteDocument(101);
     EXPECT_EQ(Count("Galery") + Count("Photos"), 0);
@@ -267,7 +300,7 @@ TEST_F(ArticleArchive, ClearEverythingRemovesAllRowsAndFiles) {
     for (int id : {101, 106}) WritePage(id);
     ASSERT_EQ(manager.SaveArticleToArchive(101, 0), 1);
     ASSERT_EQ(manager.SaveArticleToArchive(106, 1), 1);
-    ASSERT_EQ(manager.SaveGalleryToArchive(70, 0, 0), 1);
+    ASSERT_EQ(manager.SaveGalleryToArchive(70, 0, 0), 0);  // saved on its own with its article
     ASSERT_EQ(manager.SaveGalleryToArchive(71, 0, 0), 1);
     ASSERT_EQ(SavedFiles().size(), 8u);  // two pages, six pictures
 
@@ -285,7 +318,9 @@ TEST_F(ArticleArchive, ClearDocumentsKeepsAGalleryStillSavedOnItsOwn) {
         WritePage(id);
         ASSERT_EQ(manager.SaveArticleToArchive(id, 0), 1);
     }
-    ASSERT_EQ(manager.SaveGalleryToArchive(70, 0, 0), 1);
+    // Saved on its own with the first article already.
+    ASSERT_EQ(manager.SaveGalleryToArchive(70, 0, 0), 0);
+    ASSERT_TRUE(manager.IsGalleryArchived(70));
     ASSERT_EQ(manager.SaveGalleryToArchive(71, 0, 0), 1);
 
     manager.ClearArchive(0);
@@ -408,7 +443,7 @@ TEST_F(ArticleArchive, WithoutADocumentsFolderNothingIsSavedOrDeleted) {
 
     GetOptions().SetDocumentsFolder(documents.Path());
     EXPECT_EQ(Rows("Docs").size(), 1u);
-    EXPECT_EQ(Count("Galery"), 1);
+    EXPECT_EQ(Count("Galery"), 2);  // the article's and the gallery's own
     EXPECT_EQ(SavedFiles(), files);
 }
 

@@ -4,6 +4,7 @@
 #include "core/WholeFile.h"
 
 #include "core/Globals.h"
+#include "core/Hashes.h"
 #include "core/SqliteException.h"
 #include "store/DbManager.h"
 
@@ -216,6 +217,69 @@ TEST(DatabaseSchema, DamagedMainDatabaseIsMovedAsideAndMadeAnew) {
         DbManager next;
         next.OpenMainDatabase(folder.MainDatabase());
         EXPECT_TRUE(reports.Reports().empty());
+    }
+}
+
+// The stored change counters describe the lists of the database they came
+// with: a main database made anew, however it came to be, forgets them, so
+// that the start loads every list; a sound one keeps them.
+TEST(DatabaseSchema, StoredCountersAreForgottenWhenTheMainDatabaseIsMadeAnew) {
+    enum class Start { Sound, DamagedPage, NotADatabase, Truncated, Emptied, Missing, OneTableLost, TablesLost };
+    const std::pair<Start, const char*> starts[] = {
+        {Start::Sound, "sound"},           {Start::DamagedPage, "a damaged page"},
+        {Start::NotADatabase, "no database"}, {Start::Truncated, "cut to half"},
+        {Start::Emptied, "emptied"},       {Start::Missing, "missing"},
+        {Start::OneTableLost, "one table lost"}, {Start::TablesLost, "every table lost"}};
+    const std::string stored = "<hash><allnews>7</allnews><allrubrics>9</allrubrics>"
+                               "<rubrics><item id=\"2\">3</item></rubrics></hash>";
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.second);
+        MessageBoxRecorder boxes;
+        ErrorReportRecorder reports;
+        ProgramFolder folder;
+        { DbManager().OpenMainDatabase(folder.MainDatabase()); }
+        const std::wstring path = folder.MainDatabase();
+        switch (start.first) {
+            case Start::Sound: break;
+            case Start::DamagedPage: DamagedDatabase(path); break;
+            case Start::NotADatabase: folder.scratch.WriteBytes(L"data\\database.db", std::string(4096, 'x')); break;
+            case Start::Truncated: {
+                FillWithManyPages(path);
+                std::string bytes = folder.scratch.ReadBytes(L"data\\database.db");
+                bytes.resize(bytes.size() / 2);
+                folder.scratch.WriteBytes(L"data\\database.db", bytes);
+                break;
+            }
+            case Start::Emptied: folder.scratch.WriteBytes(L"data\\database.db", std::string()); break;
+            case Start::Missing: EXPECT_TRUE(DeleteFileW(path.c_str())); break;
+            case Start::OneTableLost:
+            case Start::TablesLost: {
+                SqliteDb db;
+                db.Open(path);
+                for (const std::string& table : kMainTables) {
+                    if (start.first == Start::OneTableLost && table != "News") continue;
+                    db.Execute("DROP TABLE " + table + ";");
+                }
+                break;
+            }
+        }
+        folder.scratch.WriteBytes(L"data\\hashes.dat", stored);
+        Hashes& hashes = GetHashes();
+        LoadHashes(hashes);
+        ASSERT_EQ(hashes.allnews.load(), 7);
+
+        DbManager().OpenMainDatabase(path);
+
+        const bool kept = start.first == Start::Sound;
+        EXPECT_EQ(folder.scratch.Exists(L"data\\hashes.dat"), kept);
+        EXPECT_EQ(hashes.allnews.load(), kept ? 7 : 0);
+        EXPECT_EQ(hashes.allrubrics.load(), kept ? 9 : 0);
+        EXPECT_EQ(hashes.Counter(HashMap::Rubrics, 2), kept ? 3 : 0);
+        // What the start then reads is what a fresh start has.
+        Hashes next;
+        LoadHashes(next);
+        EXPECT_EQ(next.allnews.load(), kept ? 7 : 0);
+        DestroyHashes();
     }
 }
 

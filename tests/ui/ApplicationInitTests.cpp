@@ -1,5 +1,6 @@
 #include "ShellTestSupport.h"
 
+#include "core/Hashes.h"
 #include "core/Options.h"
 #include "core/StringTable.h"
 #include "service/VersionCheckHook.h"
@@ -62,6 +63,37 @@ TEST_F(ApplicationInit, ADamagedArchiveIsKeptAsideAndTheReaderToldOnce) {
         }
         EXPECT_NE(GetFileAttributesW((documents + L"\\archive.db.damaged").c_str()), INVALID_FILE_ATTRIBUTES);
         EXPECT_FALSE(GetDbManager()->IsDocArchived(1));
+    }
+}
+
+// The change counters kept beside the store describe it: a start that finds
+// the main database emptied with the program closed starts with none, as a
+// fresh start does, and so loads every list; a start with a sound database
+// keeps them.
+TEST_F(ApplicationInit, CountersOfAMainDatabaseMadeAnewAreForgotten) {
+    for (const bool emptied : {false, true}) {
+        SCOPED_TRACE(emptied ? "database emptied" : "database sound");
+        FreeWhatInitMade();
+        {
+            CApplication application;
+            application.environment = Environment();
+            application.Init();
+        }
+        GetHashes().allrubrics = 9;
+        GetHashes().SetCounter(HashMap::Rubrics, 2, 3);
+        SaveHashes(GetHashes());
+        FreeWhatInitMade();
+        DestroyHashes();
+        if (emptied) folder.WriteBytes(L"program\\data\\database.db", std::string());
+
+        CApplication application;
+        application.environment = Environment();
+        application.Init();
+
+        EXPECT_EQ(GetHashes().allrubrics.load(), emptied ? 0 : 9);
+        EXPECT_EQ(GetHashes().Counter(HashMap::Rubrics, 2), emptied ? 0 : 3);
+        EXPECT_EQ(ProgramFileExists(L"data\\hashes.dat"), !emptied);
+        DestroyHashes();
     }
 }
 

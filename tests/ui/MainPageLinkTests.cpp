@@ -15,6 +15,8 @@
 #include "core/ScreenState.h"
 #include "platform/htmlview/htmlview.h"
 #include "service/PictureCache.h"
+#include "service/WebImageMgr.h"
+#include "store/DbManager.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +185,10 @@ TEST_F(MainPageLinkTest, AnArticleLinkOpensThroughThePageStateAndLeavesABannerPa
     EXPECT_EQ(page.OnHotspot(ArticleViewer(), L"doc://13"), 1);
     EXPECT_TRUE(g_Requests.empty());
 
+    // Back to the article the link was tapped in, then to the list.
+    news.SetState(PS_BACK, 0, 0);
+    EXPECT_EQ(news.state, PS_DOCUMENT);
+    EXPECT_EQ(news.documentId, 12);
     news.SetState(PS_BACK, 0, 0);
     ASSERT_EQ(news.state, PS_LIST);
     page.BannerViewer().Show();
@@ -412,6 +418,41 @@ TEST_F(MainPageLinkTest, BannerPagePicturesNamedInQuotesComeFromTheBannerCache) 
     }
     ViewerWindow::Given().clear();
     GetOptions().SetProgramFolder(keptFolder);
+}
+
+// A saved article's picture shows offline from the archive's copy, the
+// picture cache gone: nothing is awaited from the image thread. Elsewhere
+// only the cache is read.
+TEST_F(MainPageLinkTest, AnArchivedArticlesPictureComesFromTheArchivesCopy) {
+    ScratchFolder program;
+    program.MakeFolder(L"data");
+    ScratchFolder documents;
+    const std::wstring keptDocuments = GetOptions().DocumentsFolder();
+    GetOptions().SetProgramFolder(program.Path());
+    GetOptions().SetDocumentsFolder(documents.Path());
+    SetConnected(false);
+    const std::wstring url = L"http://127.0.0.1:9/kept.png";
+    ASSERT_TRUE(WritePicture(ArchivedPicturePath(url), SolidPixels(6, 4, 0xFF00FF00), PictureFormat::Png));
+    ASSERT_TRUE(CWebImageMgr::InitImaging());
+    ViewerWindow viewer;
+    for (const int32_t section : {SEC_ARCHIVE, SEC_NEWS}) {
+        SCOPED_TRACE(section);
+        page.SwitchSection(section, PS_REFRESH, 0);
+        CContentPage& shown = page.Section(section);
+        shown.awaitedPictures.clear();
+        ViewerWindow::Given().clear();
+        EXPECT_EQ(page.OnInlineImage(viewer.window, L"img:" + url, 40), 1);
+        const bool archive = section == SEC_ARCHIVE;
+        EXPECT_EQ(shown.awaitedPictures.empty(), archive);
+        ASSERT_EQ(ViewerWindow::Given().size(), archive ? 1u : 0u);
+        if (archive) {
+            EXPECT_EQ(BitmapPixel(ViewerWindow::Given()[0].bitmap, 1, 1), 0x00FF00u);
+            DeleteObject(ViewerWindow::Given()[0].bitmap);
+        }
+    }
+    ViewerWindow::Given().clear();
+    CWebImageMgr::ReleaseImaging();
+    GetOptions().SetDocumentsFolder(keptDocuments);
 }
 
 TEST_F(MainPageLinkTest, ArticlePicturesThatAreDueReachTheirOwnCookiesAndNeverAnotherArticle) {
