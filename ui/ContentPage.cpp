@@ -203,25 +203,10 @@ void CContentPage::FocusView() {
     if (mainPage_ != nullptr) mainPage_->KeepUpdateIndicatorUp();
 }
 
-void CContentPage::OpenLinkedArticle(int32_t id) {
-    // Before the state changes, so that the page names its origin at once.
-    if (state == PS_DOCUMENT && documentId != 0 && documentId != id) {
-        linkOrigins_.push_back(LinkOrigin{id, documentId, article.title});
-    }
-    SetState(PS_DOCUMENT, id, 1);
-}
-
-const CContentPage::LinkOrigin* CContentPage::ShownLinkOrigin() const {
-    if (state != PS_DOCUMENT || linkOrigins_.empty() || linkOrigins_.back().linkedId != documentId) return nullptr;
-    return &linkOrigins_.back();
-}
-
 void CContentPage::SetState(int32_t request, int32_t id, int32_t force) {
     if (state != PS_LIST) pickListBanner = 1;
     const int32_t shownList = listId;
     bool load = MoveTo(request, id, force);
-    // Left for the list: the links followed are forgotten.
-    if (state != PS_DOCUMENT && state != PS_PHOTO) linkOrigins_.clear();
     // A list that could not come is asked for again at its next show (the
     // news, which load at every show, too), as Refresh asks: whatever the
     // autoupdate setting says. Another list's load asks for that list only.
@@ -264,14 +249,6 @@ bool CContentPage::MoveTo(int32_t request, int32_t id, int32_t force) {
                 state = PS_CATALOGUE;
             }
         } else if (state == PS_DOCUMENT) {
-            // Back from a linked article is back to the one the link was
-            // tapped in; from any other (the list's, or one reached by
-            // next or previous) back to the list.
-            if (const LinkOrigin* origin = ShownLinkOrigin()) {
-                documentId = origin->originId;
-                linkOrigins_.pop_back();
-                return true;
-            }
             state = PS_LIST;
         } else if (state == PS_PHOTO) {
             state = IsGalleryList() ? PS_LIST : PS_DOCUMENT;
@@ -570,7 +547,13 @@ void CContentPage::UpdateView(int32_t rebuild) {
         const std::wstring name = ListName();
         if (state == PS_DOCUMENT) {
             navBar_.SetElements(kElementsDocument);
-            ShowArticleBackTitle();
+            if (section == SEC_SEARCH) {
+                navBar_.SetTitleKey(L"navbar6");
+            } else if (section == SEC_NEWS) {
+                navBar_.SetTitleKey(L"navbar0");
+            } else {
+                navBar_.SetTitle(name.c_str());
+            }
             navBar_.SetSubtitle(FormatServerDate(article.date).c_str());
         } else if (state == PS_PHOTO) {
             navBar_.SetElements(PhotoBarElements());

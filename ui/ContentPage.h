@@ -82,10 +82,6 @@ public:
     void FocusView();
     // request: PS_REFRESH, PS_OPEN, PS_BACK or a state.
     void SetState(int32_t request, int32_t id, int32_t force);
-    // A link of the article shown ("doc://") opens the article with the id;
-    // Back from there returns to the article the link was tapped in, which
-    // the back button names.
-    void OpenLinkedArticle(int32_t id);
     // level -2: the current state.
     void Clear(int32_t level);
     void Fill(int32_t level);
@@ -250,18 +246,6 @@ private:
     void ReloadArticleBanner();
     // The bar's title and date of the article shown.
     void ShowArticleTitle(const ArticleRecord& shown);
-    // The back button of an article names where Back goes: the article
-    // that a link to it was tapped in, else the list.
-    void ShowArticleBackTitle();
-    // An article opened by a link of another, and the article the link was
-    // tapped in: where Back returns while the linked one is shown.
-    struct LinkOrigin {
-        int32_t linkedId = 0;
-        int32_t originId = 0;
-        std::wstring originTitle;
-    };
-    // The origin of the article shown, or none.
-    const LinkOrigin* ShownLinkOrigin() const;
     // The article's banner as the viewer page's end (empty without one);
     // the banner view prepared.
     std::wstring PrepareArticleBanner(bool archived);
@@ -301,6 +285,4 @@ private:
     // The gallery asked for is one of the photo section's list, with its
     // own statistics page, taken when it was asked for.
     std::optional<int32_t> galleryStatPage_;
-    // Links followed from article to article, the latest last.
-    std::vector<LinkOrigin> linkOrigins_;
 };

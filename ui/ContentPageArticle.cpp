@@ -91,18 +91,12 @@ void CContentPage::PlaceArticleBanner() {
 }
 
 void CContentPage::ShowArticleTitle(const ArticleRecord& shown) {
-    ShowArticleBackTitle();
-    navBar_.SetSubtitle(FormatServerDate(shown.date).c_str());
-}
-
-void CContentPage::ShowArticleBackTitle() {
-    if (const LinkOrigin* origin = ShownLinkOrigin()) {
-        navBar_.SetTitle(origin->originTitle.c_str());
-    } else if (section == SEC_NEWS || section == SEC_SEARCH) {
+    if (section == SEC_NEWS || section == SEC_SEARCH) {
         navBar_.SetTitleKey((L"navbar" + std::to_wstring(section)).c_str());
     } else {
         navBar_.SetTitle(ListName().c_str());
     }
+    navBar_.SetSubtitle(FormatServerDate(shown.date).c_str());
 }
 
 void CContentPage::AwaitPicture(uint32_t cookie, uint32_t key, int32_t number) {

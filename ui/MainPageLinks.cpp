@@ -82,7 +82,7 @@ int32_t CMainPage::OnHotspot(HWND viewer, const std::wstring& target) {
         // The page state fetches what the article lacks (not stored, or its
         // text due) and tells the reader what cannot come.
         CContentPage& page = *currentPage_;
-        if (page.state != PS_DOCUMENT || page.documentId != id) page.OpenLinkedArticle(id);
+        if (page.state != PS_DOCUMENT || page.documentId != id) page.SetState(PS_DOCUMENT, id, 1);
         return 1;
     }
     if (StartsWith(target, L"gal:")) {

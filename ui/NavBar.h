@@ -56,8 +56,7 @@ public:
     LRESULT OnEraseBkgnd(HDC dc) override { return 1; }
 
     int32_t Elements() const { return elements_; }
-    // The title (on the back button) and the second text as the bar draws them.
-    std::wstring Title() const { return title_.Shown(); }
+    // The second text as the bar draws it.
     std::wstring Subtitle() const { return subtitle_.Shown(); }
     const RECT& HitRect(int32_t index) const { return rects_[index]; }
     bool BackPressed() const { return backPressed_; }

@@ -700,51 +700,6 @@ TEST_F(MainPageCommands, ALinkInASavedArticleOpensAnArticleThatIsNotSaved) {
     EXPECT_EQ(page->CommandBar().State(), CB_ADD_TO_ARCHIVE);
 }
 
-// Back from an article that a link opened returns to the article the link
-// was tapped in, which the back button names, in the archive as in the
-// other sections; from there Back goes to the list as before.
-TEST_F(MainPageCommands, BackFromALinkedArticleReturnsToTheArticleTheLinkWasTappedIn) {
-    StoreSampleArticle(1001);
-    StoreSampleArticle(1005);
-    ShowArticle(SEC_NEWS, 1001);
-    page->OnCommandBar(window, 308, CB_ADD_TO_ARCHIVE);
-    ASSERT_TRUE(GetDbManager()->IsDocArchived(1001));
-    ArticleRecord saved;
-    ASSERT_EQ(GetDbManager()->ReadArchivedDoc(1001, saved), 1);
-    ArticleRecord stored;
-    ASSERT_EQ(GetDbManager()->ReadArticle(1001, stored), 1);
-    // The page reads what the store holds (the archive's copy in the archive).
-    g_CurrentArticle.Set(ArticleRecord());
-
-    struct Case {
-        int32_t section;
-        int32_t listId;
-        std::wstring origin;  // the title of the article the link was tapped in
-    };
-    for (const Case& c : {Case{SEC_ARCHIVE, 1, saved.title}, Case{SEC_NEWS, 0, stored.title}}) {
-        SCOPED_TRACE(c.section);
-        CContentPage& shown = page->Section(c.section);
-        page->SwitchSection(c.section, PS_LIST, c.listId);
-        shown.SetState(PS_DOCUMENT, 1001, 1);
-        ASSERT_EQ(shown.article.id, 1001);
-        const std::wstring listTitle = shown.NavBar().Title();
-
-        EXPECT_EQ(page->OnHotspot(shown.Viewer().GetHwnd(), L"doc://1005"), 1);
-        ASSERT_EQ(shown.documentId, 1005);
-        EXPECT_EQ(shown.NavBar().Title(), c.origin);
-
-        page->OnNavigate(NAV_BACK);
-        EXPECT_EQ(shown.state, PS_DOCUMENT);
-        EXPECT_EQ(shown.documentId, 1001);
-        EXPECT_EQ(shown.article.id, 1001);
-        EXPECT_EQ(shown.article.title, c.origin);
-        EXPECT_EQ(shown.NavBar().Title(), listTitle);
-
-        page->OnNavigate(NAV_BACK);
-        EXPECT_EQ(shown.state, PS_LIST);
-    }
-}
-
 // An archived gallery of which nothing was kept (saved before its photos
 // were known), opened offline: its page says so in its own words, with no
 // connection box and no page that waits for ever.

@@ -185,10 +185,6 @@ TEST_F(MainPageLinkTest, AnArticleLinkOpensThroughThePageStateAndLeavesABannerPa
     EXPECT_EQ(page.OnHotspot(ArticleViewer(), L"doc://13"), 1);
     EXPECT_TRUE(g_Requests.empty());
 
-    // Back to the article the link was tapped in, then to the list.
-    news.SetState(PS_BACK, 0, 0);
-    EXPECT_EQ(news.state, PS_DOCUMENT);
-    EXPECT_EQ(news.documentId, 12);
     news.SetState(PS_BACK, 0, 0);
     ASSERT_EQ(news.state, PS_LIST);
     page.BannerViewer().Show();
