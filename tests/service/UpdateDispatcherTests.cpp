@@ -390,7 +390,7 @@ TEST_F(UpdateDispatcher, ASearchWhoseReplyCarriesAnErrorIsReportedAndEndsWithNoR
 
 TEST_F(UpdateDispatcher, ASearchFillsTheResultsFromItsOwnCopyOfTheQuery) {
     g_SearchPath = L"?words=y";
-    Reply("SearchDocs?words=y", DocumentListReply({21, 22, 0}));
+    Reply("SearchDocs?words=y", DocumentListReply({21, 22}));
 
     ASSERT_EQ(StartSearch(), -1);
     g_SearchPath = L"?words=changed";  // the panel may go on editing
