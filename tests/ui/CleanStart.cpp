@@ -5,10 +5,16 @@
 //   anything;
 // - the search options are built once per process (BuildSearchItems): left
 //   by an earlier test's load or panel, they would keep the next load from
-//   building and saving its own.
+//   building and saving its own;
+// - the program and documents folders are the process's own: a test that
+//   pointed them at a scratch folder of its own, gone with it, would send
+//   the next test's files nowhere.
 #include "core/Globals.h"
+#include "core/Options.h"
 
 #include <windows.h>
+
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +26,19 @@ class CleanStart : public testing::EmptyTestEventListener {
         while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
         }
         g_SearchItems.clear();
+        if (!started_) {
+            // Before the first test: the folders as the process set them.
+            programFolder_ = GetOptions().ProgramFolder();
+            documentsFolder_ = GetOptions().DocumentsFolder();
+            started_ = true;
+        }
+        GetOptions().SetProgramFolder(programFolder_);
+        GetOptions().SetDocumentsFolder(documentsFolder_);
     }
+
+    bool started_ = false;
+    std::wstring programFolder_;
+    std::wstring documentsFolder_;
 };
 
 const bool g_CleanStartListening = [] {

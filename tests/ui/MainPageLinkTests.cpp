@@ -80,7 +80,7 @@ protected:
     void SetUp() override {
         g_Boxes.clear();
         shell.Create();
-        g_NewsItems.Replace({Article(11), Article(12), Article(13)});
+        g_NewsItems.Replace({Article(11), Article(12), Article(13)}, 0);  // a page of its own, whatever an earlier test left
         page.SwitchSection(SEC_NEWS, PS_REFRESH, 0);
         page.Section(SEC_NEWS).Fill(PS_LIST);
         g_Requests.clear();
@@ -423,6 +423,7 @@ TEST_F(MainPageLinkTest, AnArchivedArticlesPictureComesFromTheArchivesCopy) {
     ScratchFolder program;
     program.MakeFolder(L"data");
     ScratchFolder documents;
+    const std::wstring keptFolder = GetOptions().ProgramFolder();
     const std::wstring keptDocuments = GetOptions().DocumentsFolder();
     GetOptions().SetProgramFolder(program.Path());
     GetOptions().SetDocumentsFolder(documents.Path());
@@ -449,6 +450,7 @@ TEST_F(MainPageLinkTest, AnArchivedArticlesPictureComesFromTheArchivesCopy) {
     ViewerWindow::Given().clear();
     CWebImageMgr::ReleaseImaging();
     GetOptions().SetDocumentsFolder(keptDocuments);
+    GetOptions().SetProgramFolder(keptFolder);
 }
 
 TEST_F(MainPageLinkTest, ArticlePicturesThatAreDueReachTheirOwnCookiesAndNeverAnotherArticle) {
