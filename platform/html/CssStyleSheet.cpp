@@ -187,8 +187,10 @@ uint64_t CssKey(wchar_t kind, std::wstring_view name) {
     return hash == 0 ? 1 : hash;
 }
 
-void AncestorKeys::Change(const HtmlNode& element, int by) {
+size_t AncestorKeys::Change(const HtmlNode& element, int by) {
+    size_t changed = 0;
     auto change = [&](uint64_t key) {
+        ++changed;
         auto entry = counts_.emplace(key, 0).first;
         entry->second += by;
         if (entry->second <= 0) counts_.erase(entry);
@@ -200,6 +202,7 @@ void AncestorKeys::Change(const HtmlNode& element, int by) {
         change(CssKey(L'.', name));
         return false;
     });
+    return changed;
 }
 
 CssDeclarations ParseDeclarations(const std::wstring& text) {
@@ -373,7 +376,10 @@ void CssStyleSheet::Match(const HtmlNode& element, const AncestorKeys* ancestors
     filedUnder(byTag_, element.tag);
     if (const std::wstring* id = element.Attribute(L"id")) filedUnder(byId_, *id);
     for (const auto& name : classes) filedUnder(byClass_, name);
-    if (budget) budget->Charge(Work::Rule, work);
+    if (budget) {
+        budget->Charge(Work::Rule, work);
+        budget->Charge(Work::Key, classes.size());  // each class split out, sorted and looked up
+    }
     std::sort(rules.begin() + first, rules.end(), [](const CssRule* a, const CssRule* b) {
         return a->specificity != b->specificity ? a->specificity < b->specificity : a->order < b->order;
     });

@@ -34,8 +34,9 @@ uint64_t CssKey(wchar_t kind, std::wstring_view name);
 // counted as the tree is walked down and up again.
 class AncestorKeys {
 public:
-    void Enter(const HtmlNode& element) { Change(element, 1); }
-    void Leave(const HtmlNode& element) { Change(element, -1); }
+    // Each tells how many keys it filed or took out.
+    size_t Enter(const HtmlNode& element) { return Change(element, 1); }
+    size_t Leave(const HtmlNode& element) { return Change(element, -1); }
     bool Has(uint64_t key) const { return counts_.count(key) != 0; }
     size_t Distinct() const { return counts_.size(); }
     template <typename Visit>
@@ -44,7 +45,7 @@ public:
     }
 
 private:
-    void Change(const HtmlNode& element, int by);
+    size_t Change(const HtmlNode& element, int by);
     std::unordered_map<uint64_t, int> counts_;
 };
 

@@ -62,22 +62,28 @@ void HtmlDocument::ComputeStyles(StyleContext& context) {
     context.ancestors = &ancestors_;
     context.budget = &work_;
     HtmlNode& body = *tree_.body;
-    body.style = 0;
     // The html element, which the tree leaves out, is styled for what the
     // body inherits from it: the rules of html and :root, and what rem is.
     const std::wstring htmlName = L"html";
     HtmlNode html;
     html.tag = TagName(&htmlName);
     const ComputedStyle root = ComputeStyle(html, nullptr, context, MatchRules(html, context));
-    styles_.push_back(ComputeStyle(body, &root, context, MatchRules(body, context)));
+    body.style = KeepStyle(ComputeStyle(body, &root, context, MatchRules(body, context)));
     StyleChildren(body, context);
+}
+
+uint32_t HtmlDocument::KeepStyle(ComputedStyle&& style) {
+    work_.Charge(Work::Style);
+    styles_.push_back(std::move(style));
+    return static_cast<uint32_t>(styles_.size() - 1);
 }
 
 void HtmlDocument::StyleChildren(HtmlNode& parent, StyleContext& context) {
     // Selectors see an element's tag, attributes and ancestors only, so a
     // sibling with the same tag and attributes has the same rules and style:
     // rows of like cells or paragraphs then cost one style, not one each.
-    ancestors_.Enter(parent);
+    // Its class, id and tag are filed for the selectors of what it holds.
+    work_.Charge(Work::Key, ancestors_.Enter(parent));
     const HtmlNode* previous = nullptr;
     HtmlNode* previousNode = nullptr;
     for (HtmlNode* child : parent.Children()) {
@@ -90,14 +96,12 @@ void HtmlDocument::StyleChildren(HtmlNode& parent, StyleContext& context) {
         if (previous && previous->tag == child->tag && previous->attributes == child->attributes) {
             child->style = previous->style;
         } else {
-            ComputedStyle style = ComputeStyle(*child, &styles_[parent.style], context, MatchRules(*child, context));
-            child->style = static_cast<uint32_t>(styles_.size());
-            styles_.push_back(std::move(style));
+            child->style = KeepStyle(ComputeStyle(*child, &styles_[parent.style], context, MatchRules(*child, context)));
         }
         previous = child;
         StyleChildren(*child, context);
     }
-    ancestors_.Leave(parent);
+    work_.Charge(Work::Key, ancestors_.Leave(parent));
 }
 
 void HtmlDocument::CutAfter(HtmlNode& parent, HtmlNode* previous) {

@@ -79,6 +79,8 @@ private:
     int PictureOf(const std::wstring& source);
     void ComputeStyles(StyleContext& context);
     void StyleChildren(HtmlNode& parent, StyleContext& context);
+    // Every style is kept here, and charged as it is kept; its index.
+    uint32_t KeepStyle(ComputedStyle&& style);
     // Leaves out the parent's children after previous (all of them when
     // null) and everything after the parent: the page ends there.
     void CutAfter(HtmlNode& parent, HtmlNode* previous);

@@ -64,11 +64,10 @@ DisplayList Layouter::Run(int width) {
     return std::move(out_);
 }
 
-bool Layouter::ChargeScreens(const RECT& rect, int items) {
+bool Layouter::ChargeFullScreen(const RECT& rect, int items) {
     const long long screen = std::max(in_.viewHeight, kLeastScreen);
-    const long long screens = (static_cast<long long>(rect.bottom) - rect.top) / screen;
-    if (screens <= 0 || items <= 0) return true;
-    uint64_t steps = static_cast<uint64_t>(screens * items);
+    if (static_cast<long long>(rect.bottom) - rect.top < screen || items <= 0) return true;
+    uint64_t steps = static_cast<uint64_t>(items);
     const WorkBudget& budget = *in_.budget;
     const bool allowed = budget.Allows(Work::Item, steps);
     if (!allowed) {
@@ -446,7 +445,7 @@ void Layouter::PaintDecorations(const Line& line, const InlinePieces& pieces, in
         const RECT rect = {span.left, ClampCoordinate(static_cast<long long>(elementBaseline) - above), span.right,
                            ClampCoordinate(static_cast<long long>(elementBaseline) + below)};
         // Past the budget the line keeps its text, and ends the page.
-        if (!ChargeScreens(rect, (style.background != kNoColor) + (style.border > 0))) break;
+        if (!ChargeFullScreen(rect, (style.background != kNoColor) + (style.border > 0))) break;
         if (style.background != kNoColor) {
             PaintItem fill;
             fill.kind = PaintItem::Fill;
@@ -1063,7 +1062,7 @@ int Layouter::LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pe
     const RECT box = {boxX, top, boxRight, bottom};
     SetBackground(style, background, box);
     Frame(box, frame, style.borderColor);
-    ChargeScreens(box, (style.background != kNoColor) + (style.backgroundPicture >= 0) + (frame > 0));
+    ChargeFullScreen(box, (style.background != kNoColor) + (style.backgroundPicture >= 0) + (frame > 0));
     out_.boxes.push_back({box, &node});
     link_ = saved;
     --depth_;

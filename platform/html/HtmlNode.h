@@ -97,6 +97,9 @@ public:
     // Appends; Index files what was added.
     void Add(std::wstring name, std::wstring value);
     void Index();
+    // How many entries its indexes filed, over its life: what making its
+    // look-ups quick has cost.
+    size_t Filed() const { return data_ ? data_->filed : 0; }
     // The value of the name, or null.
     const std::wstring* Find(const wchar_t* name) const;
     bool operator==(const Attributes& other) const;
@@ -106,6 +109,7 @@ private:
     struct Data {
         std::vector<Attribute> list;     // in source order
         std::vector<uint32_t> byName;    // list's indexes sorted by name, once indexed
+        size_t filed = 0;
     };
     bool Indexed() const { return data_->byName.size() == data_->list.size(); }
     std::unique_ptr<Data> data_;

@@ -22,6 +22,7 @@ void Attributes::Index() {
     std::vector<uint32_t>& byName = data_->byName;
     byName.clear();
     if (data_->list.size() <= kLinear) return;
+    data_->filed += data_->list.size();
     for (size_t i = 0; i < data_->list.size(); ++i) byName.push_back(static_cast<uint32_t>(i));
     const auto& list = data_->list;
     std::stable_sort(byName.begin(), byName.end(), [&](uint32_t a, uint32_t b) { return list[a].first < list[b].first; });
@@ -267,7 +268,7 @@ public:
             while (p_ < end_ && *p_ != L'<') ++p_;
             AddText(start, p_);
         }
-        tree_.body->attributes.Index();
+        FileBodyAttributes();
         return std::move(tree_);
     }
 
@@ -478,11 +479,29 @@ private:
 
     // The body takes the attributes of each <body> tag whose names it
     // lacks; they are filed once, when the page has been read, so that
-    // many tags cost no more than one with as many attributes.
+    // many tags cost no more than one with as many attributes. A tag read
+    // costs what an element does, each attribute two keys: its name looked
+    // up among the body's, and the attribute copied to the body.
     void TakeBodyAttributes(const Attributes& attributes) {
+        if (budget_) {
+            budget_->Charge(Work::Node);
+            budget_->Charge(Work::Key, 2 * attributes.size());
+        }
         for (const auto& attribute : attributes) {
             if (bodyNames_.insert(attribute.first).second) tree_.body->attributes.Add(attribute.first, attribute.second);
         }
+    }
+
+    // Filing sorts the body's attributes by name: about log2 n comparisons
+    // each, far apart in memory when there are many, each as dear as two
+    // rules tried (measured).
+    void FileBodyAttributes() {
+        Attributes& attributes = tree_.body->attributes;
+        const size_t filed = attributes.Filed();
+        attributes.Index();
+        uint64_t comparisons = 1;
+        while ((size_t(1) << comparisons) < attributes.size()) ++comparisons;
+        if (budget_) budget_->Charge(Work::Rule, 2 * (attributes.Filed() - filed) * comparisons);
     }
 
     // An open element looked at for the tag that closes it: beyond the

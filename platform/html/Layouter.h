@@ -224,15 +224,16 @@ private:
     // budget is spent or a limit was met. What it leaves out makes the
     // page cut.
     bool Stopped();
-    // A painted item taller than a screen is drawn on each screen it spans:
-    // items of the rect cost one more for every screen of its height
-    // (the view's, or kLeastScreen when that is less). False, with the
-    // layout stopped, when the budget does not allow them; what it still
-    // holds is charged.
+    // A painted item at least a screen tall (the view's, or kLeastScreen
+    // when that is less) fills a whole screen wherever it is drawn: items
+    // of the rect cost one more each. However tall, one paint draws one
+    // screen of it, and the bands keep a tall one apart, visited once a
+    // paint. False, with the layout stopped, when the budget does not
+    // allow them; what it still holds is charged.
     static constexpr int kLeastScreen = 240;
     // Every painted item is put in the list here, and charged as it is.
     void PushItem(const PaintItem& item);
-    bool ChargeScreens(const RECT& rect, int items);
+    bool ChargeFullScreen(const RECT& rect, int items);
     void MarkTheCut(int width);
     bool HoldsBlock(const HtmlNode& node);
     int EnterLink(const HtmlNode& node);

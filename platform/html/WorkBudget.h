@@ -23,6 +23,8 @@ enum class Work {
     Font,         // a font a layout uses, as dear as making and measuring it
     Picture,      // a picture asked of the host
     Text,         // eight characters of attribute, style or substituted text read or copied
+    Key,          // a name filed in a table or looked up there: an element's class for the selectors, a body attribute
+    Style,        // an element's style computed and kept
     Count
 };
 
@@ -35,7 +37,7 @@ public:
 
     // What one step of each kind costs.
     static constexpr uint64_t Cost(Work kind) {
-        constexpr uint64_t kCosts[] = {1, 5, 4, 20, 1, 40, 1, 10000, 40000, 1};
+        constexpr uint64_t kCosts[] = {1, 5, 4, 20, 1, 40, 1, 10000, 40000, 1, 12, 400};
         return kCosts[static_cast<size_t>(kind)];
     }
 

@@ -91,18 +91,22 @@ TEST(HtmlBudgetTest, HostilePagesStayWithinTheBudget) {
     } rows[] = {
         {"tall decorations", Work::Item, true, 0},
         {"decorations x lines", Work::Item, true, 0},
-        {"many bodies", Work::Node, false, 10},
+        // Each <body> tag is read as an element; the paragraph and its text.
+        {"many bodies", Work::Node, false, 250000 + 2},
         // One block of 20,000 for each of the ten links, not one for each
         // of the 1,001 selectors that share it.
         {"declarations", Work::Declaration, false, 10 * 20000 + 1000},
-        // Missing faces are read as the one that stands in for them.
-        {"distinct faces", Work::Font, false, 3},
+        // Missing faces are read as the one that stands in for them; the
+        // styles of the elements that name them end the page.
+        {"distinct faces", Work::Font, true, 3},
         {"distinct sizes", Work::Font, true, 0},
         {"pre lines", Work::Line, true, 0},
         {"lines beside floats", Work::FloatLook, true, 0},
         {"one-word lines", Work::Line, true, 0},
-        // Past the pictures the budget allows, the rest keep their boxes.
-        {"picture sources", Work::Picture, false, 0},
+        // Past the pictures the budget allows, the rest keep their boxes
+        // (the gallery below keeps its text); the styles of 50,000
+        // elements that differ end the page.
+        {"picture sources", Work::Picture, true, 0},
         {"floats", Work::Item, true, 0},
     };
     const std::vector<hostile::Page> pages = hostile::Pages();
@@ -127,6 +131,11 @@ TEST(HtmlBudgetTest, HostilePagesStayWithinTheBudget) {
         const html::DisplayList& made = document.Display();
         EXPECT_LE(made.items.size() * WorkBudget::Cost(Work::Item) + made.boxes.size() * WorkBudget::Cost(Work::BandEntry),
                   work.Limit() + lastStep);
+        // The attributes of every <body> tag go to the one body and are
+        // filed once, however many tags: counted by the attributes
+        // themselves, so that filing them again at each tag shows here.
+        const html::Attributes& bodyAttributes = document.Root()->attributes;
+        EXPECT_LE(bodyAttributes.Filed(), bodyAttributes.size());
         EXPECT_EQ(document.Truncated(), row.cut);
         const std::vector<std::wstring> texts = Texts(document);
         ASSERT_FALSE(texts.empty());
