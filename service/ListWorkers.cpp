@@ -360,8 +360,8 @@ DWORD WINAPI OpenDocumentThread(LPVOID sectionAndDocumentId) {
 
 DWORD WINAPI RefreshCountersThread(LPVOID sectionAndTicket) {
     const HWND window = RequestNotifyWindow();
-    // The line holds short of its end until the page's data come.
-    PostProgress(window, 10);
+    // No progress of its own: the refresh's line is the page's, and a
+    // refresh left meanwhile must not show it again.
     try {
         GetApplication()->GetCurrentHashes();
     } catch (...) {

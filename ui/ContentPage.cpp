@@ -217,8 +217,9 @@ void CContentPage::SetState(int32_t request, int32_t id, int32_t force) {
         load = true;
     }
     if (again) waiting_.AskAgainNextRequest();
+    int32_t answer = kUpdateReady;
     if (load) {
-        Load(id, again);
+        answer = Load(id, again);
     } else if (waiting_.TakeKeptArrival(state)) {
         // Shown again after what it waited for came.
         Fill(-2);
@@ -230,6 +231,7 @@ void CContentPage::SetState(int32_t request, int32_t id, int32_t force) {
     // Left before it came: the page waits no longer, and its fill is not
     // the reader's request of what the page shows now.
     waiting_.Settle(state);
+    if (mainPage_ != nullptr) mainPage_->EndLeftRefresh(answer == kUpdateStarted);
     UpdateView(0);
 }
 
@@ -283,12 +285,12 @@ bool CContentPage::MoveTo(int32_t request, int32_t id, int32_t force) {
     return stands || section == SEC_ARCHIVE || force != 0;
 }
 
-void CContentPage::Load(int32_t id, bool forced) {
+int32_t CContentPage::Load(int32_t id, bool forced) {
     if (!(state == PS_LIST && section == SEC_NEWS)) Clear(-2);
     const int32_t storedId = state == PS_LIST ? listId : state == PS_DOCUMENT ? documentId
                              : state == PS_PHOTO ? galleryId : id;
     if (forced) GetOptions().forceUpdate = 1;
-    RequestForReader(storedId, true);
+    return RequestForReader(storedId, true);
 }
 
 void CContentPage::ReloadArticleBanner() {

@@ -108,6 +108,8 @@ public:
     // worker, whose WM_COUNTERS_READY goes on with ContinueRefresh, while
     // the screen answers. False when no worker could start.
     bool StartRefresh();
+    // The reader's refresh still waits for its counters.
+    bool AwaitsRefresh() const { return waiting_.AwaitsCounters(); }
     // The refresh's counters came, or could not come: unless the page has
     // moved on since (kRefreshDropped), its data are asked for again
     // whatever the counters say, under the refresh's request, and the
@@ -240,7 +242,7 @@ private:
     // Clears the state's controls and asks for its data (the stored list,
     // article or gallery id; for other states the id asked with); forced:
     // as Refresh asks, whatever the autoupdate setting.
-    void Load(int32_t id, bool forced);
+    int32_t Load(int32_t id, bool forced);
     // The article shown again: its banner taken up again, or the page built
     // anew when it cannot be (or the screen turned meanwhile).
     void ReloadArticleBanner();

@@ -78,6 +78,10 @@ public:
     // keeps the keys: a layout or fill that showed or focused a list, viewer
     // or photo puts the panel back on top with the focus.
     void KeepUpdateIndicatorUp();
+    // A page's state changed (its new data went to a worker when
+    // lineTakenOver): a refresh that waited for its counters and is left by
+    // it ends its progress line and lock, unless the worker's data do.
+    void EndLeftRefresh(bool lineTakenOver);
     // The section after or before the current one (WM_NEXT_SECTION,
     // WM_PREV_SECTION); the archive is reached through the command bar.
     void MoveSection(bool next);
@@ -192,5 +196,6 @@ private:
     int32_t inputLocked_ = 0;  // one bit per holder (WM_LOCK_INPUT's lParam)
     uint8_t firstLoadDone_ = 0;
     uint8_t updateAllRunning_ = 0;
+    uint8_t refreshAwaited_ = 0;  // the line is a refresh's that waits for its counters
     int32_t slideDirection_ = 1;  // the next slide: 1 in, 0 out
 };

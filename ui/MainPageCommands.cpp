@@ -129,7 +129,7 @@ void CMainPage::OnCommandBar(HWND, int32_t, int32_t command) {
 
 // The refresh button: the page's data fetched again whatever the counters
 // say. The counters are asked first, on a worker: meanwhile the progress
-// line shows and the screen answers (Back ends the wait).
+// line shows and the screen answers (a link taken meanwhile ends the wait).
 void CMainPage::Refresh() {
     if (currentPage_ == nullptr || currentPage_->section == SEC_ARCHIVE) return;
     if (!IsConnected()) {
@@ -137,18 +137,32 @@ void CMainPage::Refresh() {
         return;
     }
     progressLine_.Start(1);
-    if (application_ != nullptr && currentPage_->StartRefresh()) return;
+    if (application_ != nullptr && currentPage_->StartRefresh()) {
+        // The line holds short of its end until the page's data come.
+        progressLine_.SetTarget(10);
+        refreshAwaited_ = 1;
+        return;
+    }
     EndRefreshStep(currentPage_->RefreshData());
 }
 
 void CMainPage::OnCountersReady(int32_t section, int32_t ticket) {
     if (section < 0 || section >= kSectionCount || &sections_[section] != currentPage_) return;
-    EndRefreshStep(currentPage_->ContinueRefresh(ticket));
+    const int32_t answer = currentPage_->ContinueRefresh(ticket);
+    if (answer != CContentPage::kRefreshDropped) refreshAwaited_ = 0;
+    EndRefreshStep(answer);
+}
+
+void CMainPage::EndLeftRefresh(bool lineTakenOver) {
+    // Only the current page refreshes: another one shown leaves it, too.
+    if (refreshAwaited_ == 0 || (currentPage_ != nullptr && currentPage_->AwaitsRefresh())) return;
+    refreshAwaited_ = 0;
+    if (!lineTakenOver) HideProgressLineNow();
 }
 
 void CMainPage::EndRefreshStep(int32_t answer) {
     // A worker's WM_DATA_READY ends the progress; a refresh that the page
-    // no longer waits for leaves it to what the reader did meanwhile.
+    // no longer waits for was ended when the page left it.
     if (answer != kUpdateStarted && answer != CContentPage::kRefreshDropped) progressLine_.Finish(1);
 }
 

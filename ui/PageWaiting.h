@@ -53,6 +53,7 @@ public:
     // The refresh's request once its counters came, when the page still
     // waits for them (once); null otherwise.
     std::shared_ptr<ReaderRequest> TakeCounters(int32_t ticket);
+    bool AwaitsCounters() const { return counters_.has_value(); }
     // The page now shows state: what it waited for at another level is no
     // longer its own, nor is the request that asked for it; a quiet request
     // not made by now is spent, and a refresh waits no longer.

@@ -16,6 +16,7 @@
 #include "core/SqliteDb.h"
 #include "core/StringTable.h"
 #include "core/TextUtils.h"
+#include "core/WholeFile.h"
 #include "sample/SampleService.h"
 #include "service/ChangeCounters.h"
 #include "service/HttpClient.h"
@@ -125,6 +126,14 @@ protected:
         db.Open(ProgramFolder() + L"\\data\\database.db");
         db.Execute(("UPDATE Article SET NeedUpdate=1 WHERE Base_Id=" + std::to_string(id) + ";").c_str());
         DeleteFileW(ArticleTextPath(id).c_str());
+    }
+
+    // The article's text is stored and not due: opening it asks nothing.
+    void KeepText(int32_t id) {
+        SqliteDb db;
+        db.Open(ProgramFolder() + L"\\data\\database.db");
+        db.Execute(("UPDATE Article SET NeedUpdate=0 WHERE Base_Id=" + std::to_string(id) + ";").c_str());
+        ASSERT_TRUE(WriteWholeFile(ArticleTextPath(id), std::string("<\0p\0>\0", 6)));
     }
 
     // Every box since the last call, the service's and the page's, except
@@ -268,6 +277,110 @@ TEST_F(ReaderNotice, ARefreshThatTheServiceDoesNotAnswerLeavesTheScreenFreeAndEn
     EXPECT_EQ(TakeBoxes(), std::vector<std::wstring>{GetStringTable().GetString(L"noinet")});
     EXPECT_EQ(newsPage.state, PS_LIST);
     EXPECT_EQ(newsPage.DocumentList()->RowCount(), rows);
+}
+
+// A refresh whose counters the service holds locks the input: Back, a tab,
+// a row and another Refresh are refused and leave it to its end. A link is
+// taken meanwhile and moves the page (or shows another section), which then
+// waits no longer for the counters: an article at hand ends the refresh's
+// line and lock at once; what a worker fetches takes the line over until it
+// comes. Either way the line and the lock end, and each request of the
+// reader's that found no reply tells once: the refresh, and what the link
+// fetches.
+TEST_F(ReaderNotice, ARefreshLeftWhileItsCountersAreAwaitedEndsItsLineAndLock) {
+    ASSERT_NO_FATAL_FAILURE(LoadThenLoseTheService());
+    CContentPage& newsPage = page->Section(SEC_NEWS);
+    const CItemListCtrl& newsRows = *newsPage.DocumentList();
+    std::vector<int32_t> news;
+    for (int32_t i = 0; i < newsRows.RowCount(); ++i) {
+        const int32_t id = CContentPage::GetRowId(newsRows, i);
+        if (id > 0) news.push_back(id);
+    }
+    ASSERT_GE(news.size(), 3u);
+    const int32_t shown = news[0];
+    const int32_t atHand = news[1];
+    const int32_t due = news[2];
+    const std::vector<int32_t> themes = service.CatalogueIds(L"GetActiveTemes");
+    ASSERT_FALSE(themes.empty());
+    CContentPage& themesPage = page->Section(SEC_THEMES);
+    ASSERT_NO_FATAL_FAILURE(KeepText(shown));
+    ASSERT_NO_FATAL_FAILURE(KeepText(atHand));
+    enum class After { Refused, AtHand, Fetched };
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        After after;
+        int32_t state;
+        int32_t documentId;  // of the news page, while it stays shown
+        size_t boxes;
+        CContentPage* shown = nullptr;  // another section's page
+    } cases[] = {
+        {"Back", [&] { page->OnUserMessage(window, WM_NAVIGATE, 0, NAV_BACK); }, After::Refused, PS_DOCUMENT, shown, 1},
+        {"a tab", [&] { page->OnUserMessage(window, WM_TAB_SELECTED, 0, SEC_RUBRICS); }, After::Refused, PS_DOCUMENT,
+         shown, 1},
+        {"a row", [&] { page->OnUserMessage(window, WM_CHANGE_PAGE_STATE, WPARAM(atHand), PS_OPEN); }, After::Refused,
+         PS_DOCUMENT, shown, 1},
+        {"another refresh", [&] { page->OnCommandBar(window, 308, CB_UPDATE); }, After::Refused, PS_DOCUMENT, shown,
+         1},
+        {"a doc:// link to an article at hand",
+         [&] { page->OnHotspot(newsPage.Viewer().GetHwnd(), L"doc://" + std::to_wstring(atHand)); }, After::AtHand,
+         PS_DOCUMENT, atHand, 1},
+        {"a doc:// link to an article whose text is due",
+         [&] { page->OnHotspot(newsPage.Viewer().GetHwnd(), L"doc://" + std::to_wstring(due)); }, After::Fetched,
+         PS_DOCUMENT, due, 2},
+        {"a the: link to a theme's list",
+         [&] { page->OnHotspot(newsPage.Viewer().GetHwnd(), L"the:" + std::to_wstring(themes[0]) + L"|Тема"); },
+         After::Fetched, PS_LIST, 0, 2, &themesPage},
+    };
+    const auto expectShown = [&](CContentPage* other, int32_t state, int32_t documentId) {
+        CContentPage& shownPage = other != nullptr ? *other : newsPage;
+        ASSERT_EQ(page->CurrentPage(), &shownPage);
+        EXPECT_EQ(shownPage.state, state);
+        if (other == nullptr) {
+            EXPECT_EQ(newsPage.documentId, documentId);
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForgetText(due);
+        GetOptions().SetServiceHost(service.Address());
+        page->SwitchSection(SEC_NEWS, PS_LIST, 0);
+        newsPage.SetState(PS_DOCUMENT, shown, 1);
+        ASSERT_TRUE(WaitForWorkersAnswers());
+        ASSERT_EQ(newsPage.documentId, shown);
+        ASSERT_EQ(page->ProgressLine().IsVisible(), 0);
+        auto silent = std::make_unique<LoopbackHttpServer>();
+        silent->SetHandler([](const RecordedRequest&) {
+            ScriptedReply never;
+            never.neverAnswer = true;
+            return never;
+        });
+        GetOptions().SetServiceHost(silent->Address());
+        TakeBoxes();
+
+        page->OnCommandBar(window, 308, CB_UPDATE);
+        ASSERT_TRUE(silent->WaitForRequests(1, 15000));
+        ASSERT_NE(page->ProgressLine().IsVisible(), 0);
+        ASSERT_TRUE(page->InputLocked());
+        c.act();
+        ASSERT_NO_FATAL_FAILURE(expectShown(c.shown, c.state, c.documentId));
+        if (c.after == After::AtHand) {
+            // While the service still holds the counters.
+            EXPECT_EQ(page->ProgressLine().IsVisible(), 0);
+            EXPECT_FALSE(page->InputLocked());
+        } else {
+            EXPECT_NE(page->ProgressLine().IsVisible(), 0);
+            EXPECT_TRUE(page->InputLocked());
+        }
+
+        // The service goes: what it held fails.
+        silent.reset();
+        ASSERT_TRUE(WaitForWorkersAnswers([&] { return page->ProgressLine().IsVisible() == 0; }));
+        EXPECT_FALSE(page->InputLocked());
+        const std::vector<std::wstring> told(c.boxes, GetStringTable().GetString(L"noinet"));
+        EXPECT_EQ(TakeBoxes(), told);
+        ASSERT_NO_FATAL_FAILURE(expectShown(c.shown, c.state, c.documentId));
+    }
 }
 
 // Offline, the article's worker asks nothing (as the list workers), and the
