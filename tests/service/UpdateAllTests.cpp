@@ -124,6 +124,18 @@ protected:
         GetDbManager()->GetArticlesToUpdate(ids);
         return ids;
     }
+
+    // Every list of a pass: the news, one rubric, theme and issue, each with
+    // its documents.
+    void ReplyEveryList() {
+        Reply("GetNewsAllShort/1", DocumentListReply({1, 2}));
+        Reply("GetRubrics", RubricListReply({3}));
+        Reply("GetDocsByRubric/3", DocumentListReply({2, 3}));
+        Reply("GetActiveTemes", ThemeListReply({{4, 40}}));
+        Reply("GetDocsForTheme/4", DocumentListReply({4}, "Documents", 41));
+        Reply("GetCurrentIssues", IssueListReply({5}));
+        Reply("GetDocsByIssue/5", DocumentListReply({5, 6}));
+    }
 };
 
 TEST_F(UpdateAll, WithNothingChangedOnlyTheCountersAreAskedFor) {
@@ -145,13 +157,7 @@ TEST_F(UpdateAll, ChangedListsAreFetchedTheirCountersStoredAndEveryDueArticleFet
     current.rubrics[3] = 30;
     current.issues[5] = 50;
     ServiceHas(current);
-    Reply("GetNewsAllShort/1", DocumentListReply({1, 2}));
-    Reply("GetRubrics", RubricListReply({3}));
-    Reply("GetDocsByRubric/3", DocumentListReply({2, 3}));
-    Reply("GetActiveTemes", ThemeListReply({{4, 40}}));
-    Reply("GetDocsForTheme/4", DocumentListReply({4}, "Documents", 41));
-    Reply("GetCurrentIssues", IssueListReply({5}));
-    Reply("GetDocsByIssue/5", DocumentListReply({5, 6}));
+    ReplyEveryList();
 
     EXPECT_EQ(RunPass(), 1);
 
@@ -186,13 +192,7 @@ TEST_F(UpdateAll, AListTheStoreLacksIsAskedForThoughItsStoredCounterMatches) {
     current.rubrics[3] = 30;
     current.issues[5] = 50;
     ServiceHas(current);
-    Reply("GetNewsAllShort/1", DocumentListReply({1, 2}));
-    Reply("GetRubrics", RubricListReply({3}));
-    Reply("GetDocsByRubric/3", DocumentListReply({2, 3}));
-    Reply("GetActiveTemes", ThemeListReply({{4, 40}}));
-    Reply("GetDocsForTheme/4", DocumentListReply({4}, "Documents", 41));
-    Reply("GetCurrentIssues", IssueListReply({5}));
-    Reply("GetDocsByIssue/5", DocumentListReply({5, 6}));
+    ReplyEveryList();
 
     EXPECT_EQ(RunPass(), 1);
 
