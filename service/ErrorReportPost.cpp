@@ -70,15 +70,15 @@ public:
     }
 
     void Queue(const std::wstring& text) {
-        {
-            CLockHolder hold(lock_);
-            if (thread_ == nullptr || stopping_) return;
-            if (queue_.size() >= kMaxQueuedErrorReports) {
-                Trace(L"[ErrorReport] queue full, report dropped\r");
-                return;
-            }
-            queue_.push_back(text);
+        CLockHolder hold(lock_);
+        if (thread_ == nullptr || stopping_) return;
+        if (queue_.size() >= kMaxQueuedErrorReports) {
+            Trace(L"[ErrorReport] queue full, report dropped\r");
+            return;
         }
+        queue_.push_back(text);
+        // Under the lock: a Stop that begins meanwhile closes the event only
+        // after it has taken the lock.
         SetEvent(wake_);
     }
 
