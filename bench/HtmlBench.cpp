@@ -16,9 +16,12 @@
 // against the floor of the article's paragraphs. Each line tells the page's
 // time, its peak memory, the paint of a scroll step against drawing one
 // screen of its text, and the engine's own time for the load, layout and one
-// screen's paint beside the units of work its budget was charged for them
-// (so that what a unit costs can be compared between pages); a page whose
-// process fails or crashes fails the benchmark.
+// screen's paint, and the load and layout beside the units of work its
+// budget was charged for them, stage by stage and kind by kind (so that what
+// a unit costs can be compared between pages; the paint is bounded by the
+// items it may draw, not charged); a page whose process fails or crashes
+// fails the benchmark. A line after them gives the cheapest and the dearest
+// unit over the hostile pages.
 #include "BenchTiming.h"
 #include "WordGenerator.h"
 #include "platform/html/HtmlDocument.h"
@@ -43,6 +46,7 @@ constexpr int kHeight = 640;
 constexpr int kDpi = 192;
 constexpr int kRuns = 15;
 constexpr int kHostileRuns = 3;
+constexpr int kEngineRuns = 5;  // the engine's figures are compared between pages: a steadier median
 constexpr int kTableSide = 1000;
 constexpr int kHugeTableSide = 5000;
 constexpr size_t kHugePageBytes = size_t(100) << 20;  // UTF-16
@@ -373,23 +377,63 @@ double WorkingSetMegabytes(bool peak) {
 // The engine alone on a source, as much of it as a document keeps: the
 // median milliseconds of its load, layout at the view and one full-screen
 // paint, and the units of work its budget was charged for them.
-double TimeEngine(HDC canvasDc, const Source& source, uint64_t& units) {
+// The engine's stages, each timed apart, with the work its budget was
+// charged for each.
+struct EngineStages {
+    static constexpr int kCount = 3;  // load (parse, style, pictures), layout, one full-screen paint
+    double ms[kCount] = {};
+    html::WorkBudget after[kCount];  // the budget as each stage left it
+};
+
+// The engine alone on a source, as much of it as a document keeps: the
+// median milliseconds of its load, layout at the view and one full-screen
+// paint, and the units of work its budget was charged for them.
+double TimeEngine(HDC canvasDc, const Source& source, EngineStages& stages) {
     std::wstring text = source.head;
     for (size_t i = 0; i < source.count && text.size() < html::kKeptSourceCharacters; ++i) text += source.body;
     text += source.tail;
     if (text.size() > html::kKeptSourceCharacters) text.resize(html::kKeptSourceCharacters);
-    std::vector<double> times;
-    for (int run = 0; run < kHostileRuns; ++run) {
-        Stopwatch watch;
+    std::vector<double> times, stageTimes[EngineStages::kCount];
+    for (int run = 0; run < kEngineRuns; ++run) {
         html::HtmlDocument document;
+        Stopwatch watch;
         document.Load(text, kDpi);
+        stageTimes[0].push_back(watch.Milliseconds());
+        stages.after[0] = document.WorkDone();
         document.Layout(kWidth, kHeight, 0);
+        stageTimes[1].push_back(watch.Milliseconds() - stageTimes[0].back());
+        stages.after[1] = document.WorkDone();
         document.Paint(canvasDc, {0, 0, kWidth, kHeight}, 0);
         GdiFlush();
         times.push_back(watch.Milliseconds());
-        units = document.WorkDone().Used();
+        stageTimes[2].push_back(times.back() - stageTimes[0].back() - stageTimes[1].back());
+        stages.after[2] = document.WorkDone();
     }
+    for (int i = 0; i < EngineStages::kCount; ++i) stages.ms[i] = Median(stageTimes[i]);
     return Median(times);
+}
+
+// For each stage, its time and which kinds of work its units went to, so
+// that a page whose units cost more or less than the others' points at the
+// stage and the kinds to price again.
+void PrintStages(const std::wstring& label, const EngineStages& stages) {
+    static const char* const kStages[] = {"load", "layout", "paint"};
+    static const char* const kKinds[] = {"rule", "declaration", "node", "item",  "band entry", "line",  "float look", "font",
+                                         "picture", "text", "key",  "style", "piece", "glyph", "scan"};
+    static_assert(sizeof(kKinds) / sizeof(kKinds[0]) == static_cast<size_t>(html::Work::Count), "a name per kind");
+    for (int stage = 0; stage < EngineStages::kCount; ++stage) {
+        const html::WorkBudget* before = stage ? &stages.after[stage - 1] : nullptr;
+        const html::WorkBudget& after = stages.after[stage];
+        const uint64_t units = after.Used() - (before ? before->Used() : 0);
+        std::printf("  %ls %s: %.1f ms for %llu units", label.c_str(), kStages[stage], stages.ms[stage],
+                    static_cast<unsigned long long>(units));
+        for (size_t kind = 0; kind < static_cast<size_t>(html::Work::Count); ++kind) {
+            const html::Work work = static_cast<html::Work>(kind);
+            const uint64_t steps = after.Done(work) - (before ? before->Done(work) : 0);
+            if (steps) std::printf(", %s %llu", kKinds[kind], static_cast<unsigned long long>(steps * html::WorkBudget::Cost(work)));
+        }
+        std::printf("\n");
+    }
 }
 
 // One hostile page, in this process: its line of figures.
@@ -416,6 +460,7 @@ int RunHostile(const std::wstring& name) {
     } else if (name == L"floats") {
         texts = Paragraphs();
         source.body = ManyFloats(texts);
+        label = L"floated pictures";  // apart from the review's page of floats
     } else if (name.compare(0, 7, L"review ") == 0) {
         const std::vector<hostile::Page> pages = hostile::Pages();
         const size_t index = wcstoul(name.c_str() + 7, nullptr, 10);
@@ -439,36 +484,75 @@ int RunHostile(const std::wstring& name) {
     const double floorMs = TimeFloor(viewer.canvasDc, body, texts, floorWidth, 0, kHostileRuns, floorHeight);
     const double screenMs = TimeScreenFloor(viewer.canvasDc, body, texts, floorWidth);
     DeleteObject(body);
-    uint64_t units = 0;
-    const double engineMs = TimeEngine(viewer.canvasDc, source, units);
+    EngineStages stages;
+    const double engineMs = TimeEngine(viewer.canvasDc, source, stages);
+    // The budget is charged by the load and the layout; a paint is bounded
+    // by the items it may draw instead, as it comes again at every scroll.
+    const uint64_t units = stages.after[EngineStages::kCount - 1].Used();
+    const double chargedMs = stages.ms[0] + stages.ms[1];
     std::printf("hostile %ls: %zu characters; viewer %.0f ms (first run %.0f ms), height %d, peak +%.0f MB; floor %.0f ms; "
-                "ratio %.2f; scroll step %.2f ms, screen floor %.2f ms, ratio %.2f; engine %.0f ms for %llu units, "
-                "%.1f ns a unit\n",
+                "ratio %.2f; scroll step %.2f ms, screen floor %.2f ms, ratio %.2f; engine %.0f ms: load and layout "
+                "%.0f ms for %llu units, %.1f ns a unit, one paint %.0f ms\n",
                 label.c_str(), source.Characters(), viewerMs, firstMs, height, grown, floorMs, viewerMs / floorMs,
-                scrollMs, screenMs, scrollMs / screenMs, engineMs, static_cast<unsigned long long>(units),
-                units ? engineMs * 1e6 / static_cast<double>(units) : 0.0);
+                scrollMs, screenMs, scrollMs / screenMs, engineMs, chargedMs, static_cast<unsigned long long>(units),
+                units ? chargedMs * 1e6 / static_cast<double>(units) : 0.0, stages.ms[2]);
+    PrintStages(label, stages);
     return 0;
 }
 
-// Runs this program again for one hostile page and waits for it; false
-// when it could not start, failed or crashed.
-bool RunHostileProcess(const wchar_t* name) {
+// What a unit of work cost over the hostile pages: the cheapest and the
+// dearest, read from each page's line.
+struct UnitCosts {
+    double least = 0, most = 0;
+    std::string cheapest, dearest;
+
+    void Read(const std::string& output) {
+        const size_t unit = output.find(" ns a unit");
+        if (unit == std::string::npos || output.compare(0, 8, "hostile ") != 0) return;
+        const size_t figure = output.rfind(' ', unit - 1);
+        const double ns = std::atof(output.c_str() + figure + 1);
+        const std::string page = output.substr(8, output.find(':') - 8);
+        if (cheapest.empty() || ns < least) least = ns, cheapest = page;
+        if (dearest.empty() || ns > most) most = ns, dearest = page;
+    }
+};
+
+// Runs this program again for one hostile page, echoes its lines and waits
+// for it; false when it could not start, failed or crashed.
+bool RunHostileProcess(const wchar_t* name, UnitCosts& costs) {
     wchar_t path[MAX_PATH * 4];
     DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
     std::wstring command = L"\"" + std::wstring(path, n) + L"\" " + name;
+    SECURITY_ATTRIBUTES inherited = {sizeof(inherited), nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherited, 0)) return false;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process = {};
     std::fflush(stdout);
-    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    const BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    CloseHandle(writeEnd);
+    if (!started) {
+        CloseHandle(readEnd);
         std::printf("hostile %ls: could not start\n", name);
         return false;
     }
+    std::string output;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(readEnd, buffer, sizeof(buffer), &read, nullptr) && read > 0) output.append(buffer, read);
+    CloseHandle(readEnd);
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD exitCode = 1;
     GetExitCodeProcess(process.hProcess, &exitCode);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    std::fwrite(output.data(), 1, output.size(), stdout);
+    costs.Read(output);
     if (exitCode != 0) std::printf("hostile %ls: failed, exit status 0x%lx\n", name, static_cast<unsigned long>(exitCode));
     return exitCode == 0;
 }
@@ -478,11 +562,16 @@ bool RunHostileProcess(const wchar_t* name) {
 int wmain(int argc, wchar_t** argv) {
     if (argc > 1) return RunHostile(argv[1]);
     bool hostileOk = true;
+    UnitCosts costs;
     for (const wchar_t* page : {L"table", L"classes", L"table5000", L"page100mb", L"families", L"floats"}) {
-        hostileOk = RunHostileProcess(page) && hostileOk;
+        hostileOk = RunHostileProcess(page, costs) && hostileOk;
     }
     for (size_t i = 0; i < hostile::Pages().size(); ++i) {
-        hostileOk = RunHostileProcess((L"\"review " + std::to_wstring(i) + L"\"").c_str()) && hostileOk;
+        hostileOk = RunHostileProcess((L"\"review " + std::to_wstring(i) + L"\"").c_str(), costs) && hostileOk;
+    }
+    if (costs.least > 0) {
+        std::printf("a unit of work costs from %.1f ns (%s) to %.1f ns (%s): the dearest %.2f times the cheapest\n",
+                    costs.least, costs.cheapest.c_str(), costs.most, costs.dearest.c_str(), costs.most / costs.least);
     }
 
     const std::vector<std::wstring> paragraphs = Paragraphs();

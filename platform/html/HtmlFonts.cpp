@@ -149,18 +149,18 @@ size_t HtmlFonts::RunKeyHash::operator()(const std::pair<int, std::wstring>& key
     return std::hash<std::wstring>()(key.second) * 31 + static_cast<size_t>(key.first);
 }
 
-void HtmlFonts::MeasureRun(int index, const wchar_t* text, int length, std::vector<int>& extents) {
+int HtmlFonts::MeasureRun(int index, const wchar_t* text, int length, std::vector<int>& extents) {
     const int kShortRun = 16;
     const size_t kRemembered = 65536;
     extents.resize(length);
-    if (length == 0) return;
+    if (length == 0) return 0;
     if (length <= kShortRun) {
         runKey_.first = index;
         runKey_.second.assign(text, length);
         auto known = runs_.find(runKey_);
         if (known != runs_.end()) {
             std::copy(known->second.begin(), known->second.end(), extents.begin());
-            return;
+            return 0;
         }
     }
     Select(index);
@@ -176,6 +176,7 @@ void HtmlFonts::MeasureRun(int index, const wchar_t* text, int length, std::vect
         if (runs_.size() >= kRemembered) runs_.clear();
         runs_.emplace(runKey_, extents);
     }
+    return length;
 }
 
 int HtmlFonts::Width(int index, const wchar_t* text, int length) {

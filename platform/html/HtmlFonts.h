@@ -55,8 +55,9 @@ public:
     // What a painter adds after each character (SetTextCharacterExtra);
     // measured runs include it.
     int LetterSpacing(int index) const { return fonts_[index].key.letterSpacing; }
-    // extents[i] = the width of text[0..i] drawn as one run.
-    void MeasureRun(int index, const wchar_t* text, int length, std::vector<int>& extents);
+    // extents[i] = the width of text[0..i] drawn as one run. Gives how many
+    // characters the system measured (none when the run was remembered).
+    int MeasureRun(int index, const wchar_t* text, int length, std::vector<int>& extents);
     int Width(int index, const wchar_t* text, int length);
 
 private:

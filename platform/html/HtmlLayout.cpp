@@ -79,6 +79,11 @@ bool Layouter::ChargeFullScreen(const RECT& rect, int items) {
     return allowed;
 }
 
+void Layouter::AddPiece(InlinePieces& pieces, const InlinePiece& piece) {
+    in_.budget->Charge(Work::Piece);
+    pieces.push_back(piece);
+}
+
 void Layouter::PushItem(const PaintItem& item) {
     in_.budget->Charge(Work::Item);
     out_.items.push_back(item);
@@ -191,6 +196,7 @@ void Layouter::ImageSize(const HtmlNode& img, int containerWidth, InlinePiece& p
 void Layouter::CollectInline(const HtmlNode& node, int containerWidth, InlinePieces& pieces, bool& lastSpace) {
     const ComputedStyle& style = StyleOf(node);
     if (style.display == Display::None && !node.IsText()) return;
+    if (Stopped()) return;
     if (pieces.size() >= kMaxRunPieces) {
         piecesFull_ = true;
         return;
@@ -217,7 +223,7 @@ void Layouter::CollectInline(const HtmlNode& node, int containerWidth, InlinePie
         auto endPiece = [&] {
             piece.softCount = pieces.SoftEnd() - piece.softStart;
             if (piece.textLength > 0) {
-                pieces.push_back(piece);
+                AddPiece(pieces, piece);
             } else {
                 pieces.DropSoftBreaks(piece.softStart);
             }
@@ -235,6 +241,7 @@ void Layouter::CollectInline(const HtmlNode& node, int containerWidth, InlinePie
         for (wchar_t c : node.Text()) {
             if (keepsLines && (c == L'\n' || c == L'\r')) {
                 if (c == L'\r') continue;
+                if (Stopped()) break;
                 if (pieces.size() >= kMaxRunPieces) {
                     piecesFull_ = true;
                     break;
@@ -243,7 +250,7 @@ void Layouter::CollectInline(const HtmlNode& node, int containerWidth, InlinePie
                 InlinePiece line = piece;
                 line.kind = InlinePiece::Break;
                 line.textLength = line.softCount = 0;
-                pieces.push_back(line);
+                AddPiece(pieces, line);
                 startPiece();
                 lastSpace = true;  // spaces that pre-line collapses go with the break
             } else if (c == kSoftHyphen) {
@@ -270,12 +277,12 @@ void Layouter::CollectInline(const HtmlNode& node, int containerWidth, InlinePie
     }
     if (style.floating != Float::None) {
         piece.kind = InlinePiece::Float;
-        pieces.push_back(piece);
+        AddPiece(pieces, piece);
         return;
     }
     if (node.tag == L"br") {
         piece.kind = InlinePiece::Break;
-        pieces.push_back(piece);
+        AddPiece(pieces, piece);
         lastSpace = true;
         return;
     }
@@ -292,13 +299,13 @@ void Layouter::CollectInline(const HtmlNode& node, int containerWidth, InlinePie
             for (wchar_t c : *alt) pieces.AddChar(IsSpace(c) ? L' ' : c);
             piece.textLength = alt->size();
         }
-        pieces.push_back(piece);
+        AddPiece(pieces, piece);
         lastSpace = false;
         return;
     }
     if (IsInlineBlock(node)) {
         CollectInlineBlock(node, containerWidth, piece);
-        pieces.push_back(piece);
+        AddPiece(pieces, piece);
         lastSpace = false;
         return;
     }
@@ -317,7 +324,7 @@ void Layouter::CollectInline(const HtmlNode& node, int containerWidth, InlinePie
         edge.decoration = decoration_;
         edge.link = link_;
         edge.width = std::max(0, style.padding[side].Resolve(containerWidth)) + style.border;
-        if (edge.width > 0) pieces.push_back(edge);
+        if (edge.width > 0) AddPiece(pieces, edge);
     };
     // A quotation's marks: double ones, single ones within another.
     const bool quotation = node.tag == L"q";
@@ -330,7 +337,7 @@ void Layouter::CollectInline(const HtmlNode& node, int containerWidth, InlinePie
         text.textLength = 1;
         text.softStart = pieces.SoftEnd();
         pieces.AddChar(mark);
-        pieces.push_back(text);
+        AddPiece(pieces, text);
         lastSpace = false;
     };
     gap(3);
@@ -644,7 +651,7 @@ int Layouter::LayoutLines(const InlinePieces& pieces, TextAlign align, int x, in
         const PieceText chars = pieces.TextOf(piece);
         const std::wstring_view text = chars.text;
         int n = static_cast<int>(text.size());
-        in_.fonts->MeasureRun(piece.font, text.data(), n, extents);
+        in_.budget->Charge(Work::Glyph, in_.fonts->MeasureRun(piece.font, text.data(), n, extents));
         auto at = [&](int i) { return i > 0 ? extents[i - 1] : 0; };
         if (piece.preformatted) {  // one run, its leading spaces kept; only a space before it may end the line
             if (line.trailing > 0 && line.width + at(n) > lineW) finish(-1);
@@ -751,7 +758,7 @@ void Layouter::FloatContext::Add(const FloatBox& box) {
 }
 
 std::pair<int, int> Layouter::FreeRange(int y, int x, int width, int height) const {
-    in_.budget->Charge(Work::FloatLook, floats_.boxes.size());
+    in_.budget->ChargeFloatLooks(floats_.boxes.size());
     long long left = x, right = static_cast<long long>(x) + width;
     const long long end = static_cast<long long>(y) + std::max(height, 1);
     for (const FloatBox& box : floats_.boxes) {
@@ -764,7 +771,7 @@ std::pair<int, int> Layouter::FreeRange(int y, int x, int width, int height) con
 
 int Layouter::NextFloatBottom(int y, int height) const {
     const long long end = static_cast<long long>(y) + std::max(height, 1);
-    in_.budget->Charge(Work::FloatLook, floats_.boxes.size());
+    in_.budget->ChargeFloatLooks(floats_.boxes.size());
     int next = y;
     for (const FloatBox& box : floats_.boxes) {
         if (box.rect.top < end && box.rect.bottom > y && (next == y || box.rect.bottom < next)) next = box.rect.bottom;
@@ -779,7 +786,7 @@ int Layouter::ClearedY(Clear clear) const {
 
 bool Layouter::PlaceFloat(const HtmlNode& element, int x, int width, int y, int lineWidth) {
     // Below the floats already placed on the way down.
-    in_.budget->Charge(Work::FloatLook, floats_.boxes.size());
+    in_.budget->ChargeFloatLooks(floats_.boxes.size());
     if (!floats_.Room(y, std::max(y, floats_.top))) {  // no more beside these lines: the page ends here
         cut_ = true;
         return true;
@@ -1162,7 +1169,7 @@ std::pair<int, int> Layouter::TextMinMax(const HtmlNode& text) {
         }
         const PieceText chars = pieces.TextOf(piece);
         int n = static_cast<int>(chars.text.size());
-        in_.fonts->MeasureRun(piece.font, chars.text.data(), n, extents);
+        in_.budget->Charge(Work::Glyph, in_.fonts->MeasureRun(piece.font, chars.text.data(), n, extents));
         auto at = [&](int i) { return i > 0 ? extents[i - 1] : 0; };
         // The narrowest the text can be: its widest unbreakable segment.
         if (piece.preformatted) minWidth = std::max(minWidth, at(n));

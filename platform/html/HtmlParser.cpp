@@ -336,10 +336,15 @@ private:
     }
 
     void ReadAttributes(HtmlNode& node) {
-        // The text of the attributes is charged by its length, as it is copied.
+        // The text of the attributes is charged by its length, as it is
+        // copied, and each attribute as a name filed in the element's list.
         const wchar_t* start = p_;
+        const size_t before = node.attributes.size();
         ReadAttributeList(node);
-        if (budget_) budget_->ChargeText(static_cast<uint64_t>(p_ - start));
+        if (budget_) {
+            budget_->ChargeText(static_cast<uint64_t>(p_ - start));
+            budget_->Charge(Work::Key, node.attributes.size() - before);
+        }
     }
 
     void ReadAttributeList(HtmlNode& node) {
@@ -480,12 +485,13 @@ private:
     // The body takes the attributes of each <body> tag whose names it
     // lacks; they are filed once, when the page has been read, so that
     // many tags cost no more than one with as many attributes. A tag read
-    // costs what an element does, each attribute two keys: its name looked
-    // up among the body's, and the attribute copied to the body.
+    // costs what an element does, each attribute three keys: its name
+    // looked up among the body's and filed there, and the attribute copied
+    // to the body.
     void TakeBodyAttributes(const Attributes& attributes) {
         if (budget_) {
             budget_->Charge(Work::Node);
-            budget_->Charge(Work::Key, 2 * attributes.size());
+            budget_->Charge(Work::Key, 3 * attributes.size());
         }
         for (const auto& attribute : attributes) {
             if (bodyNames_.insert(attribute.first).second) tree_.body->attributes.Add(attribute.first, attribute.second);
@@ -592,6 +598,7 @@ private:
             inHead_ = false;  // text ends the head, as in a browser
         }
         text_.clear();
+        if (budget_) budget_->ChargeText(static_cast<uint64_t>(end - begin));
         AppendDecodedText(begin, end, text_);
         OpenElement& parent = stack_.back();
         const wchar_t* rest = text_.data();

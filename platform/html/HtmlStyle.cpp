@@ -660,7 +660,7 @@ ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent,
         ApplyDeclaration(style, base, value, context.dpi);
     };
     // Each declaration applied is charged, by its length too: a long value
-    // takes as long to read. Once the budget is spent the rest are left out
+    // is looked through for references. Once the budget is spent the rest are left out
     // and the styling stops at this element.
     auto applyBlock = [&](const CssDeclarations& declarations) {
         if (context.budget) {
@@ -668,7 +668,7 @@ ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent,
             context.budget->Charge(Work::Declaration, declarations.size());
         }
         for (const auto& d : declarations) {
-            if (context.budget) context.budget->ChargeText(d.value.size());
+            if (context.budget) context.budget->ChargeScan(d.value.size());
             apply(d);
         }
     };

@@ -233,6 +233,8 @@ private:
     static constexpr int kLeastScreen = 240;
     // Every painted item is put in the list here, and charged as it is.
     void PushItem(const PaintItem& item);
+    // Every inline piece is put in its run here, and charged as it is.
+    void AddPiece(InlinePieces& pieces, const InlinePiece& piece);
     bool ChargeFullScreen(const RECT& rect, int items);
     void MarkTheCut(int width);
     bool HoldsBlock(const HtmlNode& node);

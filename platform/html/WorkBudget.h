@@ -19,12 +19,15 @@ enum class Work {
     Item,         // something painted: a fill, frame, text run or picture
     BandEntry,    // an item, box or link area filed in a band of the page
     Line,         // a line laid out
-    FloatLook,    // a float looked at beside a line
+    FloatLook,    // 24 floats looked at beside a line
     Font,         // a font a layout uses, as dear as making and measuring it
     Picture,      // a picture asked of the host
     Text,         // eight characters of attribute, style or substituted text read or copied
     Key,          // a name filed in a table or looked up there: an element's class for the selectors, a body attribute
     Style,        // an element's style computed and kept
+    Piece,        // an inline piece of a run of lines: text, picture, break, float or frame
+    Glyph,        // a character the system measured
+    Scan,         // 24 characters of a declaration's value looked through as it is applied
     Count
 };
 
@@ -37,7 +40,7 @@ public:
 
     // What one step of each kind costs.
     static constexpr uint64_t Cost(Work kind) {
-        constexpr uint64_t kCosts[] = {1, 5, 4, 20, 1, 40, 1, 10000, 40000, 1, 12, 400};
+        constexpr uint64_t kCosts[] = {1, 18, 4, 12, 1, 40, 1, 7000, 40000, 1, 7, 400, 10, 1, 1};
         return kCosts[static_cast<size_t>(kind)];
     }
 
@@ -47,6 +50,9 @@ public:
     }
     // Text is charged by its characters, eight to a step.
     void ChargeText(uint64_t characters) { Charge(Work::Text, (characters + 7) / 8); }
+    // Looking through is cheaper: a value scanned, floats compared.
+    void ChargeScan(uint64_t characters) { Charge(Work::Scan, (characters + 23) / 24); }
+    void ChargeFloatLooks(uint64_t floats) { Charge(Work::FloatLook, (floats + 23) / 24); }
     bool Spent() const { return used_ + held_ >= limit_; }
     // Whether that many more steps of the kind still fit.
     bool Allows(Work kind, uint64_t steps = 1) const { return used_ + held_ + steps * Cost(kind) <= limit_; }

@@ -89,7 +89,8 @@ TEST(HtmlBudgetTest, HostilePagesStayWithinTheBudget) {
         bool cut;        // the budget or a limit ends it
         uint64_t most;   // of that work, when less than the budget allows
     } rows[] = {
-        {"tall decorations", Work::Item, true, 0},
+        // Each decoration is painted once, not once a screen: the page fits.
+        {"tall decorations", Work::Item, false, 0},
         {"decorations x lines", Work::Item, true, 0},
         // Each <body> tag is read as an element; the paragraph and its text.
         {"many bodies", Work::Node, false, 250000 + 2},
@@ -206,13 +207,14 @@ TEST(HtmlBudgetTest, EachLayoutStartsFromWhatTheStyleLeft) {
     EXPECT_TRUE(document.Truncated());
 }
 
-// Past the floats that may stand beside one line, the page ends with the
-// mark: the rest is not dropped while the text after it goes on.
+// Past the floats that may stand beside one line (a row of them as wide as
+// the page lets them be), the page ends with the mark: the rest is not
+// dropped while the text after it goes on.
 TEST(HtmlBudgetTest, FloatsPastTheLimitEndThePage) {
     HtmlDocument document;
-    document.Load(L"<p>first</p><p>" + hostile::Repeat(5000, [](int) {
+    document.Load(L"<div style=width:5000px><p>first</p><p>" + hostile::Repeat(5000, [](int) {
                       return std::wstring(L"<img src=dot align=left width=1 height=1>");
-                  }) + L"</p><p>last</p>",
+                  }) + L"</p><p>last</p></div>",
                   96);
     document.Layout(480, 640, 0);
     EXPECT_TRUE(document.Truncated());

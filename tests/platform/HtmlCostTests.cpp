@@ -174,6 +174,20 @@ TEST(HtmlCostTest, APageBeyondTheBudgetIsCutAndEndsWithAMark) {
     }
 }
 
+// A text costs by its length: a line of a million characters is read by
+// the parse and measured by the system character by character, though it
+// makes one line and one painted run.
+TEST(HtmlCostTest, ALongTextIsChargedByItsCharacters) {
+    auto unitsOf = [](size_t characters) {
+        HtmlDocument document;
+        document.Load(L"<pre>" + std::wstring(characters, L'x') + L"</pre>", 96);
+        document.Layout(480, 640, 0);
+        return document.WorkDone().Used();
+    };
+    const size_t shortLine = 1000, longLine = 1000000;
+    EXPECT_GE(unitsOf(longLine) - unitsOf(shortLine), longLine - shortLine);
+}
+
 // Painting or hitting one screen of a long page reads the items of that
 // screen, not of the page.
 TEST(HtmlCostTest, PaintAndHitsLookOnlyAtTheVisibleBand) {
