@@ -237,7 +237,7 @@ struct Viewer {
         DeleteFileW(settings.c_str());
 
         HDC screen = GetDC(nullptr);
-        g_picture = CreateCompatibleBitmap(screen, 100, 75);
+        g_picture = html::CreateScreenDib(screen, 100, 75);  // as the program gives its pictures
         canvasDc = CreateCompatibleDC(screen);
         canvas = CreateCompatibleBitmap(screen, kWidth, kHeight);
         ReleaseDC(nullptr, screen);

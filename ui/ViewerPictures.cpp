@@ -1,6 +1,7 @@
 #include "ui/ViewerPictures.h"
 
 #include "core/Options.h"
+#include "core/PictureLoading.h"
 #include "platform/htmlview/htmlview.h"
 #include "ui/BitmapCache.h"
 #include "ui/MemoryDC.h"
@@ -19,12 +20,15 @@ SIZE BitmapPixels(HBITMAP bitmap) {
     return SIZE{info.bmWidth, info.bmHeight};
 }
 
-// A new screen-compatible bitmap of the size, drawn by draw(its DC, size);
-// null when none could be made.
+// A new 32-bit bitmap of the size, drawn by draw(its DC, size); null when
+// none could be made. A section, not a screen-compatible bitmap: the viewer
+// draws a picture as often as it stands on the screen, and a section is
+// drawn from without asking the display each time.
 template <typename Draw>
 HBITMAP NewScreenBitmap(const SIZE& size, Draw draw) {
     HDC screen = GetDC(nullptr);
-    HBITMAP made = CreateCompatibleBitmap(screen, size.cx, size.cy);
+    void* bits = nullptr;
+    HBITMAP made = CreateTopDownDib(size.cx, size.cy, &bits, 32);
     if (made != nullptr) {
         CMemoryDC target(screen, made);
         draw(target.dc, size);
