@@ -110,6 +110,9 @@ public:
     bool StartRefresh();
     // The reader's refresh still waits for its counters.
     bool AwaitsRefresh() const { return waiting_.AwaitsCounters(); }
+    // The page's document is the archive's saved copy (as the dispatcher
+    // decided when the page asked for it): its pictures are the archive's.
+    bool ShowsArchivedCopy() const { return archivedCopy_; }
     // The refresh's counters came, or could not come: unless the page has
     // moved on since (kRefreshDropped), its data are asked for again
     // whatever the counters say, under the refresh's request, and the
@@ -200,9 +203,6 @@ public:
 private:
     // RequestForReader under the request given.
     int32_t RequestWith(std::shared_ptr<ReaderRequest> asked, int32_t id, bool fill);
-    // The page's document is the archive's saved copy (as the dispatcher
-    // decided when the page asked for it).
-    bool ShowsArchivedCopy() const { return archivedCopy_; }
     // The statistics page of the list shown (none in the archive).
     int32_t ListStatPage() const;
     // The page's document read from the store (the archive's for its saved

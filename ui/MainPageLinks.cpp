@@ -150,7 +150,7 @@ int32_t CMainPage::OnInlineImage(HWND viewer, const std::wstring& name, uint32_t
             // Only the archive's copy (of an archived article's picture) and
             // the cache are read here; what they lack (or hold broken) comes
             // from the image thread.
-            if (currentPage_->section == SEC_ARCHIVE) {
+            if (currentPage_->ShowsArchivedCopy()) {
                 bitmap = CWebImageMgr::Instance().ArchivedImage(url, width, height, true);
             }
             if (bitmap == nullptr) bitmap = CWebImageMgr::Instance().StoredImage(url, width, height, true);
