@@ -12,6 +12,8 @@
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Options.h"
+#include "core/SqlFormat.h"
+#include "core/SqliteDb.h"
 #include "core/ScreenState.h"
 #include "platform/htmlview/htmlview.h"
 #include "service/PictureCache.h"
@@ -417,8 +419,9 @@ TEST_F(MainPageLinkTest, BannerPagePicturesNamedInQuotesComeFromTheBannerCache) 
 }
 
 // A saved article's picture shows offline from the archive's copy, the
-// picture cache gone: nothing is awaited from the image thread. Elsewhere
-// only the cache is read.
+// picture cache gone: nothing is awaited from the image thread. Anything
+// else, an article linked from it and shown in the archive too, reads only
+// the cache.
 TEST_F(MainPageLinkTest, AnArchivedArticlesPictureComesFromTheArchivesCopy) {
     ScratchFolder program;
     program.MakeFolder(L"data");
@@ -427,28 +430,49 @@ TEST_F(MainPageLinkTest, AnArchivedArticlesPictureComesFromTheArchivesCopy) {
     const std::wstring keptDocuments = GetOptions().DocumentsFolder();
     GetOptions().SetProgramFolder(program.Path());
     GetOptions().SetDocumentsFolder(documents.Path());
+    GetDbManager()->OpenArchiveDatabase(documents.Path() + L"\\archive.db");
+    constexpr int32_t kSaved = 5, kLinked = 6;
+    {
+        SqliteDb db;
+        db.Open(documents.Path() + L"\\archive.db");
+        db.Execute(FormatSql("INSERT INTO Docs (DocId, Date, Title, SubTitle, Thumb, RubricID) "
+                             "VALUES (%d, '', 't', '', '', 0);",
+                             kSaved));
+    }
     SetConnected(false);
     const std::wstring url = L"http://127.0.0.1:9/kept.png";
     ASSERT_TRUE(WritePicture(ArchivedPicturePath(url), SolidPixels(6, 4, 0xFF00FF00), PictureFormat::Png));
     ASSERT_TRUE(CWebImageMgr::InitImaging());
     ViewerWindow viewer;
-    for (const int32_t section : {SEC_ARCHIVE, SEC_NEWS}) {
-        SCOPED_TRACE(section);
-        page.SwitchSection(section, PS_REFRESH, 0);
-        CContentPage& shown = page.Section(section);
+    const struct {
+        const char* name;
+        int32_t section;
+        int32_t article;
+        bool archivesCopy;
+    } rows[] = {
+        {"the saved article in the archive", SEC_ARCHIVE, kSaved, true},
+        {"a linked article in the archive", SEC_ARCHIVE, kLinked, false},
+        {"the saved article in the news", SEC_NEWS, kSaved, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        page.SwitchSection(row.section, PS_DOCUMENT, row.article);
+        CContentPage& shown = page.Section(row.section);
+        ASSERT_EQ(shown.state, PS_DOCUMENT);
         shown.awaitedPictures.clear();
         ViewerWindow::Given().clear();
         EXPECT_EQ(page.OnInlineImage(viewer.window, L"img:" + url, 40), 1);
-        const bool archive = section == SEC_ARCHIVE;
-        EXPECT_EQ(shown.awaitedPictures.empty(), archive);
-        ASSERT_EQ(ViewerWindow::Given().size(), archive ? 1u : 0u);
-        if (archive) {
+        EXPECT_EQ(shown.awaitedPictures.empty(), row.archivesCopy);
+        ASSERT_EQ(ViewerWindow::Given().size(), row.archivesCopy ? 1u : 0u);
+        if (row.archivesCopy) {
             EXPECT_EQ(BitmapPixel(ViewerWindow::Given()[0].bitmap, 1, 1), 0x00FF00u);
             DeleteObject(ViewerWindow::Given()[0].bitmap);
         }
+        shown.SetState(PS_BACK, 0, 0);
     }
     ViewerWindow::Given().clear();
     CWebImageMgr::ReleaseImaging();
+    ReleaseDbManager();
     GetOptions().SetDocumentsFolder(keptDocuments);
     GetOptions().SetProgramFolder(keptFolder);
 }
