@@ -7,9 +7,11 @@
 #include "service/ReaderRequest.h"
 #include "service/SentMessageWait.h"
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -22,21 +24,22 @@ struct WorkerStart {
     bool background;
 };
 
+// Every worker's thread is kept until it has ended whole: a worker counts
+// as running, and a stop waits for it, until its thread handle is signalled,
+// after the thread's own exit work (its thread-local data let go). A thread
+// only counted until its procedure returned could still be letting go of
+// them while the process exits, and the exit then waits for it for good.
 class WorkerRegistry {
 public:
-    WorkerRegistry() : allEnded_(CreateEventW(nullptr, TRUE, TRUE, nullptr)) {}
-
-    // Counts a worker that is about to start; false while stopping.
-    bool Admit() {
+    // Starts the worker's thread suspended and keeps it; null while
+    // stopping or when no thread could be made.
+    HANDLE Launch(WorkerStart* start) {
         CLockHolder hold(lock_);
-        if (stopping_) return false;
-        if (running_++ == 0) ResetEvent(allEnded_);
-        return true;
-    }
-
-    void Leave() {
-        CLockHolder hold(lock_);
-        if (--running_ == 0) SetEvent(allEnded_);
+        if (stopping_) return nullptr;
+        Prune();
+        const HANDLE thread = CreateThread(nullptr, 0, WorkerMain, start, CREATE_SUSPENDED, nullptr);
+        if (thread != nullptr) threads_.push_back(thread);
+        return thread;
     }
 
     void Track(HttpTransfer* transfer) {
@@ -51,13 +54,18 @@ public:
     }
 
     void Stop() {
+        std::vector<HANDLE> threads;
         {
             CLockHolder hold(lock_);
             stopping_ = true;
             for (HttpTransfer* transfer : transfers_) transfer->Cancel();
+            threads.swap(threads_);
         }
         SetEvent(g_AppEvents[StopUpdateAllEvent]);
-        WaitHandlingSentMessages(allEnded_);
+        for (const HANDLE thread : threads) {
+            WaitHandlingSentMessages(thread);
+            CloseHandle(thread);
+        }
     }
 
     void Allow() {
@@ -70,15 +78,28 @@ public:
         return stopping_;
     }
 
-    size_t Running() const {
+    size_t Running() {
         CLockHolder hold(lock_);
-        return running_;
+        Prune();
+        return threads_.size();
     }
 
 private:
+    static DWORD WINAPI WorkerMain(LPVOID parameter);
+
+    // Lets go of the threads that have ended. Under the lock.
+    void Prune() {
+        threads_.erase(std::remove_if(threads_.begin(), threads_.end(),
+                                      [](HANDLE thread) {
+                                          if (WaitForSingleObject(thread, 0) != WAIT_OBJECT_0) return false;
+                                          CloseHandle(thread);
+                                          return true;
+                                      }),
+                       threads_.end());
+    }
+
     mutable CLock lock_;
-    HANDLE allEnded_;  // manual-reset, set while no worker runs
-    size_t running_ = 0;
+    std::vector<HANDLE> threads_;  // the workers' threads not yet seen ended
     bool stopping_ = false;
     std::set<HttpTransfer*> transfers_;
 };
@@ -90,7 +111,7 @@ WorkerRegistry& Registry() {
     return *registry;
 }
 
-DWORD WINAPI WorkerMain(LPVOID parameter) {
+DWORD WINAPI WorkerRegistry::WorkerMain(LPVOID parameter) {
     const std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(parameter));
     DWORD result = 0;
     {
@@ -104,23 +125,17 @@ DWORD WINAPI WorkerMain(LPVOID parameter) {
         }
         Registry().Untrack(&transfer);
     }
-    Registry().Leave();
     return result;
 }
 
 bool Start(WorkerStart plan, int cePriority) {
-    if (!Registry().Admit()) return false;
     auto start = std::make_unique<WorkerStart>(std::move(plan));
     // Suspended, so that the priority holds from the first instruction.
-    const HANDLE thread = CreateThread(nullptr, 0, WorkerMain, start.get(), CREATE_SUSPENDED, nullptr);
-    if (thread == nullptr) {
-        Registry().Leave();
-        return false;
-    }
+    const HANDLE thread = Registry().Launch(start.get());
+    if (thread == nullptr) return false;
     start.release();
     SetThreadPriority(thread, DesktopThreadPriority(cePriority));
     ResumeThread(thread);
-    CloseHandle(thread);
     return true;
 }
 

@@ -451,6 +451,41 @@ TEST_F(UpdateDispatcher, StopWorkersWaitsForTheRunningWorkersAndRefusesNewOnes) 
     EXPECT_EQ(StartRubricListUpdate(true), 0);
 }
 
+// What a worker's thread lets go of when it ends, after its procedure
+// returned: it says so, and is held there until the test lets it go.
+struct HeldAtThreadExit {
+    static HANDLE ending;
+    static HANDLE release;
+    ~HeldAtThreadExit() {
+        SetEvent(ending);
+        WaitForSingleObject(release, INFINITE);
+    }
+};
+HANDLE HeldAtThreadExit::ending = nullptr;
+HANDLE HeldAtThreadExit::release = nullptr;
+thread_local HeldAtThreadExit t_heldAtExit;
+
+DWORD WINAPI HoldAtThreadExit(LPVOID) {
+    static_cast<void>(&t_heldAtExit);  // made, so that the thread's end lets go of it
+    return 0;
+}
+
+// A worker runs until its thread has ended whole: a process that exits
+// while a worker's thread still lets go of its thread-local data waits for
+// it for good.
+TEST_F(UpdateDispatcher, AWorkerCountsAsRunningUntilItsThreadHasEndedWhole) {
+    HeldAtThreadExit::ending = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HeldAtThreadExit::release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_TRUE(StartBackgroundWorker(&HoldAtThreadExit, nullptr, 251));
+    // Its procedure has returned; its thread's end is held.
+    ASSERT_EQ(WaitForSingleObject(HeldAtThreadExit::ending, 60000), WAIT_OBJECT_0);
+    EXPECT_EQ(RunningWorkerCount(), 1u);
+    SetEvent(HeldAtThreadExit::release);
+    EXPECT_TRUE(WaitForWorkersToEnd());
+    CloseHandle(HeldAtThreadExit::ending);
+    CloseHandle(HeldAtThreadExit::release);
+}
+
 TEST_F(UpdateDispatcher, RequestUpdateRoutesEachPageStateToItsStarter) {
     struct Route {
         int32_t section;
