@@ -525,7 +525,10 @@ bool RunHostileProcess(const wchar_t* name, UnitCosts& costs) {
     std::wstring command = L"\"" + std::wstring(path, n) + L"\" " + name;
     SECURITY_ATTRIBUTES inherited = {sizeof(inherited), nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherited, 0)) return false;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherited, 0)) {
+        std::printf("hostile %ls: could not start\n", name);
+        return false;
+    }
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);

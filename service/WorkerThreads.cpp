@@ -25,10 +25,9 @@ struct WorkerStart {
 };
 
 // Every worker's thread is kept until it has ended whole: a worker counts
-// as running, and a stop waits for it, until its thread handle is signalled,
-// after the thread's own exit work (its thread-local data let go). A thread
-// only counted until its procedure returned could still be letting go of
-// them while the process exits, and the exit then waits for it for good.
+// as running, and a stop waits for it, until its thread handle is
+// signalled, after the thread's own exit work (its thread-local data let
+// go), not only once its procedure returned.
 class WorkerRegistry {
 public:
     // Starts the worker's thread suspended and keeps it; null while
@@ -54,17 +53,24 @@ public:
     }
 
     void Stop() {
-        std::vector<HANDLE> threads;
+        // Waited for through handles of its own: the workers stay counted
+        // until they ended, and a stop on another thread waits as well.
+        std::vector<HANDLE> waits;
         {
             CLockHolder hold(lock_);
             stopping_ = true;
             for (HttpTransfer* transfer : transfers_) transfer->Cancel();
-            threads.swap(threads_);
+            for (const HANDLE thread : threads_) {
+                HANDLE wait = nullptr;
+                if (DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &wait, SYNCHRONIZE, FALSE, 0)) {
+                    waits.push_back(wait);
+                }
+            }
         }
         SetEvent(g_AppEvents[StopUpdateAllEvent]);
-        for (const HANDLE thread : threads) {
-            WaitHandlingSentMessages(thread);
-            CloseHandle(thread);
+        for (const HANDLE wait : waits) {
+            WaitHandlingSentMessages(wait);
+            CloseHandle(wait);
         }
     }
 

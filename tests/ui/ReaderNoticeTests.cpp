@@ -51,6 +51,17 @@ int32_t ChooseUpdateAll(HMENU, UINT, int32_t, int32_t, HWND) {
     return IDM_UPDATE_ALL;
 }
 
+// A service that takes every request and never answers it.
+std::unique_ptr<LoopbackHttpServer> SilentService() {
+    auto silent = std::make_unique<LoopbackHttpServer>();
+    silent->SetHandler([](const RecordedRequest&) {
+        ScriptedReply never;
+        never.neverAnswer = true;
+        return never;
+    });
+    return silent;
+}
+
 class ReaderNotice : public ProgramFolderTest {
 protected:
     void SetUp() override {
@@ -253,12 +264,7 @@ TEST_F(ReaderNotice, ARefreshThatTheServiceDoesNotAnswerLeavesTheScreenFreeAndEn
     CContentPage& newsPage = page->Section(SEC_NEWS);
     const int32_t rows = newsPage.DocumentList()->RowCount();
     ASSERT_GT(rows, 0);
-    auto silent = std::make_unique<LoopbackHttpServer>();
-    silent->SetHandler([](const RecordedRequest&) {
-        ScriptedReply never;
-        never.neverAnswer = true;
-        return never;
-    });
+    std::unique_ptr<LoopbackHttpServer> silent = SilentService();
     GetOptions().SetServiceHost(silent->Address());
     page->SwitchSection(SEC_NEWS, PS_LIST, 0);
     TakeBoxes();
@@ -349,12 +355,7 @@ TEST_F(ReaderNotice, ARefreshLeftWhileItsCountersAreAwaitedEndsItsLineAndLock) {
         ASSERT_TRUE(WaitForWorkersAnswers());
         ASSERT_EQ(newsPage.documentId, shown);
         ASSERT_EQ(page->ProgressLine().IsVisible(), 0);
-        auto silent = std::make_unique<LoopbackHttpServer>();
-        silent->SetHandler([](const RecordedRequest&) {
-            ScriptedReply never;
-            never.neverAnswer = true;
-            return never;
-        });
+        std::unique_ptr<LoopbackHttpServer> silent = SilentService();
         GetOptions().SetServiceHost(silent->Address());
         TakeBoxes();
 
