@@ -4,20 +4,24 @@
 
 namespace {
 
-thread_local std::shared_ptr<ReaderRequest> t_ReaderRequest;
+// The innermost scope's request. Only trivially destructible data lives in
+// thread-local storage: a destructor there would run at the thread's end
+// under the runtime's locks, which the process's exit can then wait on for
+// good. The scope owns the request and is gone before its thread ends.
+thread_local const std::shared_ptr<ReaderRequest>* t_ReaderRequest = nullptr;
 thread_local bool t_BackgroundDownload = false;
 
 }  // namespace
 
 std::shared_ptr<ReaderRequest> CallingThreadReaderRequest() {
-    return t_ReaderRequest;
+    return t_ReaderRequest != nullptr ? *t_ReaderRequest : nullptr;
 }
 
 ReaderRequestScope::ReaderRequestScope(std::shared_ptr<ReaderRequest> request)
-    : previous_(std::exchange(t_ReaderRequest, std::move(request))) {}
+    : request_(std::move(request)), previous_(std::exchange(t_ReaderRequest, &request_)) {}
 
 ReaderRequestScope::~ReaderRequestScope() {
-    t_ReaderRequest = std::move(previous_);
+    t_ReaderRequest = previous_;
 }
 
 bool InBackgroundDownload() {

@@ -62,7 +62,8 @@ public:
     ReaderRequestScope& operator=(const ReaderRequestScope&) = delete;
 
 private:
-    std::shared_ptr<ReaderRequest> previous_;
+    std::shared_ptr<ReaderRequest> request_;
+    const std::shared_ptr<ReaderRequest>* previous_;  // the scope it hides
 };
 
 // A download in the background that no one asked for (help, an archived

@@ -148,4 +148,5 @@ int64_t ApplicationServiceTest::InstallMark() {
 void ApplicationServiceTest::SetDevice(const std::wstring& lines) {
     device_->Rewrite(L"imei = " + std::wstring(kTestImei) + L"\n" + lines + L"\n" +
                      DeviceSettingsFile::Recording());
+    device_->ForgetRecorded();
 }

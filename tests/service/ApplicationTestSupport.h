@@ -48,7 +48,8 @@ protected:
     // The DWORD "QI" under the program's key; -1 when it is not there.
     static int64_t InstallMark();
     std::vector<std::wstring> RecordedActions() const { return device_->Recorded(); }
-    // Replaces the lines of the device's settings (recording stays on).
+    // Replaces the lines of the device's settings (recording stays on) and
+    // empties the record of launches.
     void SetDevice(const std::wstring& lines);
 
     CApplication application;

@@ -451,22 +451,25 @@ TEST_F(UpdateDispatcher, StopWorkersWaitsForTheRunningWorkersAndRefusesNewOnes) 
     EXPECT_EQ(StartRubricListUpdate(true), 0);
 }
 
-// What a worker's thread lets go of when it ends, after its procedure
-// returned: it says so, and is held there until the test lets it go.
+// A worker's thread, after its procedure returned, says that it is ending
+// and is held there until the test lets it go: a fiber-local value's
+// callback runs as the thread ends, as thread-local data are let go of.
 struct HeldAtThreadExit {
     static HANDLE ending;
     static HANDLE release;
-    ~HeldAtThreadExit() {
+    static DWORD slot;
+    static void WINAPI Hold(void* value) {
+        if (value == nullptr) return;
         SetEvent(ending);
         WaitForSingleObject(release, INFINITE);
     }
 };
 HANDLE HeldAtThreadExit::ending = nullptr;
 HANDLE HeldAtThreadExit::release = nullptr;
-thread_local HeldAtThreadExit t_heldAtExit;
+DWORD HeldAtThreadExit::slot = FLS_OUT_OF_INDEXES;
 
 DWORD WINAPI HoldAtThreadExit(LPVOID) {
-    static_cast<void>(&t_heldAtExit);  // made, so that the thread's end lets go of it
+    FlsSetValue(HeldAtThreadExit::slot, &HeldAtThreadExit::slot);
     return 0;
 }
 
@@ -476,12 +479,15 @@ DWORD WINAPI HoldAtThreadExit(LPVOID) {
 TEST_F(UpdateDispatcher, AWorkerCountsAsRunningUntilItsThreadHasEndedWhole) {
     HeldAtThreadExit::ending = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HeldAtThreadExit::release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HeldAtThreadExit::slot = FlsAlloc(&HeldAtThreadExit::Hold);
+    ASSERT_NE(HeldAtThreadExit::slot, FLS_OUT_OF_INDEXES);
     ASSERT_TRUE(StartBackgroundWorker(&HoldAtThreadExit, nullptr, 251));
     // Its procedure has returned; its thread's end is held.
     ASSERT_EQ(WaitForSingleObject(HeldAtThreadExit::ending, 60000), WAIT_OBJECT_0);
     EXPECT_EQ(RunningWorkerCount(), 1u);
     SetEvent(HeldAtThreadExit::release);
     EXPECT_TRUE(WaitForWorkersToEnd());
+    FlsFree(HeldAtThreadExit::slot);
     CloseHandle(HeldAtThreadExit::ending);
     CloseHandle(HeldAtThreadExit::release);
 }

@@ -16,22 +16,19 @@ std::wstring ProgramPath() {
     return std::wstring(path, length);
 }
 
-std::wstring ProcessId() {
-    return std::to_wstring(GetCurrentProcessId());
-}
-
 // The stand-ins read this process's own file: another run of the same test
 // program beside this one keeps a device of its own.
 std::wstring SettingsPath() {
     return standin::ProcessSettingsFilePath();
 }
 
-std::wstring RecordFile() {
-    return L"recorded-actions-" + ProcessId() + L".log";
-}
-
+// Named as this process's settings file: a process id alone is shared by
+// runs under different Wine servers (the first process of each fresh server
+// gets the same one), which would then record into one file.
 std::wstring RecordPath() {
-    return DeviceSettingsFile::ProgramFolder() + L"\\" + RecordFile();
+    const std::wstring settings = SettingsPath();
+    const std::wstring suffix = L".device.ini";
+    return settings.substr(0, settings.size() - suffix.size()) + L".actions.log";
 }
 
 std::string Utf8(const std::wstring& text) {
@@ -55,7 +52,7 @@ std::wstring Wide(const std::string& bytes) {
 }  // namespace
 
 DeviceSettingsFile::DeviceSettingsFile(const std::wstring& lines) {
-    DeleteFileW(RecordPath().c_str());
+    ForgetRecorded();
     Rewrite(lines);
 }
 
@@ -70,7 +67,7 @@ void DeviceSettingsFile::Rewrite(const std::wstring& lines) {
 }
 
 std::wstring DeviceSettingsFile::Recording() {
-    return L"record = " + RecordFile();
+    return L"record = " + RecordPath();
 }
 
 std::vector<std::wstring> DeviceSettingsFile::Recorded() const {
@@ -87,6 +84,10 @@ std::vector<std::wstring> DeviceSettingsFile::Recorded() const {
         start = end + 2;
     }
     return lines;
+}
+
+void DeviceSettingsFile::ForgetRecorded() {
+    DeleteFileW(RecordPath().c_str());
 }
 
 std::wstring DeviceSettingsFile::ProgramFolder() {

@@ -20,6 +20,8 @@ public:
     static std::wstring Recording();
     // The recorded lines, without their line ends.
     std::vector<std::wstring> Recorded() const;
+    // Empties the record.
+    void ForgetRecorded();
 
     static std::wstring ProgramFolder();
 };

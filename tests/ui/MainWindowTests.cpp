@@ -359,12 +359,35 @@ TEST_F(MainWindow, AKeyThatAnsweredABoxReachesNothingElse) {
     g_BoxTakesAKeyUp = false;
 }
 
-// A worker's box (the service client's no-connection box, owned by the
-// main window) comes while Enter is down on a view of the UI thread: its
-// loop takes that key-up, and the Enter's key-up that reaches the view after
-// the box (through the loop, or sent to it) acts on nothing.
+// While Enter is down on a view of the UI thread, something takes the
+// input from the program: a box that the main window owns disables it (a
+// worker's box, as the service client's no-connection box, does so without
+// deactivating it), another program's window deactivates it; under Wine a
+// worker's real box does both. Each takes the keys held on the views: the
+// Enter's key-up that reaches the view afterwards (through the loop, or
+// sent to it) acts on nothing. Each runs from the loop, then sends that
+// key-up through the loop and ends it.
 std::thread g_BoxWorker;
 HWND g_HeldView = nullptr;
+HWND g_MainWindow = nullptr;
+
+void KeyUpThroughTheLoopAndEnd() {
+    PostMessageW(g_HeldView, WM_KEYUP, VK_RETURN, 0xC01C0001);
+    PostQuitMessage(0);
+}
+
+void CALLBACK DisableTheMainWindow(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    EnableWindow(g_MainWindow, FALSE);
+    EnableWindow(g_MainWindow, TRUE);
+    KeyUpThroughTheLoopAndEnd();
+}
+
+void CALLBACK DeactivateTheMainWindow(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    SendMessageW(g_MainWindow, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+    KeyUpThroughTheLoopAndEnd();
+}
 
 void CALLBACK ShowAWorkersBox(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
@@ -376,9 +399,19 @@ void CALLBACK ShowAWorkersBox(HWND, UINT, UINT_PTR timer, DWORD) {
     });
 }
 
-TEST_F(MainWindow, AWorkersBoxTakesTheKeysHeldOnTheViewsUnderIt) {
+TEST_F(MainWindow, WhatTakesTheInputTakesTheKeysHeldOnTheViewsUnderIt) {
     CreateAppEvents();
     const ServiceMessageBoxFunction keptBox = SetServiceMessageBoxFunction(nullptr);
+    g_MainWindow = window;
+    const struct {
+        const char* name;
+        TIMERPROC takeTheInput;
+        size_t boxes;
+    } takers[] = {
+        {"the main window disabled, not deactivated", &DisableTheMainWindow, 0},
+        {"the main window deactivated, not disabled", &DeactivateTheMainWindow, 0},
+        {"a worker's real box", &ShowAWorkersBox, 1},
+    };
     CPhotoView photo;
     CUpdateIndicator indicator;
     CItemListCtrl list;
@@ -388,7 +421,7 @@ TEST_F(MainWindow, AWorkersBoxTakesTheKeysHeldOnTheViewsUnderIt) {
         std::function<void()> show;
         std::function<bool()> acted;
         bool holdsItsOwnKeys;  // the view itself awaits the key-up
-    } rows[] = {
+    } views[] = {
         {"over a photo", &photo, [&] { photo.Create(L"photoview", window, GetModuleHandleW(nullptr), 904, WS_CHILD | WS_VISIBLE); },
          [&] { return photo.CaptionsHidden(); }, false},
         {"over the update-all panel", &indicator,
@@ -416,31 +449,35 @@ TEST_F(MainWindow, AWorkersBoxTakesTheKeysHeldOnTheViewsUnderIt) {
          },
          true},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        row.show();
-        g_HeldView = row.view->GetHwnd();
-        ::SetFocus(g_HeldView);
-        PumpMessages();
-        page->calls.clear();
-        {
-            MessageBoxWatcher boxes(IDOK);
-            PostMessageW(g_HeldView, WM_KEYDOWN, VK_RETURN, 0x001C0001);
-            SetTimer(nullptr, 0, 10, &ShowAWorkersBox);
-            EXPECT_EQ(application.MessageLoop(), 0);
-            g_BoxWorker.join();
-            ASSERT_EQ(boxes.Seen().size(), 1u) << "a real box was shown";
-        }
-        PumpMessages();
-        EXPECT_FALSE(row.acted()) << "the key-up through the loop acted";
-        if (row.holdsItsOwnKeys) {
-            SendMessageW(g_HeldView, WM_KEYUP, VK_RETURN, 0xC01C0001);
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.name);
+        view.show();
+        g_HeldView = view.view->GetHwnd();
+        for (const auto& taker : takers) {
+            SCOPED_TRACE(taker.name);
+            ::SetFocus(g_HeldView);
             PumpMessages();
-            EXPECT_FALSE(row.acted()) << "the key-up sent to the view acted";
+            page->calls.clear();
+            {
+                MessageBoxWatcher boxes(IDOK);
+                PostMessageW(g_HeldView, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+                SetTimer(nullptr, 0, 10, taker.takeTheInput);
+                EXPECT_EQ(application.MessageLoop(), 0);
+                if (g_BoxWorker.joinable()) g_BoxWorker.join();
+                ASSERT_EQ(boxes.Seen().size(), taker.boxes);
+            }
+            PumpMessages();
+            EXPECT_FALSE(view.acted()) << "the key-up through the loop acted";
+            if (view.holdsItsOwnKeys) {
+                SendMessageW(g_HeldView, WM_KEYUP, VK_RETURN, 0xC01C0001);
+                PumpMessages();
+                EXPECT_FALSE(view.acted()) << "the key-up sent to the view acted";
+            }
         }
     }
     indicator.Hide();
     g_HeldView = nullptr;
+    g_MainWindow = nullptr;
     SetServiceMessageBoxFunction(keptBox);
     CloseAppEvents();
 }
