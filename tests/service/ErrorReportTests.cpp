@@ -13,10 +13,6 @@
 namespace {
 
 const char kSendErrors[] = "/services/WinMobile.svc/SendErrors";
-// How long a held reply waits at most for its release: a test that goes
-// wrong ends instead of hanging.
-const DWORD kHoldLimitMs = 20000;
-
 // The service answers every report, at once or, while held, once released;
 // it counts the reports it holds at one time.
 class ErrorReportTest : public ServiceTest {
@@ -30,7 +26,10 @@ protected:
             int most = mostOpen_.load();
             while (open > most && !mostOpen_.compare_exchange_weak(most, open)) {
             }
-            WaitForSingleObject(released_, kHoldLimitMs);
+            // At most the bound: a test that goes wrong ends instead of
+            // hanging; a shorter hold would let a reply go on a busy
+            // machine before the test releases it.
+            WaitForSingleObject(released_, kEventBoundMs);
             --open_;
             ++answered_;
             return ScriptedReply::Ok("<R/>");
@@ -95,7 +94,7 @@ TEST_F(ErrorReportTest, TheReportingThreadDoesNotWaitForTheServiceNorSpeakForIts
         const ReaderRequestScope bound(asked);
         SendErrorReport(L"held");
     }
-    ASSERT_TRUE(service.WaitForRequests(1, 15000));
+    ASSERT_TRUE(service.WaitForRequests(1, kEventBoundMs));
     ASSERT_EQ(answered_.load(), 0) << "the reporting thread waited for its post";
     EXPECT_EQ(PendingErrorReports(), 1u);
     ReleaseReplies();
@@ -112,7 +111,7 @@ TEST_F(ErrorReportTest, TheReportingThreadDoesNotWaitForTheServiceNorSpeakForIts
 TEST_F(ErrorReportTest, ABurstOfReportsIsPostedOneAtATimeAndTheQueueIsBounded) {
     HoldReplies();
     SendErrorReport(L"report 0");
-    ASSERT_TRUE(service.WaitForRequests(1, 15000));
+    ASSERT_TRUE(service.WaitForRequests(1, kEventBoundMs));
     ASSERT_EQ(answered_.load(), 0) << "the reporting thread waited for its post";
     for (int i = 1; i < 200; ++i) SendErrorReport(L"report " + std::to_wstring(i));
     EXPECT_EQ(PendingErrorReports(), 1 + kMaxQueuedErrorReports);
@@ -130,7 +129,7 @@ TEST_F(ErrorReportTest, ABurstOfReportsIsPostedOneAtATimeAndTheQueueIsBounded) {
 TEST_F(ErrorReportTest, StoppingBreaksThePostOffAndDropsTheQueue) {
     HoldReplies();
     SendErrorReport(L"under way");
-    ASSERT_TRUE(service.WaitForRequests(1, 15000));
+    ASSERT_TRUE(service.WaitForRequests(1, kEventBoundMs));
     ASSERT_EQ(answered_.load(), 0) << "the reporting thread waited for its post";
     SendErrorReport(L"waiting");
     StopErrorReports();

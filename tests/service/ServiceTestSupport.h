@@ -21,11 +21,16 @@
 extern const wchar_t kDeviceHeaders[];
 extern const char* const kIdentifyingHeaderNames[8];
 
+// The most that a test waits for an event: a bound that only ends a test
+// gone wrong, far beyond what a busy machine needs (a burst of posts can
+// take tens of seconds there).
+constexpr DWORD kEventBoundMs = 180000;
+
 // Handles this thread's messages until no worker thread runs (list workers,
 // the update-all pass, help downloads) and no error report waits to be
 // posted, then what they posted before they ended; false on time-out. The event for a test whose call started the
 // workers itself: their end, not a moment without messages.
-bool WaitForWorkersToEnd(DWORD timeoutMs = 15000);
+bool WaitForWorkersToEnd(DWORD timeoutMs = kEventBoundMs);
 
 struct ShownBox {
     HWND owner;
