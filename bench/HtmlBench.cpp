@@ -505,14 +505,19 @@ int RunHostile(const std::wstring& name) {
 }
 
 // What a unit of work cost over the hostile pages: the cheapest and the
-// dearest, read from each page's line.
+// dearest, read from each page's line. A page whose load and layout take
+// less than a tenth of a second is left out: the system counts a thread's
+// time in ticks of 10 ms, which would make its figure a guess.
 struct UnitCosts {
+    static constexpr double kLeastMs = 100;
     double least = 0, most = 0;
     std::string cheapest, dearest;
 
     void Read(const std::string& output) {
         const size_t unit = output.find(" ns a unit");
         if (unit == std::string::npos || output.compare(0, 8, "hostile ") != 0) return;
+        const size_t charged = output.find("load and layout ");
+        if (charged == std::string::npos || std::atof(output.c_str() + charged + 16) < kLeastMs) return;
         const size_t figure = output.rfind(' ', unit - 1);
         const double ns = std::atof(output.c_str() + figure + 1);
         const std::string page = output.substr(8, output.find(':') - 8);

@@ -233,7 +233,8 @@ CssDeclarations ParseDeclarations(const std::wstring& text) {
 }
 
 bool CssStyleSheet::Parse(const std::wstring& text, WorkBudget* budget) {
-    if (budget) budget->ChargeScan(text.size());
+    // Its comments are taken out of a copy of the whole text first.
+    if (budget) budget->ChargeText(text.size());
     std::wstring clean = WithoutComments(text);
     // The @media blocks open at pos, innermost last: nesting costs memory,
     // never stack.
@@ -304,7 +305,12 @@ bool CssStyleSheet::AddRule(const std::wstring& selectors, const std::wstring& b
     // rules, not copies of the block.
     auto declarations = std::make_shared<const CssDeclarations>(ParseDeclarations(block));
     if (declarations->empty()) return true;
-    for (const std::wstring& group : SplitCssList(selectors)) {
+    // The groups are read one at a time, so that the budget ends a group
+    // of millions before the rest of it is split.
+    for (size_t start = 0; start <= selectors.size();) {
+        const size_t comma = std::min(selectors.find(L',', start), selectors.size());
+        const std::wstring group = selectors.substr(start, comma - start);
+        start = comma + 1;
         if (budget) {
             if (budget->Spent()) return false;
             budget->Charge(Work::Sheet);

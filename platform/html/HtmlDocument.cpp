@@ -40,7 +40,8 @@ void HtmlDocument::Load(const std::wstring& source, int dpi) {
     work_.Hold(WorkBudget::kDocument / 3);
     tree_ = ParseHtml(source, std::move(tree_), &work_);
     if (!keepStorage_) tree_.ReleaseUnused();
-    defaults_.Parse(DefaultStyleSheetText());
+    // The default sheet is read for each document too, and charged as any.
+    defaults_.Parse(DefaultStyleSheetText(), &work_);
     // Until the next layout says otherwise, the view is the one laid out last.
     author_.SetViewport(viewport_);
     if (!author_.Parse(tree_.styleText, &work_)) tree_.truncated = true;

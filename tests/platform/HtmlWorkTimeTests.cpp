@@ -118,9 +118,11 @@ uint64_t InlineBlockMoves(const HtmlDocument& document) {
 // times; here on a machine that may be busy, within five), and its
 // screen's paint a few times the drawing it records: work that a page does
 // without its units shows as time beyond them. The long real page itself
-// fits the budget and is not cut.
+// fits the budget and is not cut; every page ends within its budget.
 TEST(HtmlWorkTimeTest, UnitsStandForTheTimeTheyCost) {
     constexpr double kDearest = 5;
+    // A paint finds what it draws in less time than the drawing takes.
+    constexpr double kPaintOverDrawing = 3;
     HtmlDocument reference;
     const Measured changelog = Measure(reference, hostile::LongChangelog());
     EXPECT_FALSE(reference.Truncated());
@@ -158,7 +160,7 @@ TEST(HtmlWorkTimeTest, UnitsStandForTheTimeTheyCost) {
         ASSERT_GT(page.units, 0u);
         const double ns = page.loadAndLayoutMs * 1e6 / static_cast<double>(page.units);
         EXPECT_LE(ns, kDearest * referenceNs) << page.loadAndLayoutMs << " ms for " << page.units << " units";
-        EXPECT_LE(page.paintMs, kDearest * page.drawingMs + 5) << "drawing " << page.drawingMs << " ms";
+        EXPECT_LE(page.paintMs, kPaintOverDrawing * page.drawingMs + 5) << "drawing " << page.drawingMs << " ms";
         // No more characters than a screen can show.
         EXPECT_LE(page.characters, static_cast<size_t>(kWidth * kHeight / 16));
         if (row.uncharged) {
