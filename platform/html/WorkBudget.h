@@ -1,9 +1,10 @@
 // What one document may cost on the UI thread, whatever its source asks
 // for: about a second's work, charged by the parse, the style and the
-// layout. Each kind of work costs what it takes on a handheld relative to
-// the cheapest step (one style rule tried); once the budget is spent the
-// stage working stops where it stands and the page ends with the mark that
-// shows it was cut.
+// layout before each piece of it is done. Each kind of work costs what it
+// was measured to take (the thread's CPU time, scripts/bench html)
+// relative to the cheapest step (one style rule tried); once the budget is
+// spent the stage working stops where it stands and the page ends with the
+// mark that shows it was cut.
 #pragma once
 
 #include <array>
@@ -22,7 +23,7 @@ enum class Work {
     FloatLook,    // 24 floats looked at beside a line
     Font,         // a font a layout uses, as dear as making and measuring it
     Picture,      // a picture asked of the host
-    Text,         // eight characters of attribute, style or substituted text read or copied
+    Text,         // eight characters read or copied: of attributes, style sheets, styles, substitutions, runs
     Key,          // a name filed in a table or looked up there: an element's class for the selectors, a body attribute
     Style,        // an element's style computed and kept
     Piece,        // an inline piece of a run of lines: text, picture, break, float or frame
