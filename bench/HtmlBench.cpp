@@ -10,18 +10,19 @@
 // rules over 300 paragraphs that carry 3,000 classes each, a table of
 // 5,000 x 5,000 cells, a page of 100 MB of text and a page whose font-family
 // names 65,536 families, and 50,000 floated pictures in one paragraph and
-// between paragraphs. Their floors measure text with DrawTextW (every
+// between paragraphs, and a long real page (a changelog) that fits the
+// budget. Their floors measure text with DrawTextW (every
 // cell's word, every paragraph; the huge pages a sample of their text).
 // Then the review's hostile pages (tests/support/HostileHtmlPages.h), each
 // against the floor of the article's paragraphs. Each line tells the page's
 // time, its peak memory, the paint of a scroll step against drawing one
-// screen of its text, and the engine's own time for the load, layout and one
-// screen's paint, and the load and layout beside the units of work its
-// budget was charged for them, stage by stage and kind by kind (so that what
-// a unit costs can be compared between pages; the paint is bounded by the
-// items it may draw, not charged); a page whose process fails or crashes
-// fails the benchmark. A line after them gives the cheapest and the dearest
-// unit over the hostile pages.
+// screen of its text, and the engine's own CPU time (the thread's, median of
+// three) for the load, layout and one screen's paint, and the load and
+// layout beside the units of work its budget was charged for them, stage by
+// stage and kind by kind (so that what a unit costs can be compared between
+// pages; the paint is bounded by what one screen shows, not charged); a page
+// whose process fails or crashes fails the benchmark. A line after them
+// gives the cheapest and the dearest unit over the hostile pages.
 #include "BenchTiming.h"
 #include "WordGenerator.h"
 #include "platform/html/HtmlDocument.h"
@@ -46,7 +47,7 @@ constexpr int kHeight = 640;
 constexpr int kDpi = 192;
 constexpr int kRuns = 15;
 constexpr int kHostileRuns = 3;
-constexpr int kEngineRuns = 5;  // the engine's figures are compared between pages: a steadier median
+constexpr int kEngineRuns = 3;  // the engine's figures, as the thread's CPU time: the median of three
 constexpr int kTableSide = 1000;
 constexpr int kHugeTableSide = 5000;
 constexpr size_t kHugePageBytes = size_t(100) << 20;  // UTF-16
@@ -374,11 +375,8 @@ double WorkingSetMegabytes(bool peak) {
     return (peak ? counters.PeakWorkingSetSize : counters.WorkingSetSize) / (1024.0 * 1024.0);
 }
 
-// The engine alone on a source, as much of it as a document keeps: the
-// median milliseconds of its load, layout at the view and one full-screen
-// paint, and the units of work its budget was charged for them.
-// The engine's stages, each timed apart, with the work its budget was
-// charged for each.
+// The engine's stages, each timed apart by the thread's CPU time, with the
+// work its budget was charged for each.
 struct EngineStages {
     static constexpr int kCount = 3;  // load (parse, style, pictures), layout, one full-screen paint
     double ms[kCount] = {};
@@ -386,8 +384,10 @@ struct EngineStages {
 };
 
 // The engine alone on a source, as much of it as a document keeps: the
-// median milliseconds of its load, layout at the view and one full-screen
-// paint, and the units of work its budget was charged for them.
+// median milliseconds of the thread's CPU time for its load, layout at the
+// view and one full-screen paint, and the units of work its budget was
+// charged for them. CPU time, as a shared machine's other work would
+// otherwise make one page's units dearer than another's.
 double TimeEngine(HDC canvasDc, const Source& source, EngineStages& stages) {
     std::wstring text = source.head;
     for (size_t i = 0; i < source.count && text.size() < html::kKeptSourceCharacters; ++i) text += source.body;
@@ -396,7 +396,7 @@ double TimeEngine(HDC canvasDc, const Source& source, EngineStages& stages) {
     std::vector<double> times, stageTimes[EngineStages::kCount];
     for (int run = 0; run < kEngineRuns; ++run) {
         html::HtmlDocument document;
-        Stopwatch watch;
+        ThreadCpuWatch watch;
         document.Load(text, kDpi);
         stageTimes[0].push_back(watch.Milliseconds());
         stages.after[0] = document.WorkDone();
@@ -419,13 +419,13 @@ double TimeEngine(HDC canvasDc, const Source& source, EngineStages& stages) {
 void PrintStages(const std::wstring& label, const EngineStages& stages) {
     static const char* const kStages[] = {"load", "layout", "paint"};
     static const char* const kKinds[] = {"rule", "declaration", "node", "item",  "band entry", "line",  "float look", "font",
-                                         "picture", "text", "key",  "style", "piece", "glyph", "scan"};
+                                         "picture", "text", "key",  "style", "piece", "glyph", "scan", "sheet", "move"};
     static_assert(sizeof(kKinds) / sizeof(kKinds[0]) == static_cast<size_t>(html::Work::Count), "a name per kind");
     for (int stage = 0; stage < EngineStages::kCount; ++stage) {
         const html::WorkBudget* before = stage ? &stages.after[stage - 1] : nullptr;
         const html::WorkBudget& after = stages.after[stage];
         const uint64_t units = after.Used() - (before ? before->Used() : 0);
-        std::printf("  %ls %s: %.1f ms for %llu units", label.c_str(), kStages[stage], stages.ms[stage],
+        std::printf("  %ls %s: %.1f ms of CPU for %llu units", label.c_str(), kStages[stage], stages.ms[stage],
                     static_cast<unsigned long long>(units));
         for (size_t kind = 0; kind < static_cast<size_t>(html::Work::Count); ++kind) {
             const html::Work work = static_cast<html::Work>(kind);
@@ -461,6 +461,10 @@ int RunHostile(const std::wstring& name) {
         texts = Paragraphs();
         source.body = ManyFloats(texts);
         label = L"floated pictures";  // apart from the review's page of floats
+    } else if (name == L"changelog") {
+        // Not hostile: a long real page, whose work fits the budget.
+        texts = Paragraphs();
+        source.body = hostile::LongChangelog();
     } else if (name.compare(0, 7, L"review ") == 0) {
         const std::vector<hostile::Page> pages = hostile::Pages();
         const size_t index = wcstoul(name.c_str() + 7, nullptr, 10);
@@ -491,7 +495,7 @@ int RunHostile(const std::wstring& name) {
     const uint64_t units = stages.after[EngineStages::kCount - 1].Used();
     const double chargedMs = stages.ms[0] + stages.ms[1];
     std::printf("hostile %ls: %zu characters; viewer %.0f ms (first run %.0f ms), height %d, peak +%.0f MB; floor %.0f ms; "
-                "ratio %.2f; scroll step %.2f ms, screen floor %.2f ms, ratio %.2f; engine %.0f ms: load and layout "
+                "ratio %.2f; scroll step %.2f ms, screen floor %.2f ms, ratio %.2f; engine %.0f ms of CPU: load and layout "
                 "%.0f ms for %llu units, %.1f ns a unit, one paint %.0f ms\n",
                 label.c_str(), source.Characters(), viewerMs, firstMs, height, grown, floorMs, viewerMs / floorMs,
                 scrollMs, screenMs, scrollMs / screenMs, engineMs, chargedMs, static_cast<unsigned long long>(units),
@@ -501,14 +505,19 @@ int RunHostile(const std::wstring& name) {
 }
 
 // What a unit of work cost over the hostile pages: the cheapest and the
-// dearest, read from each page's line.
+// dearest, read from each page's line. A page whose load and layout take
+// less than a tenth of a second is left out: the system counts a thread's
+// time in ticks of 10 ms, which would make its figure a guess.
 struct UnitCosts {
+    static constexpr double kLeastMs = 100;
     double least = 0, most = 0;
     std::string cheapest, dearest;
 
     void Read(const std::string& output) {
         const size_t unit = output.find(" ns a unit");
         if (unit == std::string::npos || output.compare(0, 8, "hostile ") != 0) return;
+        const size_t charged = output.find("load and layout ");
+        if (charged == std::string::npos || std::atof(output.c_str() + charged + 16) < kLeastMs) return;
         const size_t figure = output.rfind(' ', unit - 1);
         const double ns = std::atof(output.c_str() + figure + 1);
         const std::string page = output.substr(8, output.find(':') - 8);
@@ -566,7 +575,7 @@ int wmain(int argc, wchar_t** argv) {
     if (argc > 1) return RunHostile(argv[1]);
     bool hostileOk = true;
     UnitCosts costs;
-    for (const wchar_t* page : {L"table", L"classes", L"table5000", L"page100mb", L"families", L"floats"}) {
+    for (const wchar_t* page : {L"table", L"classes", L"table5000", L"page100mb", L"families", L"floats", L"changelog"}) {
         hostileOk = RunHostileProcess(page, costs) && hostileOk;
     }
     for (size_t i = 0; i < hostile::Pages().size(); ++i) {

@@ -19,6 +19,10 @@ public:
     // in ascending i.
     template <typename Visit>
     void ForEach(long long top, long long bottom, Visit&& visit) const;
+    // As ForEach, for the last most of those rects only: the rest are not
+    // read, however many there are.
+    template <typename Visit>
+    void ForEachLast(long long top, long long bottom, size_t most, Visit&& visit) const;
     // How many entries the rects take: one per band a rect is filed in,
     // one for each tall rect.
     size_t Entries() const { return entries_.size() + tall_.size(); }
@@ -40,6 +44,7 @@ private:
     };
     std::vector<Tall> tall_;          // ascending index
     mutable std::vector<uint32_t> found_;
+    mutable std::vector<size_t> ends_;  // per band, of ForEachLast's walk
 };
 
 template <typename Visit>
@@ -63,6 +68,41 @@ void BandIndex::ForEach(long long top, long long bottom, Visit&& visit) const {
         found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
     }
     for (uint32_t i : found_) visit(static_cast<size_t>(i));
+}
+
+template <typename Visit>
+void BandIndex::ForEachLast(long long top, long long bottom, size_t most, Visit&& visit) const {
+    if (starts_.size() < 2 || bottom <= top) return;
+    const int first = Band(top), last = Band(bottom - 1);
+    found_.clear();
+    // Each band's entries and the tall rects ascend: walked back from their
+    // ends together, the highest indexes come first, each once.
+    ends_.clear();
+    for (int b = first; b <= last; ++b) ends_.push_back(starts_[b + 1]);
+    size_t tall = tall_.size();
+    auto nextTall = [&] {
+        while (tall > 0 && !(tall_[tall - 1].top < bottom && tall_[tall - 1].bottom > top)) --tall;
+    };
+    nextTall();
+    while (found_.size() < most) {
+        long long highest = -1;
+        for (int b = first; b <= last; ++b) {
+            const size_t end = ends_[b - first];
+            if (end > starts_[b]) highest = std::max<long long>(highest, entries_[end - 1]);
+        }
+        if (tall > 0) highest = std::max<long long>(highest, tall_[tall - 1].index);
+        if (highest < 0) break;
+        found_.push_back(static_cast<uint32_t>(highest));
+        for (int b = first; b <= last; ++b) {
+            size_t& end = ends_[b - first];
+            if (end > starts_[b] && entries_[end - 1] == highest) --end;
+        }
+        if (tall > 0 && tall_[tall - 1].index == highest) {
+            --tall;
+            nextTall();
+        }
+    }
+    for (size_t i = found_.size(); i-- > 0;) visit(static_cast<size_t>(found_[i]));
 }
 
 }  // namespace html

@@ -57,25 +57,30 @@ bool CustomProperties::Replace(const CustomProperties* properties, std::wstring_
     };
     size_t pos = 0;
     for (;;) {
+        // Only as much of the text is looked through as the value may still
+        // take: a longer one is refused before the rest of it is read.
+        const size_t room = kMaxValue - out.size();
+        const std::wstring_view window = text.substr(0, std::min(text.size(), pos + room + 4));
         size_t at = pos;
-        while ((at = text.find(L"var(", at)) != std::wstring_view::npos) {
+        while ((at = window.find(L"var(", at)) != std::wstring_view::npos) {
             const wchar_t before = at > 0 ? text[at - 1] : L' ';
             if (!iswalnum(before) && before != L'-' && before != L'_') break;  // not part of a longer name
             at += 4;
         }
-        // The length is asked before anything is copied.
-        const std::wstring_view part = text.substr(pos, at == std::wstring_view::npos ? std::wstring_view::npos : at - pos);
-        if (out.size() + part.size() > kMaxValue) return false;
-        out.append(part);
+        const size_t partEnd = at == std::wstring_view::npos ? text.size() : at;
+        if (partEnd - pos > room) return false;
+        out.append(text.substr(pos, partEnd - pos));
         if (at == std::wstring_view::npos) return true;
         if (++walk.references > kMaxReferences || depth >= kMaxDepth) return false;
-        // The reference's end: its closing parenthesis, nested ones skipped.
+        // The reference's end: its closing parenthesis, nested ones skipped,
+        // within what a value may hold.
+        const size_t last = std::min(text.size(), at + 4 + kMaxValue);
         size_t end = at + 4;
-        for (int open = 1; end < text.size(); ++end) {
+        for (int open = 1; end < last; ++end) {
             if (text[end] == L'(') ++open;
             if (text[end] == L')' && --open == 0) break;
         }
-        if (end >= text.size()) return false;
+        if (end >= last) return false;
         const std::wstring_view inside = text.substr(at + 4, end - at - 4);
         const size_t comma = inside.find(L',');
         std::wstring name(trim(inside.substr(0, comma)));

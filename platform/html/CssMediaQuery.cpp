@@ -13,7 +13,14 @@ std::wstring TrimCss(const std::wstring& text) {
 }
 
 std::wstring LowerCss(std::wstring text) {
-    for (auto& c : text) c = static_cast<wchar_t>(towlower(c));
+    // Style text is mostly ASCII, which needs no call to the C library.
+    for (auto& c : text) {
+        if (c < 0x80) {
+            if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c + (L'a' - L'A'));
+        } else {
+            c = static_cast<wchar_t>(towlower(c));
+        }
+    }
     return text;
 }
 

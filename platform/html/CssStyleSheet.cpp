@@ -11,6 +11,11 @@ std::wstring WithoutComments(const std::wstring& text) {
     std::wstring out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
+        // What cannot start a comment or its marks is copied in one piece.
+        const size_t mark = text.find_first_of(L"/<-", i);
+        out.append(text, i, mark == std::wstring::npos ? std::wstring::npos : mark - i);
+        if (mark == std::wstring::npos) break;
+        i = mark;
         if (text.compare(i, 2, L"/*") == 0) {
             size_t close = text.find(L"*/", i + 2);
             if (close == std::wstring::npos) break;
@@ -227,7 +232,9 @@ CssDeclarations ParseDeclarations(const std::wstring& text) {
     return declarations;
 }
 
-void CssStyleSheet::Parse(const std::wstring& text) {
+bool CssStyleSheet::Parse(const std::wstring& text, WorkBudget* budget) {
+    // Its comments are taken out of a copy of the whole text first.
+    if (budget) budget->ChargeText(text.size());
     std::wstring clean = WithoutComments(text);
     // The @media blocks open at pos, innermost last: nesting costs memory,
     // never stack.
@@ -236,6 +243,13 @@ void CssStyleSheet::Parse(const std::wstring& text) {
     while (pos < clean.size()) {
         size_t stop = clean.find_first_of(open.empty() ? L"{;" : L"{;}", pos);
         if (stop == std::wstring::npos) break;
+        // Each part is charged by its text before it is read: the prelude
+        // here, a rule's block below. Past the budget the rest of the
+        // sheet is left out.
+        if (budget) {
+            if (budget->Spent()) return false;
+            budget->ChargeText(stop + 1 - pos);
+        }
         if (clean[stop] == L'}') {  // the end of the innermost @media block
             open.pop_back();
             pos = stop + 1;
@@ -253,12 +267,21 @@ void CssStyleSheet::Parse(const std::wstring& text) {
             pos = stop + 1;
             continue;
         }
-        size_t close = BlockEnd(clean, stop + 1);
+        const size_t close = BlockEnd(clean, stop + 1);
+        // A block costs its text, and as much again as three selectors do
+        // to be split, kept and filed.
+        if (budget) {
+            budget->ChargeText(close - stop);
+            budget->Charge(Work::Sheet, 3);
+        }
         if (prelude.empty() || prelude[0] != L'@') {
-            AddRule(prelude, clean.substr(stop + 1, close - stop - 1), open.empty() ? -1 : open.back());
+            if (!AddRule(prelude, clean.substr(stop + 1, close - stop - 1), open.empty() ? -1 : open.back(), budget)) {
+                return false;
+            }
         }
         pos = close + 1;
     }
+    return true;
 }
 
 bool CssStyleSheet::MediaHolds(size_t block) const {
@@ -277,12 +300,21 @@ bool CssStyleSheet::SetViewport(const CssViewport& viewport) {
     return changed;
 }
 
-void CssStyleSheet::AddRule(const std::wstring& selectors, const std::wstring& block, int media) {
+bool CssStyleSheet::AddRule(const std::wstring& selectors, const std::wstring& block, int media, WorkBudget* budget) {
     // One block for every selector of the group: a long group costs its
     // rules, not copies of the block.
     auto declarations = std::make_shared<const CssDeclarations>(ParseDeclarations(block));
-    if (declarations->empty()) return;
-    for (const std::wstring& group : SplitCssList(selectors)) {
+    if (declarations->empty()) return true;
+    // The groups are read one at a time, so that the budget ends a group
+    // of millions before the rest of it is split.
+    for (size_t start = 0; start <= selectors.size();) {
+        const size_t comma = std::min(selectors.find(L',', start), selectors.size());
+        const std::wstring group = selectors.substr(start, comma - start);
+        start = comma + 1;
+        if (budget) {
+            if (budget->Spent()) return false;
+            budget->Charge(Work::Sheet);
+        }
         CssRule rule;
         bool valid = true;
         bool child = false;  // a ">" stood before the next selector
@@ -305,6 +337,10 @@ void CssStyleSheet::AddRule(const std::wstring& selectors, const std::wstring& b
             child = false;
             rule.chain.push_back(std::move(simple));
         }
+        // Each selector read is charged, as each rule of the group above: a
+        // group of a million short selectors costs what its rules do, not
+        // its text.
+        if (budget) budget->Charge(Work::Sheet, rule.chain.size());
         // ::after names no element an outer selector could stand for.
         for (size_t k = 0; valid && k + 1 < rule.chain.size(); ++k) valid = !rule.chain[k].after;
         if (!valid || child || rule.chain.empty()) continue;
@@ -323,6 +359,7 @@ void CssStyleSheet::AddRule(const std::wstring& selectors, const std::wstring& b
         else filed.byAncestor[outer].push_back(rule.order);
         rules_.push_back(std::move(rule));
     }
+    return true;
 }
 
 void CssStyleSheet::Match(const HtmlNode& element, const AncestorKeys* ancestors, WorkBudget* budget,

@@ -72,8 +72,10 @@ CssDeclarations ParseDeclarations(const std::wstring& text);
 
 class CssStyleSheet {
 public:
-    // Adds the sheet's rules after those already read.
-    void Parse(const std::wstring& text);
+    // Adds the sheet's rules after those already read. The budget, when
+    // given, is charged for the text and the rules read; false when it was
+    // spent before the end of the sheet, whose rest is then left out.
+    bool Parse(const std::wstring& text, WorkBudget* budget = nullptr);
     // Asks the @media blocks about the view; true when that changed which
     // rules count.
     bool SetViewport(const CssViewport& viewport);
@@ -98,7 +100,8 @@ private:
     };
     using RuleIndex = std::unordered_map<std::wstring, Filed>;
 
-    void AddRule(const std::wstring& selectors, const std::wstring& block, int media);
+    // False when the budget was spent before the last selector of the group.
+    bool AddRule(const std::wstring& selectors, const std::wstring& block, int media, WorkBudget* budget);
     bool MediaHolds(size_t block) const;
 
     std::vector<CssRule> rules_;

@@ -39,12 +39,13 @@ void HtmlDocument::Load(const std::wstring& source, int dpi) {
     work_ = WorkBudget();
     work_.Hold(WorkBudget::kDocument / 3);
     tree_ = ParseHtml(source, std::move(tree_), &work_);
-    parsed_ = work_;
     if (!keepStorage_) tree_.ReleaseUnused();
-    defaults_.Parse(DefaultStyleSheetText());
+    // The default sheet is read for each document too, and charged as any.
+    defaults_.Parse(DefaultStyleSheetText(), &work_);
     // Until the next layout says otherwise, the view is the one laid out last.
     author_.SetViewport(viewport_);
-    author_.Parse(tree_.styleText);
+    if (!author_.Parse(tree_.styleText, &work_)) tree_.truncated = true;
+    parsed_ = work_;
     StyleContext context{&defaults_, &author_, dpi_, nullptr, nullptr};
     ComputeStyles(context);
     CollectPictures();
@@ -131,7 +132,8 @@ int HtmlDocument::PictureOf(const std::wstring& source) {
 // Each picture the document names is charged once, as the host is asked
 // for it and answers. Past what the budget allows for pictures no new one
 // is listed: a gallery of many thousand keeps its text and layout, and a
-// picture not asked for keeps its box, or shows its alt text.
+// picture not asked for keeps its box, or shows its alt text; the page
+// then ends with the mark of a cut page, as something of it is missing.
 void HtmlDocument::ListOwnPictures(const HtmlNode& element) {
     ComputedStyle& style = styles_[element.style];
     if (style.display == Display::None) return;
@@ -140,7 +142,10 @@ void HtmlDocument::ListOwnPictures(const HtmlNode& element) {
     auto listed = [&](const std::wstring& source) {
         const int known = FindPicture(source);
         if (known >= 0 && pictureCharged_[known]) return known;
-        if (!work_.Allows(Work::Picture)) return -1;
+        if (!work_.Allows(Work::Picture)) {
+            tree_.truncated = true;
+            return -1;
+        }
         const int index = PictureOf(source);
         pictureCharged_.resize(pictures_.size(), 0);
         work_.Charge(Work::Picture);
@@ -317,13 +322,13 @@ void HtmlDocument::Paint(HDC dc, const RECT& clip, int scrollY) const {
     COLORREF textColor = kNoColor;
     HDC source = nullptr;
     // One screen paints at most kMaxScreenItems, the last laid out (those on
-    // top): a page of endless overlapping boxes then paints in bounded time.
+    // top), and reads no others: a page of endless overlapping boxes then
+    // paints in bounded time.
     std::vector<size_t>& shown = paintScratch_;
     shown.clear();
-    list_.itemBands.ForEach(static_cast<long long>(clip.top) + scrollY, static_cast<long long>(clip.bottom) + scrollY,
-                            [&](size_t index) { shown.push_back(index); });
-    const size_t first = shown.size() > kMaxScreenItems ? shown.size() - kMaxScreenItems : 0;
-    for (size_t n = first; n < shown.size(); ++n) {
+    list_.itemBands.ForEachLast(static_cast<long long>(clip.top) + scrollY, static_cast<long long>(clip.bottom) + scrollY,
+                                kMaxScreenItems, [&](size_t index) { shown.push_back(index); });
+    for (size_t n = 0; n < shown.size(); ++n) {
         const PaintItem& item = list_.items[shown[n]];
         RECT rect = item.rect;
         OffsetRect(&rect, 0, -scrollY);
@@ -359,8 +364,14 @@ void HtmlDocument::Paint(HDC dc, const RECT& clip, int scrollY) const {
                     SetTextColor(dc, item.color);
                     textColor = item.color;
                 }
+                // A run draws no more characters than can stand between its
+                // start and the clip's right edge, a few to a pixel at most:
+                // a line of millions is drawn as quickly as a short one.
                 const std::wstring_view text = list_.TextOf(item);
-                ExtTextOutW(dc, rect.left, rect.top, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
+                const long long shownWidth = std::max<long long>(static_cast<long long>(clip.right) - rect.left, 0);
+                const size_t most = static_cast<size_t>(4 * shownWidth + 64);
+                ExtTextOutW(dc, rect.left, rect.top, 0, nullptr, text.data(), static_cast<UINT>(std::min(text.size(), most)),
+                            nullptr);
                 break;
             }
             case PaintItem::Picture: {

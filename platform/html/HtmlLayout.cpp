@@ -57,10 +57,11 @@ DisplayList Layouter::Run(int width) {
     if (!out_.items.empty()) out_.itemBands.Build(&out_.items[0].rect, out_.items.size(), sizeof(PaintItem), out_.height);
     if (!out_.areas.empty()) out_.areaBands.Build(&out_.areas[0].rect, out_.areas.size(), sizeof(LinkArea), out_.height);
     if (!out_.boxes.empty()) out_.boxBands.Build(&out_.boxes[0].rect, out_.boxes.size(), sizeof(ElementBox), out_.height);
-    // Filed once laid out: each rect takes a few entries at most, so what
-    // the items cost bounds what their filing does.
-    in_.budget->Charge(Work::BandEntry,
-                       out_.itemBands.Entries() + out_.areaBands.Entries() + out_.boxBands.Entries());
+    // Filed once laid out: each rect was charged its first entry as it was
+    // made, and takes a few more at most where it crosses bands.
+    const uint64_t entries = out_.itemBands.Entries() + out_.areaBands.Entries() + out_.boxBands.Entries();
+    const uint64_t charged = in_.budget->Done(Work::BandEntry);
+    if (entries > charged) in_.budget->Charge(Work::BandEntry, entries - charged);
     return std::move(out_);
 }
 
@@ -86,7 +87,18 @@ void Layouter::AddPiece(InlinePieces& pieces, const InlinePiece& piece) {
 
 void Layouter::PushItem(const PaintItem& item) {
     in_.budget->Charge(Work::Item);
+    in_.budget->Charge(Work::BandEntry);
     out_.items.push_back(item);
+}
+
+void Layouter::PushBox(const RECT& rect, const HtmlNode* element) {
+    in_.budget->Charge(Work::BandEntry);
+    out_.boxes.push_back({rect, element});
+}
+
+void Layouter::PushArea(const RECT& rect, int link) {
+    in_.budget->Charge(Work::BandEntry);
+    out_.areas.push_back({rect, link});
 }
 
 bool Layouter::Stopped() {
@@ -237,6 +249,14 @@ void Layouter::CollectInline(const HtmlNode& node, int containerWidth, InlinePie
             if (style.textTransform == TextTransform::Lowercase) CharLowerBuffW(&c, 1);
             return c;
         };
+        // Each character is read and copied into the run: charged first,
+        // as a line of millions of characters costs by its length.
+        const uint64_t characters = node.Text().size();
+        if (!in_.budget->Allows(Work::Text, (characters + 7) / 8)) {
+            cut_ = true;
+            return;
+        }
+        in_.budget->ChargeText(characters);
         startPiece();
         for (wchar_t c : node.Text()) {
             if (keepsLines && (c == L'\n' || c == L'\r')) {
@@ -388,6 +408,15 @@ void Layouter::CollectInlineBlock(const HtmlNode& node, int containerWidth, Inli
 
 void Layouter::PlaceInlineBlock(int index, int left, int top) {
     InlineBox& box = inlineBoxes_[index];
+    // An inline-block inside others is moved once by each: charged as it
+    // is moved. Past the budget it is left unplaced, as the line was not
+    // laid out, and the page ends.
+    const size_t rects = (box.itemsEnd - box.items) + (box.areasEnd - box.areas) + (box.boxesEnd - box.boxes);
+    if (!in_.budget->Allows(Work::Move, (rects + 7) / 8)) {
+        cut_ = true;
+        return;
+    }
+    in_.budget->ChargeMoves(rects);
     box.placed = true;
     for (size_t i = box.items; i < box.itemsEnd; ++i) OffsetRect(&out_.items[i].rect, left, top);
     for (size_t i = box.areas; i < box.areasEnd; ++i) OffsetRect(&out_.areas[i].rect, left, top);
@@ -522,8 +551,8 @@ void Layouter::FinishLine(Line& line, const InlinePieces& pieces, int breakFont,
             paint.rect = {left, pieceBaseline - m.ascent, right, pieceBaseline + m.descent};
         }
         const RECT lineBox = {left, y, right, y + ascent + descent};
-        if (piece.link >= 0) out_.areas.push_back({lineBox, piece.link});
-        if (piece.element) out_.boxes.push_back({lineBox, piece.element});
+        if (piece.link >= 0) PushArea(lineBox, piece.link);
+        if (piece.element) PushBox(lineBox, piece.element);
         const bool shown = paint.kind == PaintItem::Picture
                                ? paint.rect.right > paint.rect.left && paint.rect.bottom > paint.rect.top
                                : AddRunText(paint, pieces.TextOf(piece).text.substr(item.from, item.to - item.from),
@@ -651,6 +680,11 @@ int Layouter::LayoutLines(const InlinePieces& pieces, TextAlign align, int x, in
         const PieceText chars = pieces.TextOf(piece);
         const std::wstring_view text = chars.text;
         int n = static_cast<int>(text.size());
+        // A run is measured whole: only when the budget allows it.
+        if (!in_.budget->Allows(Work::Glyph, n)) {
+            cut_ = true;
+            break;
+        }
         in_.budget->Charge(Work::Glyph, in_.fonts->MeasureRun(piece.font, text.data(), n, extents));
         auto at = [&](int i) { return i > 0 ? extents[i - 1] : 0; };
         if (piece.preformatted) {  // one run, its leading spaces kept; only a space before it may end the line
@@ -916,6 +950,7 @@ bool Layouter::AddRunText(PaintItem& item, std::wstring_view text, bool hyphen) 
     const size_t start = out_.text.size();
     const size_t length = text.size() + (hyphen ? 1 : 0);
     if (start + length > UINT32_MAX) return false;
+    in_.budget->ChargeText(length);
     out_.text.append(text);
     if (hyphen) out_.text += L'-';
     item.textStart = static_cast<uint32_t>(start);
@@ -988,7 +1023,7 @@ int Layouter::LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pe
                                         : 0));
         fill.rect = {left, top, ClampCoordinate(static_cast<long long>(left) + w), top + thickness};
         PushItem(fill);
-        out_.boxes.push_back({fill.rect, &node});
+        PushBox(fill.rect, &node);
         pending = m[2];
         link_ = saved;
         --depth_;
@@ -1070,7 +1105,7 @@ int Layouter::LayoutBlock(const HtmlNode& node, int x, int y, int width, int& pe
     SetBackground(style, background, box);
     Frame(box, frame, style.borderColor);
     ChargeFullScreen(box, (style.background != kNoColor) + (style.backgroundPicture >= 0) + (frame > 0));
-    out_.boxes.push_back({box, &node});
+    PushBox(box, &node);
     link_ = saved;
     --depth_;
     if (bottom == top && !cleared) {  // an empty box: its margins collapse through it
@@ -1095,8 +1130,8 @@ int Layouter::LayoutBlockPicture(const HtmlNode& img, int x, int top, int width,
     if (piece.width > 0 && piece.height > 0) PushItem(paint);
     const int bottom = ClampCoordinate(static_cast<long long>(paint.rect.bottom) + p[2]);
     const RECT box = {x, top, ClampCoordinate(static_cast<long long>(paint.rect.right) + p[1]), bottom};
-    if (link_ >= 0) out_.areas.push_back({box, link_});
-    out_.boxes.push_back({box, &img});
+    if (link_ >= 0) PushArea(box, link_);
+    PushBox(box, &img);
     return bottom;
 }
 

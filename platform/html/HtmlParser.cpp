@@ -427,13 +427,17 @@ private:
         const std::wstring& tag = tagName_;
         const KnownTag& known = Known(tag);
         const unsigned kinds = known.kinds;
+        // Raw text is charged by its length, as it is read and copied.
         if (kinds & kStyle) {
-            tree_.styleText += ReadRawText(tag);
+            const std::wstring raw = ReadRawText(tag);
+            if (budget_) budget_->ChargeText(raw.size());
+            tree_.styleText += raw;
             tree_.styleText += L'\n';
             return;
         }
         if (kinds & kSkipped) {
-            ReadRawText(tag);
+            const std::wstring raw = ReadRawText(tag);
+            if (budget_) budget_->ChargeText(raw.size());
             return;
         }
         if (kinds & kHead) {

@@ -50,10 +50,15 @@ const wchar_t* DefaultStyleSheetText() {
 
 namespace {
 
+// A shorthand names a few words at most: the words of a value past these
+// are not read, so that a value of a million words costs what a short
+// one does.
+constexpr size_t kShorthandWords = 16;
+
 std::vector<std::wstring> SplitWords(const std::wstring& text) {
     std::vector<std::wstring> words;
     size_t i = 0;
-    while (i < text.size()) {
+    while (i < text.size() && words.size() < kShorthandWords) {
         while (i < text.size() && iswspace(text[i])) ++i;
         size_t start = i;
         int depth = 0;  // keeps "rgb(1, 2, 3)" in one word
@@ -131,8 +136,9 @@ void ParseSides(const std::wstring& value, int dpi, int emBase, int remBase, Len
     for (int i = 0; i < 4; ++i) sides[i] = parsed[i];
 }
 
-std::wstring UrlInside(const std::wstring& value) {
-    size_t open = LowerCss(value).find(L"url(");
+// The url() of a declaration's value, found in its lower-case copy.
+std::wstring UrlInside(const std::wstring& value, const std::wstring& lower) {
+    size_t open = lower.find(L"url(");
     if (open == std::wstring::npos) return std::wstring();
     size_t close = value.find(L')', open + 4);
     if (close == std::wstring::npos) return std::wstring();
@@ -379,13 +385,13 @@ void ApplyDeclaration(ComputedStyle& style, const ComputedStyle& parent, const C
     } else if (p == L"background-color") {
         ParseColorOver(v, parent.backdrop, style.background);
     } else if (p == L"background-image") {
-        style.backgroundImage = UrlInside(d.value);
+        style.backgroundImage = UrlInside(d.value, v);
         ApplyGradient(style, parent, v);
     } else if (p == L"background") {
         // A gradient paints over the colour: its first colour stands for it.
         for (const auto& word : SplitWords(v)) ParseColorOver(word, parent.backdrop, style.background);
         for (const auto& word : SplitWords(v)) ApplyGradient(style, parent, word);
-        std::wstring url = UrlInside(d.value);
+        std::wstring url = UrlInside(d.value, v);
         if (!url.empty()) style.backgroundImage = url;
     } else if (p == L"border" || p == L"border-width" || p == L"border-style" || p == L"border-color") {
         ApplyBorder(style, p, v, dpi, em, rem, parent.backdrop);
@@ -639,7 +645,11 @@ ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent,
     // Custom properties first: any declaration of the element may read them.
     std::shared_ptr<const CssDeclarations> inlineStyle;
     if (const std::wstring* text = element.Attribute(L"style")) {
-        if (context.budget) context.budget->ChargeText(text->size());
+        // Read as a style sheet's block is, and charged as one.
+        if (context.budget) {
+            context.budget->ChargeText(text->size());
+            context.budget->Charge(Work::Sheet, 3);
+        }
         inlineStyle = std::make_shared<const CssDeclarations>(ParseDeclarations(*text));
     }
     const std::vector<const CssRule*> defaultRules = OncePerBlock(rules.defaults);

@@ -231,8 +231,11 @@ private:
     // paint. False, with the layout stopped, when the budget does not
     // allow them; what it still holds is charged.
     static constexpr int kLeastScreen = 240;
-    // Every painted item is put in the list here, and charged as it is.
+    // Every painted item is put in the list here, and charged as it is,
+    // with its entry in the bands; boxes and link areas too.
     void PushItem(const PaintItem& item);
+    void PushBox(const RECT& rect, const HtmlNode* element);
+    void PushArea(const RECT& rect, int link);
     // Every inline piece is put in its run here, and charged as it is.
     void AddPiece(InlinePieces& pieces, const InlinePiece& piece);
     bool ChargeFullScreen(const RECT& rect, int items);

@@ -1,9 +1,10 @@
 // What one document may cost on the UI thread, whatever its source asks
 // for: about a second's work, charged by the parse, the style and the
-// layout. Each kind of work costs what it takes on a handheld relative to
-// the cheapest step (one style rule tried); once the budget is spent the
-// stage working stops where it stands and the page ends with the mark that
-// shows it was cut.
+// layout before each piece of it is done. Each kind of work costs what it
+// was measured to take (the thread's CPU time, scripts/bench html)
+// relative to the cheapest step (one style rule tried); once the budget is
+// spent the stage working stops where it stands and the page ends with the
+// mark that shows it was cut.
 #pragma once
 
 #include <array>
@@ -22,12 +23,14 @@ enum class Work {
     FloatLook,    // 24 floats looked at beside a line
     Font,         // a font a layout uses, as dear as making and measuring it
     Picture,      // a picture asked of the host
-    Text,         // eight characters of attribute, style or substituted text read or copied
+    Text,         // eight characters read or copied: of attributes, style sheets, styles, substitutions, runs
     Key,          // a name filed in a table or looked up there: an element's class for the selectors, a body attribute
     Style,        // an element's style computed and kept
     Piece,        // an inline piece of a run of lines: text, picture, break, float or frame
     Glyph,        // a character the system measured
     Scan,         // 24 characters of a declaration's value looked through as it is applied
+    Sheet,        // a selector, a rule of a group or a third of a block read from a style sheet and filed
+    Move,         // eight rects of an inline-block moved to where its line put it
     Count
 };
 
@@ -40,7 +43,7 @@ public:
 
     // What one step of each kind costs.
     static constexpr uint64_t Cost(Work kind) {
-        constexpr uint64_t kCosts[] = {1, 18, 4, 12, 1, 40, 1, 7000, 40000, 1, 7, 400, 10, 1, 1};
+        constexpr uint64_t kCosts[] = {1, 10, 8, 12, 1, 40, 1, 7000, 20000, 3, 4, 250, 10, 3, 1, 40, 1};
         return kCosts[static_cast<size_t>(kind)];
     }
 
@@ -53,6 +56,7 @@ public:
     // Looking through is cheaper: a value scanned, floats compared.
     void ChargeScan(uint64_t characters) { Charge(Work::Scan, (characters + 23) / 24); }
     void ChargeFloatLooks(uint64_t floats) { Charge(Work::FloatLook, (floats + 23) / 24); }
+    void ChargeMoves(uint64_t rects) { Charge(Work::Move, (rects + 7) / 8); }
     bool Spent() const { return used_ + held_ >= limit_; }
     // Whether that many more steps of the kind still fit.
     bool Allows(Work kind, uint64_t steps = 1) const { return used_ + held_ + steps * Cost(kind) <= limit_; }

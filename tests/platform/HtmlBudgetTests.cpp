@@ -79,9 +79,8 @@ TEST(HtmlBudgetTest, TallRectsAreKeptApartFromTheBands) {
 
 // Each hostile page, laid out at 480 x 640: the kind of work that it
 // spends without bound stays within what the budget allows, the whole
-// page's work within the budget (band entries, charged once everything is
-// filed, by at most a fifth more), and a page that the budget or a limit
-// ended ends with the mark.
+// page's work within the budget (but for the step that spent it), and a
+// page that the budget or a limit ended ends with the mark.
 TEST(HtmlBudgetTest, HostilePagesStayWithinTheBudget) {
     struct Row {
         const char* page;
@@ -109,6 +108,19 @@ TEST(HtmlBudgetTest, HostilePagesStayWithinTheBudget) {
         // elements that differ end the page.
         {"picture sources", Work::Picture, true, 0},
         {"floats", Work::Item, true, 0},
+        // A shorthand reads its first few words, a reference no more of a
+        // property than a value may hold.
+        {"long background", Work::Scan, false, 0},
+        {"long border", Work::Scan, false, 0},
+        {"long margin", Work::Scan, false, 0},
+        {"long references", Work::Text, false, 0},
+        // A style sheet is charged by its text and the rules it files;
+        // the budget ends one of 160,000 rules.
+        {"long style sheet", Work::Sheet, true, 0},
+        {"long selector groups", Work::Key, true, 0},
+        {"long selector chains", Work::Key, false, 0},
+        {"long word", Work::Glyph, false, 0},
+        {"nested inline-blocks", Work::Move, false, 0},
     };
     const std::vector<hostile::Page> pages = hostile::Pages();
     ASSERT_EQ(pages.size(), std::size(rows));
@@ -124,8 +136,7 @@ TEST(HtmlBudgetTest, HostilePagesStayWithinTheBudget) {
         }
         // The step that spends the budget is finished: a line, a style.
         const uint64_t lastStep = work.Limit() / 100;
-        EXPECT_LE(work.Used() - work.Done(Work::BandEntry) * WorkBudget::Cost(Work::BandEntry), work.Limit() + lastStep);
-        EXPECT_LE(work.Used(), work.Limit() + work.Limit() / 5);
+        EXPECT_LE(work.Used(), work.Limit() + lastStep);
         // What was made, counted apart from the budget's counters: every
         // painted item and every element box costs at least what an item
         // and a band entry cost, so uncharged ones would show here.
@@ -168,6 +179,10 @@ TEST(HtmlBudgetTest, LegitimatePagesKeepTheirLastText) {
         {"a box after a full-width float",
          L"<div style=\"float:left;width:100%;height:50px;background:#ccc\"></div><div style=\"overflow:hidden\">last</div>",
          L"last"},
+        {"2,000 distinct pictures",
+         hostile::Repeat(2000, [](int i) { return L"<img src=\"p" + std::to_wstring(i) + L".jpg\" width=10 height=10>"; }) +
+             L"<p>last</p>",
+         kMark},
         {"a table past the row limit",
          L"<table>" + hostile::Repeat(20001, [](int i) { return L"<tr><td>" + std::to_wstring(i) + L"</td></tr>"; }) +
              L"</table><p>after</p>",

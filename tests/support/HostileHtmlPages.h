@@ -28,6 +28,29 @@ struct Page {
     std::wstring source;
 };
 
+// Ten paragraphs styled by a rule whose declaration value is half a
+// million characters of words.
+inline std::wstring LongDeclaration(const std::wstring& property, const std::wstring& word) {
+    return L"<style>p{" + property + L":" + Repeat(500000 / static_cast<int>(word.size() + 1), [&](int) { return word + L" "; }) +
+           L"}</style>" + Repeat(10, [](int i) { return L"<p id=p" + std::to_wstring(i) + L">text</p>"; });
+}
+
+// A real page's size and make-up: a changelog of 25,000 entries on one
+// page, each with a link of its own and a piece of code, 3.6 million
+// characters.
+inline std::wstring LongChangelog() {
+    return L"<style>body{font-family:Tahoma}h2{margin:1em 0 .3em}code{background:#eee}li{margin:2px 0}</style>" +
+           Repeat(250, [](int v) {
+               return L"<h2>Version 3." + std::to_wstring(v) + L"</h2><ul>" + Repeat(100, [v](int i) {
+                          const std::wstring n = std::to_wstring(v * 100 + i);
+                          return L"<li><a href=\"https://tracker.example.org/issues/" + n + L"\">#" + n +
+                                 L"</a> Fixed the reading of <code>feed_" + n +
+                                 L"</code> when its last entry has no date</li>";
+                      }) +
+                      L"</ul>";
+           });
+}
+
 // The review's hostile pages, a few megabytes of source at most each.
 inline std::vector<Page> Pages() {
     return {
@@ -58,6 +81,28 @@ inline std::vector<Page> Pages() {
         // More floats beside one line than a page may stand there.
         {"floats", L"<p>" + Repeat(50000, [](int) { return std::wstring(L"<img src=dot align=left width=1 height=1>"); }) +
                        L"</p><p>text</p>"},
+        // Shorthands whose values run to half a million characters.
+        {"long background", LongDeclaration(L"background", L"red")},
+        {"long border", LongDeclaration(L"border", L"1px")},
+        {"long margin", LongDeclaration(L"margin", L"1px")},
+        // A thousand references to a property of a million characters.
+        {"long references", L"<style>:root{--long:" + std::wstring(1 << 20, L'a') + L"}</style>" +
+                                Repeat(1000, [](int i) { return L"<i id=i" + std::to_wstring(i) + L" style=color:var(--long)>x</i>"; })},
+        // Style sheets of millions of characters: many rules, long groups
+        // of selectors, long chains of them.
+        {"long style sheet", L"<style>" + Repeat(160000, [](int i) { return L".c" + std::to_wstring(i) + L" a{color:red}"; }) +
+                                 L"</style><p><a href=x>link</a></p>"},
+        {"long selector groups", L"<style>" + Repeat(1500000, [](int i) { return std::wstring(i ? L",b" : L"b"); }) +
+                                     L"{color:red}</style><p><b>bold</b></p>"},
+        {"long selector chains", L"<style>" + Repeat(10, [](int) {
+             return Repeat(30000, [](int) { return std::wstring(L"div "); }) + L"b{color:red}";
+         }) + L"</style><div><p><b>bold</b></p></div>"},
+        // One word of four million characters on one line.
+        {"long word", L"<p>" + std::wstring(4000000, L'x') + L"</p>"},
+        // 190 inline-blocks one inside the other round 20,000 one-word
+        // lines: each line is moved by every block round it.
+        {"nested inline-blocks", Repeat(190, [](int) { return std::wstring(L"<span style=display:inline-block>"); }) +
+                                     L"<div style=width:1px>" + Repeat(20000, [](int) { return std::wstring(L"w "); }) + L"</div>"},
     };
 }
 
