@@ -407,6 +407,18 @@ void Layouter::PlaceInlineBlock(int index, int left, int top) {
     for (size_t i = box.boxes; i < box.boxesEnd; ++i) OffsetRect(&out_.boxes[i].rect, left, top);
 }
 
+void Layouter::PaintOverDecorations(int index) {
+    InlineBox& box = inlineBoxes_[index];
+    const size_t start = out_.items.size();
+    for (size_t i = box.items; i < box.itemsEnd; ++i) {
+        const PaintItem item = out_.items[i];
+        SetRectEmpty(&out_.items[i].rect);
+        PushItem(item);
+    }
+    box.items = start;
+    box.itemsEnd = out_.items.size();
+}
+
 void Layouter::DropUnplacedBlocks(const InlinePieces& pieces) {
     for (const InlinePiece& piece : pieces) {
         if (piece.box < 0 || inlineBoxes_[piece.box].placed) continue;
@@ -521,6 +533,7 @@ void Layouter::FinishLine(Line& line, const InlinePieces& pieces, int breakFont,
         int pieceBaseline = baseline - piece.shift;
         if (piece.box >= 0) {  // an inline-block stands on the baseline by its own
             PlaceInlineBlock(piece.box, left, pieceBaseline - inlineBoxes_[piece.box].baseline);
+            if (piece.decoration >= 0) PaintOverDecorations(piece.box);
             continue;
         }
         PaintItem paint;

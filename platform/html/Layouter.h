@@ -253,6 +253,10 @@ private:
     void CollectInlineBlock(const HtmlNode& node, int containerWidth, InlinePiece& piece);
     // Moves an inline-block's items to where its line put it.
     void PlaceInlineBlock(int box, int left, int top);
+    // Paints the inline-block after the backgrounds of the inline elements
+    // round it, which its line painted after its layout: its items move to
+    // the end of the list, their old slots left empty.
+    void PaintOverDecorations(int box);
     // Empties what inline-blocks of the pieces that no line placed would draw
     // (the layout stopped before their line).
     void DropUnplacedBlocks(const InlinePieces& pieces);

@@ -39,7 +39,7 @@ struct Page {
     // The text item that shows exactly this text (null when none does).
     const PaintItem* Text(const std::wstring& text) const {
         for (const PaintItem* item : Texts()) {
-            if (TextOf(item) == text) return item;
+            if (TextOf(item) == text && !IsRectEmpty(&item->rect)) return item;
         }
         return nullptr;
     }
@@ -1161,6 +1161,14 @@ TEST(HtmlMarkupTest, AnInlineBlocksOwnLinesAreNotDecoratedByTheElementsRoundIt) 
     PaintedPage painted(page);
     EXPECT_EQ(painted.At(bold->rect.left, bold->rect.top + 1), kRed);
     EXPECT_EQ(painted.At(one->rect.left, one->rect.top + 1), kWhite);
+    // On its line it is drawn over their background, as its last line's text.
+    const PaintItem* three = page.Text(L"three");
+    ASSERT_NE(three, nullptr);
+    bool inked = false;
+    for (int x = three->rect.left; x < three->rect.right; ++x) {
+        for (int y = three->rect.top; y < three->rect.bottom; ++y) inked = inked || painted.At(x, y) != kRed;
+    }
+    EXPECT_TRUE(inked);
     // Raised by a <sup> round it once, as its text would be without it.
     Page plain(L"x<sup>up</sup>");
     Page boxed(L"x<sup><span style=\"display:inline-block\">up</span></sup>");
