@@ -381,14 +381,22 @@ void Layouter::CollectInlineBlock(const HtmlNode& node, int containerWidth, Inli
     box.items = out_.items.size();
     box.areas = out_.areas.size();
     box.boxes = out_.boxes.size();
-    // Its content is laid out apart from the line, as a float's is.
+    // Its content is laid out apart from the line, as a float's is: the
+    // backgrounds, frames and raise of the inline elements round it belong
+    // to the line, not to its own lines.
     FloatContext outerFloats;
     std::swap(outerFloats, floats_);
     std::vector<FirstLine*> waiting;
     waiting.swap(firstLineWaiters_);
     const int outerBaseline = firstBaseline_;
+    const int outerLastBaseline = std::exchange(lastBaseline_, kNoBaseline);
+    const int outerDecoration = std::exchange(decoration_, -1);
+    const int outerShift = std::exchange(shift_, 0);
     int pending = 0;
     const int bottom = LayoutBlock(node, 0, 0, width, pending, TextAlign::Left);
+    const int lastBaseline = std::exchange(lastBaseline_, outerLastBaseline);
+    decoration_ = outerDecoration;
+    shift_ = outerShift;
     firstBaseline_ = outerBaseline;
     waiting.swap(firstLineWaiters_);
     std::swap(outerFloats, floats_);
@@ -403,6 +411,11 @@ void Layouter::CollectInlineBlock(const HtmlNode& node, int containerWidth, Inli
     piece.box = static_cast<int>(inlineBoxes_.size());
     piece.width = ClampCoordinate(std::max(right, 0LL));
     piece.height = ClampCoordinate(std::max(static_cast<long long>(bottom) + std::max(pending, 0), 0LL));
+    // It stands on the line's baseline by its last line's, as a button's
+    // label stands beside the words round it; without lines, or clipped,
+    // by its bottom margin edge.
+    const bool byLastLine = lastBaseline != kNoBaseline && !style.clipsOverflow;
+    box.baseline = byLastLine ? std::min(std::max(lastBaseline, 0), piece.height) : piece.height;
     inlineBoxes_.push_back(box);
 }
 
@@ -421,6 +434,18 @@ void Layouter::PlaceInlineBlock(int index, int left, int top) {
     for (size_t i = box.items; i < box.itemsEnd; ++i) OffsetRect(&out_.items[i].rect, left, top);
     for (size_t i = box.areas; i < box.areasEnd; ++i) OffsetRect(&out_.areas[i].rect, left, top);
     for (size_t i = box.boxes; i < box.boxesEnd; ++i) OffsetRect(&out_.boxes[i].rect, left, top);
+}
+
+void Layouter::PaintOverDecorations(int index) {
+    InlineBox& box = inlineBoxes_[index];
+    const size_t start = out_.items.size();
+    for (size_t i = box.items; i < box.itemsEnd; ++i) {
+        const PaintItem item = out_.items[i];
+        SetRectEmpty(&out_.items[i].rect);
+        PushItem(item);
+    }
+    box.items = start;
+    box.itemsEnd = out_.items.size();
 }
 
 void Layouter::DropUnplacedBlocks(const InlinePieces& pieces) {
@@ -500,8 +525,9 @@ void Layouter::FinishLine(Line& line, const InlinePieces& pieces, int breakFont,
         const InlinePiece& piece = pieces[item.piece];
         if (piece.kind == InlinePiece::Gap) continue;
         if (piece.kind == InlinePiece::Image) {
-            ascent = std::max(ascent, piece.height + piece.shift);
-            descent = std::max(descent, -piece.shift);
+            const int above = piece.box >= 0 ? inlineBoxes_[piece.box].baseline : piece.height;
+            ascent = std::max(ascent, above + piece.shift);
+            descent = std::max(descent, piece.height - above - piece.shift);
             continue;
         }
         const FontMetrics& m = in_.fonts->Metrics(piece.font);
@@ -524,6 +550,7 @@ void Layouter::FinishLine(Line& line, const InlinePieces& pieces, int breakFont,
     if (offset < 0) offset = 0;
     int baseline = ClampCoordinate(static_cast<long long>(y) + ascent);
     if (firstBaseline_ == kNoBaseline) firstBaseline_ = baseline;
+    lastBaseline_ = baseline;
     for (FirstLine* waiting : firstLineWaiters_) *waiting = {true, baseline};
     firstLineWaiters_.clear();
     if (!decorations_.empty()) PaintDecorations(line, pieces, x + offset, baseline);
@@ -533,8 +560,9 @@ void Layouter::FinishLine(Line& line, const InlinePieces& pieces, int breakFont,
         int left = ClampCoordinate(x + offset + item.x);
         int right = ClampCoordinate(left + item.width);
         int pieceBaseline = baseline - piece.shift;
-        if (piece.box >= 0) {  // an inline-block stands on the baseline
-            PlaceInlineBlock(piece.box, left, pieceBaseline - piece.height);
+        if (piece.box >= 0) {  // an inline-block stands on the baseline by its own
+            PlaceInlineBlock(piece.box, left, pieceBaseline - inlineBoxes_[piece.box].baseline);
+            if (piece.decoration >= 0) PaintOverDecorations(piece.box);
             continue;
         }
         PaintItem paint;
@@ -862,6 +890,7 @@ bool Layouter::PlaceFloat(const HtmlNode& element, int x, int width, int y, int 
     std::vector<FirstLine*> waiting;
     waiting.swap(firstLineWaiters_);
     const int outerBaseline = firstBaseline_;
+    const int outerLastBaseline = lastBaseline_;
     Line line;
     std::swap(line, line_);
     int bottom = OwnFloats([&] {
@@ -876,6 +905,7 @@ bool Layouter::PlaceFloat(const HtmlNode& element, int x, int width, int y, int 
     });
     std::swap(line, line_);
     firstBaseline_ = outerBaseline;
+    lastBaseline_ = outerLastBaseline;
     waiting.swap(firstLineWaiters_);
     floats_.Add({{floatX, y, floatX + floatWidth, std::max(bottom, y)}, left});
     return true;

@@ -164,21 +164,19 @@ bool IsFixedPitchFamily(const std::wstring& lowerFamily) {
 }
 
 // A family list as CSS and <font face> write it: its first family names the
-// face, and the next few stand in for it in turn, as a browser moves on to
-// the next family; when one of them is fixed-pitch (the generic "monospace"
-// among them), a face that none stands in for falls back to a fixed-pitch
-// one. A face name is cut where GDI stops reading it, and only the first
-// few families are read: no device has a face further down a list, and a
-// style then costs the same whatever the list.
+// face, and each one after it stands in for it in turn, as a browser moves on
+// to the next family (a system-font stack names Arial sixth); when one of them
+// is fixed-pitch (the generic "monospace" among them), a face that none
+// stands in for falls back to a fixed-pitch one. A face name is cut where GDI
+// stops reading it, and a list is read up to kFamiliesRead families, far more
+// than any page writes: a style then holds a bounded list whatever the value.
 void ApplyFontFamily(FontKey& font, const std::wstring& list) {
     constexpr size_t kFamiliesRead = 32;
-    constexpr size_t kFallbacks = 3;
     constexpr size_t kFaceLength = LF_FACESIZE - 1;
     const std::wstring_view text(list);
     bool first = true;
     bool monospace = false;
     std::wstring fallbacks;
-    size_t fallbackCount = 0;
     size_t start = 0;
     for (size_t read = 0; read < kFamiliesRead && start <= text.size(); ++read) {
         size_t comma = text.find(L',', start);
@@ -193,8 +191,8 @@ void ApplyFontFamily(FontKey& font, const std::wstring& list) {
         const std::wstring face = lower == L"monospace" ? std::wstring(L"Courier New") : std::wstring(family);
         if (first) {
             font.family = face;
-        } else if (fallbackCount < kFallbacks) {
-            if (fallbackCount++ > 0) fallbacks += L',';
+        } else {
+            if (!fallbacks.empty()) fallbacks += L',';
             fallbacks += face;
         }
         first = false;
@@ -687,10 +685,6 @@ ComputedStyle ComputeStyle(const HtmlNode& element, const ComputedStyle* parent,
     for (const CssRule* rule : authorRules) applyBlock(*rule->declarations);
     if (inlineStyle) applyBlock(*inlineStyle);
     if (!afterRules.empty()) style.clearsAfter = ClearAfter(style, OncePerBlock(afterRules), context);
-    // A row's background shows in its cells that have none of their own.
-    if (style.display == Display::TableCell && style.background == kNoColor && base.display == Display::TableRow) {
-        style.background = base.background;
-    }
     if (style.background != kNoColor) style.backdrop = style.background;
     // The root's font is what rem lengths below it are of.
     if (!parent) style.remBase = style.font.size;

@@ -104,6 +104,67 @@ int Layouter::Spacing(const HtmlNode& table) const {
     return css * in_.dpi / 96;
 }
 
+std::vector<Layouter::ColumnStyles> Layouter::ColumnBackgrounds(const HtmlNode& table) const {
+    std::vector<ColumnStyles> columns;
+    bool shown = false;
+    auto add = [&](const HtmlNode* group, const HtmlNode* column) {
+        const HtmlNode& element = column ? *column : *group;
+        const std::wstring* span = element.Attribute(L"span");
+        const int count = span ? std::min(std::max(_wtoi(span->c_str()), 1), kMaxTableColumns) : 1;
+        ColumnStyles styles{group ? &StyleOf(*group) : nullptr, column ? &StyleOf(*column) : nullptr};
+        for (const ComputedStyle* style : {styles.group, styles.column}) {
+            if (style && (style->background != kNoColor || style->backgroundPicture >= 0)) shown = true;
+        }
+        const size_t end = std::min<size_t>(columns.size() + count, kMaxTableColumns);
+        columns.resize(end, styles);
+    };
+    for (const HtmlNode* child : table.Children()) {
+        if (columns.size() >= static_cast<size_t>(kMaxTableColumns)) break;
+        if (child->tag == L"col") {
+            add(nullptr, child);
+        } else if (child->tag == L"colgroup") {
+            // A group's own span counts only when it holds no columns.
+            bool holds = false;
+            for (const HtmlNode* column : child->Children()) {
+                if (column->tag != L"col") continue;
+                holds = true;
+                add(child, column);
+            }
+            if (!holds) add(child, nullptr);
+        }
+    }
+    if (!shown) columns.clear();
+    return columns;
+}
+
+// A browser paints a cell's box with the table's background (under the
+// whole grid), then the backgrounds of the column group and the column it
+// starts in, its row group's, its row's and its own. A background colour
+// hides whatever lies below it, so the layers start at the topmost that has one.
+template <typename LayerVisitor>
+void Layouter::ForEachCellLayer(const Cell& cell, const std::vector<ColumnStyles>& columnStyles, LayerVisitor&& visit) const {
+    const HtmlNode* row = cell.node->parent && IsRow(*cell.node->parent) ? cell.node->parent : nullptr;
+    const HtmlNode* group = row ? row->parent : nullptr;
+    if (group && group->tag != L"thead" && group->tag != L"tbody" && group->tag != L"tfoot") group = nullptr;
+    const ColumnStyles column = static_cast<size_t>(cell.column) < columnStyles.size() ? columnStyles[cell.column]
+                                                                                         : ColumnStyles{nullptr, nullptr};
+    const ComputedStyle* layers[] = {column.group, column.column, group ? &StyleOf(*group) : nullptr,
+                                     row ? &StyleOf(*row) : nullptr, &StyleOf(*cell.node)};
+    int first = 0;
+    for (int i = 0; i < 5; ++i) {
+        if (layers[i] && layers[i]->background != kNoColor) first = i;
+    }
+    for (int i = first; i < 5; ++i) {
+        if (layers[i] && (layers[i]->background != kNoColor || layers[i]->backgroundPicture >= 0)) visit(*layers[i]);
+    }
+}
+
+size_t Layouter::ReserveCellBackgrounds(const Cell& cell, const std::vector<ColumnStyles>& columnStyles) {
+    const size_t slot = out_.items.size();
+    ForEachCellLayer(cell, columnStyles, [&](const ComputedStyle& layer) { ReserveBackground(layer); });
+    return slot;
+}
+
 void Layouter::ShiftCell(const PlacedCell& placed, int shift) {
     if (shift == 0) return;
     // The cell's background slots lie before its items: they get the row's box.
@@ -190,6 +251,7 @@ int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int
         gridTop = ClampCoordinate(static_cast<long long>(gridTop) + pending);
     }
     size_t background = ReserveBackground(style);
+    const std::vector<ColumnStyles> columnStyles = ColumnBackgrounds(table);
     std::vector<int> colX(columns + 1, left + border + spacing);
     for (int c = 0; c < columns; ++c) colX[c + 1] = ClampCoordinate(colX[c] + colWidth[c] + spacing);
     int rowTop = ClampCoordinate(static_cast<long long>(gridTop) + border + spacing);
@@ -206,7 +268,7 @@ int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int
             int p[4];
             for (int i = 0; i < 4; ++i) p[i] = std::max(0, cs.padding[i].Resolve(cellW));
             int inset = collapsed ? 0 : cs.border;
-            PlacedCell entry{cell, &cs, ReserveBackground(cs), 0, 0, 0, 0, 0, 0, 0, 0, rowTop, cell.rows};
+            PlacedCell entry{cell, &cs, ReserveCellBackgrounds(cell, columnStyles), 0, 0, 0, 0, 0, 0, 0, 0, rowTop, cell.rows};
             entry.items = out_.items.size();
             entry.areas = out_.areas.size();
             entry.boxes = out_.boxes.size();
@@ -252,9 +314,9 @@ int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int
             if (entry.rowsLeft == 1) rowHeight = std::max(rowHeight, entry.height - (rowTop - entry.top));
         }
         const int rowBottom = ClampCoordinate(static_cast<long long>(rowTop) + rowHeight);
-        for (const auto& entry : placed) FinishCell(entry, colX, columns, spacing, rowBaseline, rowBottom, collapsed);
+        for (const auto& entry : placed) FinishCell(entry, colX, columns, spacing, rowBaseline, rowBottom, collapsed, columnStyles);
         for (auto& entry : spanning) {
-            if (--entry.rowsLeft == 0) FinishCell(entry, colX, columns, spacing, 0, rowBottom, collapsed);
+            if (--entry.rowsLeft == 0) FinishCell(entry, colX, columns, spacing, 0, rowBottom, collapsed, columnStyles);
         }
         spanning.erase(std::remove_if(spanning.begin(), spanning.end(), [](const PlacedCell& e) { return e.rowsLeft == 0; }),
                        spanning.end());
@@ -266,7 +328,7 @@ int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int
     if (!spanning.empty()) {
         int bottom = rowTop - spacing;
         for (const auto& entry : spanning) bottom = std::max(bottom, ClampCoordinate(static_cast<long long>(entry.top) + entry.height));
-        for (const auto& entry : spanning) FinishCell(entry, colX, columns, spacing, 0, bottom, collapsed);
+        for (const auto& entry : spanning) FinishCell(entry, colX, columns, spacing, 0, bottom, collapsed, columnStyles);
         rowTop = ClampCoordinate(static_cast<long long>(bottom) + spacing);
     }
     int gridHeight = hasRows ? ClampCoordinate(static_cast<long long>(rowTop) - gridTop + border) : 0;
@@ -280,7 +342,7 @@ int Layouter::LayoutTable(const HtmlNode& table, const ComputedStyle& style, int
 }
 
 void Layouter::FinishCell(const PlacedCell& entry, const std::vector<int>& colX, int columns, int spacing, int rowBaseline,
-                          int bottom, bool collapsed) {
+                          int bottom, bool collapsed, const std::vector<ColumnStyles>& columnStyles) {
     const ComputedStyle& cs = *entry.style;
     const int height = bottom - entry.top;
     int shift = cs.verticalAlign == VerticalAlign::Middle   ? (height - entry.height) / 2
@@ -291,7 +353,11 @@ void Layouter::FinishCell(const PlacedCell& entry, const std::vector<int>& colX,
     ShiftCell(entry, shift);
     int last = std::min(entry.cell.column + entry.cell.span, columns);
     RECT box = {colX[entry.cell.column], entry.top, colX[last] - spacing, bottom};
-    SetBackground(cs, entry.background, box);
+    size_t slot = entry.background;
+    ForEachCellLayer(entry.cell, columnStyles, [&](const ComputedStyle& layer) {
+        SetBackground(layer, slot, box);
+        slot += (layer.background != kNoColor) + (layer.backgroundPicture >= 0);
+    });
     out_.boxes.push_back({box, entry.cell.node});
     if (collapsed) InflateRect(&box, cs.border, cs.border);
     if (cs.border > 0) Frame(box, cs.border, cs.borderColor);

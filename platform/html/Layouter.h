@@ -133,6 +133,13 @@ private:
         int rows;  // rowspan
     };
 
+    // The column group and column (either may be null) of a table column,
+    // whose backgrounds its cells show.
+    struct ColumnStyles {
+        const ComputedStyle* group;
+        const ComputedStyle* column;
+    };
+
     // Where a cell's layout went in the display list, so that aligning it
     // in its row moves its own items and nothing drawn before or after it.
     struct PlacedCell {
@@ -249,6 +256,10 @@ private:
     void CollectInlineBlock(const HtmlNode& node, int containerWidth, InlinePiece& piece);
     // Moves an inline-block's items to where its line put it.
     void PlaceInlineBlock(int box, int left, int top);
+    // Paints the inline-block after the backgrounds of the inline elements
+    // round it, which its line painted after its layout: its items move to
+    // the end of the list, their old slots left empty.
+    void PaintOverDecorations(int box);
     // Empties what inline-blocks of the pieces that no line placed would draw
     // (the layout stopped before their line).
     void DropUnplacedBlocks(const InlinePieces& pieces);
@@ -284,11 +295,19 @@ private:
     template <typename RowVisitor>
     bool ForEachRow(const HtmlNode& table, RowVisitor&& visit) const;
     int Spacing(const HtmlNode& table) const;
+    // The styles of the table's columns from its <colgroup> and <col>
+    // elements; empty when none of them has a background.
+    std::vector<ColumnStyles> ColumnBackgrounds(const HtmlNode& table) const;
+    // Calls visit(style) for each background that the cell's box shows, bottom first.
+    template <typename LayerVisitor>
+    void ForEachCellLayer(const Cell& cell, const std::vector<ColumnStyles>& columnStyles, LayerVisitor&& visit) const;
+    // Reserves the slots of the backgrounds the cell's box shows.
+    size_t ReserveCellBackgrounds(const Cell& cell, const std::vector<ColumnStyles>& columnStyles);
     void ShiftCell(const PlacedCell& placed, int shift);
-    // Aligns the cell in its rows down to bottom and draws its background
+    // Aligns the cell in its rows down to bottom and draws its backgrounds
     // and frame; collapsed frames lie round the cell, in the spacing.
     void FinishCell(const PlacedCell& placed, const std::vector<int>& colX, int columns, int spacing, int rowBaseline,
-                    int bottom, bool collapsed);
+                    int bottom, bool collapsed, const std::vector<ColumnStyles>& columnStyles);
     int LayoutTable(const HtmlNode& table, const ComputedStyle& style, int x, int y, int width, TextAlign parentAlign);
     std::pair<int, int> MinMax(const HtmlNode& node);
     std::pair<int, int> ComputeMinMax(const HtmlNode& node);
@@ -327,6 +346,7 @@ private:
         size_t items, itemsEnd;
         size_t areas, areasEnd;
         size_t boxes, boxesEnd;
+        int baseline;  // from its top: its last line's, else its bottom margin edge
         bool placed = false;
     };
     std::vector<InlineBox> inlineBoxes_;
@@ -346,6 +366,7 @@ private:
     std::vector<char> fontsUsed_;   // by font index: charged to this layout
     int firstFont_ = -1;            // the first font the layout used
     int firstBaseline_ = kNoBaseline;  // of the first line laid out in the current table cell
+    int lastBaseline_ = kNoBaseline;   // of the last line laid out in the flow of the current inline-block
     // Scratch of the steps that never call themselves, kept so that a
     // million table cells do not cost a million allocations each.
     InlinePieces textPieces_;

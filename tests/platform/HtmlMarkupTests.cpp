@@ -39,7 +39,7 @@ struct Page {
     // The text item that shows exactly this text (null when none does).
     const PaintItem* Text(const std::wstring& text) const {
         for (const PaintItem* item : Texts()) {
-            if (TextOf(item) == text) return item;
+            if (TextOf(item) == text && !IsRectEmpty(&item->rect)) return item;
         }
         return nullptr;
     }
@@ -212,6 +212,9 @@ TEST(HtmlMarkupTest, AMissingFaceFoldsOntoTheFirstInstalledFamilyOfItsList) {
     ASSERT_NE(serif, standIn);
     EXPECT_EQ(width(L"NoSuchFace, 'Liberation Serif', serif"), serif);
     EXPECT_EQ(width(L"NoSuchFace, AnotherMissing, 'Liberation Serif'"), serif);
+    // However far down the list, as a system-font stack names its faces.
+    EXPECT_EQ(width(L"-apple-system, BlinkMacSystemFont, 'Segoe UI', Roboto, 'Helvetica Neue', 'Liberation Serif', serif"),
+              serif);
     EXPECT_EQ(width(L"NoSuchFace, serif"), standIn);
     EXPECT_EQ(width(L"Tahoma, 'Liberation Serif'"), width(L"Tahoma"));
 }
@@ -1114,6 +1117,65 @@ TEST(HtmlMarkupTest, AnInlineBlockIsABlockInsideItsLine) {
     EXPECT_EQ(perRow.begin()->second, 4);
 }
 
+// An inline-block stands on its line's baseline by the baseline of its own
+// last line, as a padded button's label stands beside the words round it;
+// one without lines, or that clips what it holds, by its bottom margin edge.
+// A picture of the line marks the baseline.
+TEST(HtmlMarkupTest, AnInlineBlockStandsOnItsLastLinesBaseline) {
+    struct Case {
+        const wchar_t* block;  // with the text "label" on its last line, or no "label" at all
+        int boxBottom;         // without a label: where its box ends below the baseline
+    } cases[] = {
+        {L"<span id=b style=\"display:inline-block;padding:10px;background:#00f\">label</span>", 0},
+        {L"<span id=b style=\"display:inline-block;border:3px solid #000;padding:8px 12px\">label</span>", 0},
+        {L"<span id=b style=\"display:inline-block\">first<br><b>label</b></span>", 0},
+        {L"<span id=b style=\"display:inline-block\"><div>first</div><div style=\"padding-bottom:9px\">label</div></span>", 0},
+        {L"<span id=b style=\"display:inline-block;width:40px;height:30px\"></span>", 0},
+        {L"<span id=b style=\"display:inline-block;overflow:hidden;padding:4px\">x</span>", 0},
+        {L"<span id=b style=\"display:inline-block;overflow:hidden;margin-bottom:6px\">x</span>", -6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.block);
+        Page page(std::wstring(L"<div>words <img width=4 height=4>") + c.block + L"</div>");
+        const PaintItem* words = page.Text(L"words ");
+        ASSERT_NE(words, nullptr);
+        ASSERT_EQ(page.Pictures().size(), 1u);
+        const LONG baseline = page.Pictures()[0].bottom;
+        const RECT box = page.Box(L"b");
+        if (const PaintItem* label = page.Text(L"label")) {
+            EXPECT_EQ(label->rect.bottom, words->rect.bottom);
+            EXPECT_LE(box.top, words->rect.top);  // the line makes room above and below it
+        } else {
+            EXPECT_EQ(box.bottom, baseline + c.boxBottom);
+        }
+    }
+}
+
+// The inline elements round an inline-block decorate and raise the part
+// of their line that it takes, not the lines inside it.
+TEST(HtmlMarkupTest, AnInlineBlocksOwnLinesAreNotDecoratedByTheElementsRoundIt) {
+    Page page(L"<b style=\"background:#f00\">bold <span id=i style=\"display:inline-block\">one<br>two<br>three</span></b>");
+    const PaintItem* bold = page.Text(L"bold ");
+    const PaintItem* one = page.Text(L"one");
+    ASSERT_TRUE(bold && one);
+    PaintedPage painted(page);
+    EXPECT_EQ(painted.At(bold->rect.left, bold->rect.top + 1), kRed);
+    EXPECT_EQ(painted.At(one->rect.left, one->rect.top + 1), kWhite);
+    // On its line it is drawn over their background, as its last line's text.
+    const PaintItem* three = page.Text(L"three");
+    ASSERT_NE(three, nullptr);
+    bool inked = false;
+    for (int x = three->rect.left; x < three->rect.right; ++x) {
+        for (int y = three->rect.top; y < three->rect.bottom; ++y) inked = inked || painted.At(x, y) != kRed;
+    }
+    EXPECT_TRUE(inked);
+    // Raised by a <sup> round it once, as its text would be without it.
+    Page plain(L"x<sup>up</sup>");
+    Page boxed(L"x<sup><span style=\"display:inline-block\">up</span></sup>");
+    ASSERT_TRUE(plain.Text(L"up") && boxed.Text(L"up") && plain.Text(L"x") && boxed.Text(L"x"));
+    EXPECT_EQ(boxed.Text(L"up")->rect.top - boxed.Text(L"x")->rect.top, plain.Text(L"up")->rect.top - plain.Text(L"x")->rect.top);
+}
+
 TEST(HtmlMarkupTest, ALineKeepsClearOfFloatsOverItsWholeHeight) {
     // The right float starts below the first line's top, within the second line.
     std::wstring words;
@@ -1201,14 +1263,43 @@ TEST(HtmlMarkupTest, FontShorthandRemTransformSpacingAndQuotes) {
     EXPECT_EQ(TrimmedLines(quoted), (std::vector<std::wstring>{L"He said \u201Cnever \u2018again\u2019\u201D."}));
 }
 
-TEST(HtmlMarkupTest, ARowsBackgroundShowsInItsCells) {
-    Page page(L"<table cellspacing=0><tr style=\"background:#ff0000\"><td id=a>a</td>"
-              L"<td id=b style=\"background:#000\">b</td></tr><tr bgcolor=\"#ff0000\"><td id=c>c</td></tr></table>");
-    PaintedPage painted(page);
-    const RECT a = page.Box(L"a"), b = page.Box(L"b"), c = page.Box(L"c");
-    EXPECT_EQ(painted.At(a.right - 1, a.bottom - 1), kRed);
-    EXPECT_EQ(painted.At(b.right - 1, b.bottom - 1), kBlack);
-    EXPECT_EQ(painted.At(c.right - 1, c.bottom - 1), kRed);
+// A cell shows the backgrounds of its table, column group, column, row
+// group, row and its own, each over the one before, as a browser paints
+// them; the spacing between cells shows only the table's.
+TEST(HtmlMarkupTest, TableBackgroundsAreLaidInTheBrowsersOrder) {
+    constexpr uint32_t kBlue = 0x000000FF;
+    struct Case {
+        const wchar_t* table;  // its cell a has no background of its own
+        uint32_t cell;         // in a's box
+        uint32_t spacing;      // just right of a's box
+    } cases[] = {
+        {L"<table><thead style=\"background:#f00\"><tr><th id=a>a</th><th>b</th></tr></thead></table>", kRed, kWhite},
+        {L"<table style=\"background:#00f\"><tbody style=\"background:#f00\"><tr><td id=a>a</td><td>b</td></tr></tbody></table>",
+         kRed, kBlue},
+        {L"<table><tfoot style=\"background:#f00\"><tr style=\"background:#000\"><td id=a>a</td></tr></tfoot></table>", kBlack,
+         kWhite},
+        {L"<table><tr style=\"background:#f00\"><td id=a>a</td><td style=\"background:#000\">b</td></tr></table>", kRed, kWhite},
+        {L"<table><tr bgcolor=\"#ff0000\"><td id=a>a</td></tr></table>", kRed, kWhite},
+        {L"<table><col style=\"background:#f00\"><tr><td id=a>a</td><td>b</td></tr></table>", kRed, kWhite},
+        {L"<table><colgroup style=\"background:#f00\"><col style=\"background:#000\"></colgroup><tr><td id=a>a</td></tr></table>",
+         kBlack, kWhite},
+        {L"<table><colgroup span=2 style=\"background:#f00\"></colgroup><tr><td>x</td><td id=a>a</td></tr></table>", kRed, kWhite},
+        {L"<table><col span=2><col style=\"background:#f00\"><tr><td>x</td><td>y</td><td id=a>a</td></tr></table>", kRed, kWhite},
+        {L"<table><col style=\"background:#000\"><tbody style=\"background:#f00\"><tr><td id=a>a</td></tr></tbody></table>", kRed,
+         kWhite},
+        {L"<table><col style=\"background:#00f\"><col style=\"background:#f00\"><tr><td id=a colspan=2>a</td></tr></table>", kBlue,
+         kWhite},
+        {L"<table style=\"background:#000\"><tr><td id=a>a</td></tr></table>", kBlack, kBlack},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        Page page(c.table);
+        const RECT a = page.Box(L"a");
+        ASSERT_FALSE(IsRectEmpty(&a));
+        PaintedPage painted(page);
+        EXPECT_EQ(painted.At(a.right - 1, a.bottom - 1), c.cell);
+        EXPECT_EQ(painted.At(a.right, a.bottom - 1), c.spacing);
+    }
 }
 
 }  // namespace
