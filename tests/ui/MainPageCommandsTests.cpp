@@ -825,8 +825,10 @@ TEST_F(MainPageCommands, ASavedArticlesPictureShowsOfflineAndGoesWithTheArticle)
         ViewerWindow::Given().clear();
         EXPECT_EQ(page->OnInlineImage(viewer.window, L"img:" + url, 41), 1);
         EXPECT_TRUE(archive.awaitedPictures.empty());
-        ASSERT_EQ(ViewerWindow::Given().size(), 1u);
-        EXPECT_EQ(BitmapPixel(ViewerWindow::Given()[0].bitmap, 1, 1), colour & 0xFFFFFFu);
+        EXPECT_EQ(ViewerWindow::Given().size(), 1u);
+        if (!ViewerWindow::Given().empty()) {
+            EXPECT_EQ(BitmapPixel(ViewerWindow::Given()[0].bitmap, 1, 1), colour & 0xFFFFFFu);
+        }
 
         // Deleted with the article; the gallery stays with its photo.
         GetDbManager()->DeleteArchivedDoc(kArticle);
