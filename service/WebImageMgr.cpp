@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/Lock.h"
 #include "core/PictureLoading.h"
+#include "core/SqliteException.h"
 #include "core/Trace.h"
 #include "platform/coredll/coredll.h"
 #include "platform/imaging/imaging.h"
@@ -76,15 +77,20 @@ int32_t CWebImageMgr::StopImagesThread() {
     return 1;
 }
 
-uint32_t CWebImageMgr::AddImage(const std::wstring& url, HWND window, int32_t width, int32_t height,
-                                bool pushFront, bool oneShot, bool useImagingFactory, bool showProgress,
-                                int32_t galleryId) {
+ImageRequest CWebImageMgr::RequestFor(const std::wstring& url, HWND window, int32_t width, int32_t height) {
     ImageRequest request;
     request.url = url;
     request.key = PictureKey(url);
     request.window = window;
     request.width = width;
     request.height = height;
+    return request;
+}
+
+uint32_t CWebImageMgr::AddImage(const std::wstring& url, HWND window, int32_t width, int32_t height,
+                                bool pushFront, bool oneShot, bool useImagingFactory, bool showProgress,
+                                int32_t galleryId) {
+    ImageRequest request = RequestFor(url, window, width, height);
     request.oneShot = oneShot ? 1 : 0;
     request.useImagingFactory = useImagingFactory ? 1 : 0;
     request.showProgress = showProgress ? 1 : 0;
@@ -92,19 +98,23 @@ uint32_t CWebImageMgr::AddImage(const std::wstring& url, HWND window, int32_t wi
     return Queue(request, pushFront);
 }
 
+uint32_t CWebImageMgr::AddArchivedArticlePicture(const std::wstring& url, HWND window, int32_t width,
+                                                 int32_t height) {
+    ImageRequest request = RequestFor(url, window, width, height);
+    request.oneShot = 1;
+    request.useImagingFactory = 1;
+    request.archived = 1;
+    return Queue(request, true);
+}
+
 void CWebImageMgr::AddArchivedPicture(const std::wstring& url) {
-    ImageRequest request;
-    request.url = url;
-    request.key = PictureKey(url);
+    ImageRequest request = RequestFor(url, nullptr, 0, 0);
     request.archived = 1;
     Queue(request, false);
 }
 
 uint32_t CWebImageMgr::AddCover(const std::wstring& url, HWND window) {
-    ImageRequest request;
-    request.url = url;
-    request.key = PictureKey(url);
-    request.window = window;
+    ImageRequest request = RequestFor(url, window, 0, 0);
     request.answer = WM_COVER_READY;
     request.oneShot = 1;
     request.remembersFailure = 1;
@@ -117,11 +127,14 @@ uint32_t CWebImageMgr::Queue(const ImageRequest& request, bool pushFront) {
     // One entry per picture, receiver and size: a list thumbnail and the
     // full-size picture of the same address are both answered, and a cover
     // and an article's picture of one window too.
-    const bool queued = std::any_of(g_ImageRequests.begin(), g_ImageRequests.end(), [&](const ImageRequest& other) {
+    const auto queued = std::find_if(g_ImageRequests.begin(), g_ImageRequests.end(), [&](const ImageRequest& other) {
         return other.key == request.key && other.window == request.window && other.answer == request.answer &&
                other.width == request.width && other.height == request.height;
     });
-    if (!queued) {
+    if (queued != g_ImageRequests.end()) {
+        // The one queued is kept in the archive too when this one would be.
+        queued->archived |= request.archived;
+    } else {
         if (pushFront) {
             g_ImageRequests.push_front(request);
         } else {
@@ -139,7 +152,17 @@ HBITMAP CWebImageMgr::StoredImage(const std::wstring& url, int32_t width, int32_
     return PictureFile(PictureCachePath(PictureKey(url)), width, height, useImagingFactory);
 }
 
+void CWebImageMgr::KeepCachedInArchive(const std::wstring& url) {
+    if (url.empty() || FileExists(ArchivedPicturePath(url)) || !FileExists(PictureCachePath(PictureKey(url)))) return;
+    try {
+        GetDbManager()->KeepArchivedPicture(url);
+    } catch (const CppSQLite3Exception& error) {
+        TraceSqliteException(error);
+    }
+}
+
 HBITMAP CWebImageMgr::ArchivedImage(const std::wstring& url, int32_t width, int32_t height, bool useImagingFactory) {
+    KeepCachedInArchive(url);
     return PictureFile(ArchivedPicturePath(url), width, height, useImagingFactory);
 }
 

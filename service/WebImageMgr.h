@@ -64,6 +64,11 @@ public:
     // is not asked again until the connection changes (FailedPictures.h).
     // The key, or 0 when the image thread does not exist.
     static uint32_t AddCover(const std::wstring& url, HWND window);
+    // As AddImage (to the front, one-shot, fitted into the box, no
+    // progress) for a picture that the archive's copy of an article shows
+    // and the archive lacks: kept in the archive once it loads, as
+    // KeepArchivedPicture allows.
+    static uint32_t AddArchivedArticlePicture(const std::wstring& url, HWND window, int32_t width, int32_t height);
     // Fetches a picture that an archived article or gallery names into the
     // cache in the background and copies it into the archive once it
     // loads; nothing is answered.
@@ -73,7 +78,13 @@ public:
     // for 0 x 0, else as for AddImage. A bitmap that the caller owns, or 0
     // when the cache has no file that decodes (the image thread fetches it).
     HBITMAP StoredImage(const std::wstring& url, int32_t width, int32_t height, bool useImagingFactory);
-    // The same from the archive's copy of the picture (ArchivedPicturePath).
+    // A picture that the archive lacks and the cache holds is copied into
+    // the archive when an archived row names it (KeepArchivedPicture): a
+    // save that found it missing is made whole by a later read. Store
+    // failures are traced.
+    static void KeepCachedInArchive(const std::wstring& url);
+    // The same as StoredImage from the archive's copy of the picture
+    // (ArchivedPicturePath), kept from the cache first (KeepCachedInArchive).
     HBITMAP ArchivedImage(const std::wstring& url, int32_t width, int32_t height, bool useImagingFactory);
     // The picture at its own size from program folder + folder + the MD5 name
     // of the address, downloaded first when missing (given up after 30 s,
@@ -91,6 +102,8 @@ public:
 
 private:
     CWebImageMgr() = default;
+    // A request for the picture and window, at that size, with no flags.
+    static ImageRequest RequestFor(const std::wstring& url, HWND window, int32_t width, int32_t height);
     static uint32_t Queue(const ImageRequest& request, bool pushFront);
     static HBITMAP PictureFile(const std::wstring& path, int32_t width, int32_t height, bool useImagingFactory);
 };

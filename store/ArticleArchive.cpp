@@ -7,9 +7,11 @@
 //
 // Files: the article page "d" + id + ".html", written by the page builder
 // before the article is saved, and pictures "i" + key + ".jpg" copied from
-// the picture cache. Several rows may name one picture (a gallery's
-// thumbnail serves its standalone row and every article that carries it),
-// so a picture file is deleted only once no remaining row names it, and a
+// the picture cache. A saved article names its thumbnail and its own
+// picture (the one its page shows, gallery or not) in its Docs row. Several
+// rows may name one picture (a gallery's thumbnail serves its standalone
+// row and every article that carries it), so a picture is kept while a
+// remaining row names it and its file deleted once none does, and a
 // gallery's photos only once its last row is gone.
 //
 // Reads of the main database are made before the archive's lock is taken:
@@ -21,14 +23,18 @@
 #include "core/Globals.h"
 #include "core/Options.h"
 #include "core/SqlFormat.h"
+#include "core/SqliteException.h"
 #include "core/TextUtils.h"
 #include "core/Trace.h"
 #include "core/WholeFile.h"
+#include "store/ColumnText.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -43,6 +49,22 @@ std::wstring PictureKey(const std::wstring& url) {
 
 bool IsPictureKey(const std::wstring& key) {
     return key.size() == 8 && std::all_of(key.begin(), key.end(), [](wchar_t c) { return iswxdigit(c) != 0; });
+}
+
+bool AllDigits(const std::wstring& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
+
+// A saved page ("d" + id + ".html") or a saved picture ("i" + key + ".jpg")
+// by its name in the archive's folder.
+bool IsArchiveFileName(const std::wstring& name) {
+    auto framed = [&name](const wchar_t* first, const wchar_t* last) {
+        const size_t lastLength = wcslen(last);
+        if (name.size() <= lastLength + 1 || name[0] != first[0]) return std::wstring();
+        if (_wcsicmp(name.c_str() + name.size() - lastLength, last) != 0) return std::wstring();
+        return name.substr(1, name.size() - 1 - lastLength);
+    };
+    return AllDigits(framed(L"d", L".html")) || IsPictureKey(framed(L"i", L".jpg"));
 }
 
 std::wstring ArchivedPictureFile(const std::wstring& key) {
@@ -74,8 +96,9 @@ std::set<std::wstring> PicturesInUse(SqliteDb& archive) {
     for (SqliteQuery row = archive.Query("SELECT Path FROM Photos;"); !row.Eof(); row.NextRow()) {
         keys.insert(AnsiToWide(row.TextField(0), 1251));
     }
-    for (SqliteQuery row = archive.Query("SELECT Thumb FROM Docs;"); !row.Eof(); row.NextRow()) {
+    for (SqliteQuery row = archive.Query("SELECT Thumb, Picture FROM Docs;"); !row.Eof(); row.NextRow()) {
         keys.insert(PictureKey(AnsiToWide(row.TextField(0), CP_UTF8)));
+        keys.insert(PictureKey(AnsiToWide(row.TextField(1), CP_UTF8)));
     }
     for (SqliteQuery row = archive.Query(
              "SELECT ThumbPath FROM Galery WHERE DocId=0 OR DocId IN (SELECT DocId FROM Docs);");
@@ -138,8 +161,14 @@ int32_t DbManager::SaveArticleToArchive(int32_t articleId, int32_t fromSearch) {
             return std::wstring();
         });
     }
-    // The archive's row shows its own copy of the thumbnail, offline too.
+    // The picture that the article's page shows is the article's own.
+    ArticleRecord article;
+    const bool read = ReadArticle(articleId, article) == 1;
+    const std::wstring picture = read ? article.innerUrl : std::wstring();
+    // The archive's row shows its own copies, offline too; what the cache
+    // lacks is kept once it loads (KeepArchivedPicture).
     CopyCachedPicture(summary.thumbUrl);
+    CopyCachedPicture(picture);
 
     {
         CLockHolder hold(archiveDbLock);
@@ -148,10 +177,11 @@ int32_t DbManager::SaveArticleToArchive(int32_t articleId, int32_t fromSearch) {
             "INSERT OR REPLACE INTO Docs(DocId, Date,  Title, SubTitle, Thumb, RubricId) VALUES (%d,'%s','%s','%s','%s',%d);",
             articleId, Cp1251(summary.date).c_str(), Utf8(summary.title).c_str(), Utf8(summary.subtitle).c_str(),
             Utf8(summary.thumbUrl).c_str(), summary.rubricId));
+        archiveDb.Execute(
+            FormatSql("UPDATE Docs SET Picture='%s' WHERE DocId=%d;", Utf8(picture).c_str(), articleId));
     }
 
-    ArticleRecord article;
-    if (ReadArticle(articleId, article) == 1 && article.galleryId != 0) {
+    if (read && article.galleryId != 0) {
         // The article's gallery is listed among the archive's photos (its
         // row of its own), and kept while the article is (the article's row).
         SaveGalleryToArchive(article.galleryId, 0, articleId);
@@ -183,10 +213,6 @@ int32_t DbManager::SaveGalleryToArchive(int32_t galleryId, int32_t docId, int32_
             gallery.thumbUrl = article.thumbUrl.empty() ? article.innerUrl : article.thumbUrl;
         }
     }
-    // The row that an article keeps names the picture that the article's
-    // page shows of the gallery: the archive keeps that picture while the
-    // article is saved (no list shows this row's thumbnail).
-    if (docId != 0 && fromArticle && !article.innerUrl.empty()) gallery.thumbUrl = article.innerUrl;
     DecodeEntities(gallery.name);
     std::vector<PhotoRecord> photos;
     ReadGalleryPhotos(galleryId, photos);
@@ -204,14 +230,45 @@ int32_t DbManager::SaveGalleryToArchive(int32_t galleryId, int32_t docId, int32_
     return 1;
 }
 
+void DbManager::RetitleArchivedGalleries() {
+    if (!HasArchiveFolder(L"RetitleArchivedGalleries")) return;
+    try {
+        struct Listed {
+            int32_t id;
+            std::wstring name, comment, date, cover;
+        };
+        std::vector<Listed> listed;
+        {
+            CLockHolder hold(g_MainDbLock);
+            for (SqliteQuery row = mainDb.Query("SELECT GallId, Name, Comment, DateOut, URL_Thumb FROM GalleryList;");
+                 !row.Eof(); row.NextRow()) {
+                listed.push_back({row.IntField(0), DecodedText(row.TextField(1)), Utf8Text(row.TextField(2)),
+                                  Utf8Text(row.TextField(3)), Utf8Text(row.TextField(4))});
+            }
+        }
+        CLockHolder hold(archiveDbLock);
+        for (const Listed& gallery : listed) {
+            SqliteQuery saved = archiveDb.Query(
+                FormatSql("SELECT ThumbPath FROM Galery WHERE GalId=%d AND DocId=0;", gallery.id));
+            if (saved.Eof()) continue;
+            const std::wstring formerCover = Utf8Text(saved.TextField(0));
+            CopyCachedPicture(gallery.cover);
+            archiveDb.Execute(FormatSql(
+                "UPDATE Galery SET Name='%s', Comment='%s', Date='%s', ThumbPath='%s' WHERE GalId=%d AND DocId=0;",
+                Utf8(gallery.name).c_str(), Utf8(gallery.comment).c_str(), Cp1251(gallery.date).c_str(),
+                Utf8(gallery.cover).c_str(), gallery.id));
+            DeleteUnusedPictures(archiveDb, {PictureKey(formerCover)});
+        }
+    } catch (const CppSQLite3Exception& error) {
+        TraceSqliteException(error);
+    }
+}
+
 int32_t DbManager::KeepArchivedPicture(const std::wstring& url) {
     if (!HasArchiveFolder(L"KeepArchivedPicture") || url.empty()) return 0;
-    const std::string address = Utf8(url);
     CLockHolder hold(archiveDbLock);
-    const bool named =
-        !archiveDb.Query(FormatSql("SELECT ID FROM Galery WHERE ThumbPath='%s';", address.c_str())).Eof() ||
-        !archiveDb.Query(FormatSql("SELECT ID FROM Docs WHERE Thumb='%s';", address.c_str())).Eof();
-    if (!named) return 0;
+    // The rule that deleting follows: what a remaining row names.
+    if (PicturesInUse(archiveDb).count(PictureKey(url)) == 0) return 0;
     CopyCachedPicture(url);
     return 1;
 }
@@ -232,6 +289,7 @@ void DbManager::DeleteArchivedDoc(int32_t docId) {
             SqliteQuery doc = archiveDb.Query(FormatSql("SELECT * FROM Docs WHERE DocId=%d;", docId));
             if (doc.Eof()) return;
             pictures.insert(PictureKey(AnsiToWide(doc.TextFieldByName("Thumb"), CP_UTF8)));
+            pictures.insert(PictureKey(AnsiToWide(doc.TextFieldByName("Picture"), CP_UTF8)));
         }
         {
             SqliteQuery gallery =
@@ -339,5 +397,22 @@ void DbManager::ClearArchive(int32_t mode) {
             DeleteArchivedGallery(galleryId, 0, 0);
             DeleteArchivedGallery(galleryId, 1, 0);
         }
+    }
+}
+
+void SetArchiveFilesAside(const std::wstring& folder, const std::wstring& aside) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = entry.cFileName;
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && IsArchiveFileName(name)) names.push_back(name);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    if (names.empty()) return;
+    if (!CreateDirectoryW(aside.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return;
+    for (const std::wstring& name : names) {
+        MoveFileExW((folder + L"\\" + name).c_str(), (aside + L"\\" + name).c_str(), MOVEFILE_WRITE_THROUGH);
     }
 }

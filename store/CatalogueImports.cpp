@@ -223,42 +223,47 @@ int32_t DbManager::UpdateGalleryList(const std::wstring& reply) {
     catalogue.Report();
     const std::string lastChangeId =
         WideToAnsi(catalogue.top.ChildByPath(L"Technik/ServerInfo/LastChangeID").Text(0), 1251);
-    // A failure rolls back and goes on to the caller.
-    LockedTransaction transaction = BeginMainTransaction();
-    mainDb.Execute(FormatSql("UPDATE StatPages SET Gall=%i WHERE id=1;", catalogue.statPage));
-    // The mark is NULL, which no LastChangeID that the service sends (not
-    // even "0") can equal; every listed gallery gets a text.
-    if (!lastChangeId.empty()) mainDb.Execute("UPDATE GalleryList SET LastChangeID=NULL;");
-    for (const CatalogueItem& listed : catalogue.items) {
-        const XmlNodeHandle& item = listed.element;
-        const std::string comment = ChildUtf8(item, L"Comments");
-        const int32_t count = ChildNumber(item, L"CountPhotos");
-        const std::string dateOut = ChildUtf8(item, L"DateOut");
-        const int32_t galleryId = listed.id;
-        // The gallery is named by its hint.
-        const std::string name = ChildUtf8(item, L"Hint");
-        const std::string bigPictureUrl = ChildUtf8(item, L"ImgSrc");
-        const int32_t statPage = ChildNumber(item, L"StatPage");
-        // The service's own order, not the position in the reply.
-        const int32_t order = ChildNumber(item, L"Order");
-        const std::string thumbUrl = ChildUtf8(item, L"SmallImgSrc");
-        if (HasRow(mainDb, FormatSql("SELECT GallId FROM GalleryList WHERE GallId=%d;", galleryId))) {
-            mainDb.Execute(FormatSql("UPDATE GalleryList SET  StatPage=%d, URL_BigPic='%s', URL_Thumb='%s', "
-                                     "Comment='%s' , Name='%s' , DateOut='%s', Count=%d, nOrder=%d, "
-                                     "LastChangeID='%s'  WHERE GallId=%d;",
-                                     statPage, bigPictureUrl.c_str(), thumbUrl.c_str(), comment.c_str(), name.c_str(),
-                                     dateOut.c_str(), count, order, lastChangeId.c_str(), galleryId));
-        } else {
-            mainDb.Execute(FormatSql("INSERT INTO GalleryList(GallId, StatPage, URL_BigPic, URL_Thumb, Comment , "
-                                     "Name , DateOut, Count, nOrder, LastChangeID) VALUES (%d, %d, '%s', '%s', "
-                                     "'%s', '%s', '%s', %d, %d, '%s');",
-                                     galleryId, statPage, bigPictureUrl.c_str(), thumbUrl.c_str(), comment.c_str(),
-                                     name.c_str(), dateOut.c_str(), count, order, lastChangeId.c_str()));
+    {
+        // A failure rolls back and goes on to the caller.
+        LockedTransaction transaction = BeginMainTransaction();
+        mainDb.Execute(FormatSql("UPDATE StatPages SET Gall=%i WHERE id=1;", catalogue.statPage));
+        // The mark is NULL, which no LastChangeID that the service sends (not
+        // even "0") can equal; every listed gallery gets a text.
+        if (!lastChangeId.empty()) mainDb.Execute("UPDATE GalleryList SET LastChangeID=NULL;");
+        for (const CatalogueItem& listed : catalogue.items) {
+            const XmlNodeHandle& item = listed.element;
+            const std::string comment = ChildUtf8(item, L"Comments");
+            const int32_t count = ChildNumber(item, L"CountPhotos");
+            const std::string dateOut = ChildUtf8(item, L"DateOut");
+            const int32_t galleryId = listed.id;
+            // The gallery is named by its hint.
+            const std::string name = ChildUtf8(item, L"Hint");
+            const std::string bigPictureUrl = ChildUtf8(item, L"ImgSrc");
+            const int32_t statPage = ChildNumber(item, L"StatPage");
+            // The service's own order, not the position in the reply.
+            const int32_t order = ChildNumber(item, L"Order");
+            const std::string thumbUrl = ChildUtf8(item, L"SmallImgSrc");
+            if (HasRow(mainDb, FormatSql("SELECT GallId FROM GalleryList WHERE GallId=%d;", galleryId))) {
+                mainDb.Execute(FormatSql("UPDATE GalleryList SET  StatPage=%d, URL_BigPic='%s', URL_Thumb='%s', "
+                                         "Comment='%s' , Name='%s' , DateOut='%s', Count=%d, nOrder=%d, "
+                                         "LastChangeID='%s'  WHERE GallId=%d;",
+                                         statPage, bigPictureUrl.c_str(), thumbUrl.c_str(), comment.c_str(),
+                                         name.c_str(), dateOut.c_str(), count, order, lastChangeId.c_str(),
+                                         galleryId));
+            } else {
+                mainDb.Execute(FormatSql("INSERT INTO GalleryList(GallId, StatPage, URL_BigPic, URL_Thumb, Comment , "
+                                         "Name , DateOut, Count, nOrder, LastChangeID) VALUES (%d, %d, '%s', '%s', "
+                                         "'%s', '%s', '%s', %d, %d, '%s');",
+                                         galleryId, statPage, bigPictureUrl.c_str(), thumbUrl.c_str(), comment.c_str(),
+                                         name.c_str(), dateOut.c_str(), count, order, lastChangeId.c_str()));
+            }
         }
+        // The photos of a removed gallery stay.
+        mainDb.Execute("DELETE FROM GalleryList WHERE LastChangeID IS NULL;");
+        transaction.Commit();
     }
-    // The photos of a removed gallery stay.
-    mainDb.Execute("DELETE FROM GalleryList WHERE LastChangeID IS NULL;");
-    transaction.Commit();
+    // The archive is written without the main database's lock.
+    RetitleArchivedGalleries();
     return 1;
 }
 

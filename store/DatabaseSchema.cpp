@@ -115,6 +115,19 @@ const char* const kAdvIndexes[] = {
 const char kSeedStatPages[] =
     "INSERT INTO StatPages (ID, News, Rubrics,Themes, Issues, Gall) VALUES (1,-1,-1,-1,-1,-1);";
 
+// The picture that a saved article's page shows, the article's own (kept,
+// read and deleted with its row, whether or not the article has a gallery).
+// Added to a file made before it; the Docs table's own text is kept as
+// existing files hold it.
+const char kArchivePictureColumn[] = "ALTER TABLE Docs ADD COLUMN Picture CHAR(260);";
+
+bool HasColumn(SqliteDb& db, const std::string& table, const std::string& column) {
+    for (SqliteQuery row = db.Query("PRAGMA table_info(" + table + ");"); !row.Eof(); row.NextRow()) {
+        if (row.TextFieldByName("name") == column) return true;
+    }
+    return false;
+}
+
 // Answers whether any table was missing.
 bool CreateMissingTables(SqliteDb& db, const TableText* tables, size_t count) {
     bool created = false;
@@ -202,6 +215,11 @@ void DbManager::OpenArchiveDatabase(const std::wstring& path) {
                 damage = damaged.Report(path);
                 archiveSetAside = damaged.aside;
             }
+            // Its pages and pictures belong to it, not to the new archive.
+            const size_t folderEnd = path.find_last_of(L"\\/");
+            if (!damaged.aside.empty() && folderEnd != std::wstring::npos) {
+                SetArchiveFilesAside(path.substr(0, folderEnd), damaged.aside + L".files");
+            }
             try {
                 CreateArchiveTables();
             } catch (const CppSQLite3Exception& error) {
@@ -222,6 +240,7 @@ std::wstring DbManager::TakeArchiveSetAside() {
 
 void DbManager::CreateArchiveTables() {
     CreateMissingTables(archiveDb, kArchiveTables, sizeof(kArchiveTables) / sizeof(kArchiveTables[0]));
+    if (!HasColumn(archiveDb, "Docs", "Picture")) archiveDb.Execute(kArchivePictureColumn);
 }
 
 bool DbManager::CreateAdvTables() {

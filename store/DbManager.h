@@ -211,9 +211,10 @@ public:
     // gallery when the photo section does not list it. 1 saved, 0 that row
     // exists already.
     int32_t SaveGalleryToArchive(int32_t galleryId, int32_t docId, int32_t articleId);
-    // Copies the cached picture into the archive when an archived article
-    // or gallery names it (its thumbnail, or the picture an article's page
-    // shows): 1 copied (or tried), 0 when no row names it.
+    // Copies the cached picture into the archive when a remaining row names
+    // it (an article's thumbnail or its own picture, the one its page shows;
+    // a gallery's thumbnail or photo): 1 copied (or tried), 0 when none
+    // does.
     int32_t KeepArchivedPicture(const std::wstring& url);
     // 1 stored (or its row given its picture), 0 when the gallery is not
     // archived.
@@ -336,6 +337,11 @@ private:
     // Answers whether any table was missing.
     bool CreateMainTables();
     void CreateArchiveTables();
+    // The galleries that the archive lists (saved on their own or through
+    // their article) take the title, cover and date that the event gallery
+    // list gives them, which a gallery saved before the list named it
+    // lacked. Called once the list is stored; failures are traced.
+    void RetitleArchivedGalleries();
     // Answers whether ShortBanners existed before.
     bool CreateAdvTables();
     void CreateStatTables();
@@ -405,6 +411,11 @@ void ReleaseDbManager();
 // or a gallery copies from the picture cache): the documents folder + "\i" +
 // the address's key in hexadecimal + ".jpg".
 std::wstring ArchivedPicturePath(const std::wstring& url);
+
+// Moves the saved pages and pictures of the archive's folder into the folder
+// aside (made when there is one): what a damaged archive that was set aside
+// named goes with it, and the new archive starts with a folder of its own.
+void SetArchiveFilesAside(const std::wstring& folder, const std::wstring& aside);
 
 // Writes a caught SQLite error to the trace output.
 void TraceSqliteException(const CppSQLite3Exception& error);

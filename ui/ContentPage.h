@@ -263,9 +263,10 @@ private:
     // Counts the pixel of a place (0 lists, 3 articles) when its scheme is loaded.
     void CountPixel(int32_t place);
     // Gives the row the thumbnail of the address: the picture cache's file,
-    // or for an archived row the archive's copy. A picture not cached yet is
-    // queued for the document list and the row awaits it under its key; an
-    // archived one that is missing is never asked for.
+    // or for an archived row the archive's copy (taken from the cache when
+    // the archive lacks it). A picture not cached yet is queued for the
+    // document list and the row awaits it under its key; an archived one
+    // that is missing is never asked for.
     void LoadOrQueueThumbnail(ListRow& row, const std::wstring& url, bool archived);
     int32_t ThumbWidth() const;
     int32_t ThumbHeight() const;

@@ -127,6 +127,7 @@ void CContentPage::LoadOrQueueThumbnail(ListRow& row, const std::wstring& url, b
     const int32_t w = ThumbWidth();
     const int32_t h = ThumbHeight();
     const std::wstring file = archived ? ArchivedPicturePath(url) : PictureCachePath(PictureKey(url));
+    if (archived) CWebImageMgr::KeepCachedInArchive(url);
     if (FileExists(file)) {
         row.thumbnail = LoadImageAsDib(file, w, h);
         row.ownsThumbnail = row.thumbnail != nullptr;

@@ -149,14 +149,17 @@ int32_t CMainPage::OnInlineImage(HWND viewer, const std::wstring& name, uint32_t
             }
             // Only the archive's copy (of an archived article's picture) and
             // the cache are read here; what they lack (or hold broken) comes
-            // from the image thread.
-            if (currentPage_->ShowsArchivedCopy()) {
-                bitmap = CWebImageMgr::Instance().ArchivedImage(url, width, height, true);
-            }
+            // from the image thread, and into the archive for its copy.
+            const bool archivedCopy = currentPage_->ShowsArchivedCopy();
+            if (archivedCopy) bitmap = CWebImageMgr::Instance().ArchivedImage(url, width, height, true);
             if (bitmap == nullptr) bitmap = CWebImageMgr::Instance().StoredImage(url, width, height, true);
             if (bitmap == nullptr) {
                 currentPage_->AwaitPicture(cookie, PictureKey(url), number);
-                CWebImageMgr::AddImage(url, mainWindow, width, height, true, true, true, false);
+                if (archivedCopy) {
+                    CWebImageMgr::AddArchivedArticlePicture(url, mainWindow, width, height);
+                } else {
+                    CWebImageMgr::AddImage(url, mainWindow, width, height, true, true, true, false);
+                }
                 return 1;
             }
             if (number != 0) DrawPictureNumber(bitmap, number);

@@ -1,3 +1,4 @@
+#include "ImportTestSupport.h"
 #include "ReaderSeed.h"
 #include "StoreTestSupport.h"
 
@@ -83,7 +84,7 @@ protected:
     std::vector<std::string> Rows(const char* table) {
         if (std::string(table) == "Docs") {
             return Column(archive, "SELECT DocId || '|' || Date || '|' || Title || '|' || SubTitle || '|' || Thumb || "
-                                   "'|' || RubricID FROM Docs ORDER BY ID;");
+                                   "'|' || RubricID || '|' || Picture FROM Docs ORDER BY ID;");
         }
         if (std::string(table) == "Galery") {
             return Column(archive, "SELECT GalId || '|' || DocId || '|' || Count || '|' || Name || '|' || Comment || "
@@ -113,13 +114,14 @@ std::string PathOf(const std::wstring& url) { return WideToAnsi(Key(url), 1251);
 
 TEST_F(ArticleArchive, SavingAnArticleStoresItWithItsGalleryOnce) {
     ASSERT_EQ(manager.SaveArticleToArchive(101, 0), 1);
-    EXPECT_EQ(Rows("Docs"),
-              std::vector<std::string>{"101|05.03.2011 10:20|It&quote;s \"news\"|Sub - title|http://t/101.jpg|4"});
+    // The article's row names the picture that its page shows.
+    EXPECT_EQ(Rows("Docs"), std::vector<std::string>{
+                                "101|05.03.2011 10:20|It&quote;s \"news\"|Sub - title|http://t/101.jpg|4|http://i/101.jpg"});
     // The gallery is listed among the archive's photos (its row of its
-    // own), and the article's row names the picture that its page shows.
+    // own), and kept with the article (the article's row).
     EXPECT_EQ(Rows("Galery"),
               (std::vector<std::string>{"70|0|12|Галерея|Комментарий|2011-03-05|http://g/70t.jpg",
-                                        "70|101|12|Галерея|Комментарий|2011-03-05|http://i/101.jpg"}));
+                                        "70|101|12|Галерея|Комментарий|2011-03-05|http://g/70t.jpg"}));
     EXPECT_TRUE(manager.IsGalleryArchived(70));
     // Photos in nOrder, with their keys.
     EXPECT_EQ(Rows("Photos"),
@@ -191,27 +193,37 @@ TEST_F(ArticleArchive, ReadersGiveBackWhatWasSaved) {
     EXPECT_EQ(galleries[0].thumbPath, L"http://g/70t.jpg");
 }
 
-// The picture that a saved article's page shows is kept while the article
-// is: copied at once when cached, else once it loads (KeepArchivedPicture,
-// which keeps only pictures that a saved row names), and deleted with the
-// article, whose gallery stays listed on its own.
+// The picture that a saved article's page shows is the article's own,
+// gallery or not: copied at once when cached, else once it loads
+// (KeepArchivedPicture keeps what a remaining row names), and deleted with
+// the article, whose gallery stays listed on its own.
 TEST_F(ArticleArchive, TheArticlesPictureIsKeptWhileTheArticleIsSaved) {
-    WritePage(101);
-    ASSERT_EQ(manager.SaveArticleToArchive(101, 0), 1);
-    EXPECT_FALSE(Archived(L"http://i/101.jpg"));  // not cached when saved
-    Cache(L"http://i/101.jpg");
-    Cache(L"http://x/other.jpg");
-    EXPECT_EQ(manager.KeepArchivedPicture(L"http://i/101.jpg"), 1);
-    EXPECT_EQ(manager.KeepArchivedPicture(L"http://x/other.jpg"), 0);
-    EXPECT_TRUE(Archived(L"http://i/101.jpg"));
-    EXPECT_FALSE(Archived(L"http://x/other.jpg"));
+    for (const bool gallery : {true, false}) {
+        SCOPED_TRACE(gallery ? "with its gallery" : "without a gallery");
+        if (!gallery) db.Execute("UPDATE Content SET GallID=0 WHERE Base_Id=101;");
+        for (const bool cached : {true, false}) {
+            SCOPED_TRACE(cached ? "cached at the save" : "loaded after the save");
+            DeleteFileW((folder.Path() + L"\\data\\i" + Key(L"http://i/101.jpg")).c_str());
+            if (cached) Cache(L"http://i/101.jpg");
+            WritePage(101);
+            ASSERT_EQ(manager.SaveArticleToArchive(101, 0), 1);
+            EXPECT_EQ(Archived(L"http://i/101.jpg"), cached);
+            Cache(L"http://i/101.jpg");
+            Cache(L"http://x/other.jpg");
+            EXPECT_EQ(manager.KeepArchivedPicture(L"http://i/101.jpg"), 1);
+            EXPECT_EQ(manager.KeepArchivedPicture(L"http://x/other.jpg"), 0);
+            EXPECT_TRUE(Archived(L"http://i/101.jpg"));
+            EXPECT_FALSE(Archived(L"http://x/other.jpg"));
 
-    DeleteDocument(101);
-    EXPECT_FALSE(Archived(L"http://i/101.jpg"));
-    EXPECT_EQ(manager.KeepArchivedPicture(L"http://i/101.jpg"), 0);
-    EXPECT_FALSE(Archived(L"http://i/101.jpg"));
-    EXPECT_TRUE(manager.IsGalleryArchived(70));
-    for (const std::wstring& url : kGallery70Files) EXPECT_TRUE(Archived(url)) << url;
+            DeleteDocument(101);
+            EXPECT_FALSE(Archived(L"http://i/101.jpg"));
+            EXPECT_EQ(manager.KeepArchivedPicture(L"http://i/101.jpg"), 0);
+            EXPECT_FALSE(Archived(L"http://i/101.jpg"));
+            EXPECT_EQ(manager.IsGalleryArchived(70), gallery);
+            for (const std::wstring& url : kGallery70Files) EXPECT_EQ(Archived(url), gallery) << url;
+            manager.ClearArchive(2);
+        }
+    }
 }
 
 TEST_F(ArticleArchive, ApostrophesAndLongTextsRoundTrip) {
@@ -255,6 +267,45 @@ TEST_F(ArticleArchive, GallerySourcesWhenThePhotoSectionLacksIt) {
     EXPECT_EQ(SavedFiles(), std::vector<std::wstring>{L"i" + Key(L"http://i/106.jpg") + L".jpg"});
 }
 
+// A gallery saved through its article before the event gallery list named
+// it is listed under what the article knew of it; once the list names it,
+// the archive lists it as the gallery (its own title, cover and date), and
+// the article's own row and picture stay.
+TEST_F(ArticleArchive, AGallerySavedThroughItsArticleIsListedAsTheGalleryOnceTheListNamesIt) {
+    db.Execute("UPDATE Content SET GallID=90, URL_Thumb='', URL_Inner='http://i/106.jpg', PhotoOwner='Фото', "
+               "PhotoCount=4 WHERE Base_Id=106;");
+    Cache(L"http://i/106.jpg");
+    Cache(L"http://g/90t.jpg");
+    ASSERT_EQ(manager.SaveArticleToArchive(106, 0), 1);
+    ASSERT_EQ(manager.SaveGalleryToArchive(71, 0, 0), 1);
+    const std::vector<std::string> gallery71 =
+        Column(archive, "SELECT Name || '|' || Date || '|' || ThumbPath FROM Galery WHERE GalId=71;");
+
+    const std::wstring listed =
+        L"<Gallery><Comments>Свой</Comments><CountPhotos>4</CountPhotos><DateOut>2011-04-01</DateOut>"
+        L"<GalID>90</GalID><Hint>Праздник &amp;quot;у моря&amp;quot;</Hint><ImgSrc>http://g/90b.jpg</ImgSrc>"
+        L"<SmallImgSrc>http://g/90t.jpg</SmallImgSrc></Gallery>";
+    ASSERT_EQ(manager.UpdateGalleryList(FramedReply(L"<Galleries>" + listed + L"</Galleries>", 6, L"",
+                                                    L"<LastChangeID>3</LastChangeID>")),
+              1);
+
+    std::vector<ArchivedGallery> galleries;
+    manager.ReadArchivedGalleries(galleries);
+    ASSERT_EQ(galleries.size(), 2u);
+    EXPECT_EQ(galleries[1].galleryId, 90);
+    EXPECT_EQ(galleries[1].name, L"Праздник \"у моря\"");
+    EXPECT_EQ(galleries[1].comment, L"Свой");
+    EXPECT_EQ(galleries[1].date, L"2011-04-01");
+    EXPECT_EQ(galleries[1].thumbPath, L"http://g/90t.jpg");
+    EXPECT_TRUE(Archived(L"http://g/90t.jpg"));
+    // The article keeps its row, and its picture; a gallery the list does
+    // not name is left as it was.
+    EXPECT_EQ(Rows("Galery").at(1), "90|106|4|Old|Фото|01.02.2011 12:00|http://i/106.jpg");
+    EXPECT_TRUE(Archived(L"http://i/106.jpg"));
+    EXPECT_EQ(Column(archive, "SELECT Name || '|' || Date || '|' || ThumbPath FROM Galery WHERE GalId=71;"),
+              gallery71);
+}
+
 TEST_F(ArticleArchive, SharedGalleryKeepsItsPhotosWhileAnyRowRemains) {
     ASSERT_EQ(manager.SaveGalleryToArchive(70, 0, 0), 1);
     WritePage(101);
@@ -283,10 +334,8 @@ TEST_F(ArticleArchive, StandaloneGalleryDeletedFirstLeavesTheArticlesCopy) {
     manager.DeleteArchivedGallery(70, 0, 0);
     EXPECT_EQ(Column(archive, "SELECT DocId FROM Galery;"), std::vector<std::string>{"101"});
     EXPECT_EQ(Count("Photos"), 2);
-    // The photos stay for the article; the gallery's thumbnail went with the
-    // list's row (the article's row names the article's picture).
-    for (const wchar_t* url : {L"http://g/b1.jpg", L"http://g/b2.jpg"}) EXPECT_TRUE(Archived(url)) << url;
-    EXPECT_FALSE(Archived(L"http://g/70t.jpg"));
+    // The photos and the gallery's thumbnail stay for the article's row.
+    for (const std::wstring& url : kGallery70Files) EXPECT_TRUE(Archived(url)) << url;
 
     DeleteDocument(101);
     EXPECT_EQ(Count("Galery") + Count("Photos"), 0);

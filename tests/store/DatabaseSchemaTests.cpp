@@ -5,7 +5,10 @@
 
 #include "core/Globals.h"
 #include "core/Hashes.h"
+#include "core/ListRecords.h"
+#include "core/Options.h"
 #include "core/SqliteException.h"
+#include "core/TextUtils.h"
 #include "store/DbManager.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +66,7 @@ TEST(DatabaseSchema, FreshFolderGetsEveryTableAndOneStatPagesRow) {
 TEST(DatabaseSchema, CreatesOnlyMissingTablesAndKeepsRows) {
     MessageBoxRecorder boxes;
     ProgramFolder folder;
+    GetOptions().SetDocumentsFolder(folder.Path());
     {
         SqliteDb old;
         old.Open(folder.MainDatabase());
@@ -102,6 +106,7 @@ TEST(DatabaseSchema, CreatesOnlyMissingTablesAndKeepsRows) {
 TEST(DatabaseSchema, StatPagesWithoutItsRowIsSeeded) {
     MessageBoxRecorder boxes;
     ProgramFolder folder;
+    GetOptions().SetDocumentsFolder(folder.Path());
     {
         SqliteDb old;
         old.Open(folder.MainDatabase());
@@ -284,7 +289,8 @@ TEST(DatabaseSchema, StoredCountersAreForgottenWhenTheMainDatabaseIsMadeAnew) {
 }
 
 // The reader's saves that SQLite cannot read are kept whole beside a new
-// archive; the service hears of it once and the shell tells the reader.
+// archive, with the pages and pictures that they name; the service hears of
+// it once and the shell tells the reader.
 TEST(DatabaseSchema, DamagedArchiveIsMovedAsideAndMadeAnew) {
     MessageBoxRecorder boxes;
     ErrorReportRecorder reports;
@@ -292,6 +298,12 @@ TEST(DatabaseSchema, DamagedArchiveIsMovedAsideAndMadeAnew) {
     // With its tables, so that opening it writes nothing.
     DbManager().OpenArchiveDatabase(folder.ArchiveDatabase());
     const std::string damaged = DamagedDatabase(folder.ArchiveDatabase());
+    // The archive's saved pages and pictures, and files of other names.
+    const std::vector<std::wstring> saved = {L"d5.html", L"d1234567.html", L"i0A1B2C3D.jpg", L"iFFFFFFFF.jpg"};
+    const std::vector<std::wstring> others = {L"d.html", L"d5x.html", L"d5.htm", L"i0A1B2C3.jpg", L"i0A1B2C3G.jpg",
+                                              L"notes.txt", L"i0A1B2C3D"};
+    for (const std::wstring& name : saved) folder.scratch.WriteBytes(name, WideToAnsi(name, CP_UTF8));
+    for (const std::wstring& name : others) folder.scratch.WriteBytes(name, "other");
     DbManager manager;
     manager.OpenArchiveDatabase(folder.ArchiveDatabase());
 
@@ -306,6 +318,42 @@ TEST(DatabaseSchema, DamagedArchiveIsMovedAsideAndMadeAnew) {
     SqliteDb archive;
     archive.Open(folder.ArchiveDatabase());
     EXPECT_EQ(Tables(archive), (std::vector<std::string>{"Docs", "Photos", "Galery"}));
+    for (const std::wstring& name : saved) {
+        EXPECT_FALSE(folder.scratch.Exists(name)) << WideToAnsi(name, CP_UTF8);
+        EXPECT_EQ(folder.scratch.ReadBytes(L"archive.db.damaged.files\\" + name), WideToAnsi(name, CP_UTF8));
+    }
+    for (const std::wstring& name : others) EXPECT_EQ(folder.scratch.ReadBytes(name), "other");
+}
+
+// An archive made before an article's row named its picture opens with its
+// saved articles, gains the column, and saves and deletes as a new one.
+TEST(DatabaseSchema, AnArchiveFromBeforeThePictureColumnKeepsItsArticles) {
+    MessageBoxRecorder boxes;
+    ProgramFolder folder;
+    GetOptions().SetDocumentsFolder(folder.Path());
+    {
+        SqliteDb old;
+        old.Open(folder.ArchiveDatabase());
+        old.Execute("CREATE TABLE Docs ( ID INTEGER PRIMARY KEY AUTOINCREMENT, DocId INTEGER, Date CHAR(32), "
+                    "Title CHAR(100),SubTitle CHAR(100), Thumb CHAR(260), RubricID INTEGER) ;");
+        old.Execute("INSERT INTO Docs(DocId, Date, Title, SubTitle, Thumb, RubricId) "
+                    "VALUES (7, '01.02.2011 12:00', 'Old', 'Kept', '', 3);");
+    }
+    DbManager manager;
+    manager.OpenArchiveDatabase(folder.ArchiveDatabase());
+    EXPECT_TRUE(boxes.Seen().empty());
+    std::vector<ListItem> docs;
+    manager.ReadArchivedDocs(docs);
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0].id, 7);
+    EXPECT_EQ(docs[0].title, L"Old");
+    EXPECT_TRUE(manager.IsDocArchived(7));
+    manager.DeleteArchivedDoc(7);
+    EXPECT_FALSE(manager.IsDocArchived(7));
+    SqliteDb archive;
+    archive.Open(folder.ArchiveDatabase());
+    EXPECT_EQ(Column(archive, "SELECT name FROM pragma_table_info('Docs') WHERE name='Picture';"),
+              std::vector<std::string>{"Picture"});
 }
 
 }  // namespace
@@ -329,6 +377,7 @@ std::string QueryPlan(SqliteDb& db, const std::string& sql) {
 TEST(DatabaseSchema, StoredFileGainsTheIndexesOfThePerItemLookups) {
     MessageBoxRecorder boxes;
     ProgramFolder folder;
+    GetOptions().SetDocumentsFolder(folder.Path());
     {
         SqliteDb old;
         old.Open(folder.MainDatabase());

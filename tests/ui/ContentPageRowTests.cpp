@@ -6,12 +6,14 @@
 #include "PictureFiles.h"
 #include "ScratchFolder.h"
 #include "ScriptedAdvMgr.h"
+#include "core/FileSystem.h"
 #include "core/Globals.h"
 #include "core/Hashes.h"
 #include "core/Messages.h"
 #include "core/Options.h"
 #include "core/SqlFormat.h"
 #include "core/SqliteDb.h"
+#include "core/TextUtils.h"
 #include "service/PictureCache.h"
 #include "store/DbManager.h"
 
@@ -308,6 +310,36 @@ TEST_F(ContentPageRowTest, ThumbnailsComeFromTheCacheOrTheQueueAndTheArchiveNeve
     EXPECT_TRUE(archiveQueued.empty());
     EXPECT_TRUE(galleryQueued.empty());
     EXPECT_EQ(RowIds(*page.Section(SEC_ARCHIVE).DocumentList()), (std::vector<int32_t>{70}));
+}
+
+// A saved gallery's cover that the archive lacks (not yet cached when the
+// archive came to name it) and the cache holds goes into the archive as its
+// row is shown; a picture that no archived row names is not taken.
+TEST_F(ContentPageRowTest, AnArchivedRowKeepsTheCoverThatTheCacheHolds) {
+    ImagingFactory imaging;
+    HeldPictureQueue queue;
+    const std::wstring named = kCachedUrl;
+    const std::wstring unnamed = L"http://127.0.0.1:9/unnamed.png";
+    ASSERT_TRUE(CacheGreenPicture(named));
+    ASSERT_TRUE(CacheGreenPicture(unnamed));
+    {
+        SqliteDb db;
+        db.Open(Documents() + L"\\archive.db");
+        db.Execute("INSERT INTO Galery (GalId, Name, Comment, Date, Count, ThumbPath, DocId) VALUES (70, 'g', '', '', "
+                   "1, '" + WideToAnsi(named, CP_UTF8) + "', 0);");
+    }
+    std::vector<ArchivedGallery> galleries(2);
+    galleries[0].galleryId = 70;
+    galleries[0].thumbPath = named;
+    galleries[1].galleryId = 71;
+    galleries[1].thumbPath = unnamed;
+    g_ArchivedGalleries.Replace(std::move(galleries));
+    EXPECT_TRUE(queue.Hold([&] { ArchiveList(2); }).empty());
+    CItemListCtrl& photos = *page.Section(SEC_ARCHIVE).DocumentList();
+    EXPECT_EQ(BitmapPixel(RowOf(photos, 70).thumbnail, 2, 2), 0x00FF00u);
+    EXPECT_TRUE(FileExists(ArchivedPicturePath(named)));
+    EXPECT_EQ(RowOf(photos, 71).thumbnail, nullptr);
+    EXPECT_FALSE(FileExists(ArchivedPicturePath(unnamed)));
 }
 
 // A gallery's row copies the picture that its record holds (the list keeps

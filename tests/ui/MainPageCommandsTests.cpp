@@ -9,7 +9,9 @@
 #include "LoopbackHttpServer.h"
 #include "MainPageWindow.h"
 #include "MessagePump.h"
+#include "PictureFiles.h"
 #include "ShellTestSupport.h"
+#include "ViewerWindow.h"
 
 #include "core/ArticleFiles.h"
 #include "core/Globals.h"
@@ -22,7 +24,9 @@
 #include "sample/SampleDataSet.h"
 #include "sample/SampleService.h"
 #include "service/AppEvents.h"
+#include "service/PictureCache.h"
 #include "service/ServiceWindow.h"
+#include "service/WebImageMgr.h"
 #include "service/WorkerThreads.h"
 #include "store/DbManager.h"
 #include "ui/ArticlePageBuilder.h"
@@ -36,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -698,6 +703,142 @@ TEST_F(MainPageCommands, ALinkInASavedArticleOpensAnArticleThatIsNotSaved) {
     EXPECT_EQ(archive.article.title, linked.title);
     // It may be saved from there.
     EXPECT_EQ(page->CommandBar().State(), CB_ADD_TO_ARCHIVE);
+}
+
+// The image thread, as the program's start runs it, for one test.
+class RunningImageThread {
+public:
+    RunningImageThread() : eventsMade_(g_AppEvents[StopThreadsEvent] == nullptr) {
+        if (eventsMade_) CreateAppEvents();
+        CWebImageMgr::InitImaging();
+        Start();
+    }
+    ~RunningImageThread() {
+        CWebImageMgr::StopImagesThread();
+        CWebImageMgr::ReleaseImaging();
+        if (eventsMade_) {
+            CloseAppEvents();
+        } else {
+            ResetEvent(g_AppEvents[StopThreadsEvent]);
+        }
+    }
+    RunningImageThread(const RunningImageThread&) = delete;
+    RunningImageThread& operator=(const RunningImageThread&) = delete;
+    // After a stop: what was queued is gone, as after the program's restart.
+    static void Start() {
+        ResetEvent(g_AppEvents[StopThreadsEvent]);
+        CWebImageMgr::StartImagesThread();
+    }
+
+private:
+    bool eventsMade_;
+};
+
+// A saved article's picture, the one its page shows, is the article's own,
+// whether or not it has a gallery, and whatever became of its download at
+// the save: the next read of the archive's copy online brings what the
+// archive lacks into it, and then it shows offline with the picture cache
+// gone; deleting the article deletes it, and a gallery saved with the
+// article keeps its photos.
+TEST_F(MainPageCommands, ASavedArticlesPictureShowsOfflineAndGoesWithTheArticle) {
+    enum class AtSave { Cached, Fetched, Failing, FailingThenCached };
+    struct Case {
+        const char* name;
+        bool gallery;
+        AtSave atSave;
+    };
+    const Case cases[] = {
+        {"gallery, cached at the save", true, AtSave::Cached},
+        {"no gallery, cached at the save", false, AtSave::Cached},
+        {"gallery, fetched after the save", true, AtSave::Fetched},
+        {"no gallery, fetched after the save", false, AtSave::Fetched},
+        {"gallery, failing at the save, online at the next read", true, AtSave::Failing},
+        {"no gallery, failing at the save, online at the next read", false, AtSave::Failing},
+        {"no gallery, failing at the save, cached by the next read", false, AtSave::FailingThenCached},
+    };
+    constexpr int32_t kArticle = 1001;
+    constexpr int32_t kGallery = 2001;
+    StoreSampleArticle(kArticle);
+    SqliteDb db;
+    db.Open(ProgramFolder() + L"\\data\\database.db");
+    RunningImageThread images;
+    // One try: the save's request is given up at its first failure.
+    struct OneTry {
+        OneTry() { CWebImageMgr::SetRetryPolicy(1, 0); }
+        ~OneTry() { CWebImageMgr::SetRetryPolicy(5, 2000); }
+    } oneTry;
+    ViewerWindow viewer;
+    CContentPage& archive = page->Section(SEC_ARCHIVE);
+    uint32_t colour = 0xFF102030u;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        colour += 0x00101010u;
+        const std::string picture = EncodePicture(SolidPixels(8, 6, colour), PictureFormat::Png);
+        auto service = std::make_unique<LoopbackHttpServer>();
+        const std::wstring host = L"http://" + service->Address();
+        const std::wstring url = host + L"/pictures/inner.png";
+        const std::wstring photo = host + L"/pictures/photo.png";
+        db.Execute("DELETE FROM Gallery;");
+        // Its thumbnail is the gallery's cover (not served, so not kept).
+        db.Execute("UPDATE Content SET URL_Thumb='" + WideToAnsi(host, CP_UTF8) + "/pictures/thumb.png', URL_Inner='" +
+                   WideToAnsi(url, CP_UTF8) + "', GallID=" + std::to_string(c.gallery ? kGallery : 0) +
+                   " WHERE Base_Id=1001;");
+        if (c.gallery) {
+            // Its photo was seen, so it is saved with it.
+            db.Execute("INSERT INTO Gallery(GallId, nOrder, Owner, Comment, URL_BigPic, URL_Thumb, toDelete) VALUES "
+                       "(2001, 1, 'o', 'c', '" + WideToAnsi(photo, CP_UTF8) + "', '', 0);");
+            ASSERT_TRUE(WriteWholeFile(PictureCachePath(PictureKey(photo)), picture));
+        }
+        if (c.atSave == AtSave::Cached) ASSERT_TRUE(WriteWholeFile(PictureCachePath(PictureKey(url)), picture));
+        service->Script("/pictures/inner.png", c.atSave == AtSave::Fetched ? ScriptedReply::Ok(picture)
+                                                                            : ScriptedReply::Status(404));
+
+        ShowArticle(SEC_NEWS, kArticle);
+        page->OnCommandBar(window, 308, CB_ADD_TO_ARCHIVE);
+        ASSERT_TRUE(GetDbManager()->IsDocArchived(kArticle));
+        if (c.atSave == AtSave::Fetched) {
+            EXPECT_TRUE(PumpMessagesUntil([&] { return FileExists(ArchivedPicturePath(url)); }, 30000));
+        } else if (c.atSave != AtSave::Cached) {
+            ASSERT_TRUE(PumpMessagesUntil([&] { return !service->RequestsTo("/pictures/inner.png").empty(); }, 30000));
+        }
+        // Whatever the save's request did is over; the program goes on.
+        CWebImageMgr::StopImagesThread();
+        RunningImageThread::Start();
+        if (c.atSave == AtSave::Failing) service->Script("/pictures/inner.png", ScriptedReply::Ok(picture));
+        if (c.atSave == AtSave::FailingThenCached) {
+            ASSERT_TRUE(WriteWholeFile(PictureCachePath(PictureKey(url)), picture));
+        }
+
+        // The next read, online.
+        page->SwitchSection(SEC_ARCHIVE, PS_LIST, 1);
+        archive.SetState(PS_DOCUMENT, kArticle, 1);
+        ASSERT_TRUE(archive.ShowsArchivedCopy());
+        EXPECT_EQ(page->OnInlineImage(viewer.window, L"img:" + url, 40), 1);
+        EXPECT_TRUE(PumpMessagesUntil(
+            [&] { return FileExists(ArchivedPicturePath(url)) && archive.awaitedPictures.empty(); }, 30000));
+
+        // Offline, the cache gone: the archive's copy, nothing awaited.
+        service.reset();
+        DeleteFileW(PictureCachePath(PictureKey(url)).c_str());
+        DeleteFileW(PictureCachePath(PictureKey(photo)).c_str());
+        archive.awaitedPictures.clear();
+        ViewerWindow::Given().clear();
+        EXPECT_EQ(page->OnInlineImage(viewer.window, L"img:" + url, 41), 1);
+        EXPECT_TRUE(archive.awaitedPictures.empty());
+        EXPECT_EQ(ViewerWindow::Given().size(), 1u);
+        if (!ViewerWindow::Given().empty()) {
+            EXPECT_EQ(BitmapPixel(ViewerWindow::Given()[0].bitmap, 1, 1), colour & 0xFFFFFFu);
+        }
+
+        // Deleted with the article; the gallery stays with its photo.
+        GetDbManager()->DeleteArchivedDoc(kArticle);
+        GetDbManager()->DeleteArchivedGalleriesOfDoc(kArticle);
+        EXPECT_FALSE(FileExists(ArchivedPicturePath(url)));
+        EXPECT_EQ(GetDbManager()->IsGalleryArchived(kGallery), c.gallery);
+        EXPECT_EQ(FileExists(ArchivedPicturePath(photo)), c.gallery);
+        GetDbManager()->ClearArchive(2);
+        page->SwitchSection(SEC_NEWS, PS_LIST, 0);
+    }
 }
 
 // An archived gallery of which nothing was kept (saved before its photos

@@ -8,6 +8,7 @@
 #include "PictureFiles.h"
 #include "ScratchFolder.h"
 #include "ScriptedAdvMgr.h"
+#include "ViewerWindow.h"
 #include "adv/ArgbSurface.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
@@ -44,38 +45,6 @@ ListItem Article(int32_t id) {
     item.date = L"17.05.2024 10:00";
     return item;
 }
-
-// A window standing in for a viewer: keeps every picture record given.
-struct ViewerWindow {
-    ViewerWindow() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = &Procedure;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"TestViewerWindow";
-        RegisterClassW(&wc);
-        window = CreateWindowW(L"TestViewerWindow", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
-        Given().clear();
-    }
-    ~ViewerWindow() {
-        for (const HtmlViewImage& image : Given()) {
-            if (image.own != 0) DeleteObject(image.bitmap);
-        }
-        DestroyWindow(window);
-    }
-    static std::vector<HtmlViewImage>& Given() {
-        static std::vector<HtmlViewImage> given;
-        return given;
-    }
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == DTM_SETIMAGE) {
-            Given().push_back(*reinterpret_cast<const HtmlViewImage*>(lParam));
-            return 1;
-        }
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    HWND window = nullptr;
-};
 
 class MainPageLinkTest : public ::testing::Test {
 protected:
