@@ -7,8 +7,10 @@
 #include "MessagePump.h"
 #include "WorkerArrivalTest.h"
 #include "core/Globals.h"
+#include "core/Hashes.h"
 #include "core/Messages.h"
 #include "core/Options.h"
+#include "service/Application.h"
 #include "service/ChangeCounters.h"
 #include "service/CounterComparison.h"
 #include "service/HttpClient.h"
@@ -456,9 +458,19 @@ protected:
     }
     void ClearFault() { SetFault(Fault::Outage, std::wstring()); }
     void UseProxy() { GetOptions().SetServiceHost(proxy_.Address()); }
-    // The counters as the start got them: unknown, or the service's.
+    // The counters as the start got them: unknown (none kept from an
+    // earlier start of the process), or the service's.
     void StartWithCounters(bool known) {
         g_ServiceCountersKnown = false;
+        Hashes& service = application->serverHashes;
+        for (std::atomic<int32_t>* counter : {&service.allnews, &service.eventgallery, &service.activethemes,
+                                              &service.allrubrics, &service.allissues, &service.newsoneday,
+                                              &service.newsthreeday, &service.newssevenday}) {
+            *counter = 0;
+        }
+        for (HashMap map : {HashMap::Rubrics, HashMap::Issues, HashMap::Themes, HashMap::PhotoGalleries}) {
+            service.ReplaceMap(map, {});
+        }
         if (known) {
             application->GetCurrentHashes();
             ASSERT_TRUE(g_ServiceCountersKnown.load());
