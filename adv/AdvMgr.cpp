@@ -94,7 +94,9 @@ CAdvMgr::~CAdvMgr() {
     CloseAndClear(statThread);
     CloseAndClear(schemeThread);
     if (started_) SetBannerDownloadSeam(BannerDownloadSeam());
-    for (HANDLE* event : {&exitEvent, &exitStatEvent, &statWakeEvent1, &statWakeEvent2}) CloseAndClear(*event);
+    for (HANDLE* event : {&exitEvent, &exitStatEvent, &statWakeEvent1, &statWakeEvent2, &serviceBackEvent}) {
+        CloseAndClear(*event);
+    }
 }
 
 bool CAdvMgr::WaitForThread(HANDLE thread, DWORD timeoutMs) {
@@ -122,12 +124,17 @@ void CAdvMgr::Start() {
     exitStatEvent = CreateAdvEvent(L"exit_stat");
     statWakeEvent1 = CreateAdvEvent(L"1");
     statWakeEvent2 = CreateAdvEvent(L"2");
+    serviceBackEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     LoadAdvUrls();
     // The scheme thread's download pass fetches banner pictures through these.
     SetBannerDownloadSeam(AdvBannerDownloadSeam());
     StartSchemeThread();
     StartStatThread();
     if (statThread != nullptr && statWakeEvent2 != nullptr && IsConnected()) SetEvent(statWakeEvent2);
+}
+
+void CAdvMgr::ServiceBack() {
+    if (advUrlsLoaded.load() == 0 && serviceBackEvent != nullptr) SetEvent(serviceBackEvent);
 }
 
 void CAdvMgr::StartSchemeThread() {

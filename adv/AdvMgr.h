@@ -93,6 +93,10 @@ public:
     // Each stores its thread's handle (null when it could not be created).
     void StartSchemeThread();
     void StartStatThread();
+    // The service answers again after an outage: a configuration that could
+    // not be had is asked for again at once by the scheme thread, which
+    // waits for this while it has none, with its schemes and banners.
+    void ServiceBack();
 
     // --- Configuration (AdvConfig.cpp) ---------------------------------------
     // From the service when online (saved as "GetAdvUrls.adv" once it has
@@ -244,6 +248,8 @@ public:
     HANDLE exitStatEvent = nullptr;   // one last statistics pass, then the end
     HANDLE statWakeEvent1 = nullptr;  // a scheme download while events are pending
     HANDLE statWakeEvent2 = nullptr;  // once at start when online
+    // Unnamed, auto-reset: the service answers again (ServiceBack).
+    HANDLE serviceBackEvent = nullptr;
     // Kept by the manager until both threads have ended; the threads never
     // close them.
     HANDLE schemeThread = nullptr;

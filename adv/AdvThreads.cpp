@@ -71,9 +71,15 @@ DWORD WINAPI AdvSchemeThread(LPVOID parameter) {
     }
     for (;;) {
         DWORD waitMs = 0;
-        if (!SchemeWaitMs(manager->UpdatePeriod(), manager->advUrlsLoaded, waitMs)) break;
-        const DWORD waited = WaitForSingleObject(manager->exitEvent, waitMs);
-        if (waited != WAIT_TIMEOUT) break;
+        const bool periodic = SchemeWaitMs(manager->UpdatePeriod(), manager->advUrlsLoaded, waitMs);
+        // Without a configuration there is no period: the thread waits for
+        // the service to answer again (or the end) and asks once more.
+        const bool unloaded = manager->advUrlsLoaded == 0 && manager->serviceBackEvent != nullptr;
+        if (!periodic && !unloaded) break;
+        if (!periodic) waitMs = INFINITE;
+        const HANDLE events[] = {manager->exitEvent, manager->serviceBackEvent};
+        const DWORD waited = WaitForMultipleObjects(unloaded ? 2 : 1, events, FALSE, waitMs);
+        if (waited != WAIT_TIMEOUT && waited != WAIT_OBJECT_0 + 1) break;
         RunSchemePass(*manager, false);
     }
     return 0;

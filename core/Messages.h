@@ -1,6 +1,6 @@
 // The program's own window messages, the command bar's commands and the
 // navigation actions. WM_USER is the platform's base. The main window hands
-// WM_USER+80 to +90, +100 to +102 and +104 to +109 to the active view's
+// WM_USER+80 to +90, +100 to +102 and +104 to +111 to the active view's
 // message operation and WM_COMMAND_BAR to its command-bar operation.
 #pragma once
 
@@ -77,6 +77,11 @@ constexpr UINT WM_COUNTERS_READY = WM_USER + 109;
 // rubric's picture or an issue's cover), as WM_IMAGE_READY is for the
 // pictures of a page: an article may show a picture of the same address.
 constexpr UINT WM_COVER_READY = WM_USER + 110;
+// Posted to the main window when the service answers again after an outage
+// (a request of the program got a reply after one found none) or the
+// connection manager reports the connection back: what the program asked
+// at its start and could not get is asked for again.
+constexpr UINT WM_SERVICE_BACK = WM_USER + 111;
 // Posted by a help download to the help dialog once it has written the help
 // file of the language in wParam.
 constexpr UINT WM_HELP_WRITTEN = WM_USER + 131;

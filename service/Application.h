@@ -194,9 +194,14 @@ public:
     // The connection manager's status message: when the connection came or
     // went, the shared session and the failed picture addresses go
     // (OnConnectionChanged); when it came back after a status of one gone
-    // (disconnected, failed...), the help is fetched when due. Other
-    // statuses change nothing else.
+    // (disconnected, failed...), the help is fetched when due and the main
+    // window is told that the service may answer again (WM_SERVICE_BACK).
+    // Other statuses change nothing else.
     void FollowConnectionStatus(DWORD status);
+    // The service answers again (WM_SERVICE_BACK): the change counters that
+    // are still unknown are asked for on a background worker, and the help
+    // is fetched when due.
+    void AskWhatStartMissed();
 
 private:
     // The main window (when it still exists) and the views, in list order,

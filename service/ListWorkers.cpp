@@ -10,7 +10,9 @@
 #include "service/ArchivedPhotoFetch.h"
 #include "service/CounterComparison.h"
 #include "service/DocumentQueue.h"
+#include "service/ChangeCounters.h"
 #include "service/HttpClient.h"
+#include "service/ListArrivals.h"
 #include "service/ReplyFrame.h"
 #include "service/ServiceAddress.h"
 #include "service/ServiceWindow.h"
@@ -78,6 +80,9 @@ struct ListWorker {
 // section: the one whose page the data message goes to.
 DWORD RunListWorker(const ListWorker& worker, int32_t section, int32_t id) {
     const HWND window = RequestNotifyWindow();
+    // Only a reply taken into the store brings the list: whatever refused
+    // it (its size, its frame, its kind, its ids) leaves it yet to come.
+    bool came = false;
     try {
         if (IsConnected()) {
             PostProgress(window, worker.progress[0]);
@@ -88,7 +93,8 @@ DWORD RunListWorker(const ListWorker& worker, int32_t section, int32_t id) {
                 const std::wstring reply = TakeWide(narrow);
                 if (!worker.replyProgressBeforeConversion) PostProgress(window, worker.progress[1]);
                 std::vector<int32_t> ids;
-                if (worker.import(reply, id, compared, ids) && !ids.empty()) QueueDocuments(ids);
+                came = worker.import(reply, id, compared, ids);
+                if (came && !ids.empty()) QueueDocuments(ids);
                 PostProgress(window, worker.progress[2]);
             }
         }
@@ -96,6 +102,8 @@ DWORD RunListWorker(const ListWorker& worker, int32_t section, int32_t id) {
     } catch (...) {
         Trace(L"[%s] Exception!\r", worker.name);
     }
+    // Before the data message: the page that it fills asks.
+    NoteListArrival(section, worker.level, id, came);
     PostDataReady(window, section, worker.level, worker.idInDataReady ? id : 0);
     return 0;
 }
@@ -234,6 +242,7 @@ const ListWorker kPhotoGallery = {
 DWORD WINAPI NewsUpdateThread(LPVOID) {
     const HWND window = RequestNotifyWindow();
     bool online = false;
+    bool came = false;
     try {
         online = IsConnected();
         if (online) {
@@ -243,8 +252,11 @@ DWORD WINAPI NewsUpdateThread(LPVOID) {
         const int32_t period = NormalisedNewsPeriod();
         std::atomic<int32_t>& stored = NewsCounter(GetHashes(), period);
         const int32_t compared = NewsCounter(ServiceCounters(), period).load();
-        // Also when offline: the request then fails and says so once.
-        if (CounterDiffers(stored, compared)) {
+        // Counters that never came or were refused say nothing: the news is
+        // asked for. Also when offline: the request then fails and says so
+        // once.
+        const bool known = g_ServiceCountersKnown.load();
+        if (!known || CounterDiffers(stored, compared)) {
             PostProgress(window, 30);
             std::string narrow;
             if (Request(WithId(L"GetNewsAllShort/", period), narrow)) {
@@ -252,10 +264,15 @@ DWORD WINAPI NewsUpdateThread(LPVOID) {
                 PostProgress(window, 70);
                 std::vector<int32_t> ids;
                 if (GetDbManager()->UpdateNews(reply, &ids) != 0) {
-                    stored = compared;
+                    came = true;
+                    // Unknown counters are not stored as the news's.
+                    if (known) stored = compared;
                     if (!ids.empty()) QueueDocuments(ids);
                 }
             }
+        } else {
+            // The store holds the news as the service has it.
+            came = true;
         }
         if (online) PostProgress(window, 100);
         ReloadNewsList();
@@ -267,7 +284,9 @@ DWORD WINAPI NewsUpdateThread(LPVOID) {
             Trace(L"[UpdateNews] reload failed\r");
         }
         AppendLogLine(g_LogFile, "[UpdateNews] Exception!");
+        came = false;
     }
+    NoteListArrival(SEC_NEWS, PS_LIST, 0, came);
     PostDataReady(window, SEC_NEWS, PS_LIST, 0);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "service/ReaderRequest.h"
 #include "service/ReplyFrame.h"
 #include "service/ServiceMessageBox.h"
+#include "service/ServiceWindow.h"
 #include "service/VersionCheckHook.h"
 
 #include <utility>
@@ -46,7 +47,9 @@ int RequestWithRetries(const std::wstring& host, const std::wstring& path, std::
     }
     const std::shared_ptr<ReaderRequest> asked = CallingThreadReaderRequest();
     if (result == 1) {
-        g_LastRequestOk = true;
+        // The service answers again after an outage: what the start could
+        // not get is asked for again.
+        if (!g_LastRequestOk.exchange(true)) PostServiceBack();
         if (asked) asked->NoteReply();
         return result;
     }

@@ -20,3 +20,8 @@ void PostRequestDone() {
     const HWND window = g_RequestNotifyWindow.load();
     if (window != nullptr) PostMessageW(window, WM_REQUEST_DONE, 0, 0);
 }
+
+void PostServiceBack() {
+    const HWND window = g_RequestNotifyWindow.load();
+    if (window != nullptr) PostMessageW(window, WM_SERVICE_BACK, 0, 0);
+}

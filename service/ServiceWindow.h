@@ -15,3 +15,5 @@ HWND RequestNotifyWindow();
 
 // Posts WM_REQUEST_DONE to the window, when one is set.
 void PostRequestDone();
+// Posts WM_SERVICE_BACK to the window, when one is set.
+void PostServiceBack();

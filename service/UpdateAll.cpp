@@ -3,6 +3,7 @@
 #include "core/Hashes.h"
 #include "core/Lock.h"
 #include "core/ListRecords.h"
+#include "core/Sections.h"
 #include "core/StringTable.h"
 #include "core/TextUtils.h"
 #include "core/Trace.h"
@@ -12,6 +13,7 @@
 #include "service/DocumentQueue.h"
 #include "service/HttpClient.h"
 #include "service/HttpTransfer.h"
+#include "service/ListArrivals.h"
 #include "service/ReaderRequest.h"
 #include "service/ServiceAddress.h"
 #include "service/ServiceWindow.h"
@@ -174,8 +176,10 @@ private:
         if (!ListDue(stored, compared, StoredList::News)) return;
         ShowStatus(L"update_news");
         std::wstring reply;
-        if (!Request(L"GetNewsAllShort/" + std::to_wstring(period), reply)) return;
-        if (Imported(GetDbManager()->UpdateNews(reply, &dueIds_))) stored = compared;
+        const bool came = Request(L"GetNewsAllShort/" + std::to_wstring(period), reply) &&
+                          Imported(GetDbManager()->UpdateNews(reply, &dueIds_));
+        NoteListArrival(SEC_NEWS, PS_LIST, 0, came);
+        if (came) stored = compared;
     }
 
     void UpdateRubricList() {
@@ -183,8 +187,9 @@ private:
         if (!ListDue(GetHashes().allrubrics, compared, StoredList::RubricList)) return;
         ShowStatus(L"update_rubriclist");
         std::wstring reply;
-        if (!Request(L"GetRubrics", reply)) return;
-        if (Imported(GetDbManager()->UpdateRubricList(reply))) GetHashes().allrubrics = compared;
+        const bool came = Request(L"GetRubrics", reply) && Imported(GetDbManager()->UpdateRubricList(reply));
+        NoteListArrival(SEC_RUBRICS, PS_CATALOGUE, 0, came);
+        if (came) GetHashes().allrubrics = compared;
     }
 
     void UpdateRubricDocuments() {
@@ -197,10 +202,10 @@ private:
             if (id == 0 || !MapEntryDiffers(GetHashes(), service_, HashMap::Rubrics, id)) continue;
             const std::optional<int32_t> compared = service_.FindCounter(HashMap::Rubrics, id);
             std::wstring reply;
-            if (!Request(L"GetDocsByRubric/" + std::to_wstring(id), reply)) continue;
-            if (Imported(GetDbManager()->UpdateRubric(reply, id, &dueIds_))) {
-                StoreComparedCounter(GetHashes(), HashMap::Rubrics, id, compared);
-            }
+            const bool came = Request(L"GetDocsByRubric/" + std::to_wstring(id), reply) &&
+                              Imported(GetDbManager()->UpdateRubric(reply, id, &dueIds_));
+            NoteListArrival(SEC_RUBRICS, PS_LIST, id, came);
+            if (came) StoreComparedCounter(GetHashes(), HashMap::Rubrics, id, compared);
         }
     }
 
@@ -209,8 +214,9 @@ private:
         if (!ListDue(GetHashes().activethemes, compared, StoredList::ThemeList)) return;
         ShowStatus(L"update_themelist");
         std::wstring reply;
-        if (!Request(L"GetActiveTemes", reply)) return;
-        if (!Imported(GetDbManager()->UpdateThemeList(reply))) return;
+        const bool came = Request(L"GetActiveTemes", reply) && Imported(GetDbManager()->UpdateThemeList(reply));
+        NoteListArrival(SEC_THEMES, PS_CATALOGUE, 0, came);
+        if (!came) return;
         std::vector<ThemeRecord> themes;
         GetDbManager()->ReadThemeList(themes);
         // What the themes' documents are compared with: without it a theme
@@ -225,8 +231,10 @@ private:
             const int32_t id = themes[i].id;
             if (id == 0 || !MapEntryDiffers(GetHashes(), service_, HashMap::Themes, id)) continue;
             int32_t counter = 0;
-            if (!Request(L"GetDocsForTheme/" + std::to_wstring(id), reply) ||
-                !Imported(GetDbManager()->UpdateTheme(reply, id, counter, &dueIds_))) {
+            const bool came = Request(L"GetDocsForTheme/" + std::to_wstring(id), reply) &&
+                              Imported(GetDbManager()->UpdateTheme(reply, id, counter, &dueIds_));
+            NoteListArrival(SEC_THEMES, PS_LIST, id, came);
+            if (!came) {
                 allStored = false;
                 continue;
             }
@@ -241,8 +249,9 @@ private:
         if (!ListDue(GetHashes().allissues, compared, StoredList::IssueList)) return;
         ShowStatus(L"update_issuelist");
         std::wstring reply;
-        if (!Request(L"GetCurrentIssues", reply)) return;
-        if (Imported(GetDbManager()->UpdateIssueList(reply))) GetHashes().allissues = compared;
+        const bool came = Request(L"GetCurrentIssues", reply) && Imported(GetDbManager()->UpdateIssueList(reply));
+        NoteListArrival(SEC_ISSUES, PS_CATALOGUE, 0, came);
+        if (came) GetHashes().allissues = compared;
     }
 
     void UpdateIssueDocuments() {
@@ -255,10 +264,10 @@ private:
             if (!MapEntryDiffers(GetHashes(), service_, HashMap::Issues, id)) continue;
             const std::optional<int32_t> compared = service_.FindCounter(HashMap::Issues, id);
             std::wstring reply;
-            if (!Request(L"GetDocsByIssue/" + std::to_wstring(id), reply)) continue;
-            if (Imported(GetDbManager()->UpdateIssue(reply, id, &dueIds_))) {
-                StoreComparedCounter(GetHashes(), HashMap::Issues, id, compared);
-            }
+            const bool came = Request(L"GetDocsByIssue/" + std::to_wstring(id), reply) &&
+                              Imported(GetDbManager()->UpdateIssue(reply, id, &dueIds_));
+            NoteListArrival(SEC_ISSUES, PS_LIST, id, came);
+            if (came) StoreComparedCounter(GetHashes(), HashMap::Issues, id, compared);
         }
     }
 

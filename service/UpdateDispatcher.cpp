@@ -11,6 +11,7 @@
 #include "service/ChangeCounters.h"
 #include "service/CounterComparison.h"
 #include "service/HttpClient.h"
+#include "service/ListArrivals.h"
 #include "service/ListWorkers.h"
 #include "service/ServiceWindow.h"
 #include "service/WorkerThreads.h"
@@ -42,6 +43,40 @@ bool EntryDiffers(HashMap map, int32_t id) {
     return MapEntryDiffers(GetHashes(), ServiceCounters(), map, id);
 }
 
+// A list read from the store instead of asked of the service (asked: its
+// worker was meant to ask, but could not start or, on the first load, was
+// not run): it did not come when it was meant to be asked, or when the
+// service's counters are unknown and it has not come in this run, whatever
+// the store holds; it came, as the service has it, when the counters say it
+// is unchanged.
+void NoteStoredRead(int32_t section, int32_t level, int32_t id, bool asked, bool differs) {
+    if (asked) {
+        NoteListNotCome(section, level, id);
+    } else if (!g_ServiceCountersKnown.load()) {
+        if (!ListCame(section, level, id)) NoteListNotCome(section, level, id);
+    } else if (!differs) {
+        NoteListCame(section, level, id);
+    }
+}
+
+// A list that has yet to come is asked as Refresh asks, whatever the
+// autoupdate setting; that force is its own request's and is not left
+// over for the next list.
+class ForcedAsk {
+public:
+    explicit ForcedAsk(bool force) : set_(force && GetOptions().forceUpdate == 0) {
+        if (set_) GetOptions().forceUpdate = 1;
+    }
+    ~ForcedAsk() {
+        if (set_) GetOptions().forceUpdate = 0;
+    }
+    ForcedAsk(const ForcedAsk&) = delete;
+    ForcedAsk& operator=(const ForcedAsk&) = delete;
+
+private:
+    const bool set_;
+};
+
 bool StartListWorker(LPTHREAD_START_ROUTINE procedure, LPVOID parameter) {
     if (StartWorker(procedure, parameter, kWorkerPriority)) return true;
     Trace(L"[RequestUpdate] no worker thread\r");
@@ -62,6 +97,19 @@ bool RunCatalogueWorker(LPTHREAD_START_ROUTINE procedure, bool async, int32_t& r
     }
     result = kUpdateStarted;
     return StartListWorker(procedure, nullptr);
+}
+
+// The articles of one rubric, issue or theme: asked of the service by the
+// worker when their counter differs, else read from the store.
+int32_t StartDocsUpdate(int32_t section, HashMap map, LPTHREAD_START_ROUTINE worker, void (*reload)(int32_t),
+                        int32_t id) {
+    const bool upd = Upd();
+    if (upd) ClearForceUpdate();
+    const bool differs = EntryDiffers(map, id);
+    if (upd && differs && StartListWorker(worker, IdParameter(id))) return kUpdateStarted;
+    reload(id);
+    NoteStoredRead(section, PS_LIST, id, upd && differs, differs);
+    return kUpdateReady;
 }
 
 int32_t ShowArchivedDocument(int32_t documentId) {
@@ -124,6 +172,7 @@ bool ShowsArchivedCopy(int32_t section, int32_t documentId) {
 int32_t RequestUpdate(int32_t section, int32_t level, int32_t id) {
     // Called from window procedures: nothing may leave.
     try {
+        const ForcedAsk again(ListYetToCome(section, level, id));
         return Dispatch(section, level, id);
     } catch (...) {
         Trace(L"[RequestUpdate] Exception!\r");
@@ -134,28 +183,30 @@ int32_t RequestUpdate(int32_t section, int32_t level, int32_t id) {
 int32_t StartNewsUpdate() {
     const bool upd = Upd();
     const int32_t period = GetOptions().newstimeout;
+    const bool differs = CounterDiffers(NewsCounter(GetHashes(), period), NewsCounter(ServiceCounters(), period));
     // Like every list, news whose counters never came are not known to be
     // unchanged.
-    const bool fetch = upd && (!g_ServiceCountersKnown.load() || AreHashesStale() ||
-                               CounterDiffers(NewsCounter(GetHashes(), period), NewsCounter(ServiceCounters(), period)));
+    const bool fetch = upd && (!g_ServiceCountersKnown.load() || AreHashesStale() || differs);
     if (upd) ClearForceUpdate();
     if (fetch && StartListWorker(NewsUpdateThread, nullptr)) return kUpdateStarted;
     ReloadNewsList();
+    NoteStoredRead(SEC_NEWS, PS_LIST, 0, fetch, differs);
     return kUpdateReady;
 }
 
 int32_t StartRubricListUpdate(bool async) {
     // forceUpdate stays: the next list the user reaches acts as forced too.
     int32_t result = kUpdateReady;
-    if (Upd() && Differs(&Hashes::allrubrics) && RunCatalogueWorker(RubricListUpdateThread, async, result)) {
-        return result;
-    }
+    const bool fetch = Upd() && Differs(&Hashes::allrubrics);
+    if (fetch && RunCatalogueWorker(RubricListUpdateThread, async, result)) return result;
     ReloadRubricList();
+    NoteStoredRead(SEC_RUBRICS, PS_CATALOGUE, 0, fetch, Differs(&Hashes::allrubrics));
     return kUpdateReady;
 }
 
 int32_t StartThemeListUpdate(bool async) {
-    if (Upd() && Differs(&Hashes::activethemes)) {
+    const bool fetch = Upd() && Differs(&Hashes::activethemes);
+    if (fetch) {
         int32_t result = kUpdateReady;
         const bool ran = RunCatalogueWorker(ThemeListUpdateThread, async, result);
         // A started thread leaves forceUpdate set for the next list.
@@ -163,6 +214,7 @@ int32_t StartThemeListUpdate(bool async) {
         if (ran) return result;
     }
     ReloadThemeList();
+    NoteStoredRead(SEC_THEMES, PS_CATALOGUE, 0, fetch, Differs(&Hashes::activethemes));
     return kUpdateReady;
 }
 
@@ -171,10 +223,10 @@ int32_t StartIssueListUpdate(bool async, bool quiet) {
     const bool forced = GetOptions().forceUpdate != 0;
     if (upd) ClearForceUpdate();
     int32_t result = kUpdateReady;
-    if (upd && Differs(&Hashes::allissues) && RunCatalogueWorker(IssueListUpdateThread, async, result)) {
-        return result;
-    }
+    const bool fetch = upd && Differs(&Hashes::allissues);
+    if (fetch && RunCatalogueWorker(IssueListUpdateThread, async, result)) return result;
     ReloadIssueList();
+    NoteStoredRead(SEC_ISSUES, PS_CATALOGUE, 0, fetch, Differs(&Hashes::allissues));
     // A forced refresh waits for its data message even when nothing was new.
     if (forced && !quiet) {
         const HWND window = RequestNotifyWindow();
@@ -187,42 +239,23 @@ int32_t StartEventGalleryUpdate(bool async) {
     const bool upd = Upd();
     if (upd) ClearForceUpdate();
     int32_t result = kUpdateReady;
-    if (upd && Differs(&Hashes::eventgallery) && RunCatalogueWorker(EventGalleryUpdateThread, async, result)) {
-        return result;
-    }
+    const bool fetch = upd && Differs(&Hashes::eventgallery);
+    if (fetch && RunCatalogueWorker(EventGalleryUpdateThread, async, result)) return result;
     ReloadEventGalleryList();
+    NoteStoredRead(SEC_PHOTO, PS_LIST, 0, fetch, Differs(&Hashes::eventgallery));
     return kUpdateReady;
 }
 
 int32_t StartRubricDocsUpdate(int32_t rubricId) {
-    const bool upd = Upd();
-    if (upd) ClearForceUpdate();
-    if (upd && EntryDiffers(HashMap::Rubrics, rubricId) &&
-        StartListWorker(RubricDocsUpdateThread, IdParameter(rubricId))) {
-        return kUpdateStarted;
-    }
-    ReloadRubricDocs(rubricId);
-    return kUpdateReady;
+    return StartDocsUpdate(SEC_RUBRICS, HashMap::Rubrics, RubricDocsUpdateThread, ReloadRubricDocs, rubricId);
 }
 
 int32_t StartThemeDocsUpdate(int32_t themeId) {
-    const bool upd = Upd();
-    if (upd) ClearForceUpdate();
-    if (upd && EntryDiffers(HashMap::Themes, themeId) && StartListWorker(ThemeDocsUpdateThread, IdParameter(themeId))) {
-        return kUpdateStarted;
-    }
-    ReloadThemeDocs(themeId);
-    return kUpdateReady;
+    return StartDocsUpdate(SEC_THEMES, HashMap::Themes, ThemeDocsUpdateThread, ReloadThemeDocs, themeId);
 }
 
 int32_t StartIssueDocsUpdate(int32_t issueId) {
-    const bool upd = Upd();
-    if (upd) ClearForceUpdate();
-    if (upd && EntryDiffers(HashMap::Issues, issueId) && StartListWorker(IssueDocsUpdateThread, IdParameter(issueId))) {
-        return kUpdateStarted;
-    }
-    ReloadIssueDocs(issueId);
-    return kUpdateReady;
+    return StartDocsUpdate(SEC_ISSUES, HashMap::Issues, IssueDocsUpdateThread, ReloadIssueDocs, issueId);
 }
 
 int32_t StartPhotoGalleryUpdate(int32_t section, int32_t galleryId) {

@@ -65,7 +65,8 @@ struct CatalogueReply {
     void Report() const { faults.Report(importerName); }
 };
 
-// False after a reply error (reported to the service) or without the list.
+// False after a reply error (reported to the service), without the list,
+// or when no item of the list could be taken.
 // Each child element of the list is one item; one without content of its
 // own ("<Rubric/>") is skipped, one without an id the program can hold is
 // left out, and so is every item past the bound of a list.
@@ -83,6 +84,12 @@ bool ReadCatalogueReply(const std::wstring& reply, const wchar_t* importerName, 
         const std::optional<int32_t> id = ChildId(item, idPath);
         if (!catalogue.faults.Admit(id, catalogue.items.size())) continue;
         catalogue.items.push_back({std::move(item), *id, i});
+    }
+    // A list whose every item was left out is no list of the service's:
+    // merged, it would empty the stored one.
+    if (catalogue.items.empty() && catalogue.faults.Any()) {
+        catalogue.Report();
+        return false;
     }
     return true;
 }

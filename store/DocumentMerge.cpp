@@ -26,8 +26,9 @@ namespace {
 // with an id that the reply listed before is skipped: merging it twice would
 // add a second membership row and a second link. One without an id the
 // program can hold, and those past the bound of a list, are left out and
-// reported once, before any lock is taken.
-void ListDocuments(const DocumentListKind& kind, const XmlNodeHandle& list, std::vector<DocumentRecord>& documents,
+// reported once, before any lock is taken. False when the list held
+// documents and none of them could be taken: no list of the service's.
+bool ListDocuments(const DocumentListKind& kind, const XmlNodeHandle& list, std::vector<DocumentRecord>& documents,
                    std::vector<XmlNodeHandle>& elements) {
     const int32_t count = list.ChildCount();
     const size_t bounded = std::min(static_cast<size_t>(count), kMaxReplyListItems);
@@ -51,6 +52,7 @@ void ListDocuments(const DocumentListKind& kind, const XmlNodeHandle& list, std:
         elements.push_back(std::move(element));
     }
     faults.Report(kind.importerName);
+    return !(documents.empty() && faults.Any());
 }
 
 // The whole document, for writing it.
@@ -115,10 +117,10 @@ int32_t DbManager::MergeDocumentList(const DocumentListKind& kind, const std::ws
 
     std::vector<DocumentRecord> documents;
     std::vector<XmlNodeHandle> elements;
-    if (!kind.readsDocumentsInsideHandler) ListDocuments(kind, list, documents, elements);
+    if (!kind.readsDocumentsInsideHandler && !ListDocuments(kind, list, documents, elements)) return 0;
     std::vector<int32_t> due;
     try {
-        if (kind.readsDocumentsInsideHandler) ListDocuments(kind, list, documents, elements);
+        if (kind.readsDocumentsInsideHandler && !ListDocuments(kind, list, documents, elements)) return 0;
         if (!MergeDocuments(kind, top, listId, statPage, documents, elements, due)) return 0;
     } catch (const CppSQLite3Exception& error) {
         // The transaction has been rolled back and its lock left.

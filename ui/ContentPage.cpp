@@ -12,6 +12,7 @@
 #include "core/SharedRecords.h"
 #include "core/StringTable.h"
 #include "service/HttpClient.h"
+#include "service/ListArrivals.h"
 #include "service/ReaderRequest.h"
 #include "service/UpdateDispatcher.h"
 #include "store/DbManager.h"
@@ -205,21 +206,18 @@ void CContentPage::FocusView() {
 
 void CContentPage::SetState(int32_t request, int32_t id, int32_t force) {
     if (state != PS_LIST) pickListBanner = 1;
-    const int32_t shownList = listId;
     bool load = MoveTo(request, id, force);
-    // A list that could not come is asked for again at its next show (the
-    // news, which load at every show, too), as Refresh asks: whatever the
-    // autoupdate setting says. Another list's load asks for that list only.
-    const bool again = waiting_.TakeListNotLoaded(state) && listId == shownList;
-    if (again && !load) {
+    // A list that did not come is asked for again at its show, whatever was
+    // shown between (the dispatcher asks it as Refresh asks, whatever the
+    // autoupdate setting says).
+    if (!load && ListDidNotCome(section, state, ShownListId())) {
         // Its page says already that it could not come.
         waiting_.QuietNextRequest();
         load = true;
     }
-    if (again) waiting_.AskAgainNextRequest();
     int32_t answer = kUpdateReady;
     if (load) {
-        answer = Load(id, again);
+        answer = Load(id);
     } else if (waiting_.TakeKeptArrival(state)) {
         // Shown again after what it waited for came.
         Fill(-2);
@@ -285,12 +283,15 @@ bool CContentPage::MoveTo(int32_t request, int32_t id, int32_t force) {
     return stands || section == SEC_ARCHIVE || force != 0;
 }
 
-int32_t CContentPage::Load(int32_t id, bool forced) {
+int32_t CContentPage::Load(int32_t id) {
     if (!(state == PS_LIST && section == SEC_NEWS)) Clear(-2);
     const int32_t storedId = state == PS_LIST ? listId : state == PS_DOCUMENT ? documentId
                              : state == PS_PHOTO ? galleryId : id;
-    if (forced) GetOptions().forceUpdate = 1;
     return RequestForReader(storedId, true);
+}
+
+int32_t CContentPage::ShownListId() const {
+    return state == PS_LIST ? listId : 0;
 }
 
 void CContentPage::ReloadArticleBanner() {
@@ -353,7 +354,12 @@ bool CContentPage::StartRefresh() {
 int32_t CContentPage::ContinueRefresh(int32_t ticket) {
     std::shared_ptr<ReaderRequest> asked = waiting_.TakeCounters(ticket);
     if (!asked) return kRefreshDropped;
-    if (asked->FoundNoReply()) return kUpdateReady;
+    if (asked->FoundNoReply()) {
+        // The list that the refresh asked for did not come: its next show
+        // asks for it again.
+        NoteListNotCome(section, state, ShownListId());
+        return kUpdateReady;
+    }
     return RefreshData(std::move(asked));
 }
 
@@ -505,12 +511,10 @@ bool CContentPage::NothingCouldCome(ReaderRequest* asked, bool nothingCame) {
 
 void CContentPage::SettleListThatCouldNotCome(ReaderRequest* asked, CItemListCtrl* list, int32_t level) {
     const bool nothingCame = list == nullptr || list->RowCount() == 0;
-    // Asked again, but the starter found nothing to ask the service (the
-    // counters say nothing changed): the list never came all the same.
-    const bool notAskedAgain = asked != nullptr && waiting_.AsksAgain() && !asked->GotReply() && !asked->FoundNoReply();
-    const bool notLoaded = (NothingCouldCome(asked, nothingCame) || (nothingCame && notAskedAgain)) && list != nullptr;
-    waiting_.SetListLoaded(level, !notLoaded);
-    if (!notLoaded) return;
+    NothingCouldCome(asked, nothingCame);
+    // Whatever kept it from coming (no reply, a refused reply, no
+    // connection, counters unknown), the list's own record says.
+    if (list == nullptr || !nothingCame || !ListDidNotCome(section, level, level == PS_LIST ? listId : 0)) return;
     list->emptyNote = EmptyNote::NotLoaded;
     list->Invalidate(list->GetHwnd());
 }

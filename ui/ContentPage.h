@@ -118,7 +118,7 @@ public:
     // whatever the counters say, under the refresh's request, and the
     // dispatcher's answer is given. When the counters found no reply,
     // nothing more is asked (the reader was told once) and the page stays
-    // as it is: kUpdateReady.
+    // as it is, its list taken as not come: kUpdateReady.
     int32_t ContinueRefresh(int32_t ticket);
     // The data of the page's state asked for again whatever the counters
     // say, as the reader's request (under the one given, or a new one).
@@ -230,19 +230,20 @@ private:
     // unless one of its requests has told the reader already. The page
     // stays usable.
     bool NothingCouldCome(ReaderRequest* asked, bool nothingCame);
-    // A list that nothing could come for was never loaded: it does not
-    // claim to be empty but says that it could not be loaded, and its next
-    // show asks for it again (still not loaded when that asked nothing).
-    // level: PS_CATALOGUE or PS_LIST.
+    // A list that did not come (service/ListArrivals.h) does not claim
+    // to be empty but says that it could not be loaded; its next show asks
+    // for it again. level: PS_CATALOGUE or PS_LIST.
     void SettleListThatCouldNotCome(ReaderRequest* asked, CItemListCtrl* list, int32_t level);
     void FillCatalogue();
     // The state machine of SetState: moves to the state that the request
     // asks for; true when the state's data are to be loaded.
     bool MoveTo(int32_t request, int32_t id, int32_t force);
     // Clears the state's controls and asks for its data (the stored list,
-    // article or gallery id; for other states the id asked with); forced:
-    // as Refresh asks, whatever the autoupdate setting.
-    int32_t Load(int32_t id, bool forced);
+    // article or gallery id; for other states the id asked with).
+    int32_t Load(int32_t id);
+    // The id of the list that the state shows: the list id in PS_LIST, 0
+    // for a catalogue.
+    int32_t ShownListId() const;
     // The article shown again: its banner taken up again, or the page built
     // anew when it cannot be (or the screen turned meanwhile).
     void ReloadArticleBanner();

@@ -23,6 +23,10 @@ CHtmlViewHost g_InfoHtmlView;
 namespace {
 
 constexpr DWORD kViewerStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+// While the help page waits for its text, it is asked for again this often:
+// nothing else tells an open dialog that the service answers again.
+constexpr UINT_PTR kHelpRetryTimer = 1;
+constexpr UINT kHelpRetryMs = 5000;
 constexpr int32_t kMakersMark = 332;
 const wchar_t kLogoSource[] = L"tlvlogo";
 
@@ -50,12 +54,20 @@ void ShowAboutPage() {
     g_InfoHtmlView.SetHtml(AboutPageHtml(haveFile, bytes, DeviceIdHex()).c_str(), 1);
 }
 
+bool HelpTextMissing() {
+    return !FileExists(HelpFilePath(GetOptions().language));
+}
+
+// The reader's help is due while its file is missing: it is asked for in
+// the background and shows once it came (WM_HELP_WRITTEN).
+void AskForMissingHelp() {
+    CApplication* application = GetApplication();
+    if (application != nullptr && HelpTextMissing()) application->FetchHelpWhenDue();
+}
+
 void ShowHelpPage() {
     const int32_t language = GetOptions().language;
-    // The reader's help is due while its file is missing: it is asked for in
-    // the background and shows once it came (WM_HELP_WRITTEN).
-    CApplication* application = GetApplication();
-    if (application != nullptr && !FileExists(HelpFilePath(language))) application->FetchHelpWhenDue();
+    AskForMissingHelp();
     g_InfoHtmlView.SetHtml(HelpPageHtml(language, GetStringTable().GetString(L"help_needs_connection")).c_str(), 1);
     HideSip();
     HideSipButton();
@@ -83,6 +95,7 @@ void OnInitDialog(HWND dialog, const InfoDialog& kind) {
     LayOutViewer(dialog);
     if (kind.isHelp) SetHelpWrittenWindow(dialog);
     kind.showPage();
+    if (kind.isHelp && HelpTextMissing()) SetTimer(dialog, kHelpRetryTimer, kHelpRetryMs, nullptr);
     ShowWaitCursor(false);
 }
 
@@ -142,11 +155,19 @@ INT_PTR InfoDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, 
         case WM_HELP_WRITTEN:
             // The help of the language shown came: it replaces what stood in.
             if (!kind.isHelp || static_cast<int32_t>(wParam) != (GetOptions().language != 0 ? 1 : 0)) return 0;
+            KillTimer(dialog, kHelpRetryTimer);
             g_InfoHtmlView.SetHtml(L"", 0);
             kind.showPage();
             return 1;
+        case WM_TIMER:
+            if (wParam != kHelpRetryTimer) return 0;
+            AskForMissingHelp();
+            return 1;
         case WM_DESTROY:
-            if (kind.isHelp) SetHelpWrittenWindow(nullptr);
+            if (kind.isHelp) {
+                KillTimer(dialog, kHelpRetryTimer);
+                SetHelpWrittenWindow(nullptr);
+            }
             g_InfoHtmlView.Destroy();
             return 0;
         default:

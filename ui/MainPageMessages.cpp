@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "core/Options.h"
 #include "core/Trace.h"
+#include "service/Application.h"
 #include "service/UpdateDispatcher.h"
 #include "store/DbManager.h"
 #include "store/StoreGuard.h"
@@ -88,6 +89,13 @@ int32_t CMainPage::OnUserMessage(HWND, UINT message, WPARAM wParam, LPARAM lPara
             }
             return 1;
         case WM_DATA_READY: OnDataReady(wParam, lParam); return 1;
+        case WM_SERVICE_BACK:
+            // Before the first load, the load itself asks for everything.
+            if (firstLoadDone_ != 0) {
+                if (application_ != nullptr) application_->AskWhatStartMissed();
+                GetAdvMgr()->ServiceBack();
+            }
+            return 1;
         case WM_COUNTERS_READY:
             OnCountersReady(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
             return 1;

@@ -96,7 +96,7 @@ void OnActivate(HWND window, WPARAM wParam, LPARAM lParam) {
 bool IsViewMessage(UINT message) {
     return (message >= WM_SEARCH_DONE && message <= WM_BANNERS_RELOAD) ||
            (message >= WM_DATA_READY && message <= WM_DELETE_ITEM) ||
-           (message >= WM_UPDATE_ALL_DONE && message <= WM_COVER_READY);
+           (message >= WM_UPDATE_ALL_DONE && message <= WM_SERVICE_BACK);
 }
 
 // What needs the active view; none yet: a paint is only validated.

@@ -6,7 +6,6 @@ std::shared_ptr<ReaderRequest> PageWaiting::NewRequest() {
     data_.reset();
     counters_.reset();
     const bool quiet = std::exchange(quiet_, false);
-    askingAgain_ = std::exchange(againNext_, false);
     return std::make_shared<ReaderRequest>(quiet ? ReaderRequest::Teller::Outage : ReaderRequest::Teller::FirstFailure);
 }
 
@@ -28,18 +27,6 @@ void PageWaiting::Settle(int32_t state) {
         request_.reset();
     }
     quiet_ = false;
-    againNext_ = false;
-}
-
-void PageWaiting::SetListLoaded(int32_t level, bool loaded) {
-    const uint32_t bit = 1u << level;
-    listsNotLoaded_ = loaded ? listsNotLoaded_ & ~bit : listsNotLoaded_ | bit;
-}
-
-bool PageWaiting::TakeListNotLoaded(int32_t level) {
-    if (level < 0 || (listsNotLoaded_ & (1u << level)) == 0) return false;
-    listsNotLoaded_ &= ~(1u << level);
-    return true;
 }
 
 PageWaiting::Arrival PageWaiting::Arrive(int32_t level, int32_t id, int32_t state, bool shown) {

@@ -2,9 +2,8 @@
 // page's state until its data fill the page, the article or gallery that a
 // worker brings for it (kept when it comes while the page is hidden), the
 // refresh that waits for the service's change counters, whether
-// the next request is to tell the reader nothing, the lists that could not
-// come (asked for again at their next show) and a no-connection notice that
-// a fill found due.
+// the next request is to tell the reader nothing, and a no-connection notice
+// that a fill found due.
 //
 // Everything here runs on the UI thread.
 #pragma once
@@ -29,11 +28,6 @@ public:
     // first load opening the news), or a list asked for again, whose page
     // says already that it could not come.
     void QuietNextRequest() { quiet_ = true; }
-    // The next request asks again for a list that could not come: its fill
-    // keeps the could-not-come line when it made no request.
-    void AskAgainNextRequest() { againNext_ = true; }
-    // The request of the fill asks again for a list that could not come.
-    bool AsksAgain() const { return askingAgain_; }
 
     // A new request for the page's state: nothing asked for before is
     // waited for any longer. The request, which learns whether its data
@@ -68,12 +62,6 @@ public:
     // when another level is filled, or none is kept).
     std::shared_ptr<ReaderRequest> TakeRequestOfFill(bool levelShown);
 
-    // The list of the level (PS_CATALOGUE or PS_LIST) could not come, or
-    // came: one that could not is not taken as loaded.
-    void SetListLoaded(int32_t level, bool loaded);
-    // True once when the list of the level could not come: its show asks
-    // for it again.
-    bool TakeListNotLoaded(int32_t level);
 
     // A fill found that nothing could come: the next view update says so.
     void NoticeDue() { noticeDue_ = true; }
@@ -93,8 +81,5 @@ private:
     std::optional<AwaitedCounters> counters_;
     std::shared_ptr<ReaderRequest> request_;
     bool quiet_ = false;
-    bool againNext_ = false;
-    bool askingAgain_ = false;  // the last request made
-    uint32_t listsNotLoaded_ = 0;  // bit 1 << level
     bool noticeDue_ = false;
 };

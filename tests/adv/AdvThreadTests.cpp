@@ -2,6 +2,7 @@
 #include "AdvMgrTestSupport.h"
 
 #include "DeviceSettingsFile.h"
+#include "MessagePump.h"
 #include "adv/AdvMgr.h"
 #include "adv/AdvPeriods.h"
 #include "core/SqliteDb.h"
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 namespace {
@@ -157,17 +159,33 @@ TEST_F(AdvThreads, EventNamesCarryTheApplicationSuffix) {
     }
 }
 
-TEST_F(AdvThreads, OfflineWithoutConfigurationClearsEverySchemeAndPostsNothing) {
-    const DeviceSettingsFile offline(L"connection = offline");
+// Offline without a configuration, the first pass clears every scheme and
+// posts nothing; the scheme thread then waits for the service to answer
+// again, and asks for the configuration, its schemes and banners at once.
+TEST_F(AdvThreads, WithoutConfigurationTheSchemesGoUntilTheServiceAnswersAgain) {
+    auto device = std::make_unique<DeviceSettingsFile>(L"connection = offline");
     OpenAdvDatabase();
     GetDbManager()->SetSchemeLoaded(SchemeInDoc, 1);
     CAdvMgr* manager = GetAdvMgr();
     manager->Start();
-    ASSERT_TRUE(WaitForEnd(manager->schemeThread, 20000));
+    ASSERT_TRUE(PumpMessagesUntil([&] {
+        return manager->bannersReady == 1 && GetDbManager()->IsSchemeLoaded(SchemeInDoc) == 0;
+    }, 20000));
     EXPECT_EQ(manager->advUrlsLoaded, 0);
-    EXPECT_EQ(GetDbManager()->IsSchemeLoaded(SchemeInDoc), 0);
     EXPECT_EQ(mainWindow.Seen().readyCount, 0);
     EXPECT_TRUE(service.Requests().empty());
+    EXPECT_FALSE(Ended(manager->schemeThread));
+
+    device.reset();
+    device = std::make_unique<DeviceSettingsFile>(L"connection = connected");
+    ServeConfiguration(0);
+    manager->ServiceBack();
+    // With the configuration's period of 0, the pass is its last.
+    ASSERT_TRUE(WaitForEnd(manager->schemeThread, 20000));
+    EXPECT_EQ(manager->advUrlsLoaded, 1);
+    EXPECT_EQ(RequestCount(kAdvUrlsPath), 1u);
+    for (int32_t kind : {SchemePixel, SchemeInList, SchemeInDoc}) EXPECT_EQ(GetDbManager()->IsSchemeLoaded(kind), 1);
+    EXPECT_TRUE(PumpMessagesUntil([&] { return mainWindow.Seen().readyCount == 1; }, 20000));
 }
 
 TEST_F(AdvThreads, ShutDownBreaksOffAHangingHashRequestAndEndsBothThreads) {

@@ -6,6 +6,7 @@
 #include "service/HttpClient.h"
 #include "service/ReaderRequest.h"
 #include "service/VersionCheckHook.h"
+#include "service/WorkerThreads.h"
 
 #include <windows.h>
 
@@ -235,6 +236,33 @@ TEST_F(GetCurrentHashesTest, AFailedHelpDownloadThatARefreshsCountersStartedLeav
     EXPECT_TRUE(refresh->TakeNotice()) << "the Refresh's notice was taken";
     EXPECT_TRUE(g_LastRequestOk.load());
     EXPECT_EQ(GetOptions().helpver, 0);
+}
+
+// Counters that the start could not get (none came, or a reply of another
+// kind was refused) are asked for again once the service answers again;
+// counters that are known are not.
+TEST_F(GetCurrentHashesTest, UnknownCountersAreAskedAgainWhenTheServiceAnswersAgain) {
+    // Help at hand: only the counters are asked.
+    ASSERT_TRUE(WriteWholeFile(UserFile(L"help.html"), std::string("<p>help</p>")));
+    const bool known = g_ServiceCountersKnown.load();
+    g_ServiceCountersKnown = false;
+    const std::wstring otherKind = Reply(L"<Body><Rubric><ID>3</ID></Rubric></Body>");
+    service.Script(kHashesPath, ScriptedReply::Ok(ServiceTest::Narrow(otherKind)));
+    application.GetCurrentHashes();
+    EXPECT_FALSE(g_ServiceCountersKnown.load());
+
+    service.Script(kHashesPath, ScriptedReply::Ok(ServiceTest::Narrow(Reply(kFullBody))));
+    const size_t before = service.RequestsTo(kHashesPath).size();
+    application.AskWhatStartMissed();
+    ASSERT_TRUE(WaitForWorkersToEnd());
+    EXPECT_EQ(service.RequestsTo(kHashesPath).size(), before + 1);
+    EXPECT_TRUE(g_ServiceCountersKnown.load());
+    EXPECT_EQ(application.serverHashes.allnews, 11);
+
+    application.AskWhatStartMissed();
+    ASSERT_TRUE(WaitForWorkersToEnd());
+    EXPECT_EQ(service.RequestsTo(kHashesPath).size(), before + 1);
+    g_ServiceCountersKnown = known;
 }
 
 TEST_F(GetCurrentHashesTest, NoReplyKeepsCountersAndTime) {

@@ -1,5 +1,6 @@
 #include "ServiceTestSupport.h"
 
+#include "core/Messages.h"
 #include "core/StringTable.h"
 #include "core/TextUtils.h"
 #include "service/AppEvents.h"
@@ -88,27 +89,33 @@ TEST_F(RequestWithRetriesTest, OtherServiceErrorsRunNoCheck) {
     EXPECT_EQ(checks, 0);
 }
 
-TEST_F(RequestWithRetriesTest, NoInternetIsShownOncePerOutage) {
+TEST_F(RequestWithRetriesTest, NoInternetIsShownOncePerOutageAndItsEndIsToldOnce) {
     const ScriptedReply ok = ScriptedReply::Ok(kCleanReply);
     const ScriptedReply failure = ScriptedReply::Status(503, "busy");
+    // The end of each outage tells the main window that the service answers
+    // again (WM_SERVICE_BACK), once.
     const struct {
         const char* name;
         std::vector<bool> outcomes;  // true: the request gets a reply
         size_t boxes;
+        int answersAgain;
     } cases[] = {
-        {"fail, fail", {false, false}, 1},
-        {"fail, ok, fail", {false, true, false}, 2},
-        {"ok, fail, fail, ok, fail", {true, false, false, true, false}, 2},
-        {"three outages", {false, true, false, true, false, true}, 3},
+        {"fail, fail", {false, false}, 1, 0},
+        {"fail, ok, fail", {false, true, false}, 2, 1},
+        {"ok, fail, fail, ok, fail", {true, false, false, true, false}, 2, 1},
+        {"three outages", {false, true, false, true, false, true}, 3, 3},
+        {"ok, ok", {true, true}, 0, 0},
     };
     for (const auto& c : cases) {
         g_LastRequestOk = true;
+        TakeMessageCount(WM_SERVICE_BACK);
         const size_t before = ShownBoxes().size();
         for (bool succeeds : c.outcomes) {
             service.Script(kPath, succeeds ? ok : failure);
             EXPECT_EQ(Request(2), succeeds ? 1 : 0) << c.name;
         }
         EXPECT_EQ(ShownBoxes().size() - before, c.boxes) << c.name;
+        EXPECT_EQ(TakeMessageCount(WM_SERVICE_BACK), c.answersAgain) << c.name;
     }
     const auto boxes = ShownBoxes();
     ASSERT_FALSE(boxes.empty());

@@ -75,9 +75,13 @@ std::string ServiceTest::Narrow(const std::wstring& text) {
 }
 
 int ServiceTest::TakeRequestDoneCount() {
+    return TakeMessageCount(WM_REQUEST_DONE);
+}
+
+int ServiceTest::TakeMessageCount(UINT kind) {
     int count = 0;
     MSG message;
-    while (PeekMessageW(&message, notifyWindow_, WM_REQUEST_DONE, WM_REQUEST_DONE, PM_REMOVE)) ++count;
+    while (PeekMessageW(&message, notifyWindow_, kind, kind, PM_REMOVE)) ++count;
     return count;
 }
 

@@ -50,6 +50,8 @@ protected:
 
     // WM_REQUEST_DONE messages waiting for the notify window, taken out.
     int TakeRequestDoneCount();
+    // Messages of the kind waiting for the notify window, taken out.
+    int TakeMessageCount(UINT kind);
     std::vector<ShownBox> ShownBoxes() const;
     // The names of the files in the folder.
     static std::vector<std::wstring> FilesIn(const TempFolder& folder);

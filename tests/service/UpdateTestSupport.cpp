@@ -7,6 +7,7 @@
 #include "core/StringTable.h"
 #include "service/Application.h"
 #include "service/ChangeCounters.h"
+#include "service/ListArrivals.h"
 #include "service/ServiceWindow.h"
 #include "service/WorkerThreads.h"
 #include "store/DbManager.h"
@@ -226,6 +227,8 @@ void UpdateTest::SetUp() {
     // otherwise.
     g_ServiceCountersKnown = true;
     g_LastHashesTick = GetTickCount();
+    // A new run: no list has come or failed to.
+    ForgetListArrivals();
     device_ = std::make_unique<DeviceSettingsFile>(L"connection = connected");
     SetRequestNotifyWindow(mainWindow.Window());
 }

@@ -69,6 +69,9 @@ protected:
         // Now and then a repeated id and one without an id.
         if (!ids.empty() && random() % 4 == 0) ids.push_back(ids.front());
         if (random() % 5 == 0) ids.insert(ids.begin(), 0);
+        // A list none of whose documents has an id is refused: the list
+        // stays as it was.
+        const bool refused = held.empty() && !ids.empty();
         std::vector<ReplyDocument> documents = Documents(ids);
         for (ReplyDocument& document : documents) document.timeStamp = std::to_wstring(random() % 3);
 
@@ -83,12 +86,12 @@ protected:
             // The theme's row is made from the reply when the catalogue lacks it.
             reply.insert(reply.find(L"</Body>"), L"<Theme><Name>t</Name><RubricID>1</RubricID></Theme>");
             result = Store().UpdateTheme(reply, list.id, counter, nullptr);
-            inCatalogue.insert(list);
+            if (!refused) inCatalogue.insert(list);
             break;
         case ListType::kIssue: result = Store().UpdateIssue(reply, list.id, nullptr); break;
         }
-        ASSERT_EQ(result, 1);
-        expected[list] = held;
+        ASSERT_EQ(result, refused ? 0 : 1);
+        if (!refused) expected[list] = held;
     }
 
     // Merges a catalogue that lists a random part of its lists; the lists it

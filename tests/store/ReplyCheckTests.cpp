@@ -29,19 +29,29 @@ std::wstring DocumentWithId(const std::wstring& id) {
                             Item(L"Rubrics", Item(L"Rubric", Item(L"ID", L"3"))));
 }
 
+// The id texts that are no ids.
+std::vector<std::wstring> BadIdTexts() {
+    std::vector<std::wstring> bad;
+    for (const std::wstring& id : kIdTexts) {
+        if (id != L"7" && id != L"8") bad.push_back(id);
+    }
+    return bad;
+}
+
 // The list element's items, one per id text, made by item.
-std::wstring Items(const std::function<std::wstring(const std::wstring&)>& item) {
+std::wstring Items(const std::vector<std::wstring>& ids,
+                   const std::function<std::wstring(const std::wstring&)>& item) {
     std::wstring items;
-    for (const std::wstring& id : kIdTexts) items += item(id);
+    for (const std::wstring& id : ids) items += item(id);
     return items;
 }
 
 // A catalogue's body: the list element with one item per id text, each
 // with its id element and the rest.
-std::function<std::wstring()> Catalogue(const wchar_t* list, const wchar_t* item, const wchar_t* idName,
-                                        const std::wstring& rest) {
+std::function<std::wstring()> Catalogue(const std::vector<std::wstring>& ids, const wchar_t* list, const wchar_t* item,
+                                        const wchar_t* idName, const std::wstring& rest) {
     return [=] {
-        return Item(list, Items([=](const std::wstring& id) { return Item(item, Item(idName, id) + rest); }));
+        return Item(list, Items(ids, [=](const std::wstring& id) { return Item(item, Item(idName, id) + rest); }));
     };
 }
 
@@ -54,8 +64,9 @@ struct Importer {
     const char* storedIds;
 };
 
-std::vector<Importer> Importers() {
-    const auto documents = [] { return Item(L"Document", Items(DocumentWithId)); };
+// The importers, their replies made of the id texts.
+std::vector<Importer> Importers(const std::vector<std::wstring>& ids = kIdTexts) {
+    const auto documents = [ids] { return Item(L"Document", Items(ids, DocumentWithId)); };
     return {
         {L"UpdateNews", L"GetNewsAllShort", documents,
          [](DbManager& m, const std::wstring& r) { return m.UpdateNews(r, nullptr); }, "SELECT Base_Id FROM News"},
@@ -66,9 +77,9 @@ std::vector<Importer> Importers() {
          [](DbManager& m, const std::wstring& r) { return m.UpdateIssue(r, 4, nullptr); },
          "SELECT Base_Id FROM Issues"},
         {L"UpdateTheme", L"GetDocsForTheme",
-         [] {
+         [ids] {
              return Item(L"Theme", Item(L"Name", L"Т") + Item(L"RubricID", L"3")) +
-                    Item(L"Documents", Items(DocumentWithId));
+                    Item(L"Documents", Items(ids, DocumentWithId));
          },
          [](DbManager& m, const std::wstring& r) {
              int32_t counter = 0;
@@ -78,13 +89,13 @@ std::vector<Importer> Importers() {
         {L"AddFullArticleToDB", L"GetDocsByDocIdList", documents,
          [](DbManager& m, const std::wstring& r) { return m.AddFullArticleToDB(r, nullptr); },
          "SELECT Base_Id FROM Article"},
-        {L"UpdateRubricList", L"GetRubrics", Catalogue(L"Rubric", L"Rubric", L"ID", Item(L"Name", L"Р")),
+        {L"UpdateRubricList", L"GetRubrics", Catalogue(ids, L"Rubric", L"Rubric", L"ID", Item(L"Name", L"Р")),
          [](DbManager& m, const std::wstring& r) { return m.UpdateRubricList(r); }, "SELECT ID FROM RubricList"},
-        {L"UpdateThemeList", L"GetActiveTemes", Catalogue(L"Themes", L"Theme", L"ID", Item(L"Name", L"Т")),
+        {L"UpdateThemeList", L"GetActiveTemes", Catalogue(ids, L"Themes", L"Theme", L"ID", Item(L"Name", L"Т")),
          [](DbManager& m, const std::wstring& r) { return m.UpdateThemeList(r); }, "SELECT ID FROM ThemeList"},
-        {L"UpdateIssueList", L"GetCurrentIssues", Catalogue(L"Issue", L"Issue", L"ID", Item(L"Number", L"1")),
+        {L"UpdateIssueList", L"GetCurrentIssues", Catalogue(ids, L"Issue", L"Issue", L"ID", Item(L"Number", L"1")),
          [](DbManager& m, const std::wstring& r) { return m.UpdateIssueList(r); }, "SELECT ID FROM IssuesList"},
-        {L"UpdateGalleryList", L"GetEventGallery", Catalogue(L"Galleries", L"Gallery", L"GalID", Item(L"Hint", L"Г")),
+        {L"UpdateGalleryList", L"GetEventGallery", Catalogue(ids, L"Galleries", L"Gallery", L"GalID", Item(L"Hint", L"Г")),
          [](DbManager& m, const std::wstring& r) { return m.UpdateGalleryList(r); }, "SELECT GallId FROM GalleryList"},
     };
 }
@@ -107,6 +118,28 @@ TEST_F(ReplyCheck, RecordsWhoseIdsAreNoIdsAreLeftOutWithOneReportPerReply) {
     EXPECT_EQ(db.QueryInt("SELECT count(*) FROM Content WHERE Base_Id NOT IN (7, 8);"), 0);
 }
 
+// A list none of whose records has an id is no list of the service's: it is
+// refused and reported, and the list stored before stays, instead of being
+// emptied.
+TEST_F(ReplyCheck, AListWhoseEveryIdIsNoIdIsRefused) {
+    const std::vector<Importer> good = Importers();
+    const std::vector<Importer> bad = Importers(BadIdTexts());
+    for (size_t i = 0; i < good.size(); ++i) {
+        // An article is no list: its reply of no ids merges nothing.
+        if (std::wstring(good[i].name) == L"AddFullArticleToDB") continue;
+        SCOPED_TRACE(Utf8(good[i].name));
+        ASSERT_EQ(good[i].merge(manager, FramedReply(good[i].replyBody())), 1);
+        const std::vector<std::string> before = Snapshot(db);
+        reports.Clear();
+        EXPECT_EQ(bad[i].merge(manager, FramedReply(bad[i].replyBody())), 0);
+        EXPECT_EQ(Snapshot(db), before);
+        EXPECT_EQ(IntColumn(db, std::string(good[i].storedIds) + " ORDER BY 1;"), (std::vector<int>{7, 8}));
+        EXPECT_EQ(reports.Reports(), std::vector<std::wstring>{std::wstring(L"Ошибка в xml в ф-ии ") +
+                                                               good[i].name + L": записей с неверным ID: " +
+                                                               std::to_wstring(kBadIds)});
+    }
+}
+
 TEST_F(ReplyCheck, RelatedArticlesWithoutIdsAreLeftOut) {
     const std::wstring pagers = Item(L"Pager", Item(L"Documents", Item(L"D", Item(L"ID", L"-3")) +
                                                                      Item(L"D", Item(L"ID", L"9")) +
@@ -123,7 +156,8 @@ TEST_F(ReplyCheck, RelatedArticlesWithoutIdsAreLeftOut) {
 TEST_F(ReplyCheck, SearchResultsWithoutIdsAreLeftOut) {
     std::vector<ListItem> items;
     std::optional<int32_t> page;
-    EXPECT_EQ(manager.ParseSearchResults(FramedReply(Item(L"Document", Items(DocumentWithId))), items, page), 1);
+    EXPECT_EQ(manager.ParseSearchResults(FramedReply(Item(L"Document", Items(kIdTexts, DocumentWithId))), items, page),
+              1);
     std::vector<int32_t> ids;
     for (const ListItem& item : items) ids.push_back(item.id);
     EXPECT_EQ(ids, (std::vector<int32_t>{7, 8}));

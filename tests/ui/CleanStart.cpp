@@ -8,9 +8,12 @@
 //   building and saving its own;
 // - the program and documents folders are the process's own: a test that
 //   pointed them at a scratch folder of its own, gone with it, would send
-//   the next test's files nowhere.
+//   the next test's files nowhere;
+// - no list has come or failed to come: what an earlier test's lists did
+//   would decide whether the next test's are asked.
 #include "core/Globals.h"
 #include "core/Options.h"
+#include "service/ListArrivals.h"
 
 #include <windows.h>
 
@@ -26,6 +29,7 @@ class CleanStart : public testing::EmptyTestEventListener {
         while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
         }
         g_SearchItems.clear();
+        ForgetListArrivals();
         if (!started_) {
             // Before the first test: the folders as the process set them.
             programFolder_ = GetOptions().ProgramFolder();

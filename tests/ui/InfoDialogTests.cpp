@@ -7,11 +7,13 @@
 #include "RecordingPage.h"
 #include "ShellTestSupport.h"
 
+#include "core/FileSystem.h"
 #include "core/Messages.h"
 #include "core/Options.h"
 #include "core/StringTable.h"
 #include "core/TextUtils.h"
 #include "platform/htmlview/htmlview.h"
+#include "service/HelpDownload.h"
 #include "service/WorkerThreads.h"
 #include "ui/BitmapCache.h"
 #include "ui/Dialogs.h"
@@ -264,6 +266,39 @@ TEST_F(InfoDialogs, HelpThatArrivesWhileTheDialogIsOpenShowsAtOnce) {
     EXPECT_EQ(ShowHelpDialog(), 1);
     GetOptions().SetServiceHost(savedHost);
     EXPECT_EQ(service.RequestsTo("/services/WinMobile.svc/GetHelp").size(), 1u);
+    const std::vector<std::wstring> recorded = device.Recorded();
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_NE(recorded.back().find(L"mailto:en@example.org"), std::wstring::npos) << recorded.back();
+}
+
+// Help opened while the service does not answer shows the line that stands
+// in for it; once the service answers again, the open dialog brings the
+// help and shows it, without being closed and opened again.
+TEST_F(InfoDialogs, HelpOpenedWithoutTheServiceShowsOnceTheServiceAnswersAgain) {
+    const std::string helpPath = "/services/WinMobile.svc/GetHelp";
+    DeviceSettingsFile device(DeviceSettingsFile::Recording());
+    LoopbackHttpServer service;
+    ASSERT_TRUE(service.IsListening());
+    service.Script(helpPath, ScriptedReply::Status(503));
+    const std::wstring savedHost = GetOptions().ServiceHost();
+    GetOptions().SetServiceHost(service.Address());
+    GetOptions().language = 1;
+    const std::wstring helpFile = HelpFilePath(1);
+    DialogDriver driver([&](HWND dialog) {
+        // The download asked at the opening fails.
+        EXPECT_TRUE(PumpMessagesUntil([&] { return !service.RequestsTo(helpPath).empty() && RunningWorkerCount() == 0; },
+                                      15000));
+        EXPECT_FALSE(FileExists(helpFile));
+        service.Script(helpPath, ScriptedReply::Ok("<Reply><Technik><Errors/></Technik><Body><HelpHTML>&lt;body style="
+                                                   "&quot;margin:0&quot;&gt;&lt;a href=&quot;mailto:en@example.org&quot;"
+                                                   "&gt;Help&lt;/a&gt;</HelpHTML></Body></Reply>"));
+        EXPECT_TRUE(PumpMessagesUntil([&] { return FileExists(helpFile) && RunningWorkerCount() == 0; }, 30000));
+        PumpMessages();
+        TapPageCorner();
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(ShowHelpDialog(), 1);
+    GetOptions().SetServiceHost(savedHost);
     const std::vector<std::wstring> recorded = device.Recorded();
     ASSERT_FALSE(recorded.empty());
     EXPECT_NE(recorded.back().find(L"mailto:en@example.org"), std::wstring::npos) << recorded.back();

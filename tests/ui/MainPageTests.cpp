@@ -12,6 +12,7 @@
 #include "core/ScreenState.h"
 #include "core/StringTable.h"
 #include "core/WholeFile.h"
+#include "service/ListArrivals.h"
 #include "ui/ScreenMetrics.h"
 #include "ui/banners/BannerBitmap.h"
 
@@ -513,6 +514,8 @@ TEST_F(MainPageTest, OfflineTheNewsTheFirstLoadOpensIsQuietOnce) {
     g_Answer = -1;  // a worker was started for the news
     page.SwitchSection(SEC_NEWS, PS_LIST, 0);
     ASSERT_EQ(news.state, PS_LIST);
+    // The worker, offline, did not bring the news.
+    NoteListNotCome(SEC_NEWS, PS_LIST, 0);
     page.OnUserMessage(parent.Get(), WM_DATA_READY, DataReadyParam(SEC_NEWS, PS_LIST), 0);
     EXPECT_EQ(g_Boxes, 0);
     // Nothing stored came, and the list says it could not be loaded.

@@ -91,12 +91,13 @@ TEST_F(MainWindow, RoutesEachMessageToItsOperationOrToNone) {
         {WM_VSCROLL, 0, 0, {}},
         {WM_USER + 103, 1, 0, {}},
         {WM_USER + 79, 0, 0, {}},
-        {WM_USER + 111, 0, 0, {}},
+        {WM_USER + 112, 0, 0, {}},
         {WM_USER + 201, 0, 0, {}},
     };
-    // Up to the refresh's counters and the image thread's covers
-    // (WM_COUNTERS_READY, WM_COVER_READY).
-    for (UINT offset = 80; offset <= 110; ++offset) {
+    // Up to the refresh's counters, the image thread's covers and the
+    // service answering again (WM_COUNTERS_READY, WM_COVER_READY,
+    // WM_SERVICE_BACK).
+    for (UINT offset = 80; offset <= 111; ++offset) {
         const UINT message = WM_USER + offset;
         const bool toView = offset <= 90 || (offset >= 100 && offset != 103);
         if (offset == 103) continue;  // above

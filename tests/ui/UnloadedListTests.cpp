@@ -3,14 +3,19 @@
 // test's thread, under the page's request as the dispatcher's workers carry
 // it, and their WM_DATA_READY reaches a headless main page when the test
 // says; and the same through the real dispatcher and its threads.
+#include "LoopbackHttpServer.h"
 #include "MessagePump.h"
 #include "WorkerArrivalTest.h"
 #include "core/Globals.h"
+#include "core/Hashes.h"
 #include "core/Messages.h"
 #include "core/Options.h"
+#include "service/Application.h"
 #include "service/ChangeCounters.h"
+#include "service/CounterComparison.h"
 #include "service/HttpClient.h"
 #include "service/ListWorkers.h"
+#include "service/ResponseBody.h"
 #include "service/ServiceMessageBox.h"
 #include "ui/MessageBox.h"
 #include "service/UpdateDispatcher.h"
@@ -20,6 +25,10 @@
 
 #include <atomic>
 #include <functional>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -54,11 +63,17 @@ protected:
     void SetUp() override {
         WorkerArrivalTest::SetUp();
         // The rubrics catalogue is stored, as after an earlier start.
-        Store(L"GetRubrics", &DbManager::UpdateRubricList);
-        ReloadRubricList();
+        if (rubricsStoredBefore) {
+            Store(L"GetRubrics", &DbManager::UpdateRubricList);
+            ReloadRubricList();
+        }
         keptServiceBox_ = SetServiceMessageBoxFunction(&CountBox);
+        // A start without the service: its change counters never came.
+        keptCountersKnown_ = g_ServiceCountersKnown.load();
+        g_ServiceCountersKnown = false;
     }
     void TearDown() override {
+        g_ServiceCountersKnown = keptCountersKnown_;
         SetServiceMessageBoxFunction(keptServiceBox_);
         g_LastRequestOk = true;
         g_RubricList.Clear();
@@ -90,6 +105,9 @@ protected:
         Page().OnUserMessage(shell->parent.Get(), WM_TAB_SELECTED, 300 + section, section);
         DeliverArrived();
     }
+    // Whether SetUp stores the rubrics catalogue.
+    bool rubricsStoredBefore = true;
+
     size_t TimesAsked(int32_t section) const {
         size_t times = 0;
         for (const auto& asked : g_Asked) times += asked == std::make_pair(section, PS_LIST) ? 1 : 0;
@@ -98,6 +116,7 @@ protected:
 
 private:
     ServiceMessageBoxFunction keptServiceBox_ = nullptr;
+    bool keptCountersKnown_ = false;
 };
 
 // The news that the first load opens, the photo section's galleries shown
@@ -166,20 +185,16 @@ TEST_F(UnloadedLists, AskedAgainWhileStillGoneItSaysSoWithoutAnotherBox) {
     EXPECT_EQ(g_Boxes.load(), 0);
 }
 
-// A starter that asks the service nothing (the counters say nothing
-// changed) and reads the store, which holds none of the list; it notes
-// whether it was asked as Refresh asks.
-bool g_AskedForced = false;
-
+// A starter that asks the service nothing and reads the store, which holds
+// none of the list, and learns nothing of whether it came.
 int32_t ReadTheStore(int32_t section, int32_t level, int32_t) {
     g_Asked.emplace_back(section, level);
-    g_AskedForced = GetOptions().forceUpdate != 0;
     return 0;
 }
 
-// Asked again at its next show, the list is asked for as Refresh asks it;
-// when even so nothing is asked of the service, the page keeps saying that
-// the list could not come, never that it is empty.
+// Asked again at its next show, when nothing is asked of the service and
+// nothing says the list came, the page keeps saying that the list could not
+// come, never that it is empty.
 TEST_F(UnloadedLists, AskedAgainWithoutARequestItStillSaysItCouldNotCome) {
     NewPage();
     LoseTheService();
@@ -192,11 +207,9 @@ TEST_F(UnloadedLists, AskedAgainWithoutARequestItStillSaysItCouldNotCome) {
     g_Boxes = 0;
     TapTab(SEC_PHOTO);
     EXPECT_EQ(TimesAsked(SEC_PHOTO), 1u);
-    EXPECT_TRUE(g_AskedForced);
     EXPECT_EQ(Section(SEC_PHOTO).DocumentList()->RowCount(), 0);
     EXPECT_EQ(Section(SEC_PHOTO).DocumentList()->emptyNote.load(), EmptyNote::NotLoaded);
     EXPECT_EQ(g_Boxes.load(), 0);
-    GetOptions().forceUpdate = 0;
 }
 
 // The real dispatcher, its answers counted: each worker that it starts
@@ -210,10 +223,8 @@ int32_t CountWorkers(int32_t section, int32_t level, int32_t id) {
     return answer;
 }
 
-// The same through the real dispatcher and its worker threads, with
-// automatic updates on and off, as after an offline first start (the
-// service's change counters never came).
-class UnloadedListsOfTheWorkers : public UnloadedLists, public testing::WithParamInterface<bool> {
+// Pages on the real dispatcher and its worker threads.
+class ListsThroughTheWorkers : public UnloadedLists {
 protected:
     void TearDown() override {
         GetOptions().autoupdate = 1;
@@ -254,6 +265,11 @@ protected:
 private:
     int delivered_ = 0;
 };
+
+// The same through the real dispatcher and its worker threads, with
+// automatic updates on and off, as after an offline first start (the
+// service's change counters never came).
+class UnloadedListsOfTheWorkers : public ListsThroughTheWorkers, public testing::WithParamInterface<bool> {};
 
 // Every kind of list: the news, the photo section's galleries, a rubric's
 // articles and a catalogue. Offline it could not come (with automatic
@@ -301,5 +317,259 @@ TEST_P(UnloadedListsOfTheWorkers, AListThatCouldNotComeComesAtItsNextShow) {
 
 INSTANTIATE_TEST_SUITE_P(Autoupdate, UnloadedListsOfTheWorkers, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+
+// What keeps a list from coming in the table below.
+enum class Fault {
+    FirstStartWithoutService,  // gone from the start: the counters never came
+    TooLarge,                  // the list's reply is refused for its size
+    OtherKind,                 // the list's request is answered with another reply
+    CountersRefused,           // the change counters are answered with another reply
+    Outage,                    // gone after the counters came
+    DeviceOffline,             // the device has no connection
+};
+
+// What the reader shows between the list that did not come and its next show.
+enum class Between { AnotherTab, AnotherListOfTheLevel };
+
+struct ArrivalRow {
+    const char* name;
+    Fault fault;
+    Between between;
+};
+
+const ArrivalRow kArrivalRows[] = {
+    {"OfflineFirstStartThenBack", Fault::FirstStartWithoutService, Between::AnotherTab},
+    {"ReplyRefusedForItsSize", Fault::TooLarge, Between::AnotherTab},
+    {"ReplyOfAnotherKind", Fault::OtherKind, Between::AnotherTab},
+    {"CountersRefused", Fault::CountersRefused, Between::AnotherTab},
+    {"AnotherListOfTheLevelBetween", Fault::Outage, Between::AnotherListOfTheLevel},
+    {"AnotherTabBetween", Fault::Outage, Between::AnotherTab},
+    {"DeviceOfflineThenConnected", Fault::DeviceOffline, Between::AnotherTab},
+};
+
+// The lists, each with its page's section, level, request and the request
+// of the list shown between on the same level.
+enum class ShownList { News, RubricDocs, RubricCatalogue, IssueCatalogue, ThemeDocs, Galleries };
+
+const char* const kShownListNames[] = {"News",           "ARubricsList", "RubricCatalogue",
+                                       "IssueCatalogue", "ATheme",       "Galleries"};
+
+using ArrivalCase = std::tuple<bool, int, int>;  // autoupdate, row, list
+
+// The service as a proxy in front of the sample service, which refuses the
+// list's reply (or the change counters) as the row says.
+class ListArrivalTable : public ListsThroughTheWorkers, public testing::WithParamInterface<ArrivalCase> {
+protected:
+    // The rubric catalogue is the one list here that the store holds before
+    // (the rubrics' lists are opened from it), unless it is the list shown.
+    ListArrivalTable() { rubricsStoredBefore = List() != ShownList::RubricCatalogue; }
+
+    void SetUp() override {
+        ListsThroughTheWorkers::SetUp();
+        ASSERT_TRUE(proxy_.IsListening());
+        proxy_.SetHandler([this](const RecordedRequest& request) { return Answer(request); });
+        // The catalogues that the rubric's and the theme's lists are opened
+        // from, stored as after an earlier start.
+        Store(L"GetActiveTemes", &DbManager::UpdateThemeList);
+        ReloadThemeList();
+    }
+
+    const ArrivalRow& Row() const { return kArrivalRows[std::get<1>(GetParam())]; }
+    ShownList List() const { return static_cast<ShownList>(std::get<2>(GetParam())); }
+
+    // The first of the catalogue's lists that holds articles, and another one.
+    std::pair<int32_t, int32_t> TwoLists(const wchar_t* catalogue, const wchar_t* docs) const {
+        std::vector<int32_t> withArticles;
+        for (int32_t id : service.CatalogueIds(catalogue)) {
+            if (!service.DocumentIds(docs + std::to_wstring(id)).empty()) withArticles.push_back(id);
+        }
+        EXPECT_GE(withArticles.size(), 2u);
+        return withArticles.size() >= 2 ? std::make_pair(withArticles[0], withArticles[1]) : std::make_pair(0, 0);
+    }
+    // The list's request, as the service names it.
+    std::wstring Request(int32_t id) const {
+        switch (List()) {
+            case ShownList::News: return L"GetNewsAllShort/" + std::to_wstring(NormalisedNewsPeriod());
+            case ShownList::RubricDocs: return L"GetDocsByRubric/" + std::to_wstring(id);
+            case ShownList::RubricCatalogue: return L"GetRubrics";
+            case ShownList::IssueCatalogue: return L"GetCurrentIssues";
+            case ShownList::ThemeDocs: return L"GetDocsForTheme/" + std::to_wstring(id);
+            default: return L"GetEventGallery";
+        }
+    }
+    int32_t ListSection() const {
+        switch (List()) {
+            case ShownList::News: return SEC_NEWS;
+            case ShownList::RubricDocs:
+            case ShownList::RubricCatalogue: return SEC_RUBRICS;
+            case ShownList::IssueCatalogue: return SEC_ISSUES;
+            case ShownList::ThemeDocs: return SEC_THEMES;
+            default: return SEC_PHOTO;
+        }
+    }
+    bool OpensAList() const { return List() == ShownList::RubricDocs || List() == ShownList::ThemeDocs; }
+    CItemListCtrl* ShownControl() {
+        CContentPage& page = Section(ListSection());
+        const bool catalogue = List() == ShownList::RubricCatalogue || List() == ShownList::IssueCatalogue;
+        return catalogue ? page.ContentList() : page.DocumentList();
+    }
+    // The section of another list of the same level, for the lists that are
+    // their section's only one.
+    int32_t SectionOfAnotherList() const {
+        switch (List()) {
+            case ShownList::News: return SEC_PHOTO;
+            case ShownList::Galleries: return SEC_NEWS;
+            case ShownList::RubricCatalogue: return SEC_ISSUES;
+            default: return SEC_RUBRICS;
+        }
+    }
+
+    // The list shown from its tab (a rubric's or theme's opened from the
+    // catalogue, unless the tab shows it still).
+    void ShowList(int32_t id) {
+        Tap(ListSection());
+        if (OpensAList() && Section(ListSection()).state != PS_LIST) Open(id);
+    }
+    void Open(int32_t id) {
+        Page().OnUserMessage(shell->parent.Get(), WM_CHANGE_PAGE_STATE, WPARAM(id), PS_OPEN);
+        AwaitWorkers();
+    }
+    void Back() {
+        Page().OnUserMessage(shell->parent.Get(), WM_NAVIGATE, 0, NAV_BACK);
+        AwaitWorkers();
+    }
+    // What the reader shows between.
+    void ShowBetween(int32_t otherId) {
+        if (Row().between == Between::AnotherListOfTheLevel && OpensAList()) {
+            Back();
+            Open(otherId);
+            Back();
+        } else if (Row().between == Between::AnotherListOfTheLevel) {
+            Tap(SectionOfAnotherList());
+        } else {
+            Tap(ListSection() == SEC_NEWS ? SEC_RUBRICS : SEC_NEWS);
+        }
+    }
+
+    void SetFault(Fault fault, std::wstring refused) {
+        std::lock_guard<std::mutex> hold(lock_);
+        fault_ = fault;
+        refused_ = std::move(refused);
+    }
+    void ClearFault() { SetFault(Fault::Outage, std::wstring()); }
+    void UseProxy() { GetOptions().SetServiceHost(proxy_.Address()); }
+    // The counters as the start got them: unknown (none kept from an
+    // earlier start of the process), or the service's.
+    void StartWithCounters(bool known) {
+        g_ServiceCountersKnown = false;
+        Hashes& service = application->serverHashes;
+        for (std::atomic<int32_t>* counter : {&service.allnews, &service.eventgallery, &service.activethemes,
+                                              &service.allrubrics, &service.allissues, &service.newsoneday,
+                                              &service.newsthreeday, &service.newssevenday}) {
+            *counter = 0;
+        }
+        for (HashMap map : {HashMap::Rubrics, HashMap::Issues, HashMap::Themes, HashMap::PhotoGalleries}) {
+            service.ReplaceMap(map, {});
+        }
+        if (known) {
+            application->GetCurrentHashes();
+            ASSERT_TRUE(g_ServiceCountersKnown.load());
+        }
+    }
+
+private:
+    ScriptedReply Answer(const RecordedRequest& request) {
+        static const std::string prefix = "/services/WinMobile.svc/";
+        const std::string path = request.Path();
+        if (path.compare(0, prefix.size(), prefix) != 0) return ScriptedReply::Status(404);
+        const std::wstring name(path.begin() + prefix.size(), path.end());
+        std::lock_guard<std::mutex> hold(lock_);
+        if (name == refused_ && fault_ == Fault::TooLarge) {
+            return ScriptedReply::Ok(std::string(static_cast<size_t>(kMaxMemoryReplyBytes) + 1, ' '));
+        }
+        if (name == refused_ && (fault_ == Fault::OtherKind || fault_ == Fault::CountersRefused)) {
+            // A whole reply of the service's, of another request.
+            return ScriptedReply::Ok(service.Reply(name == L"GetRubrics" ? L"GetCurrentIssues" : L"GetRubrics"));
+        }
+        const std::string reply = service.Reply(name);
+        return reply.empty() ? ScriptedReply::Status(404) : ScriptedReply::Ok(reply);
+    }
+
+    LoopbackHttpServer proxy_;
+    std::mutex lock_;
+    Fault fault_ = Fault::Outage;
+    std::wstring refused_;
+};
+
+// Whatever kept the list from coming, the page says that it could not come
+// (never that it is empty) until it comes, and it comes at its next show,
+// with automatic updates on and off.
+TEST_P(ListArrivalTable, AListThatDidNotComeSaysSoAndComesAtItsNextShow) {
+    const bool autoupdate = std::get<0>(GetParam());
+    const Fault fault = Row().fault;
+    std::pair<int32_t, int32_t> lists(0, 0);
+    if (List() == ShownList::RubricDocs) lists = TwoLists(L"GetRubrics", L"GetDocsByRubric/");
+    if (List() == ShownList::ThemeDocs) lists = TwoLists(L"GetActiveTemes", L"GetDocsForTheme/");
+    UseProxy();
+    NewRealPage(autoupdate);
+    switch (fault) {
+        case Fault::FirstStartWithoutService:
+            StartWithCounters(false);
+            LoseTheService();
+            break;
+        case Fault::CountersRefused:
+            SetFault(fault, L"GetCurrentHashes");
+            StartWithCounters(false);
+            application->GetCurrentHashes();
+            ASSERT_FALSE(g_ServiceCountersKnown.load());
+            break;
+        case Fault::Outage:
+            StartWithCounters(true);
+            LoseTheService();
+            break;
+        case Fault::DeviceOffline:
+            StartWithCounters(true);
+            device.Rewrite(L"connection = offline");
+            break;
+        default:
+            StartWithCounters(true);
+            SetFault(fault, Request(lists.first));
+            break;
+    }
+
+    ShowList(lists.first);
+    ASSERT_EQ(Page().CurrentPage(), &Section(ListSection()));
+    CItemListCtrl* list = ShownControl();
+    ASSERT_NE(list, nullptr);
+    if (list->RowCount() == 0) {
+        EXPECT_EQ(list->emptyNote.load(), EmptyNote::NotLoaded);
+    } else {
+        // Only refused counters let it come at once.
+        EXPECT_EQ(fault, Fault::CountersRefused);
+    }
+    EXPECT_NE(list->emptyNote.load(), EmptyNote::Empty);
+
+    // The service answers again (the counters stay refused in their row).
+    if (fault != Fault::CountersRefused) ClearFault();
+    device.Rewrite(L"connection = connected");
+    UseProxy();
+    ShowBetween(lists.second);
+    ShowList(lists.first);
+    ASSERT_EQ(Page().CurrentPage(), &Section(ListSection()));
+    if (OpensAList()) {
+        ASSERT_EQ(Section(ListSection()).listId, lists.first);
+    }
+    EXPECT_GT(list->RowCount(), 0);
+    EXPECT_EQ(list->emptyNote.load(), EmptyNote::None);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWay, ListArrivalTable,
+    testing::Combine(testing::Bool(), testing::Range(0, static_cast<int>(std::size(kArrivalRows))),
+                     testing::Range(0, static_cast<int>(std::size(kShownListNames)))),
+    [](const testing::TestParamInfo<ArrivalCase>& info) {
+        return std::string(std::get<0>(info.param) ? "AutoupdateOn_" : "AutoupdateOff_") +
+               kArrivalRows[std::get<1>(info.param)].name + "_" + kShownListNames[std::get<2>(info.param)];
+    });
 
 }  // namespace
