@@ -2,6 +2,7 @@
 #include "platform/cellcore/cellcore.h"
 #include "service/Application.h"
 #include "service/FailedPictures.h"
+#include "service/HttpClient.h"
 
 namespace {
 
@@ -14,6 +15,8 @@ bool IsConnectionGone(DWORD status) {
 }  // namespace
 
 void CApplication::FollowConnectionStatus(DWORD status) {
+    // What the screens' thread reads instead of asking the connection manager.
+    HearConnectionStatus(status);
     if (IsConnectionGone(status)) connectionGone_ = true;
     if (status != CONNMGR_STATUS_CONNECTED && status != CONNMGR_STATUS_DISCONNECTED) return;
     OnConnectionChanged();
