@@ -72,7 +72,7 @@ void CAdvMgr::LoadAdvUrls() {
 int32_t CAdvMgr::ParseAdvUrls(const std::wstring& text) {
     try {
         XmlParseResult parse;
-        const XmlNodeHandle top = XmlNodeHandle::ParseText(text, &parse);
+        const XmlNodeHandle top = XmlNodeHandle::ParseText(ReplyTextAfterMark(text), &parse);
         if (parse.error != XmlErrorNone) {
             SendErrorReport(kConfigError);
             return 0;

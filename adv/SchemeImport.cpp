@@ -76,7 +76,7 @@ bool FindBannerId(const XmlNodeHandle& banner, std::optional<int32_t>& bannerId)
 // left: the reports go over the network.
 struct SchemeFaults {
     ReplyListFaults banners;
-    std::vector<std::wstring> duplicates;
+    std::vector<int32_t> duplicates;  // BannerIDs refused as repeats
     size_t stored = 0;
 };
 
@@ -243,7 +243,7 @@ int32_t ImportBannerScheme(const std::wstring& text, int32_t kind, bool replaces
         SendErrorReport(kSchemeError);
         return 0;
     }
-    for (const std::wstring& report : faults.duplicates) SendErrorReport(report);
+    if (!faults.duplicates.empty()) SendErrorReport(DuplicateBannersReport(kind, faults.duplicates));
     faults.banners.Report(L"ImportBannerScheme");
     return 1;
 }

@@ -5,10 +5,10 @@
 
 #include "adv/SchemeImport.h"
 #include "core/TextUtils.h"
+#include "core/WholeFile.h"
 #include "core/XmlNode.h"
 #include "service/HeaderText.h"
 #include "service/HttpClient.h"
-#include "service/ResponseBody.h"
 #include "service/ServiceWindow.h"
 #include "store/DbManager.h"
 
@@ -26,35 +26,17 @@ int Download(const std::wstring& url, std::string& reply, const std::wstring& fi
     return HttpGet(host, path + query, file, reply, CurrentRequestHeaders());
 }
 
-// The first bytes of the file, at most limit + 1 of them (so that a longer
-// file reads as longer than the limit); empty when it cannot be read.
-std::string ReadFileStart(const std::wstring& path, uint64_t limit) {
-    std::string bytes;
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return bytes;
-    bytes.resize(static_cast<size_t>(limit) + 1);
-    DWORD got = 0;
-    size_t filled = 0;
-    while (filled < bytes.size() &&
-           ReadFile(file, &bytes[filled], static_cast<DWORD>(bytes.size() - filled), &got, nullptr) && got > 0) {
-        filled += got;
-    }
-    CloseHandle(file);
-    bytes.resize(filled);
-    return bytes;
-}
-
 // The scheme through a file: a reply in memory is cut at each zero byte,
-// which would splice a banner's text silently. A scheme longer than a memory
-// reply may be is read only that far, and so does not parse (reported).
+// which would splice a banner's text silently. A scheme longer than
+// kMaxReplyBytes is refused by the download (reported there) and leaves no
+// file.
 std::string DownloadScheme(const std::wstring& url, int32_t kind) {
     const std::wstring folder = CAdvMgr::StatFolder();
     CreateDirectoryW(folder.c_str(), nullptr);
     const std::wstring file = folder + L"\\scheme" + std::to_wstring(kind) + L".download";
     std::string scheme;
     if (Download(url, scheme, file) == 1) {
-        scheme = ReadFileStart(file, kMaxMemoryReplyBytes);
+        if (!ReadWholeFile(file, scheme)) scheme.clear();
         DeleteFileW(file.c_str());
     }
     return scheme;

@@ -216,7 +216,7 @@ void MeasureLongestReply() {
     for (;;) {
         const std::wstring next = Document(500000 + count);
         size += Utf8Size(next);
-        if (size > kMaxMemoryReplyBytes) break;
+        if (size > kMaxReplyBytes) break;
         documents += next;
         ++count;
     }

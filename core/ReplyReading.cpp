@@ -8,10 +8,17 @@
 #include <cwchar>
 #include <cwctype>
 
+const wchar_t* ReplyTextAfterMark(const std::wstring& reply) {
+    return reply.c_str() + (!reply.empty() && reply[0] == L'\xFEFF' ? 1 : 0);
+}
+
 XmlNodeHandle ParseCleanReply(const std::wstring& reply) {
     XmlParseResult parse;
-    XmlNodeHandle top = XmlNodeHandle::ParseText(reply, &parse);
+    XmlNodeHandle top = XmlNodeHandle::ParseText(ReplyTextAfterMark(reply), &parse);
     if (parse.error != XmlErrorNone) return XmlNodeHandle();
+    // Two top elements, or text beside the one: the parse gives the nameless
+    // root, which is no reply.
+    if (top.Name() == nullptr || *top.Name() == L'\0') return XmlNodeHandle();
     return top;
 }
 
@@ -69,13 +76,16 @@ void ReplyListFaults::Report(const wchar_t* where) const {
 }
 
 bool IsReplyOfRequest(const XmlNodeHandle& top, const wchar_t* request, const wchar_t* where) {
-    static const wchar_t kSuffix[] = L"Result";
-    const std::wstring name = MakeWString(top.Name());
-    const size_t suffix = wcslen(kSuffix);
-    const bool named = name.size() > suffix && _wcsicmp(name.c_str() + name.size() - suffix, kSuffix) == 0;
-    if (!named || _wcsicmp(name.c_str(), (std::wstring(request) + kSuffix).c_str()) == 0) return true;
+    // Element names compare without regard to case, as every path does.
+    if (_wcsicmp(MakeWString(top.Name()).c_str(), (std::wstring(request) + L"Result").c_str()) == 0) return true;
     ReportReplyOfOtherKind(where);
     return false;
+}
+
+XmlNodeHandle ParseReplyOfRequest(const std::string& reply, const wchar_t* request, const wchar_t* where) {
+    XmlNodeHandle top = ParseCleanReplyBytes(reply);
+    if (top.IsEmpty() || !IsReplyOfRequest(top, request, where)) return XmlNodeHandle();
+    return top;
 }
 
 void ReportReplyOfOtherKind(const wchar_t* where) {

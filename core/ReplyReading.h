@@ -9,7 +9,14 @@
 #include <optional>
 #include <string>
 
-// The reply's top node, or the empty handle when it did not parse cleanly.
+// The reply's text after its byte-order mark, when it starts with one: the
+// mark says only how the text was encoded, and parsed it would stand beside
+// the top element as a text of its own.
+const wchar_t* ReplyTextAfterMark(const std::wstring& reply);
+
+// The reply's top node, or the empty handle when it did not parse cleanly
+// or has no one top element (two of them, or text beside it). A leading
+// byte-order mark is skipped.
 XmlNodeHandle ParseCleanReply(const std::wstring& reply);
 // The same for the raw UTF-8 bytes of a reply.
 XmlNodeHandle ParseCleanReplyBytes(const std::string& reply);
@@ -54,9 +61,12 @@ private:
 };
 
 // The service names a reply's top element after its request
-// ("GetRubricsResult"). False when the reply is named after another
-// request, which is then reported as "Ошибка в xml в ф-ии " + where + ":
-// ответ другого запроса"; a top element named otherwise is taken.
+// ("GetRubricsResult"). False when the top element has any other name (the
+// reply of another request, or no reply of the service), which is then
+// reported as "Ошибка в xml в ф-ии " + where + ": ответ другого запроса".
 bool IsReplyOfRequest(const XmlNodeHandle& top, const wchar_t* request, const wchar_t* where);
+// The clean reply (ParseCleanReplyBytes) when it is its request's reply
+// (IsReplyOfRequest, reported otherwise); else the empty handle.
+XmlNodeHandle ParseReplyOfRequest(const std::string& reply, const wchar_t* request, const wchar_t* where);
 // The report of a reply that lacks every element of its kind.
 void ReportReplyOfOtherKind(const wchar_t* where);

@@ -1,5 +1,6 @@
 #include "service/AbandonableWork.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -50,7 +51,9 @@ WorkWait RunAbandonable(std::function<void()> work, std::initializer_list<HANDLE
 }
 
 WorkWait RunAbandonableWhileActive(std::function<void()> work, std::initializer_list<HANDLE> stopEvents,
-                                   const std::atomic<ULONGLONG>& lastActivity, DWORD quietLimitMs) {
+                                   const std::atomic<ULONGLONG>& lastActivity, DWORD quietLimitMs,
+                                   DWORD wholeLimitMs) {
+    const ULONGLONG started = GetTickCount64();
     const HANDLE thread = StartWork(std::move(work));
     if (thread == nullptr) return WorkWait::NotStarted;
     const std::vector<HANDLE> waits = Waits(thread, stopEvents);
@@ -60,7 +63,13 @@ WorkWait RunAbandonableWhileActive(std::function<void()> work, std::initializer_
         const ULONGLONG now = GetTickCount64();
         const ULONGLONG quiet = now > since ? now - since : 0;
         if (quiet >= quietLimitMs) break;
-        waited = WaitForMultipleObjects(DWORD(waits.size()), waits.data(), FALSE, DWORD(quietLimitMs - quiet));
+        ULONGLONG wait = quietLimitMs - quiet;
+        if (wholeLimitMs != INFINITE) {
+            const ULONGLONG run = now - started;
+            if (run >= wholeLimitMs) break;
+            wait = std::min<ULONGLONG>(wait, wholeLimitMs - run);
+        }
+        waited = WaitForMultipleObjects(DWORD(waits.size()), waits.data(), FALSE, DWORD(wait));
         if (waited != WAIT_TIMEOUT) break;
     }
     CloseHandle(thread);

@@ -28,6 +28,9 @@ enum class WorkWait {
 WorkWait RunAbandonable(std::function<void()> work, std::initializer_list<HANDLE> stopEvents, DWORD timeoutMs);
 // As RunAbandonable, but the time-out counts from the work's last sign of
 // life, the tick count (GetTickCount64) that it keeps in lastActivity: a
-// work that stays quiet for quietLimitMs is given up on (TimedOut).
+// work that stays quiet for quietLimitMs is given up on (TimedOut), and so
+// is one that runs for wholeLimitMs (INFINITE: no such limit) however
+// active it stays.
 WorkWait RunAbandonableWhileActive(std::function<void()> work, std::initializer_list<HANDLE> stopEvents,
-                                   const std::atomic<ULONGLONG>& lastActivity, DWORD quietLimitMs);
+                                   const std::atomic<ULONGLONG>& lastActivity, DWORD quietLimitMs,
+                                   DWORD wholeLimitMs = INFINITE);

@@ -5,6 +5,7 @@
 #include "service/Application.h"
 #include "service/ChangeCounters.h"
 #include "service/FailedPictures.h"
+#include "service/HttpClient.h"
 #include "service/ServiceWindow.h"
 #include "service/WorkerThreads.h"
 
@@ -32,6 +33,8 @@ DWORD WINAPI CountersAgainThread(LPVOID application) {
 }  // namespace
 
 void CApplication::FollowConnectionStatus(DWORD status) {
+    // What the screens' thread reads instead of asking the connection manager.
+    HearConnectionStatus(status);
     if (IsConnectionGone(status)) connectionGone_ = true;
     if (status != CONNMGR_STATUS_CONNECTED && status != CONNMGR_STATUS_DISCONNECTED) return;
     OnConnectionChanged();

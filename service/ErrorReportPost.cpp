@@ -11,6 +11,7 @@
 #include "service/ReaderRequest.h"
 #include "service/ServiceAddress.h"
 
+#include <atomic>
 #include <deque>
 #include <memory>
 
@@ -18,6 +19,11 @@ namespace {
 
 // The device's "below normal" thread priority.
 const int kReportPriority = 4;
+
+// How long reports that found no connection wait before the worker asks
+// again, unless a connection is heard of first.
+const DWORD kDefaultRetryPauseMs = 60000;
+std::atomic<DWORD> g_RetryPauseMs{kDefaultRetryPauseMs};
 
 void Post(const std::wstring& text) {
     try {
@@ -82,6 +88,11 @@ public:
         SetEvent(wake_);
     }
 
+    void Wake() {
+        CLockHolder hold(lock_);
+        if (thread_ != nullptr && !stopping_) SetEvent(wake_);
+    }
+
     size_t Pending() const {
         CLockHolder hold(lock_);
         return queue_.size() + (posting_ ? 1 : 0);
@@ -97,20 +108,30 @@ private:
         const ReaderRequestScope nobody(nullptr);
         const ThreadTransferScope bound(*transfer_);
         for (;;) {
-            std::wstring text;
-            bool taken = false;
+            bool waiting = false;
             {
                 CLockHolder hold(lock_);
                 if (stopping_) return;
-                if (!queue_.empty()) {
-                    text = std::move(queue_.front());
-                    queue_.pop_front();
-                    posting_ = taken = true;
-                }
+                waiting = !queue_.empty();
             }
-            if (!taken) {
+            if (!waiting) {
                 WaitForSingleObject(wake_, INFINITE);
                 continue;
+            }
+            // Asked here, not by the thread that reported: the connection
+            // manager may take seconds and dial. Offline, the reports wait
+            // for a connection heard of, or for the next try.
+            if (!IsConnected()) {
+                WaitForSingleObject(wake_, g_RetryPauseMs.load());
+                continue;
+            }
+            std::wstring text;
+            {
+                CLockHolder hold(lock_);
+                if (stopping_ || queue_.empty()) continue;
+                text = std::move(queue_.front());
+                queue_.pop_front();
+                posting_ = true;
             }
             Post(text);
             CLockHolder hold(lock_);
@@ -147,8 +168,16 @@ void StopErrorReports() {
 }
 
 void PostErrorReport(const std::wstring& text) {
-    if (text.empty() || !IsConnected()) return;
+    if (text.empty()) return;
     Worker().Queue(text);
+}
+
+void WakeErrorReports() {
+    Worker().Wake();
+}
+
+void SetErrorReportRetryPause(DWORD pauseMs) {
+    g_RetryPauseMs = pauseMs != 0 ? pauseMs : kDefaultRetryPauseMs;
 }
 
 size_t PendingErrorReports() {

@@ -7,8 +7,13 @@
 //
 // A report speaks for nobody: the worker runs under no reader's request, so
 // a report that finds no reply shows no box and marks no request failed,
-// and the thread that made the report never waits for the service.
+// and the thread that made the report never waits for the service nor for
+// the connection manager: the worker asks for the connection before each
+// post, and a report made offline waits in the queue until a connection is
+// there.
 #pragma once
+
+#include <windows.h>
 
 #include <cstddef>
 #include <string>
@@ -25,10 +30,17 @@ bool StartErrorReports();
 void StopErrorReports();
 
 // The sender: queues the report for the worker when the text is not empty,
-// the device is online, the worker runs and the queue has room; otherwise
-// the report is dropped. The worker posts "Errordata=" + the text with the
-// request headers of the moment and does not read the reply.
+// the worker runs and the queue has room; otherwise the report is dropped.
+// Returns at once. The worker posts "Errordata=" + the text with the
+// request headers of the moment once a connection is there, and does not
+// read the reply.
 void PostErrorReport(const std::wstring& text);
+
+// A connection came: reports that wait for one are posted now.
+void WakeErrorReports();
+// How long waiting reports wait before the worker asks for the connection
+// again when none is heard of (0: a minute).
+void SetErrorReportRetryPause(DWORD pauseMs);
 
 // Reports queued or being posted.
 size_t PendingErrorReports();

@@ -77,7 +77,7 @@ void FetchHelp(const HelpAsked& asked) {
     if (RequestWithRetries(ServiceHost(), ServicePath(L"GetHelp"), bytes, 2, LanguageCode(asked.language)) != 1) {
         return;
     }
-    const XmlNodeHandle body = ParseCleanReplyBytes(bytes).ChildByName(L"Body");
+    const XmlNodeHandle body = ParseReplyOfRequest(bytes, L"GetHelp", L"DownloadHelp").ChildByName(L"Body");
     if (body.IsEmpty()) return;
     const std::wstring text = ElementText(body.ChildByName(L"HelpHTML"));
     // An empty answer would only wipe the help the program has; the version

@@ -37,6 +37,10 @@ std::atomic<DWORD> g_UnboundRequestLimitMs{30000};
 const DWORD kMemoryQuietLimitMs = 40000;
 const DWORD kFileQuietLimitMs = 60000;
 std::atomic<DWORD> g_QuietRequestLimitMs{0};
+// The longest a download into a file runs, however its reply trickles: the
+// same ten minutes that a single-file download waits by default.
+const DWORD kWholeDownloadLimitMs = 600000;
+std::atomic<DWORD> g_WholeDownloadLimitMs{kWholeDownloadLimitMs};
 
 // One request and its reply, owned jointly by the caller and the thread
 // that runs the exchange, so that a caller that gives up (a cancel) leaves
@@ -54,7 +58,7 @@ struct Exchange {
     DWORD chunkSize = kGetChunkSize;
     // The body goes into this file when it is set, else into reply.
     std::wstring temporary;
-    // A memory reply passed kMaxMemoryReplyBytes.
+    // The body passed kMaxReplyBytes.
     std::atomic<bool> tooLarge{false};
 
     int result = 0;
@@ -95,27 +99,37 @@ ChunkReader ReaderOf(HINTERNET request, Exchange& exchange) {
     };
 }
 
-int ReadToMemory(HINTERNET request, Exchange& exchange, DWORD length) {
-    if (length > kMaxMemoryReplyBytes) {
-        exchange.tooLarge = true;
-        return 0;
-    }
-    const ChunkSink append = AppendChunksUpToZero(exchange.reply, exchange.chunkSize);
-    uint64_t received = 0;
-    const ChunkSink bounded = [&append, &exchange, &received](const char* data, DWORD size) {
-        received += size;
-        if (received <= kMaxMemoryReplyBytes) return append(data, size);
+// The sink that stops a body past kMaxReplyBytes (marked too large) before
+// it reaches the sink behind.
+ChunkSink Bounded(const ChunkSink& sink, Exchange& exchange) {
+    auto received = std::make_shared<uint64_t>(0);
+    return [sink, &exchange, received](const char* data, DWORD size) {
+        *received += size;
+        if (*received <= kMaxReplyBytes) return sink(data, size);
         exchange.tooLarge = true;
         return false;
     };
-    const BodyTransfer body = ReadBody(ReaderOf(request, exchange), length, exchange.readSize, bounded);
+}
+
+// A reply that says it is longer than the bound is not read at all.
+bool SaysTooLarge(Exchange& exchange, DWORD length) {
+    if (length > kMaxReplyBytes) exchange.tooLarge = true;
+    return exchange.tooLarge;
+}
+
+int ReadToMemory(HINTERNET request, Exchange& exchange, DWORD length) {
+    if (SaysTooLarge(exchange, length)) return 0;
+    const ChunkSink append = AppendChunksUpToZero(exchange.reply, exchange.chunkSize);
+    const BodyTransfer body =
+        ReadBody(ReaderOf(request, exchange), length, exchange.readSize, Bounded(append, exchange));
     if (body.total > 0 && body.complete) return 1;
     exchange.reply.clear();
     return 0;
 }
 
-// A body that did not arrive whole leaves no file.
+// A body that did not arrive whole, or passed the bound, leaves no file.
 int ReadToFile(HINTERNET request, Exchange& exchange, DWORD length) {
+    if (SaysTooLarge(exchange, length)) return 0;
     const HANDLE out = CreateFileW(exchange.temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (out == INVALID_HANDLE_VALUE) return 0;
@@ -123,7 +137,8 @@ int ReadToFile(HINTERNET request, Exchange& exchange, DWORD length) {
         DWORD written = 0;
         return WriteFile(out, data, size, &written, nullptr) && written == size;
     };
-    const BodyTransfer body = ReadBody(ReaderOf(request, exchange), length, exchange.readSize, write);
+    const BodyTransfer body =
+        ReadBody(ReaderOf(request, exchange), length, exchange.readSize, Bounded(write, exchange));
     const bool closed = CloseHandle(out) != FALSE;
     if (body.total > 0 && body.complete && closed) return 1;
     DeleteFileW(exchange.temporary.c_str());
@@ -189,7 +204,8 @@ int Perform(const std::shared_ptr<Exchange>& exchange, const std::wstring& file,
     exchange->lastActivity = GetTickCount64();
     const WorkWait waited =
         transfer != nullptr
-            ? RunAbandonableWhileActive(run, {transfer->CancelledEvent()}, exchange->lastActivity, quietLimit)
+            ? RunAbandonableWhileActive(run, {transfer->CancelledEvent()}, exchange->lastActivity, quietLimit,
+                                        file.empty() ? INFINITE : g_WholeDownloadLimitMs.load())
             : RunAbandonable(run, {}, g_UnboundRequestLimitMs.load());
     if (waited != WorkWait::Finished) {
         // Only the time limit gives up a request that may have gone out.
@@ -222,6 +238,10 @@ void SetQuietRequestLimit(DWORD limitMs) {
     g_QuietRequestLimitMs = limitMs;
 }
 
+void SetWholeDownloadLimit(DWORD limitMs) {
+    g_WholeDownloadLimitMs = limitMs != 0 ? limitMs : kWholeDownloadLimitMs;
+}
+
 int HttpGet(const std::wstring& host, const std::wstring& path, const std::wstring& file, std::string& reply,
             const std::wstring& headers, GetOutcome* outcome) {
     if (outcome != nullptr) *outcome = GetOutcome::NotSent;
@@ -241,7 +261,7 @@ int HttpGet(const std::wstring& host, const std::wstring& path, const std::wstri
     if (outcome != nullptr) *outcome = ended;
     PostRequestDone();
     if (ended == GetOutcome::TooLarge) {
-        SendErrorReport(L"Ответ длиннее " + std::to_wstring(kMaxMemoryReplyBytes) + L" байт: " + path);
+        SendErrorReport(L"Ответ длиннее " + std::to_wstring(kMaxReplyBytes) + L" байт: " + path);
     }
     return result;
 }

@@ -29,8 +29,21 @@
 // host). The connection manager's result code: 0 connected, -1 when it is
 // not ready within 1000 ms.
 int EstablishConnection(const std::wstring& url = std::wstring());
-// EstablishConnection() gave 0.
+// EstablishConnection() gave 0. Asks the connection manager, which may take
+// seconds and dial: never on the UI thread, which reads ConnectionHeard.
 bool IsConnected();
+
+// What the program last heard of the connection, without asking the
+// connection manager: its status notices to the main window
+// (HearConnectionStatus) and the answer of each connection attempt on any
+// thread. False only when that was a connection gone or an attempt that
+// failed; true before anything was heard (a request then finds out).
+bool ConnectionHeard();
+// A status that the connection manager told: connected, one of a
+// connection gone (disconnected, failed, no path...), or another that
+// changes nothing (waiting...). A connection that comes back wakes the
+// error reports that wait for it.
+void HearConnectionStatus(DWORD status);
 
 // How a GET ended, for the callers that remember the addresses that failed:
 // only a request that reached its host tells something about the address.
@@ -42,16 +55,18 @@ enum class GetOutcome {
     // The request went out and no whole 2xx body came: a time-out, another
     // status, a body cut short.
     Failed,
-    // A memory reply longer than kMaxMemoryReplyBytes: refused before it is
-    // read whole, and reported. Asking again brings the same.
+    // A body longer than kMaxReplyBytes (into memory or a file): refused
+    // before it is read whole, and reported. Asking again brings the same.
     TooLarge,
 };
 
 // One GET of host and path with the header text (only the lines meant for
 // that host are sent, see HeadersForHost). An empty file reads into reply,
-// else into the file. 1 when a 2xx reply brought a whole, non-empty body,
-// else 0 (a failed download leaves neither the file changed nor anything
-// beside it; a failed memory read leaves reply empty). Unless the connection
+// else into the file. 1 when a 2xx reply brought a whole, non-empty body of
+// at most kMaxReplyBytes, else 0 (a failed download leaves neither the file
+// changed nor anything beside it; a failed memory read leaves reply empty).
+// A download into a file is also given up once it has run for the whole
+// download limit, however its reply trickles. Unless the connection
 // could not be brought up, WM_REQUEST_DONE is posted at the end; a request
 // broken off answers 0. outcome, when given, receives how it ended.
 int HttpGet(const std::wstring& host, const std::wstring& path, const std::wstring& file,
@@ -99,6 +114,9 @@ private:
 
 // The time limit of each request of a thread without a transfer.
 void SetUnboundRequestLimit(DWORD limitMs);
+// The longest a download into a file of a thread with a transfer may run
+// (0: ten minutes).
+void SetWholeDownloadLimit(DWORD limitMs);
 // The quiet limit of the requests of threads with a transfer, for both
 // kinds (0: the session's receive time-outs).
 void SetQuietRequestLimit(DWORD limitMs);

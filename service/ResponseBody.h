@@ -13,10 +13,11 @@
 // The stretches of a body that a memory reply cuts at their first zero byte.
 constexpr DWORD kGetChunkSize = 2048;
 constexpr DWORD kPostChunkSize = 1024;
-// The longest body that a GET reads into memory: every such reply is parsed
-// whole, at about ten times its size, on a handheld with a few tens of MB.
-// Files (pictures) have no such bound.
-constexpr uint64_t kMaxMemoryReplyBytes = 4 * 1024 * 1024;
+// The longest body that a GET reads, into memory or into a file: a memory
+// reply is parsed whole, at about ten times its size, on a handheld with a
+// few tens of MB, and a file (a picture, a banner scheme) goes to the storage
+// that the databases write to, which a broken service must not fill.
+constexpr uint64_t kMaxReplyBytes = 4 * 1024 * 1024;
 // A GET's body is read in blocks of this size: every read is a call into
 // WinInet (and a copy under its lock), and replies run to megabytes.
 constexpr DWORD kGetReadSize = 64 * 1024;

@@ -48,7 +48,7 @@ void CApplication::DownloadStyles(int32_t version) {
     if (HttpGet(ServiceHost(), ServicePath(L"Getcss"), std::wstring(), bytes, CurrentRequestHeaders()) != 1) {
         return;
     }
-    const XmlNodeHandle body = ParseCleanReplyBytes(bytes).ChildByName(L"Body");
+    const XmlNodeHandle body = ParseReplyOfRequest(bytes, L"Getcss", L"DownloadStyles").ChildByName(L"Body");
     if (body.IsEmpty()) return;
     const std::wstring text = ElementText(body);
     // An empty answer would only wipe the sheet that the program has; the

@@ -150,7 +150,7 @@ int32_t Dispatch(int32_t section, int32_t level, int32_t id) {
         // The archive opens a gallery from what it holds, without asking the
         // service; one saved before its photos were known is asked for
         // while online (offline its page says that nothing was kept).
-        if (section == SEC_ARCHIVE && (ReloadArchivedGalleryPhotos(id) || !IsConnected())) return kUpdateReady;
+        if (section == SEC_ARCHIVE && (ReloadArchivedGalleryPhotos(id) || !ConnectionHeard())) return kUpdateReady;
         return StartPhotoGalleryUpdate(section, id);
     default:
         return kUpdateReady;

@@ -3,6 +3,7 @@
 // text and style sheet.
 #include "service/Application.h"
 
+#include "core/ErrorReport.h"
 #include "core/Options.h"
 #include "core/ShellActions.h"
 #include "service/HeaderText.h"
@@ -21,18 +22,24 @@ const int32_t kNoCommand = 0;
 const int32_t kVersionOffered = 1;    // the user chooses
 const int32_t kVersionAnnounced = 2;  // the user is told
 
-// A version answer: named after its request, and a Body with contents
-// holds one of its elements. Another kind of reply would give help and style
-// version 0 and start their downloads; it is reported and counts as no
-// answer.
+const wchar_t kCheckName[] = L"CheckVersion";
+
+// A version answer: a clean reply named after its request, whose Body, when
+// it has one, holds one of its elements. Another kind of reply, or an empty
+// Body, would give help and style version 0 and an empty checksum and start
+// their downloads; it is reported and counts as no answer.
 bool IsVersionReply(const XmlNodeHandle& top) {
-    if (!IsReplyOfRequest(top, L"version", L"CheckVersion")) return false;
+    if (top.IsEmpty()) {
+        SendErrorReport(std::wstring(L"Ошибка в xml в ф-ии ") + kCheckName);
+        return false;
+    }
+    if (!IsReplyOfRequest(top, L"version", kCheckName)) return false;
     const XmlNodeHandle body = top.ChildByName(L"Body");
-    if (body.ChildCount() == 0) return true;
+    if (body.IsEmpty()) return true;
     for (const wchar_t* name : {L"HelpVersion", L"CssVersion", L"CmdSignal", L"ProgramVersion", L"ProgramCheckSum"}) {
         if (!body.ChildByName(name).IsEmpty()) return true;
     }
-    ReportReplyOfOtherKind(L"CheckVersion");
+    ReportReplyOfOtherKind(kCheckName);
     return false;
 }
 
@@ -50,7 +57,7 @@ int32_t CApplication::CheckVersion(bool forced) {
 
     int32_t result = 0;
     const XmlNodeHandle top = ParseCleanReplyBytes(bytes);
-    if (!top.IsEmpty() && IsVersionReply(top)) {
+    if (IsVersionReply(top)) {
         const XmlNodeHandle body = top.ChildByName(L"Body");
         int32_t command = kNoCommand;
         if (!body.IsEmpty()) {

@@ -10,6 +10,8 @@
 #include "store/DbMessageBox.h"
 #include "store/WideTextBlob.h"
 
+#include <algorithm>
+
 namespace {
 
 // Keeps the Banners insert within what the column is meant to hold.
@@ -93,7 +95,7 @@ void DbManager::DeleteSchemeBanners(int32_t kind) {
 }
 
 int32_t DbManager::AddBanner(int32_t kind, const BannerRecord& banner, const ShortBannerRecord& rotation,
-                             int32_t& bannerRowId, std::vector<std::wstring>* deferredReports) {
+                             int32_t& bannerRowId, std::vector<int32_t>* refusedDuplicates) {
     const std::string colour = Utf8(banner.BackgroundColor);
     if (colour.size() > kMaxColourBytes) return 0;
     bool duplicate = false;
@@ -130,14 +132,31 @@ int32_t DbManager::AddBanner(int32_t kind, const BannerRecord& banner, const Sho
     }
     if (!duplicate) return 1;
     // Reported once the lock is left: the report goes over the network.
-    const std::wstring report = L"Ошибка. В схеме рекаламы обнаружено повторение Id баннера: (BannerID =" +
-                                std::to_wstring(banner.BannerID) + L", Тип схемы =" + std::to_wstring(kind) + L")";
-    if (deferredReports != nullptr) {
-        deferredReports->push_back(report);
+    if (refusedDuplicates != nullptr) {
+        refusedDuplicates->push_back(banner.BannerID);
     } else {
-        SendErrorReport(report);
+        SendErrorReport(DuplicateBannersReport(kind, {banner.BannerID}));
     }
     return 0;
+}
+
+std::wstring DuplicateBannersReport(int32_t kind, const std::vector<int32_t>& bannerIds) {
+    // A scheme that repeats banners by the hundred still tells it in one
+    // report of a bounded length: the first ids it repeats, and how many
+    // banners were refused.
+    const size_t kNamedIds = 10;
+    std::vector<int32_t> named;
+    for (const int32_t id : bannerIds) {
+        if (std::find(named.begin(), named.end(), id) == named.end()) named.push_back(id);
+    }
+    std::wstring report = L"Ошибка. В схеме рекаламы обнаружено повторение Id баннера: ";
+    for (size_t i = 0; i < named.size() && i < kNamedIds; ++i) {
+        if (i > 0) report += L", ";
+        report += L"(BannerID =" + std::to_wstring(named[i]) + L", Тип схемы =" + std::to_wstring(kind) + L")";
+    }
+    if (named.size() > kNamedIds) report += L", ...";
+    if (bannerIds.size() > 1) report += L"; повторов: " + std::to_wstring(bannerIds.size());
+    return report;
 }
 
 int32_t DbManager::AddBannerStatPage(int32_t bannerRowId, int32_t statPage) {

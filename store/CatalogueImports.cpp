@@ -75,7 +75,7 @@ bool ReadCatalogueReply(const std::wstring& reply, const wchar_t* importerName, 
     catalogue.importerName = importerName;
     catalogue.top = ParseImportReply(reply, importerName, request);
     if (catalogue.top.IsEmpty()) return false;
-    const XmlNodeHandle list = catalogue.top.ChildByPath(listPath);
+    const XmlNodeHandle list = ImportReplyList(catalogue.top, listPath, importerName);
     if (list.IsEmpty()) return false;
     catalogue.statPage = ChildNumber(catalogue.top, L"Technik/ServerInfo/StatPage", -1);
     for (int32_t i = 0; i < list.ChildCount(); ++i) {

@@ -10,11 +10,14 @@
 namespace {
 
 // Empty when the database passes its integrity check (or cannot be asked
-// for another reason, such as a lock); else what is wrong with it.
+// for another reason, such as a lock); else what is wrong with it, in the
+// database's words. Asked as a whole-result table: a statement that cannot
+// be compiled says nothing more than its code, the table's failure says why.
 std::string IntegrityFault(SqliteDb& db) {
     try {
-        SqliteQuery answer = db.Query("pragma integrity_check;");
-        const std::string first = answer.Eof() ? std::string() : answer.TextField(0);
+        SqliteTable answer = db.QueryTable("pragma integrity_check;");
+        if (answer.RowCount() > 0) answer.SetRow(0);
+        const std::string first = answer.RowCount() > 0 ? answer.TextField(0) : std::string();
         return first == "ok" ? std::string() : first.empty() ? std::string("no answer") : first;
     } catch (const CppSQLite3Exception& error) {
         const int code = error.Code() & 0xFF;

@@ -269,10 +269,11 @@ public:
     void DeleteSchemeBanners(int32_t kind);
     // 1 stored, with bannerRowId its ID_B; 0 refused: a background colour over
     // 100 bytes of UTF-8, or a BannerID that the kind holds already
-    // (reported to the service; into deferredReports instead when given,
-    // for a caller that holds the advertising lock).
+    // (reported to the service; its BannerID goes into refusedDuplicates
+    // instead when given, for a caller that holds the advertising lock and
+    // reports a whole scheme's repeats at once, DuplicateBannersReport).
     int32_t AddBanner(int32_t kind, const BannerRecord& banner, const ShortBannerRecord& rotation,
-                      int32_t& bannerRowId, std::vector<std::wstring>* deferredReports = nullptr);
+                      int32_t& bannerRowId, std::vector<int32_t>* refusedDuplicates = nullptr);
     int32_t AddBannerStatPage(int32_t bannerRowId, int32_t statPage);
     // 0 (nothing stored) for a step without objects.
     int32_t AddAnimationStep(int32_t bannerRowId, int32_t portrait, const AnimationStep& step);
@@ -419,3 +420,7 @@ void SetArchiveFilesAside(const std::wstring& folder, const std::wstring& aside)
 
 // Writes a caught SQLite error to the trace output.
 void TraceSqliteException(const CppSQLite3Exception& error);
+
+// The one report of the banners of a scheme kind that AddBanner refused as
+// repeats (their BannerIDs, a repeated one as often as it was refused).
+std::wstring DuplicateBannersReport(int32_t kind, const std::vector<int32_t>& bannerIds);

@@ -110,7 +110,8 @@ int32_t DbManager::MergeDocumentList(const DocumentListKind& kind, const std::ws
                                      int32_t* changeCounter, std::vector<int32_t>* ids) {
     const XmlNodeHandle top = ParseImportReply(reply, kind.importerName, kind.request);
     if (top.IsEmpty()) return 0;
-    const XmlNodeHandle list = top.ChildByName(L"Body").ChildByName(kind.listElement);
+    const std::wstring listPath = std::wstring(L"Body/") + kind.listElement;
+    const XmlNodeHandle list = ImportReplyList(top, listPath.c_str(), kind.importerName);
     if (list.IsEmpty()) return 0;
     if (changeCounter != nullptr) *changeCounter = ChildNumber(top, L"Technik/ServerInfo/LastChangeID", -1);
     const int32_t statPage = ChildNumber(top, L"Technik/ServerInfo/StatPage", -1);

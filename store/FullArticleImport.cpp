@@ -53,8 +53,8 @@ struct FullArticle {
 };
 
 // statPage: the page of the document before, which a document without a
-// StatPage of its own keeps. A related article whose id is no id is left
-// out (counted in faults): its id would be asked of the service.
+// StatPage of its own keeps. A related article or a theme whose id is no id
+// is left out (counted in faults): its id would be asked of the service.
 FullArticle ReadFullArticle(const XmlNodeHandle& document, int32_t id, int32_t statPage, ReplyListFaults& faults) {
     FullArticle article;
     article.id = id;
@@ -67,11 +67,14 @@ FullArticle ReadFullArticle(const XmlNodeHandle& document, int32_t id, int32_t s
         if (!faults.Admit(pagerId, article.pagers.size())) continue;
         article.pagers.push_back({*pagerId, ChildNumber(pager, L"Order")});
     }
+    // A theme whose id is no id is left out too: its link would open a
+    // theme that the service cannot name.
     const XmlNodeHandle themes = document.ChildByName(L"Themes");
     for (int32_t i = 0; i < themes.ChildCount(); ++i) {
         const XmlNodeHandle theme = themes.ChildAt(i);
-        article.themes.push_back(
-            {ChildNumber(theme, L"ID"), ChildUtf8(theme, L"Name"), ChildNumber(theme, L"RubricID")});
+        const std::optional<int32_t> themeId = ChildId(theme, L"ID");
+        if (!faults.Admit(themeId, article.themes.size())) continue;
+        article.themes.push_back({*themeId, ChildUtf8(theme, L"Name"), ChildNumber(theme, L"RubricID")});
     }
     article.title = ChildUtf8(document, L"Title");
     article.subtitle = ChildUtf8(document, L"SubTitle");
@@ -167,7 +170,7 @@ std::vector<int32_t> StoreFullArticle(SqliteDb& db, const FullArticle& article) 
 
 int32_t DbManager::AddFullArticleToDB(const std::wstring& reply, std::vector<int32_t>* linkedIds) {
     const XmlNodeHandle top = ParseImportReply(reply, L"AddFullArticleToDB", L"GetDocsByDocIdList");
-    const XmlNodeHandle documents = top.ChildByPath(L"Body/Document");
+    const XmlNodeHandle documents = ImportReplyList(top, L"Body/Document", L"AddFullArticleToDB");
     if (documents.IsEmpty()) return 0;
 
     int32_t result = 1;

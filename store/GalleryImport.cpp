@@ -49,7 +49,7 @@ int32_t DbManager::UpdateGallery(const std::wstring& reply, int32_t galleryId, i
     const XmlNodeHandle top = ParseImportReply(reply, L"UpdateGallery", L"GetPhotoGallery");
     if (top.IsEmpty()) return 0;
     changeCounter = ChildNumber(top, L"Technik/ServerInfo/LastChangeID");
-    const XmlNodeHandle photoList = top.ChildByName(L"Body").ChildByName(L"Gallery").ChildByName(L"Photos");
+    const XmlNodeHandle photoList = ImportReplyList(top, L"Body/Gallery/Photos", L"UpdateGallery");
     if (photoList.IsEmpty()) return 0;
     const std::vector<GalleryPhoto> photos = ReadReplyPhotos(photoList);
 

@@ -18,6 +18,13 @@ XmlNodeHandle ParseImportReply(const std::wstring& reply, const wchar_t* importe
     return top;
 }
 
+XmlNodeHandle ImportReplyList(const XmlNodeHandle& top, const wchar_t* listPath, const wchar_t* importerName) {
+    if (top.IsEmpty()) return XmlNodeHandle();
+    XmlNodeHandle list = top.ChildByPath(listPath);
+    if (list.IsEmpty()) SendErrorReport(std::wstring(L"Ошибка в xml в ф-ии ") + importerName + L": нет " + listPath);
+    return list;
+}
+
 std::optional<int32_t> ChildId(const XmlNodeHandle& parent, const wchar_t* path) {
     return ElementId(parent.ChildByPath(path));
 }

@@ -15,6 +15,14 @@
 // "Ошибка в xml в ф-ии " + importerName.
 XmlNodeHandle ParseImportReply(const std::wstring& reply, const wchar_t* importerName, const wchar_t* request);
 
+// The reply's list at listPath below its top (top being what
+// ParseImportReply gave); when the reply has none (an empty Body, a list
+// element of another name) it is refused, reported as
+// "Ошибка в xml в ф-ии " + importerName + ": нет " + listPath, and the empty
+// handle comes back. An empty top is refused without a report (ParseImportReply
+// has told its fault).
+XmlNodeHandle ImportReplyList(const XmlNodeHandle& top, const wchar_t* listPath, const wchar_t* importerName);
+
 // The id of the element at path below parent (ParseId); none when it is
 // missing or is no id.
 std::optional<int32_t> ChildId(const XmlNodeHandle& parent, const wchar_t* path);

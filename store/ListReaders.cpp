@@ -303,7 +303,7 @@ int32_t DbManager::GetArticlesToUpdate(std::vector<int32_t>& ids) {
 int32_t DbManager::ParseSearchResults(const std::wstring& reply, std::vector<ListItem>& items,
                                       std::optional<int32_t>& page) {
     // The search worker has checked the reply for the service's errors.
-    const XmlNodeHandle top = XmlNodeHandle::ParseText(reply);
+    const XmlNodeHandle top = XmlNodeHandle::ParseText(ReplyTextAfterMark(reply));
     if (!IsReplyOfRequest(top, L"SearchDocs", L"ParseSearchResults")) return 0;
     const XmlNodeHandle documents = top.ChildByPath(L"Body/Document");
     if (documents.IsEmpty()) return 0;

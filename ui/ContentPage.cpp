@@ -473,7 +473,7 @@ void CContentPage::Fill(int32_t level) {
             ShowPhoto(0);
             // An archived gallery of which nothing was kept says so offline,
             // where the reader looks for it, instead of a connection box.
-            if (section == SEC_ARCHIVE && photos.empty() && !IsConnected()) {
+            if (section == SEC_ARCHIVE && photos.empty() && !ConnectionHeard()) {
                 photoView_.notSaved = true;
                 photoView_.Invalidate(photoView_.GetHwnd());
                 break;
@@ -498,7 +498,7 @@ void CContentPage::TakeArrivedPhotos() {
 }
 
 bool CContentPage::NothingCouldCome(ReaderRequest* asked, bool nothingCame) {
-    if (!nothingCame || !((asked != nullptr && asked->FoundNoReply()) || !IsConnected())) return false;
+    if (!nothingCame || !((asked != nullptr && asked->FoundNoReply()) || !ConnectionHeard())) return false;
     // Only the reader's request of the page the reader is on speaks, where
     // the page is then drawn: the first load fills the catalogues of
     // sections nobody looks at yet, and the end of update all fills the

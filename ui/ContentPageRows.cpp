@@ -308,7 +308,7 @@ int32_t CContentPage::ShowPhoto(int32_t n) {
         if (picture != nullptr) {
             photoView_.SetBitmap(picture);
             photoView_.awaitedKey = 0;
-        } else if (archive && !IsConnected()) {
+        } else if (archive && !ConnectionHeard()) {
             photoView_.notSaved = true;
             photoView_.SetBitmap(nullptr);
             photoView_.awaitedKey = 0;

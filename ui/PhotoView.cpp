@@ -45,7 +45,7 @@ void CPhotoView::SetBitmap(HBITMAP bitmap) {
     if (picture_ != nullptr && picture_ != bitmap) DeleteObject(picture_);
     failed_ = bitmap == nullptr;
     // Only a failure while offline is the connection's fault.
-    failedOffline_ = failed_ && !IsConnected();
+    failedOffline_ = failed_ && !ConnectionHeard();
     picture_ = bitmap;
 }
 

@@ -54,7 +54,7 @@ std::wstring EscapeSearchText(const std::wstring& text) {
 void AddPublications() {
     std::string reply;
     if (RequestWithRetries(ServiceHost(), ServicePath(L"GetPublishingListForSearch"), reply, 2) != 1) return;
-    XmlNodeHandle top = ParseCleanReplyBytes(reply);
+    XmlNodeHandle top = ParseReplyOfRequest(reply, L"GetPublishingListForSearch", L"AddPublications");
     if (top.IsEmpty()) return;
     XmlNodeHandle publishings = top.ChildByPath(L"Body/Publishings");
     const int32_t count = publishings.ChildCount();

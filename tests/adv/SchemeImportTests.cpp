@@ -135,6 +135,36 @@ TEST_F(SchemeImport, ADuplicateBannerIsSkippedAndTheRestStored) {
     EXPECT_EQ(AdvColumn("SELECT StatPage FROM StatPageT ORDER BY ID"), (std::vector<std::string>{"0", "0"}));
 }
 
+// However often a scheme repeats its banners, it sends one report: a queue
+// of reports would drop the reports behind a hundred of them.
+TEST_F(SchemeImport, RepeatedBannersAreToldInOneReportWithTheirCount) {
+    const std::wstring text = L"Ошибка. В схеме рекаламы обнаружено повторение Id баннера: ";
+    std::vector<std::wstring> hundred(100, BannerDict(4));
+    std::vector<std::wstring> twelve;
+    for (int32_t id = 1; id <= 12; ++id) twelve.insert(twelve.end(), 2, BannerDict(id));
+    std::wstring twelveNamed;
+    for (int32_t id = 1; id <= 10; ++id) {
+        twelveNamed += (id > 1 ? L", " : L"") + std::wstring(L"(BannerID =") + std::to_wstring(id) + L", Тип схемы =2)";
+    }
+    const struct {
+        const char* name;
+        std::vector<std::wstring> banners;
+        std::wstring report;
+        size_t stored;
+    } cases[] = {
+        {"one repeat", {BannerDict(4), BannerDict(4), BannerDict(5)}, text + L"(BannerID =4, Тип схемы =2)", 2},
+        {"a hundred copies", hundred, text + L"(BannerID =4, Тип схемы =2); повторов: 99", 1},
+        {"two of twelve", twelve, text + twelveNamed + L", ...; повторов: 12", 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.Clear();
+        EXPECT_EQ(ImportBannerScheme(BytesToWide(SchemePlist(c.banners), CP_UTF8), 2, true), 1);
+        EXPECT_EQ(reports.Reports(), std::vector<std::wstring>{c.report});
+        EXPECT_EQ(AdvColumn("SELECT BannerID FROM Banners").size(), c.stored);
+    }
+}
+
 TEST(PropertyList, PathsThroughValuesDictsAndArrays) {
     const std::wstring text =
         L"<dict><key>name</key><string>top</string>"

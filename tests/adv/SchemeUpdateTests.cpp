@@ -6,10 +6,13 @@
 #include "adv/AdvMgr.h"
 #include "core/TextUtils.h"
 #include "core/WholeFile.h"
+#include "service/ResponseBody.h"
 #include "store/DbManager.h"
 #include "store/DurableCommits.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -147,6 +150,40 @@ TEST_F(SchemeUpdate, ASchemeWithAZeroByteIsRefusedAndTheOldOneKept) {
     EXPECT_EQ(reports.Reports(), std::vector<std::wstring>{L"Ошибки в схеме с рекламой."});
     EXPECT_EQ(AdvColumn("SELECT BannerID FROM Banners"), std::vector<std::string>{"2"});
     EXPECT_EQ(GetDbManager()->IsSchemeLoaded(SchemeInList), 0);
+}
+
+// A scheme is downloaded through a file in the stat folder, beside the
+// databases: one past the bound of a reply is refused before it is whole,
+// reported, and leaves no file there; one at the bound is taken.
+TEST_F(SchemeUpdate, ASchemePastTheBoundIsRefusedAndLeavesNoFile) {
+    Configure(true);
+    OpenAdvDatabase();
+    const struct {
+        const char* name;
+        uint64_t size;
+        std::vector<std::string> banners;
+        std::vector<std::wstring> reports;
+    } cases[] = {
+        {"at the bound", kMaxReplyBytes, {"3"}, {}},
+        {"one byte past it", kMaxReplyBytes + 1, {}, {L"Ответ длиннее 4194304 байт: /list.plist"}},
+    };
+    int pass = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string scheme = SchemePlist({BannerDict(3)});
+        ASSERT_LT(scheme.size(), c.size);
+        scheme.append(static_cast<size_t>(c.size) - scheme.size(), '\n');
+        service.Script("/list.hash", ScriptedReply::Ok("<hash>big" + std::to_string(++pass) + "</hash>"));
+        service.Script("/list.plist", ScriptedReply::Ok(scheme));
+        reports.Clear();
+        manager.UpdateScheme(SchemeInList);
+        EXPECT_EQ(AdvColumn("SELECT BannerID FROM Banners"), c.banners);
+        EXPECT_EQ(reports.Reports(), c.reports);
+        for (const auto& entry : std::filesystem::directory_iterator(StatFolder())) {
+            EXPECT_LE(entry.file_size(), kMaxReplyBytes) << entry.path().string();
+            EXPECT_NE(entry.path().extension(), ".download");
+        }
+    }
 }
 
 TEST_F(SchemeUpdate, AnImportThatFailsMarksTheKindNotLoaded) {

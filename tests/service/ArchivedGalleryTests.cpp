@@ -3,6 +3,7 @@
 // without asking the service, and a link of a saved article to one that is not
 // saved opens that article as it does elsewhere.
 #include "UpdateTestSupport.h"
+#include "ServiceReplyName.h"
 
 #include "PictureFiles.h"
 
@@ -161,8 +162,8 @@ TEST_F(ArchiveKeeping, AnArchivedGalleryWithoutPhotosIsAskedFor) {
 // opens it whole without asking; deleting the article takes its picture,
 // and the gallery stays listed with its photos.
 TEST_F(ArchiveKeeping, AnArticleSavedBeforeItsGalleryOpenedKeepsItsPictureAndEveryPhoto) {
-    ASSERT_EQ(GetDbManager()->UpdateNews(AnsiToWide(DocumentListReply({5}), CP_UTF8), nullptr), 1);
-    ASSERT_EQ(GetDbManager()->AddFullArticleToDB(AnsiToWide(FullArticlesReply({5}), CP_UTF8), nullptr), 1);
+    ASSERT_EQ(GetDbManager()->UpdateNews(ReplyOf(L"GetNewsAllShort", AnsiToWide(DocumentListReply({5}), CP_UTF8)), nullptr), 1);
+    ASSERT_EQ(GetDbManager()->AddFullArticleToDB(ReplyOf(L"GetDocsByDocIdList", AnsiToWide(FullArticlesReply({5}), CP_UTF8)), nullptr), 1);
     const std::wstring picture = L"http://" + Host() + L"/pictures/inner.png";
     // Its thumbnail (not cached, so not kept) stands for the gallery in the
     // archive's photos.
@@ -239,8 +240,8 @@ TEST_F(ArchiveKeeping, OfflineAnArchivedGalleryWithNothingKeptIsNotAskedFor) {
 }
 
 TEST_F(ArchiveKeeping, InTheArchiveASavedArticleShowsItsCopyAndALinkedOneTheStores) {
-    ASSERT_EQ(GetDbManager()->UpdateNews(AnsiToWide(DocumentListReply({5, 6}), CP_UTF8), nullptr), 1);
-    ASSERT_EQ(GetDbManager()->AddFullArticleToDB(AnsiToWide(FullArticlesReply({5, 6}), CP_UTF8), nullptr), 1);
+    ASSERT_EQ(GetDbManager()->UpdateNews(ReplyOf(L"GetNewsAllShort", AnsiToWide(DocumentListReply({5, 6}), CP_UTF8)), nullptr), 1);
+    ASSERT_EQ(GetDbManager()->AddFullArticleToDB(ReplyOf(L"GetDocsByDocIdList", AnsiToWide(FullArticlesReply({5, 6}), CP_UTF8)), nullptr), 1);
     ASSERT_EQ(GetDbManager()->SaveArticleToArchive(5, 0), 1);
     {
         // The saved copy is told by its stored title.

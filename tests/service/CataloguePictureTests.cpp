@@ -4,6 +4,7 @@
 // the picture addresses that failed, which forgets what never went out and
 // everything at a change of the connection.
 #include "UpdateTestSupport.h"
+#include "ServiceReplyName.h"
 
 #include "core/Globals.h"
 #include "core/Messages.h"
@@ -69,7 +70,7 @@ protected:
     void StoreIssues(const std::vector<std::string>& targets) {
         std::vector<std::string> covers;
         for (const std::string& target : targets) covers.push_back(Address(target));
-        ASSERT_EQ(GetDbManager()->UpdateIssueList(AnsiToWide(IssuesWithCovers(covers), CP_UTF8)), 1);
+        ASSERT_EQ(GetDbManager()->UpdateIssueList(ReplyOf(L"GetCurrentIssues", AnsiToWide(IssuesWithCovers(covers), CP_UTF8))), 1);
     }
     void ServeCover(const std::string& target, uint32_t argb) {
         service.Script(target, ScriptedReply::Ok(EncodePicture(SolidPixels(9, 7, argb), PictureFormat::Png)));

@@ -29,7 +29,7 @@ const wchar_t kFullBody[] =
     L"<PhotoGalleries><G><GalID>5</GalID><CurrentID>505</CurrentID></G></PhotoGalleries></Body>";
 
 std::wstring Reply(const std::wstring& body, const std::wstring& errors = L"<Errors/>") {
-    return L"<Reply><Technik>" + errors + L"</Technik>" + body + L"</Reply>";
+    return L"<GetCurrentHashesResult><Technik>" + errors + L"</Technik>" + body + L"</GetCurrentHashesResult>";
 }
 
 // A target with counters of an earlier reply in every field and map.

@@ -1,7 +1,10 @@
 #include "ServiceTestSupport.h"
 
 #include "DeviceSettingsFile.h"
+#include "MessagePump.h"
 #include "core/ErrorReport.h"
+#include "core/TextUtils.h"
+#include "platform/cellcore/cellcore.h"
 #include "service/ErrorReportPost.h"
 #include "service/HttpClient.h"
 #include "service/ReaderRequest.h"
@@ -75,14 +78,55 @@ TEST_F(ErrorReportTest, ReportTextArrivesIntactAsAFormField) {
     EXPECT_EQ(fields[0].second, Narrow(L"a&b+c%d&quote;e = f\u0436?x=1"));
 }
 
-TEST_F(ErrorReportTest, NothingIsSentForAnEmptyTextOrOffline) {
+TEST_F(ErrorReportTest, NothingIsSentForAnEmptyText) {
     SendErrorReport(L"");
-    {
-        DeviceSettingsFile offline(L"connection = offline");
-        SendErrorReport(L"lost");
-    }
+    EXPECT_EQ(PendingErrorReports(), 0u);
     EXPECT_TRUE(WaitForWorkersToEnd());
     EXPECT_TRUE(service.Requests().empty());
+}
+
+// Reports are made on the screens' thread too (a damaged database at the
+// start, the first load's imports): the thread that reports never asks the
+// connection manager, which may wait seconds or dial. Whatever the connection
+// is doing, the report is queued at once and waits in the worker until a
+// connection is there.
+TEST_F(ErrorReportTest, AReportWaitsForAConnectionInTheWorkerNotInTheThreadThatMadeIt) {
+    const struct {
+        const char* name;
+        const wchar_t* settings;
+    } cases[] = {
+        {"a connection being made", L"connection = waiting\nconnection_waits = 1000000"},
+        {"the connection manager not ready", L"connection = notready"},
+        {"offline", L"connection = offline"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.ClearRequests();
+        DeviceSettingsFile settings(c.settings);
+        SendErrorReport(AnsiToWide(c.name, CP_UTF8));
+        EXPECT_EQ(PendingErrorReports(), 1u);
+        EXPECT_TRUE(service.Requests().empty());
+        settings.Rewrite(L"connection = connected");
+        ASSERT_TRUE(WaitForWorkersToEnd());
+        const auto posts = service.RequestsTo(kSendErrors);
+        ASSERT_EQ(posts.size(), 1u);
+        EXPECT_EQ(ReportText(posts[0]), c.name);
+    }
+}
+
+// The connection that the main window hears of sends the waiting reports
+// at once, not at the worker's next try a minute later.
+TEST_F(ErrorReportTest, AConnectionHeardOfSendsTheWaitingReports) {
+    SetErrorReportRetryPause(0);
+    DeviceSettingsFile settings(L"connection = offline");
+    SendErrorReport(L"waited");
+    // The worker has found no connection and waits for its next try.
+    ASSERT_TRUE(PumpMessagesUntil([] { return !ConnectionHeard(); }, 15000));
+    settings.Rewrite(L"connection = connected");
+    HearConnectionStatus(CONNMGR_STATUS_CONNECTED);
+    ASSERT_TRUE(WaitForWorkersToEnd());
+    ASSERT_EQ(service.RequestsTo(kSendErrors).size(), 1u);
+    EXPECT_EQ(ReportText(service.RequestsTo(kSendErrors)[0]), "waited");
 }
 
 // The thread that reports goes on at once, also under a reader's request,

@@ -1,11 +1,13 @@
 #include "ServiceTestSupport.h"
 
 #include "DeviceSettingsFile.h"
+#include "MessagePump.h"
 #include "core/WholeFile.h"
 #include "service/HttpClient.h"
 #include "service/HttpTransfer.h"
 #include "service/ResponseBody.h"
 
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -99,39 +101,84 @@ TEST_F(HttpGetTest, ZeroByteEndsTheMemoryReplyButStillCountsAsReceived) {
     }
 }
 
-// A reply past what a memory reply may hold is refused, as a whole and as
-// one that says no length, and reported; a file has no such bound.
-TEST_F(HttpGetTest, AMemoryReplyPastItsBoundIsRefusedAndReported) {
-    const std::string body = PatternBody(static_cast<size_t>(kMaxMemoryReplyBytes) + 1);
+// A reply past the bound is refused, into memory and into a file (which
+// would fill the storage the databases write to), as a whole and as one
+// that says no length; it is reported and leaves no file, not even one under
+// a temporary name.
+TEST_F(HttpGetTest, AReplyPastTheBoundIsRefusedReportedAndLeavesNoFile) {
+    const std::string body = PatternBody(static_cast<size_t>(kMaxReplyBytes) + 1);
     service.Script("/services/WinMobile.svc/SendErrors", ScriptedReply::Ok("<R/>"));
     ScriptedReply unsized = ScriptedReply::Ok(body);
     unsized.sendContentLength = false;
-    for (const ScriptedReply& reply : {ScriptedReply::Ok(body), unsized}) {
-        service.Script("/big", reply);
-        service.ClearRequests();
-        std::string received = "stale";
-        GetOutcome outcome = GetOutcome::Succeeded;
-        EXPECT_EQ(HttpGet(Host(), L"/big", std::wstring(), received, kDeviceHeaders, &outcome), 0);
-        EXPECT_EQ(outcome, GetOutcome::TooLarge);
-        EXPECT_TRUE(received.empty());
-        ASSERT_TRUE(WaitForWorkersToEnd());
-        ASSERT_TRUE(service.WaitForRequests(2, 10000));
-        EXPECT_EQ(service.RequestsTo("/services/WinMobile.svc/SendErrors").size(), 1u);
+    ScriptedReply cutUp = ScriptedReply::Ok(body);
+    cutUp.chunkedEncoding = true;
+    cutUp.pieceSize = 256 * 1024;
+    const std::wstring downloads = folder.File(L"downloads");
+    ASSERT_TRUE(CreateDirectoryW(downloads.c_str(), nullptr));
+    for (const bool intoFile : {false, true}) {
+        for (const ScriptedReply& reply : {ScriptedReply::Ok(body), unsized, cutUp}) {
+            SCOPED_TRACE(std::string(intoFile ? "file" : "memory") + (reply.chunkedEncoding     ? ", chunked"
+                                                                      : reply.sendContentLength ? ", sized"
+                                                                                                : ", unsized"));
+            service.Script("/big", reply);
+            service.ClearRequests();
+            std::string received = "stale";
+            GetOutcome outcome = GetOutcome::Succeeded;
+            const std::wstring file = intoFile ? downloads + L"\\big" : std::wstring();
+            EXPECT_EQ(HttpGet(Host(), L"/big", file, received, kDeviceHeaders, &outcome), 0);
+            EXPECT_EQ(outcome, GetOutcome::TooLarge);
+            EXPECT_TRUE(received.empty());
+            ASSERT_TRUE(WaitForWorkersToEnd());
+            ASSERT_TRUE(service.WaitForRequests(2, 10000));
+            EXPECT_EQ(service.RequestsTo("/services/WinMobile.svc/SendErrors").size(), 1u);
+            EXPECT_TRUE(std::filesystem::is_empty(downloads));
+        }
     }
-    const std::wstring file = folder.File(L"big");
-    EXPECT_EQ(GetToFile("/big", file), 1);
     // Just under the bound is a reply like any other.
-    service.Script("/fits", ScriptedReply::Ok(PatternBody(static_cast<size_t>(kMaxMemoryReplyBytes))));
+    service.Script("/fits", ScriptedReply::Ok(PatternBody(static_cast<size_t>(kMaxReplyBytes))));
     std::string fits;
     EXPECT_EQ(GetToMemory("/fits", fits), 1);
-    EXPECT_EQ(fits.size(), static_cast<size_t>(kMaxMemoryReplyBytes));
+    EXPECT_EQ(fits.size(), static_cast<size_t>(kMaxReplyBytes));
+    EXPECT_EQ(GetToFile("/fits", downloads + L"\\fits"), 1);
+    EXPECT_EQ(std::filesystem::file_size(downloads + L"\\fits"), kMaxReplyBytes);
+}
+
+// A download into a file ends after its whole limit however its reply
+// trickles, and leaves no file; the same reply into memory, bounded by its
+// size, comes whole.
+TEST_F(HttpGetTest, AWorkersDownloadIntoAFileEndsAfterItsWholeLimitEvenWhileItTrickles) {
+    const std::string body = PatternBody(12 * 20000);
+    ScriptedReply trickle = ScriptedReply::Ok(body);
+    trickle.pieceSize = 20000;
+    trickle.pieceDelayMs = 250;
+    service.Script("/trickle", trickle);
+    SetWholeDownloadLimit(1000);
+    const std::wstring downloads = folder.File(L"downloads");
+    ASSERT_TRUE(CreateDirectoryW(downloads.c_str(), nullptr));
+
+    int fileResult = -1;
+    int memoryResult = -1;
+    std::string received;
+    HttpTransfer transfer;
+    std::thread worker([&] {
+        const ThreadTransferScope bound(transfer);
+        fileResult = GetToFile("/trickle", downloads + L"\\trickle");
+        memoryResult = GetToMemory("/trickle", received);
+    });
+    worker.join();
+    SetWholeDownloadLimit(0);
+    EXPECT_EQ(fileResult, 0);
+    EXPECT_EQ(memoryResult, 1);
+    EXPECT_TRUE(received == body);
+    // The exchange given up deletes its file when it ends.
+    EXPECT_TRUE(PumpMessagesUntil([&] { return std::filesystem::is_empty(downloads); }, 15000));
 }
 
 // Asking again would bring the same: one request, and no outage to tell.
 TEST_F(HttpGetTest, AServiceRequestPastTheBoundIsNotRepeatedNorShownAsOffline) {
     service.Script("/services/WinMobile.svc/SendErrors", ScriptedReply::Ok("<R/>"));
     service.Script("/services/WinMobile.svc/GetNewsAllShort/7",
-                   ScriptedReply::Ok(PatternBody(static_cast<size_t>(kMaxMemoryReplyBytes) + 10)));
+                   ScriptedReply::Ok(PatternBody(static_cast<size_t>(kMaxReplyBytes) + 10)));
     std::string reply;
     EXPECT_EQ(RequestWithRetries(Host(), L"/services/WinMobile.svc/GetNewsAllShort/7", reply, 3), 0);
     ASSERT_TRUE(WaitForWorkersToEnd());

@@ -15,11 +15,11 @@ namespace {
 
 const char kPath[] = "/services/WinMobile.svc/GetRubrics";
 const wchar_t kWidePath[] = L"/services/WinMobile.svc/GetRubrics";
-const char kCleanReply[] = "<R><Technik><Errors/></Technik><Body><Rubrics/></Body></R>";
+const char kCleanReply[] = "<GetRubricsResult><Technik><Errors/></Technik><Body><Rubrics/></Body></GetRubricsResult>";
 
 std::string ErrorReply(int id) {
-    return "<R><Technik><Errors><Error><ID>" + std::to_string(id) +
-           "</ID><Message>headers</Message></Error></Errors></Technik><Body/></R>";
+    return "<GetRubricsResult><Technik><Errors><Error><ID>" + std::to_string(id) +
+           "</ID><Message>headers</Message></Error></Errors></Technik><Body/></GetRubricsResult>";
 }
 
 class RequestWithRetriesTest : public ServiceTest {
@@ -43,8 +43,8 @@ TEST_F(RequestWithRetriesTest, OnlyTheExactEmptyErrorElementEndsTheTries) {
         size_t requests;
     } cases[] = {
         {kCleanReply, 2, 1},
-        {"<R><Technik><Errors /></Technik><Body/></R>", 2, 2},
-        {"<R><Technik><Errors></Errors></Technik><Body/></R>", 3, 3},
+        {"<GetRubricsResult><Technik><Errors /></Technik><Body/></GetRubricsResult>", 2, 2},
+        {"<GetRubricsResult><Technik><Errors></Errors></Technik><Body/></GetRubricsResult>", 3, 3},
         {ErrorReply(7), 2, 2},
     };
     for (const auto& c : cases) {

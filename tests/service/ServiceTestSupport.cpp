@@ -4,6 +4,7 @@
 
 #include "core/Options.h"
 #include "core/TextUtils.h"
+#include "platform/cellcore/cellcore.h"
 #include "service/AppEvents.h"
 #include "service/ErrorReportPost.h"
 #include "service/HeaderText.h"
@@ -32,6 +33,8 @@ int WINAPI RecordBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags) {
     return IDOK;
 }
 
+const DWORD kReportRetryPauseMs = 50;
+
 }  // namespace
 
 bool WaitForWorkersToEnd(DWORD timeoutMs) {
@@ -50,6 +53,11 @@ void ServiceTest::SetUp() {
         g_Boxes.clear();
     }
     SetServiceMessageBoxFunction(&RecordBox);
+    // Reports made offline wait for the connection that comes back at the
+    // end of a test, not for the worker's next try a minute later; and no
+    // test starts with a connection gone that an earlier one heard of.
+    SetErrorReportRetryPause(kReportRetryPauseMs);
+    HearConnectionStatus(CONNMGR_STATUS_CONNECTED);
     ASSERT_TRUE(StartErrorReports());
     g_LastRequestOk = true;
     notifyWindow_ = CreateMessageWindow();
@@ -61,6 +69,7 @@ void ServiceTest::TearDown() {
     // Error reports are posted by a worker of their own.
     EXPECT_TRUE(WaitForWorkersToEnd());
     StopErrorReports();
+    SetErrorReportRetryPause(0);
     SetRequestNotifyWindow(nullptr);
     if (notifyWindow_ != nullptr) DestroyWindow(notifyWindow_);
     SetServiceMessageBoxFunction(nullptr);

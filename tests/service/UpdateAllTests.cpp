@@ -1,6 +1,7 @@
 // The update-all pass: what it fetches, the texts it shows, cancelling, and
 // the end that always unlocks the input and hides the indicator.
 #include "UpdateTestSupport.h"
+#include "ServiceReplyName.h"
 
 #include "core/Globals.h"
 #include "core/Messages.h"
@@ -224,7 +225,7 @@ TEST_F(UpdateAll, ThePercentsOfEachListCountItsRecords) {
         {{1, 2, 3}, {L"rubrics 33%", L"rubrics 66%", L"rubrics 100%"}},
     };
     for (const Case& test : cases) {
-        ASSERT_EQ(GetDbManager()->UpdateRubricList(Wide(RubricListReply(test.rubrics))), 1);
+        ASSERT_EQ(GetDbManager()->UpdateRubricList(ReplyOf(L"GetRubrics", Wide(RubricListReply(test.rubrics)))), 1);
         CounterValues same;
         for (const int32_t id : test.rubrics) same.rubrics[id] = 8;
         SetCounters(Stored(), same);
@@ -238,7 +239,7 @@ TEST_F(UpdateAll, ThePercentsOfEachListCountItsRecords) {
 }
 
 TEST_F(UpdateAll, TwelveDueArticlesGoInBatchesOfFiveFiveAndTwo) {
-    ASSERT_EQ(GetDbManager()->UpdateNews(Wide(DocumentListReply(Range(1, 12))), nullptr), 1);
+    ASSERT_EQ(GetDbManager()->UpdateNews(ReplyOf(L"GetNewsAllShort", Wide(DocumentListReply(Range(1, 12)))), nullptr), 1);
     const std::vector<int32_t> due = DueArticles();
     ASSERT_EQ(due.size(), 12u);
     ServiceHas(CounterValues());
@@ -260,7 +261,7 @@ TEST_F(UpdateAll, TwelveDueArticlesGoInBatchesOfFiveFiveAndTwo) {
 }
 
 TEST_F(UpdateAll, ACancelDuringTheRubricsStopsAtTheNextCheckAndLeavesTheRubricListAsItWas) {
-    ASSERT_EQ(GetDbManager()->UpdateRubricList(Wide(RubricListReply({1, 2, 3, 4}))), 1);
+    ASSERT_EQ(GetDbManager()->UpdateRubricList(ReplyOf(L"GetRubrics", Wide(RubricListReply({1, 2, 3, 4})))), 1);
     CounterValues current;
     for (const int32_t id : {1, 2, 3, 4}) {
         current.rubrics[id] = 8;
@@ -477,7 +478,7 @@ TEST_F(UpdateAll, TheStoredCounterIsTheOneComparedBeforeTheRequest) {
 }
 
 TEST_F(UpdateAll, ARubricTheServiceNoLongerListsLosesItsStoredCounter) {
-    ASSERT_EQ(GetDbManager()->UpdateRubricList(Wide(RubricListReply({3, 4}))), 1);
+    ASSERT_EQ(GetDbManager()->UpdateRubricList(ReplyOf(L"GetRubrics", Wide(RubricListReply({3, 4})))), 1);
     CounterValues stored;
     stored.rubrics[3] = 30;
     stored.rubrics[4] = 40;

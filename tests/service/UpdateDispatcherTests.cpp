@@ -2,6 +2,7 @@
 // fetched, what a worker stores and rebuilds, and that the page is always
 // told with WM_DATA_READY.
 #include "UpdateTestSupport.h"
+#include "ServiceReplyName.h"
 
 #include "core/Globals.h"
 #include "core/Options.h"
@@ -188,7 +189,7 @@ TEST_F(UpdateDispatcher, UntilTheServicesCountersCameEachCatalogueIsAskedForAtIt
 }
 
 TEST_F(UpdateDispatcher, AForcedIssueListWithNothingNewSaysItselfThatItsDataAreThereUnlessQuiet) {
-    ASSERT_EQ(GetDbManager()->UpdateIssueList(Wide(IssueListReply({5, 6}))), 1);
+    ASSERT_EQ(GetDbManager()->UpdateIssueList(ReplyOf(L"GetCurrentIssues", Wide(IssueListReply({5, 6})))), 1);
     for (const bool quiet : {false, true}) {
         SCOPED_TRACE(quiet);
         mainWindow.Clear();
@@ -207,7 +208,7 @@ TEST_F(UpdateDispatcher, AForcedIssueListWithNothingNewSaysItselfThatItsDataAreT
 }
 
 TEST_F(UpdateDispatcher, AWorkerStoresTheServicesCounterAndRebuildsItsList) {
-    ASSERT_EQ(GetDbManager()->UpdateRubricList(Wide(RubricListReply({3}))), 1);
+    ASSERT_EQ(GetDbManager()->UpdateRubricList(ReplyOf(L"GetRubrics", Wide(RubricListReply({3})))), 1);
     SetCounters(Service(), [] { CounterValues values; values.rubrics[3] = 8; return values; }());
 
     ASSERT_EQ(StartRubricDocsUpdate(3), -1);
@@ -290,7 +291,7 @@ TEST_F(WorkerCounters, AWorkerStoresTheServiceCounterItComparedBeforeItsRequest)
 }
 
 TEST_F(UpdateDispatcher, ANewsWorkerOfflineWithEqualCountersOnlyRebuildsTheListAndSaysSo) {
-    ASSERT_EQ(GetDbManager()->UpdateNews(Wide(DocumentListReply({1, 2, 3})), nullptr), 1);
+    ASSERT_EQ(GetDbManager()->UpdateNews(ReplyOf(L"GetNewsAllShort", Wide(DocumentListReply({1, 2, 3}))), nullptr), 1);
     SetOffline(true);
     g_LastHashesTick = GetTickCount() - 200000;  // stale: the starter starts the worker
 
@@ -338,7 +339,7 @@ TEST_F(UpdateDispatcher, APhotoGalleryWorkerEndsItsProgressAtFiftyAndStoresTheRe
 // reader may move to another section before it comes: its data message
 // names the section that asked, not whichever is shown when it ends.
 TEST_F(UpdateDispatcher, AGalleryOrArticleWorkerAnswersTheSectionThatAsked) {
-    ASSERT_EQ(GetDbManager()->UpdateRubric(Wide(DocumentListReply({30, 31})), 3, nullptr), 1);
+    ASSERT_EQ(GetDbManager()->UpdateRubric(ReplyOf(L"GetDocsByRubric", Wide(DocumentListReply({30, 31}))), 3, nullptr), 1);
     SetCounters(Service(), [] { CounterValues values; values.galleries[7] = 300; return values; }());
     const struct {
         int32_t section;
@@ -361,7 +362,7 @@ TEST_F(UpdateDispatcher, AGalleryOrArticleWorkerAnswersTheSectionThatAsked) {
 }
 
 TEST_F(UpdateDispatcher, AThemeListWorkerGivesTheServiceTheThemesTimestampsAsCountersEvenOffline) {
-    ASSERT_EQ(GetDbManager()->UpdateThemeList(Wide(ThemeListReply({{4, 40}, {6, 60}}))), 1);
+    ASSERT_EQ(GetDbManager()->UpdateThemeList(ReplyOf(L"GetActiveTemes", Wide(ThemeListReply({{4, 40}, {6, 60}})))), 1);
     SetOffline(true);
 
     ThemeListUpdateThread(nullptr);
@@ -416,8 +417,8 @@ TEST_F(UpdateDispatcher, AnImporterExceptionStillEndsWithTheDataMessageAndLeaves
 }
 
 TEST_F(UpdateDispatcher, WithoutAWorkerThreadEveryStarterAnswersFromTheDatabase) {
-    ASSERT_EQ(GetDbManager()->UpdateRubricList(Wide(RubricListReply({3}))), 1);
-    ASSERT_EQ(GetDbManager()->UpdateRubric(Wide(DocumentListReply({30, 31})), 3, nullptr), 1);
+    ASSERT_EQ(GetDbManager()->UpdateRubricList(ReplyOf(L"GetRubrics", Wide(RubricListReply({3})))), 1);
+    ASSERT_EQ(GetDbManager()->UpdateRubric(ReplyOf(L"GetDocsByRubric", Wide(DocumentListReply({30, 31}))), 3, nullptr), 1);
     SetCounters(Service(), [] { CounterValues values; values.rubrics[3] = 8; return values; }());
     std::vector<ListItem> otherList(5);
     g_RubricDocs.Replace(std::move(otherList));
@@ -561,7 +562,7 @@ TEST_F(UpdateDispatcher, TheRubricListCarriesItsCachedPicturesAndTheLookUpsFindT
     const std::string address = "http://" + Narrow(Host()) + "/pictures/r.png";
     ASSERT_TRUE(WritePicture(PictureCachePath(PictureKey(Wide(address))), SolidPixels(12, 8, 0xFF3366CC),
                              PictureFormat::Png));
-    ASSERT_EQ(GetDbManager()->UpdateRubricList(Wide(RubricListReply({3, 8}, address))), 1);
+    ASSERT_EQ(GetDbManager()->UpdateRubricList(ReplyOf(L"GetRubrics", Wide(RubricListReply({3, 8}, address)))), 1);
 
     ReloadRubricList();
 
@@ -586,9 +587,9 @@ int32_t PageAfter(SharedRecordList<Record>& list, Reload reload) {
 // Each reload keeps the page its reader gave with the rows of its own list
 // (none given: the list's page stays), and leaves the page shown alone.
 TEST_F(UpdateDispatcher, EachReloadKeepsThePageOfWhatItReadWithItsList) {
-    ASSERT_EQ(GetDbManager()->UpdateNews(Wide(DocumentListReply({1, 2})), nullptr), 1);
-    ASSERT_EQ(GetDbManager()->UpdateRubricList(Wide(RubricListReply({3, 8}))), 1);
-    ASSERT_EQ(GetDbManager()->UpdateRubric(Wide(DocumentListReply({10, 11})), 3, nullptr), 1);
+    ASSERT_EQ(GetDbManager()->UpdateNews(ReplyOf(L"GetNewsAllShort", Wide(DocumentListReply({1, 2}))), nullptr), 1);
+    ASSERT_EQ(GetDbManager()->UpdateRubricList(ReplyOf(L"GetRubrics", Wide(RubricListReply({3, 8})))), 1);
+    ASSERT_EQ(GetDbManager()->UpdateRubric(ReplyOf(L"GetDocsByRubric", Wide(DocumentListReply({10, 11}))), 3, nullptr), 1);
     db.Execute("UPDATE StatPages SET News=21, Rubrics=22, Themes=23, Issues=24, Gall=25 WHERE ID=1;");
     db.Execute("UPDATE RubricList SET StatPage=31 WHERE ID=3;");
     const struct Case {

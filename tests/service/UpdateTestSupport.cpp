@@ -5,8 +5,10 @@
 #include "core/Globals.h"
 #include "core/Options.h"
 #include "core/StringTable.h"
+#include "platform/cellcore/cellcore.h"
 #include "service/Application.h"
 #include "service/ChangeCounters.h"
+#include "service/HttpClient.h"
 #include "service/ListArrivals.h"
 #include "service/ServiceWindow.h"
 #include "service/WorkerThreads.h"
@@ -298,6 +300,8 @@ std::vector<int32_t> UpdateTest::Progress() const {
 
 void UpdateTest::SetOffline(bool offline) {
     device_->Rewrite(offline ? L"connection = offline" : L"connection = connected");
+    // As the main window hears it from the connection manager.
+    HearConnectionStatus(offline ? CONNMGR_STATUS_DISCONNECTED : CONNMGR_STATUS_CONNECTED);
 }
 
 void UpdateTest::LoadTexts(const std::vector<std::pair<std::string, std::string>>& texts) {

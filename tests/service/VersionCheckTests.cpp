@@ -192,15 +192,18 @@ TEST_F(VersionCheckTest, NoUsableAnswerChangesNothing) {
     EXPECT_TRUE(Boxes().empty());
 }
 
-// Another request's reply would give help and style version 0 and fetch
-// both: it counts as no answer and is reported.
+// Another request's reply, or an empty Body, would give help and style
+// version 0 and an empty checksum, and fetch both: it counts as no answer and
+// is reported, once.
 TEST_F(VersionCheckTest, AReplyOfAnotherKindChangesNothingAndIsReported) {
     const char kSendErrors[] = "/services/WinMobile.svc/SendErrors";
     service.Script(kSendErrors, ScriptedReply::Ok("<R/>"));
-    for (const char* reply :
-         {"<Reply><Technik><Errors/></Technik><Body><Document><D><ID>5</ID></D></Document></Body></Reply>",
-          "<GetNewsAllShortResult><Technik><Errors/></Technik><Body><CmdSignal>0</CmdSignal></Body>"
-          "</GetNewsAllShortResult>"}) {
+    const std::string answer = "<Technik><Errors/></Technik><Body><CmdSignal>0</CmdSignal></Body>";
+    for (const std::string& reply :
+         {std::string("<Reply><Technik><Errors/></Technik><Body><Document><D><ID>5</ID></D></Document></Body></Reply>"),
+          "<GetNewsAllShortResult>" + answer + "</GetNewsAllShortResult>", "<Answer>" + answer + "</Answer>",
+          "<versionResult>" + answer + "</versionResult><versionResult>" + answer + "</versionResult>",
+          std::string("<versionResult><Technik><Errors/></Technik><Body/></versionResult>")}) {
         service.ClearRequests();
         service.Script(kVersionPath, ScriptedReply::Ok(reply));
         EXPECT_EQ(application.CheckVersion(false), 0) << reply;
@@ -219,7 +222,6 @@ TEST_F(VersionCheckTest, MissingElementsReadAsEmptyTextAndZero) {
         size_t helpRequests;  // HelpVersion missing reads 0, which differs from 6
     } cases[] = {
         {"<Reply><Technik><Errors/></Technik><Body><CmdSignal>0</CmdSignal></Body></Reply>", 1},
-        {"<Reply><Technik><Errors/></Technik><Body/></Reply>", 1},
         // Without Body the stored versions stand.
         {"<Reply><Technik><Errors/></Technik></Reply>", 0},
     };

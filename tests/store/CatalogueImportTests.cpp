@@ -75,11 +75,11 @@ protected:
 };
 
 TEST_F(CatalogueImport, IdenticalRubricListRewritesEveryRowAndSweepsNothing) {
-    ASSERT_EQ(manager.UpdateRubricList(RubricsReply({1, 2})), 1);
+    ASSERT_EQ(manager.UpdateRubricList(ReplyOf(L"GetRubrics", RubricsReply({1, 2}))), 1);
     // As the rubric's document merge leaves it.
     db.Execute("UPDATE RubricList SET StatPage=12 WHERE ID=1;");
 
-    EXPECT_EQ(manager.UpdateRubricList(RubricsReply({1, 2})), 1);
+    EXPECT_EQ(manager.UpdateRubricList(ReplyOf(L"GetRubrics", RubricsReply({1, 2}))), 1);
 
     const std::string name = Utf8(L"Рубрика");
     EXPECT_EQ(Column(db, "SELECT ID||'|'||Rub_Name||'|'||nOrder||'|'||StatPage||'|'||ImgURL||'|'||ImgPath||'|'||"
@@ -97,14 +97,20 @@ TEST_F(CatalogueImport, RemovedListTakesOneLinkPerMembershipRow) {
         std::function<int32_t(int, const std::vector<int>&)> documents;
         const char* membership;
     } cases[] = {
-        {"rubrics", [&](const std::vector<int>& ids) { return manager.UpdateRubricList(RubricsReply(ids)); },
+        {"rubrics",
+         [&](const std::vector<int>& ids) {
+             return manager.UpdateRubricList(ReplyOf(L"GetRubrics", RubricsReply(ids)));
+         },
          [&](int list, const std::vector<int>& ids) {
-             return manager.UpdateRubric(DocumentListReply(Documents(ids)), list, nullptr);
+             return manager.UpdateRubric(ReplyOf(L"GetDocsByRubric", DocumentListReply(Documents(ids))), list, nullptr);
          },
          "Rubrics"},
-        {"issues", [&](const std::vector<int>& ids) { return manager.UpdateIssueList(IssuesReply(ids)); },
+        {"issues",
+         [&](const std::vector<int>& ids) {
+             return manager.UpdateIssueList(ReplyOf(L"GetCurrentIssues", IssuesReply(ids)));
+         },
          [&](int list, const std::vector<int>& ids) {
-             return manager.UpdateIssue(DocumentListReply(Documents(ids)), list, nullptr);
+             return manager.UpdateIssue(ReplyOf(L"GetDocsByIssue", DocumentListReply(Documents(ids))), list, nullptr);
          },
          "Issues"},
     };
@@ -114,7 +120,7 @@ TEST_F(CatalogueImport, RemovedListTakesOneLinkPerMembershipRow) {
         ASSERT_EQ(c.catalogue({1, 2}), 1);
         ASSERT_EQ(c.documents(1, {10, 11}), 1);
         ASSERT_EQ(c.documents(2, {11}), 1);
-        ASSERT_EQ(manager.UpdateNews(DocumentListReply(Documents({10})), nullptr), 1);
+        ASSERT_EQ(manager.UpdateNews(ReplyOf(L"GetNewsAllShort", DocumentListReply(Documents({10}))), nullptr), 1);
 
         EXPECT_EQ(c.catalogue({2}), 1);
 
@@ -134,15 +140,17 @@ TEST_F(CatalogueImport, RemovedListTakesOneLinkPerMembershipRow) {
 }
 
 TEST_F(CatalogueImport, RemovedThemeDeletesItsOrphanedArticlesAndTheirTexts) {
-    ASSERT_EQ(manager.UpdateThemeList(ThemesReply({7, 8})), 1);
+    ASSERT_EQ(manager.UpdateThemeList(ReplyOf(L"GetActiveTemes", ThemesReply({7, 8}))), 1);
     int32_t counter = 0;
-    ASSERT_EQ(manager.UpdateTheme(DocumentListReply(Documents({20, 21}), L"Documents"), 7, counter, nullptr), 1);
-    ASSERT_EQ(manager.UpdateNews(DocumentListReply(Documents({21})), nullptr), 1);
+    ASSERT_EQ(manager.UpdateTheme(ReplyOf(L"GetDocsForTheme", DocumentListReply(Documents({20, 21}), L"Documents")), 7,
+                                  counter, nullptr),
+              1);
+    ASSERT_EQ(manager.UpdateNews(ReplyOf(L"GetNewsAllShort", DocumentListReply(Documents({21}))), nullptr), 1);
     db.Execute("INSERT INTO Pagers (Article_ID, Pager) VALUES (20, 21);");
     db.Execute("INSERT INTO DocThemes (Article_ID, Theme_ID) VALUES (20, 7), (21, 7);");
     for (const int id : {20, 21}) folder.scratch.WriteBytes(L"data\\d" + std::to_wstring(id), "text");
 
-    EXPECT_EQ(manager.UpdateThemeList(ThemesReply({8})), 1);
+    EXPECT_EQ(manager.UpdateThemeList(ReplyOf(L"GetActiveTemes", ThemesReply({8}))), 1);
 
     EXPECT_FALSE(HasArticle(20));
     EXPECT_EQ(db.QueryInt("SELECT count(*) FROM Content WHERE Base_Id=20;"), 0);
@@ -157,15 +165,17 @@ TEST_F(CatalogueImport, RemovedThemeDeletesItsOrphanedArticlesAndTheirTexts) {
 }
 
 TEST_F(CatalogueImport, RemovedThemeKeepsTheArticleTheReaderHasOpen) {
-    ASSERT_EQ(manager.UpdateThemeList(ThemesReply({7})), 1);
+    ASSERT_EQ(manager.UpdateThemeList(ReplyOf(L"GetActiveTemes", ThemesReply({7}))), 1);
     int32_t counter = 0;
-    ASSERT_EQ(manager.UpdateTheme(DocumentListReply(Documents({20, 21}), L"Documents"), 7, counter, nullptr), 1);
+    ASSERT_EQ(manager.UpdateTheme(ReplyOf(L"GetDocsForTheme", DocumentListReply(Documents({20, 21}), L"Documents")), 7,
+                                  counter, nullptr),
+              1);
     for (const int id : {20, 21}) folder.scratch.WriteBytes(L"data\\d" + std::to_wstring(id), "text");
     ArticleRecord open;
     open.id = 21;
     g_CurrentArticle.Set(std::move(open));
 
-    EXPECT_EQ(manager.UpdateThemeList(ThemesReply({})), 1);
+    EXPECT_EQ(manager.UpdateThemeList(ReplyOf(L"GetActiveTemes", ThemesReply({}))), 1);
     g_CurrentArticle.Set(ArticleRecord());
 
     EXPECT_FALSE(HasArticle(20));
@@ -177,16 +187,18 @@ TEST_F(CatalogueImport, RemovedThemeKeepsTheArticleTheReaderHasOpen) {
 }
 
 TEST_F(CatalogueImport, FailedThemeListKeepsRowsAndTextsAndGoesToTheCaller) {
-    ASSERT_EQ(manager.UpdateThemeList(ThemesReply({7})), 1);
+    ASSERT_EQ(manager.UpdateThemeList(ReplyOf(L"GetActiveTemes", ThemesReply({7}))), 1);
     int32_t counter = 0;
-    ASSERT_EQ(manager.UpdateTheme(DocumentListReply(Documents({20}), L"Documents"), 7, counter, nullptr), 1);
+    ASSERT_EQ(manager.UpdateTheme(ReplyOf(L"GetDocsForTheme", DocumentListReply(Documents({20}), L"Documents")), 7,
+                                  counter, nullptr),
+              1);
     folder.scratch.WriteBytes(L"data\\d20", "text");
     const std::vector<std::string> before = Snapshot(db);
     // Fails after the sweep, while the orphaned article is being deleted.
     db.Execute("CREATE TRIGGER Inject BEFORE DELETE ON Content WHEN OLD.Base_Id = 20 "
                "BEGIN SELECT RAISE(ABORT, 'injected'); END;");
 
-    EXPECT_THROW(manager.UpdateThemeList(ThemesReply({})), CppSQLite3Exception);
+    EXPECT_THROW(manager.UpdateThemeList(ReplyOf(L"GetActiveTemes", ThemesReply({}))), CppSQLite3Exception);
 
     db.Execute("DROP TRIGGER Inject;");
     EXPECT_EQ(Snapshot(db), before);
@@ -200,16 +212,16 @@ TEST_F(CatalogueImport, ThemeMadeByItsDocumentsGoesUnlessActive) {
         FramedReply(L"<Documents>" + DocumentXml(Documents({30}).at(0)) +
                     L"</Documents><Theme><Name>n</Name><RubricID>3</RubricID></Theme>", 14);
     int32_t counter = 0;
-    ASSERT_EQ(manager.UpdateTheme(themeDocuments, 8, counter, nullptr), 1);
+    ASSERT_EQ(manager.UpdateTheme(ReplyOf(L"GetDocsForTheme", themeDocuments), 8, counter, nullptr), 1);
     ASSERT_EQ(Column(db, "SELECT nOrder FROM ThemeList WHERE ID=8;"), (std::vector<std::string>{"-1"}));
 
     // Listed as active: it gets its position and keeps its statistics page.
-    EXPECT_EQ(manager.UpdateThemeList(ThemesReply({7, 8})), 1);
+    EXPECT_EQ(manager.UpdateThemeList(ReplyOf(L"GetActiveTemes", ThemesReply({7, 8}))), 1);
     EXPECT_EQ(Column(db, "SELECT nOrder||'|'||StatPage FROM ThemeList WHERE ID=8;"),
               (std::vector<std::string>{"1|14"}));
 
     // No longer active: the theme goes, and its article with it.
-    EXPECT_EQ(manager.UpdateThemeList(ThemesReply({7})), 1);
+    EXPECT_EQ(manager.UpdateThemeList(ReplyOf(L"GetActiveTemes", ThemesReply({7}))), 1);
     EXPECT_EQ(db.QueryInt("SELECT count(*) FROM ThemeList WHERE ID=8;"), 0);
     EXPECT_FALSE(HasArticle(30));
 }
@@ -218,13 +230,19 @@ TEST_F(CatalogueImport, PositionsOfEachCatalogue) {
     // A rubric keeps the service's Order, themes and issues take their place
     // among the list's children (an empty child counts), galleries the
     // service's Order again.
-    ASSERT_EQ(manager.UpdateRubricList(
-                  CatalogueReply(L"Rubric", RubricItem(5, L"a", 40) + L"<Rubric/>" + RubricItem(6, L"b", 3))),
+    ASSERT_EQ(
+        manager.UpdateRubricList(ReplyOf(
+            L"GetRubrics", CatalogueReply(L"Rubric", RubricItem(5, L"a", 40) + L"<Rubric/>" + RubricItem(6, L"b", 3)))),
+        1);
+    ASSERT_EQ(manager.UpdateThemeList(
+                  ReplyOf(L"GetActiveTemes", CatalogueReply(L"Themes", ThemeItem(5) + L"<Theme/>" + ThemeItem(6)))),
               1);
-    ASSERT_EQ(manager.UpdateThemeList(CatalogueReply(L"Themes", ThemeItem(5) + L"<Theme/>" + ThemeItem(6))), 1);
-    ASSERT_EQ(manager.UpdateIssueList(CatalogueReply(L"Issue", IssueItem(5) + L"<Issue/>" + IssueItem(6))), 1);
-    ASSERT_EQ(manager.UpdateGalleryList(CatalogueReply(L"Galleries", GalleryItem(5, 9) + GalleryItem(6, 2), 6,
-                                                       L"<LastChangeID>3</LastChangeID>")),
+    ASSERT_EQ(manager.UpdateIssueList(
+                  ReplyOf(L"GetCurrentIssues", CatalogueReply(L"Issue", IssueItem(5) + L"<Issue/>" + IssueItem(6)))),
+              1);
+    ASSERT_EQ(manager.UpdateGalleryList(
+                  ReplyOf(L"GetEventGallery", CatalogueReply(L"Galleries", GalleryItem(5, 9) + GalleryItem(6, 2), 6,
+                                                             L"<LastChangeID>3</LastChangeID>"))),
               1);
 
     EXPECT_EQ(Column(db, "SELECT ID||':'||nOrder FROM RubricList ORDER BY ID;"),
@@ -243,10 +261,10 @@ TEST_F(CatalogueImport, PositionsOfEachCatalogue) {
 }
 
 TEST_F(CatalogueImport, FieldsOfThemesIssuesAndGalleries) {
-    ASSERT_EQ(manager.UpdateThemeList(ThemesReply({5})), 1);
-    ASSERT_EQ(manager.UpdateIssueList(IssuesReply({5})), 1);
-    ASSERT_EQ(manager.UpdateGalleryList(CatalogueReply(L"Galleries", GalleryItem(5, 9), 6,
-                                                       L"<LastChangeID>3</LastChangeID>")),
+    ASSERT_EQ(manager.UpdateThemeList(ReplyOf(L"GetActiveTemes", ThemesReply({5}))), 1);
+    ASSERT_EQ(manager.UpdateIssueList(ReplyOf(L"GetCurrentIssues", IssuesReply({5}))), 1);
+    ASSERT_EQ(manager.UpdateGalleryList(ReplyOf(L"GetEventGallery", CatalogueReply(L"Galleries", GalleryItem(5, 9), 6,
+                                                                                   L"<LastChangeID>3</LastChangeID>"))),
               1);
 
     EXPECT_EQ(Column(db, "SELECT ID||'|'||Theme_Name||'|'||Rubric_ID||'|'||Timestamp||'|'||toDelete||'|'||"
@@ -263,7 +281,9 @@ TEST_F(CatalogueImport, FieldsOfThemesIssuesAndGalleries) {
 }
 
 TEST_F(CatalogueImport, ApostropheInANameIsStoredAsQuoteEntity) {
-    ASSERT_EQ(manager.UpdateRubricList(CatalogueReply(L"Rubric", RubricItem(5, L"Д'Артаньян", 1))), 1);
+    ASSERT_EQ(
+        manager.UpdateRubricList(ReplyOf(L"GetRubrics", CatalogueReply(L"Rubric", RubricItem(5, L"Д'Артаньян", 1)))),
+        1);
     const std::string stored = Column(db, "SELECT Rub_Name FROM RubricList;").at(0);
     EXPECT_EQ(stored, Utf8(L"Д&quote;Артаньян"));
     EXPECT_EQ(AnsiToWide(stored, CP_UTF8), L"Д'Артаньян");
@@ -288,23 +308,27 @@ TEST_F(CatalogueImport, GalleriesAreSweptByTheirMarkOnly) {
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
-        EXPECT_EQ(manager.UpdateGalleryList(step.reply), 1);
+        EXPECT_EQ(manager.UpdateGalleryList(ReplyOf(L"GetEventGallery", step.reply)), 1);
         EXPECT_EQ(Column(db, "SELECT GallId||':'||LastChangeID FROM GalleryList ORDER BY GallId;"), step.galleries);
     }
 }
 
 TEST_F(CatalogueImport, RefusedRepliesChangeNothing) {
-    ASSERT_EQ(manager.UpdateRubricList(RubricsReply({1})), 1);
+    ASSERT_EQ(manager.UpdateRubricList(ReplyOf(L"GetRubrics", RubricsReply({1}))), 1);
     const std::vector<std::string> before = Snapshot(db);
     const struct {
         const wchar_t* importer;
         const wchar_t* list;
         std::function<int32_t(const std::wstring&)> merge;
     } importers[] = {
-        {L"UpdateRubricList", L"Rubric", [&](const std::wstring& r) { return manager.UpdateRubricList(r); }},
-        {L"UpdateThemeList", L"Themes", [&](const std::wstring& r) { return manager.UpdateThemeList(r); }},
-        {L"UpdateIssueList", L"Issue", [&](const std::wstring& r) { return manager.UpdateIssueList(r); }},
-        {L"UpdateGalleryList", L"Galleries", [&](const std::wstring& r) { return manager.UpdateGalleryList(r); }},
+        {L"UpdateRubricList", L"Rubric",
+         [&](const std::wstring& r) { return manager.UpdateRubricList(ReplyOf(L"GetRubrics", r)); }},
+        {L"UpdateThemeList", L"Themes",
+         [&](const std::wstring& r) { return manager.UpdateThemeList(ReplyOf(L"GetActiveTemes", r)); }},
+        {L"UpdateIssueList", L"Issue",
+         [&](const std::wstring& r) { return manager.UpdateIssueList(ReplyOf(L"GetCurrentIssues", r)); }},
+        {L"UpdateGalleryList", L"Galleries",
+         [&](const std::wstring& r) { return manager.UpdateGalleryList(ReplyOf(L"GetEventGallery", r)); }},
     };
     for (const auto& importer : importers) {
         SCOPED_TRACE(Utf8(importer.importer));
@@ -321,16 +345,16 @@ TEST_F(CatalogueImport, RefusedRepliesChangeNothing) {
         EXPECT_EQ(reports.Reports(), frameError);
         reports.Clear();
         EXPECT_EQ(importer.merge(FramedReply(L"<Other/>")), 0);
-        EXPECT_TRUE(reports.Reports().empty());
+        EXPECT_EQ(reports.Reports(), std::vector<std::wstring>{frameError[0] + L": нет Body/" + importer.list});
         EXPECT_EQ(Snapshot(db), before);
     }
 }
 
 TEST_F(CatalogueImport, FailuresRollBackAndAreReportedOrPassedOn) {
-    ASSERT_EQ(manager.UpdateRubricList(RubricsReply({1})), 1);
-    ASSERT_EQ(manager.UpdateIssueList(IssuesReply({1})), 1);
-    ASSERT_EQ(manager.UpdateGalleryList(CatalogueReply(L"Galleries", GalleryItem(1, 1), 6,
-                                                       L"<LastChangeID>3</LastChangeID>")),
+    ASSERT_EQ(manager.UpdateRubricList(ReplyOf(L"GetRubrics", RubricsReply({1}))), 1);
+    ASSERT_EQ(manager.UpdateIssueList(ReplyOf(L"GetCurrentIssues", IssuesReply({1}))), 1);
+    ASSERT_EQ(manager.UpdateGalleryList(ReplyOf(L"GetEventGallery", CatalogueReply(L"Galleries", GalleryItem(1, 1), 6,
+                                                                                   L"<LastChangeID>3</LastChangeID>"))),
               1);
     const std::vector<std::string> before = Snapshot(db);
     // Every catalogue fails at its second item.
@@ -341,10 +365,11 @@ TEST_F(CatalogueImport, FailuresRollBackAndAreReportedOrPassedOn) {
                "CREATE TRIGGER FailGallery BEFORE INSERT ON GalleryList WHEN NEW.GallId = 2 "
                "BEGIN SELECT RAISE(ABORT, 'injected'); END;");
 
-    EXPECT_EQ(manager.UpdateRubricList(RubricsReply({3, 2})), 0);
-    EXPECT_EQ(manager.UpdateIssueList(IssuesReply({3, 2})), 0);
-    EXPECT_THROW(manager.UpdateGalleryList(CatalogueReply(L"Galleries", GalleryItem(3, 1) + GalleryItem(2, 2), 6,
-                                                          L"<LastChangeID>4</LastChangeID>")),
+    EXPECT_EQ(manager.UpdateRubricList(ReplyOf(L"GetRubrics", RubricsReply({3, 2}))), 0);
+    EXPECT_EQ(manager.UpdateIssueList(ReplyOf(L"GetCurrentIssues", IssuesReply({3, 2}))), 0);
+    EXPECT_THROW(manager.UpdateGalleryList(
+                     ReplyOf(L"GetEventGallery", CatalogueReply(L"Galleries", GalleryItem(3, 1) + GalleryItem(2, 2), 6,
+                                                                L"<LastChangeID>4</LastChangeID>"))),
                  CppSQLite3Exception);
 
     EXPECT_EQ(reports.Reports(),

@@ -79,8 +79,15 @@ TEST(DamagedDatabase, EachFileIsKeptAsideAndMadeAnewWithoutABox) {
                 EXPECT_EQ(folder.scratch.ReadBytes(std::wstring(file) + L".damaged"), damaged);
                 const std::vector<std::wstring> sent = reports.Reports();
                 ASSERT_EQ(sent.size(), 1u);
-                EXPECT_NE(sent[0].find(L"; moved to " + folder.Path() + L"\\" + file + L".damaged"),
-                          std::wstring::npos);
+                const std::wstring moved = L"; moved to " + folder.Path() + L"\\" + file + L".damaged";
+                const size_t end = sent[0].find(moved);
+                ASSERT_NE(end, std::wstring::npos) << WideToAnsi(sent[0], CP_UTF8);
+                // What the database said, not only the code of its failure.
+                const std::wstring said = sent[0].substr(0, end);
+                EXPECT_NE(said.back(), L' ') << WideToAnsi(sent[0], CP_UTF8);
+                if (damage.first == Damage::NotADatabase) {
+                    EXPECT_NE(said.find(L"file is not a database"), std::wstring::npos) << WideToAnsi(said, CP_UTF8);
+                }
             } else {
                 EXPECT_FALSE(folder.scratch.Exists(std::wstring(file) + L".damaged"));
                 EXPECT_TRUE(reports.Reports().empty());

@@ -198,8 +198,9 @@ TEST(DatabaseSchema, DamagedMainDatabaseIsMovedAsideAndMadeAnew) {
         {
             DbManager manager;
             manager.OpenMainDatabase(folder.MainDatabase());
-            EXPECT_EQ(manager.UpdateNews(L"<R><Technik><Errors/></Technik><Body><Document><D><ID>5</ID>"
-                                         L"<TimeStamp>1</TimeStamp></D></Document></Body></R>",
+            EXPECT_EQ(manager.UpdateNews(ReplyOf(L"GetNewsAllShort",
+                                                 L"<R><Technik><Errors/></Technik><Body><Document><D><ID>5</ID>"
+                                                 L"<TimeStamp>1</TimeStamp></D></Document></Body></R>"),
                                          nullptr),
                       1);
         }

@@ -33,13 +33,13 @@ const ListKind kListKinds[] = {
     {"News", L"Document", "News", nullptr, 0, L"UpdateNews", L"UpdateNews Exception!",
      "SELECT News FROM StatPages WHERE ID=1;", nullptr,
      [](DbManager& manager, const std::wstring& reply, std::vector<int32_t>* ids) {
-         return manager.UpdateNews(reply, ids);
+         return manager.UpdateNews(ReplyOf(L"GetNewsAllShort", reply), ids);
      }},
     {"Rubric", L"Document", "Rubrics", "Rubric_ID", 4, L"UpdateRubric", L"UpdateRubrics Exception!",
      "SELECT StatPage FROM RubricList WHERE ID=4;",
      "INSERT INTO RubricList (ID, Rub_Name, nOrder, StatPage, toDelete) VALUES (4, 'r', 0, -1, 0);",
      [](DbManager& manager, const std::wstring& reply, std::vector<int32_t>* ids) {
-         return manager.UpdateRubric(reply, 4, ids);
+         return manager.UpdateRubric(ReplyOf(L"GetDocsByRubric", reply), 4, ids);
      }},
     {"Theme", L"Documents", "Theme", "Theme_ID", 7, L"UpdateTheme", nullptr,
      "SELECT StatPage FROM ThemeList WHERE ID=7;",
@@ -47,13 +47,13 @@ const ListKind kListKinds[] = {
      "VALUES (7, 't', 3, '1', 0, -1, 0);",
      [](DbManager& manager, const std::wstring& reply, std::vector<int32_t>* ids) {
          int32_t counter = 0;
-         return manager.UpdateTheme(reply, 7, counter, ids);
+         return manager.UpdateTheme(ReplyOf(L"GetDocsForTheme", reply), 7, counter, ids);
      }},
     {"Issue", L"Document", "Issues", "Issue_ID", 9, L"UpdateIssue", L"UpdateIssues Exception!",
      "SELECT StatPage FROM IssuesList WHERE ID=9;",
      "INSERT INTO IssuesList (ID, Number, toDelete, StatPage, nOrder) VALUES (9, 1, 0, -1, 0);",
      [](DbManager& manager, const std::wstring& reply, std::vector<int32_t>* ids) {
-         return manager.UpdateIssue(reply, 9, ids);
+         return manager.UpdateIssue(ReplyOf(L"GetDocsByIssue", reply), 9, ids);
      }},
 };
 
@@ -84,9 +84,9 @@ protected:
     // the news for the others.
     void MergeIntoOtherList(const std::vector<ReplyDocument>& documents) {
         if (Kind().listColumn == nullptr) {
-            ASSERT_EQ(manager.UpdateIssue(DocumentListReply(documents), 99, nullptr), 1);
+            ASSERT_EQ(manager.UpdateIssue(ReplyOf(L"GetDocsByIssue", DocumentListReply(documents)), 99, nullptr), 1);
         } else {
-            ASSERT_EQ(manager.UpdateNews(DocumentListReply(documents), nullptr), 1);
+            ASSERT_EQ(manager.UpdateNews(ReplyOf(L"GetNewsAllShort", DocumentListReply(documents)), nullptr), 1);
         }
     }
 
@@ -245,6 +245,7 @@ TEST_P(DocumentListMerge, RefusedRepliesLeaveTheDatabaseAlone) {
     const std::wstring list = L"<" + std::wstring(Kind().listElement) + L">" + DocumentXml(Documents({3}).at(0)) +
                               L"</" + Kind().listElement + L">";
     const std::wstring frameError = std::wstring(L"Ошибка в xml в ф-ии ") + Kind().importerName;
+    const std::wstring noList = frameError + L": нет Body/" + Kind().listElement;
     // Cut off after the first of two documents: the parser still gives the
     // tree, with document 3 alone in the list.
     const std::wstring whole = DocumentListReply(Documents({3, 4}), Kind().listElement);
@@ -255,7 +256,7 @@ TEST_P(DocumentListMerge, RefusedRepliesLeaveTheDatabaseAlone) {
     const struct {
         const char* what;
         std::wstring reply;
-        std::wstring report;  // empty: none
+        std::wstring report;
     } cases[] = {
         {"an error text", FramedReply(list, 5, L"database down"), frameError},
         {"an error entry with an empty list",
@@ -265,8 +266,8 @@ TEST_P(DocumentListMerge, RefusedRepliesLeaveTheDatabaseAlone) {
         {"a truncated download", truncated, frameError},
         {"no XML", L"Service Unavailable", frameError},
         {"an empty reply", L"", frameError},
-        {"no Body", L"<R><Technik><Errors/></Technik></R>", L""},
-        {"no list", FramedReply(L"<Other/>"), L""},
+        {"no Body", L"<R><Technik><Errors/></Technik></R>", noList},
+        {"no list", FramedReply(L"<Other/>"), noList},
     };
     const std::vector<std::string> before = Snapshot(db);
     for (const auto& c : cases) {
@@ -277,8 +278,7 @@ TEST_P(DocumentListMerge, RefusedRepliesLeaveTheDatabaseAlone) {
         EXPECT_EQ(MergeReply(c.reply, &ids), 0);
 
         EXPECT_EQ(ids, (std::vector<int32_t>{77}));
-        EXPECT_EQ(reports.Reports(),
-                  c.report.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.report});
+        EXPECT_EQ(reports.Reports(), std::vector<std::wstring>{c.report});
         EXPECT_EQ(Snapshot(db), before);
     }
 }
@@ -385,11 +385,13 @@ TEST_P(DocumentListMerge, DueIdsComeLeftMembersFirstThenInReplyOrder) {
 
 TEST_P(DocumentListMerge, ArticleStoredFromItsFullTextAloneGetsTheListsThumbnail) {
     // A linked article comes in whole before any list names it: no thumbnail.
-    ASSERT_EQ(manager.AddFullArticleToDB(
-                  FramedReply(L"<Document><Doc><ID>1</ID><Title>t</Title><TimeStamp>1</TimeStamp></Doc></Document>",
-                              -1),
-                  nullptr),
-              1);
+    ASSERT_EQ(
+        manager.AddFullArticleToDB(
+            ReplyOf(
+                L"GetDocsByDocIdList",
+                FramedReply(L"<Document><Doc><ID>1</ID><Title>t</Title><TimeStamp>1</TimeStamp></Doc></Document>", -1)),
+            nullptr),
+        1);
     ASSERT_EQ(ContentText(1, "ifnull(URL_Thumb, 'NULL')"), "NULL");
     ReplyDocument same;
     same.id = 1;
@@ -439,10 +441,10 @@ INSTANTIATE_TEST_SUITE_P(Lists, OrderedListMerge, ::testing::ValuesIn(kListKinds
 
 TEST_F(ImportTest, NewsRowFollowsTheArticlesRubric) {
     std::vector<ReplyDocument> documents = Documents({1});
-    ASSERT_EQ(manager.UpdateNews(DocumentListReply(documents), nullptr), 1);
+    ASSERT_EQ(manager.UpdateNews(ReplyOf(L"GetNewsAllShort", DocumentListReply(documents)), nullptr), 1);
     documents[0].timeStamp = L"2";
     documents[0].rubricId = 30;
-    ASSERT_EQ(manager.UpdateNews(DocumentListReply(documents), nullptr), 1);
+    ASSERT_EQ(manager.UpdateNews(ReplyOf(L"GetNewsAllShort", DocumentListReply(documents)), nullptr), 1);
     EXPECT_EQ(Column(db, "SELECT Base_Id||':'||Rubric_Id FROM News;"), (std::vector<std::string>{"1:30"}));
 }
 
@@ -451,9 +453,9 @@ TEST_F(ImportTest, NewsLeftMembersComeNewestFirst) {
     documents[0].pubDate = L"2010-01-01";
     documents[1].pubDate = L"2010-03-01";
     documents[2].pubDate = L"2010-02-01";
-    ASSERT_EQ(manager.UpdateNews(DocumentListReply(documents), nullptr), 1);
+    ASSERT_EQ(manager.UpdateNews(ReplyOf(L"GetNewsAllShort", DocumentListReply(documents)), nullptr), 1);
     std::vector<int32_t> ids;
-    ASSERT_EQ(manager.UpdateNews(DocumentListReply({}), &ids), 1);
+    ASSERT_EQ(manager.UpdateNews(ReplyOf(L"GetNewsAllShort", DocumentListReply({})), &ids), 1);
     EXPECT_EQ(ids, (std::vector<int32_t>{2, 3, 1}));
 }
 
@@ -483,7 +485,7 @@ TEST_F(ImportTest, ThemeReplyCreatesTheMissingThemeOrIsNotMerged) {
         const std::vector<std::string> before = Snapshot(db);
         int32_t counter = 0;
 
-        EXPECT_EQ(manager.UpdateTheme(c.reply, 7, counter, nullptr), c.result);
+        EXPECT_EQ(manager.UpdateTheme(ReplyOf(L"GetDocsForTheme", c.reply), 7, counter, nullptr), c.result);
 
         EXPECT_EQ(counter, c.counter);
         EXPECT_EQ(Column(db, "SELECT ID||'|'||Theme_Name||'|'||Rubric_ID||'|'||Timestamp||'|'||toDelete||'|'||"
@@ -499,7 +501,9 @@ TEST_F(ImportTest, ThemeReplyCreatesTheMissingThemeOrIsNotMerged) {
 
 TEST_F(ImportTest, ThemeCounterIsLeftAloneByARefusedReply) {
     int32_t counter = 5;
-    EXPECT_EQ(manager.UpdateTheme(FramedReply(L"<Documents/>", 5, L"down"), 7, counter, nullptr), 0);
+    EXPECT_EQ(
+        manager.UpdateTheme(ReplyOf(L"GetDocsForTheme", FramedReply(L"<Documents/>", 5, L"down")), 7, counter, nullptr),
+        0);
     EXPECT_EQ(counter, 5);
 }
 

@@ -52,9 +52,11 @@ TEST_F(FullArticleImport, LinkedArticlesAreCompletedAndUnlinkedOnesGetOneLink) {
         "PhotoCount) VALUES (1, 'old', 'List 1', 'Sub 1', 0, 'http://t/1.jpg', '', '', 0),"
         " (2, 'old', 'List 2', 'Sub 2', 0, 'http://t/2.jpg', '', '', 0);");
     std::vector<int32_t> linked;
-    ASSERT_EQ(manager.AddFullArticleToDB(FullReply({Doc(1, kFullFields), Doc(2, kFullFields), Doc(3, kFullFields)}),
-                                         &linked),
-              1);
+    ASSERT_EQ(
+        manager.AddFullArticleToDB(
+            ReplyOf(L"GetDocsByDocIdList", FullReply({Doc(1, kFullFields), Doc(2, kFullFields), Doc(3, kFullFields)})),
+            &linked),
+        1);
     // No list held 1 any more, 3 was not stored: one link each, no rubric,
     // the texts of the reply.
     for (const int id : {1, 3}) {
@@ -77,9 +79,10 @@ TEST_F(FullArticleImport, LinkedArticlesAreCompletedAndUnlinkedOnesGetOneLink) {
 }
 
 TEST_F(FullArticleImport, StatPageCarriesOverToDocumentsWithoutOne) {
-    ASSERT_EQ(manager.AddFullArticleToDB(FullReply({Doc(1, L""), Doc(2, L"<StatPage>4</StatPage>"), Doc(3, L""),
-                                                    Doc(4, L"<StatPage>6</StatPage>"), Doc(5, L"")}),
-                                         nullptr),
+    ASSERT_EQ(manager.AddFullArticleToDB(
+                  ReplyOf(L"GetDocsByDocIdList", FullReply({Doc(1, L""), Doc(2, L"<StatPage>4</StatPage>"), Doc(3, L""),
+                                                            Doc(4, L"<StatPage>6</StatPage>"), Doc(5, L"")})),
+                  nullptr),
               1);
     EXPECT_EQ(IntColumn(db, "SELECT StatPage FROM Article ORDER BY Base_Id;"), (std::vector<int>{-1, 4, 4, 6, 6}));
 }
@@ -96,13 +99,14 @@ TEST_F(FullArticleImport, RelatedArticlesAndThemesAreReplaced) {
            L"<Themes><T><ID>7</ID><Name>Тема's</Name><RubricID>5</RubricID></T><T><Name>Без</Name></T></Themes>");
     const std::wstring third = Doc(3, L"<Pager><Documents><D><ID>10</ID></D></Documents></Pager>");
     std::vector<int32_t> linked{99};
-    ASSERT_EQ(manager.AddFullArticleToDB(FullReply({first, third}), &linked), 1);
+    ASSERT_EQ(manager.AddFullArticleToDB(ReplyOf(L"GetDocsByDocIdList", FullReply({first, third})), &linked), 1);
 
     EXPECT_EQ(Column(db, "SELECT Pager || '|' || nOrder FROM Pagers WHERE Article_ID = 1 ORDER BY ID;"),
               (std::vector<std::string>{"10|1", "11|0", "12|3"}));
-    EXPECT_EQ(Column(db, "SELECT Theme_ID || '|' || ThemeName || '|' || Ribric_ID FROM DocThemes "
-                         "WHERE Article_ID = 1 ORDER BY ID;"),
-              (std::vector<std::string>{"7|Тема&quote;s|5", "0|Без|0"}));
+    EXPECT_EQ(Column(db,
+                     "SELECT Theme_ID || '|' || ThemeName || '|' || Ribric_ID FROM DocThemes "
+                     "WHERE Article_ID = 1 ORDER BY ID;"),
+              (std::vector<std::string>{"7|Тема&quote;s|5"}));
     // Rows of articles that the reply does not name stay.
     EXPECT_EQ(Column(db, "SELECT Pager FROM Pagers WHERE Article_ID = 2;"), std::vector<std::string>{"51"});
     EXPECT_EQ(Column(db, "SELECT ThemeName FROM DocThemes WHERE Article_ID = 2;"), std::vector<std::string>{"Keep"});
@@ -123,14 +127,17 @@ TEST_F(FullArticleImport, TextFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         folder.scratch.WriteBytes(L"data\\d1", Utf16Bytes(L"old"));
-        ASSERT_EQ(manager.AddFullArticleToDB(FullReply({Doc(1, c.fullText)}), nullptr), 1);
+        ASSERT_EQ(manager.AddFullArticleToDB(ReplyOf(L"GetDocsByDocIdList", FullReply({Doc(1, c.fullText)})), nullptr),
+                  1);
         EXPECT_EQ(folder.scratch.ReadBytes(L"data\\d1"), Utf16Bytes(c.expected));
         EXPECT_EQ(IntColumn(db, "SELECT NeedUpdate FROM Article WHERE Base_Id = 1;"), std::vector<int>{0});
     }
     // A document without an ID is left out and reported: no article 0, no
     // "d0" that another such document would overwrite.
     reports.Clear();
-    ASSERT_EQ(manager.AddFullArticleToDB(FullReply({L"<Doc><FullText>x</FullText></Doc>"}), nullptr), 1);
+    ASSERT_EQ(manager.AddFullArticleToDB(
+                  ReplyOf(L"GetDocsByDocIdList", FullReply({L"<Doc><FullText>x</FullText></Doc>"})), nullptr),
+              1);
     EXPECT_FALSE(folder.scratch.Exists(L"data\\d0"));
     EXPECT_EQ(db.QueryInt("SELECT count(*) FROM Article WHERE Base_Id = 0;"), 0);
     EXPECT_EQ(reports.Reports().size(), 1u);
@@ -147,7 +154,9 @@ TEST_F(FullArticleImport, AFailingDocumentIsUndoneAndTheOnesBeforeItStay) {
                                 L"<Pager><Documents><D><ID>40</ID></D></Documents></Pager>"
                                 L"<Themes><T><ID>7</ID><Name>T</Name></T></Themes>";
     std::vector<int32_t> linked;
-    EXPECT_EQ(manager.AddFullArticleToDB(FullReply({Doc(1, fields), Doc(2, fields), Doc(3, fields)}), &linked), 0);
+    EXPECT_EQ(manager.AddFullArticleToDB(
+                  ReplyOf(L"GetDocsByDocIdList", FullReply({Doc(1, fields), Doc(2, fields), Doc(3, fields)})), &linked),
+              0);
 
     EXPECT_EQ(Column(db, "SELECT Base_Id || '|' || Author || '|' || NeedUpdate FROM Article ORDER BY Base_Id;"),
               (std::vector<std::string>{"1|New|0", "2|Old|1"}));
@@ -165,7 +174,8 @@ TEST_F(FullArticleImport, AnUnwrittenTextKeepsTheArticleDue) {
     // A folder where the text file belongs: the file cannot be put there.
     folder.scratch.MakeFolder(L"data\\d1");
     ASSERT_EQ(manager.AddFullArticleToDB(
-                  FullReply({Doc(1, L"<Authors>A</Authors><FullText>one</FullText>"), Doc(2, L"<FullText>two</FullText>")}),
+                  ReplyOf(L"GetDocsByDocIdList", FullReply({Doc(1, L"<Authors>A</Authors><FullText>one</FullText>"),
+                                                            Doc(2, L"<FullText>two</FullText>")})),
                   nullptr),
               1);
     EXPECT_EQ(Column(db, "SELECT Base_Id || '|' || Author || '|' || NeedUpdate FROM Article ORDER BY Base_Id;"),
@@ -176,7 +186,7 @@ TEST_F(FullArticleImport, AnUnwrittenTextKeepsTheArticleDue) {
 TEST_F(FullArticleImport, RepliesWithoutDocumentsStoreNothing) {
     const std::vector<std::string> before = Snapshot(db);
     for (const std::wstring& reply : {FramedReply(L"<Other/>"), std::wstring(L"<R><Technik/></R>"), std::wstring()}) {
-        EXPECT_EQ(manager.AddFullArticleToDB(reply, nullptr), 0);
+        EXPECT_EQ(manager.AddFullArticleToDB(ReplyOf(L"GetDocsByDocIdList", reply), nullptr), 0);
     }
     EXPECT_EQ(Snapshot(db), before);
     EXPECT_TRUE(LockIsFree(g_MainDbLock));
@@ -209,7 +219,7 @@ TEST_F(FullArticleImport, RefusedRepliesStoreNothingAndAreReported) {
         SCOPED_TRACE(c.what);
         reports.Clear();
         std::vector<int32_t> linked;
-        EXPECT_EQ(manager.AddFullArticleToDB(c.reply, &linked), 0);
+        EXPECT_EQ(manager.AddFullArticleToDB(ReplyOf(L"GetDocsByDocIdList", c.reply), &linked), 0);
         EXPECT_EQ(Snapshot(db), before);
         EXPECT_EQ(folder.scratch.ReadBytes(L"data\\d1"), Utf16Bytes(L"old"));
         EXPECT_FALSE(folder.scratch.Exists(L"data\\d2"));
@@ -221,7 +231,8 @@ TEST_F(FullArticleImport, RefusedRepliesStoreNothingAndAreReported) {
 
 TEST_F(FullArticleImport, WithoutAProgramFolderTheTextIsNotWrittenAndStaysDue) {
     GetOptions().SetProgramFolder(L"");
-    const int32_t result = manager.AddFullArticleToDB(FullReply({Doc(1, L"<FullText>one</FullText>")}), nullptr);
+    const int32_t result = manager.AddFullArticleToDB(
+        ReplyOf(L"GetDocsByDocIdList", FullReply({Doc(1, L"<FullText>one</FullText>")})), nullptr);
     GetOptions().SetProgramFolder(folder.Path());
     EXPECT_EQ(result, 1);
     EXPECT_EQ(IntColumn(db, "SELECT NeedUpdate FROM Article WHERE Base_Id = 1;"), std::vector<int>{1});

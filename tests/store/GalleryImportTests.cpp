@@ -65,7 +65,7 @@ TEST_F(GalleryImport, RowsBecomeTheReplysPhotosInOrder) {
                                        {1, L"B", L"", L"http://g/1.jpg", L"http://g/1t.jpg"},
                                        {2, L"C", L"c", L"http://g/2.jpg", L"http://g/2t.jpg"}};
     int32_t counter = 0;
-    ASSERT_EQ(manager.UpdateGallery(GalleryReply(photos), 70, counter), 1);
+    ASSERT_EQ(manager.UpdateGallery(ReplyOf(L"GetPhotoGallery", GalleryReply(photos)), 70, counter), 1);
     EXPECT_EQ(counter, 321);
     EXPECT_EQ(GalleryRows(70), (std::vector<std::string>{"3|Фотограф|It&quote;s|http://g/3.jpg|http://g/3t.jpg|0",
                                                           "1|B||http://g/1.jpg|http://g/1t.jpg|0",
@@ -88,7 +88,7 @@ TEST_F(GalleryImport, ArchivedGalleryGetsItsCountAndTheNewPhotos) {
                                        {2, L"Автор", L"Подпись", L"http://g/new.jpg", L"t"},
                                        {3, L"X", L"x", L"http://g/new.jpg", L"t"}};
     int32_t counter = 0;
-    ASSERT_EQ(manager.UpdateGallery(GalleryReply(photos), 70, counter), 1);
+    ASSERT_EQ(manager.UpdateGallery(ReplyOf(L"GetPhotoGallery", GalleryReply(photos)), 70, counter), 1);
     EXPECT_EQ(Column(archive, "SELECT GalId || '|' || Count FROM Galery ORDER BY GalId;"),
               (std::vector<std::string>{"70|3", "71|0"}));
     // Photos the service dropped stay; the new address comes once, without a
@@ -102,7 +102,7 @@ TEST_F(GalleryImport, ArchivedGalleryGetsItsCountAndTheNewPhotos) {
 TEST_F(GalleryImport, AnEmptyPhotoListEmptiesTheGallery) {
     Archive(70, {L"http://g/old.jpg"});
     int32_t counter = 0;
-    ASSERT_EQ(manager.UpdateGallery(GalleryReply({}), 70, counter), 1);
+    ASSERT_EQ(manager.UpdateGallery(ReplyOf(L"GetPhotoGallery", GalleryReply({})), 70, counter), 1);
     EXPECT_TRUE(GalleryRows(70).empty());
     EXPECT_EQ(GalleryRows(71).size(), 1u);
     EXPECT_EQ(Column(archive, "SELECT Count FROM Galery WHERE GalId = 70;"), std::vector<std::string>{"0"});
@@ -110,19 +110,22 @@ TEST_F(GalleryImport, AnEmptyPhotoListEmptiesTheGallery) {
 }
 
 TEST_F(GalleryImport, RepliesWithoutPhotosOrWithErrors) {
+    const std::wstring kFrameError = L"Ошибка в xml в ф-ии UpdateGallery";
+    const std::wstring kNoPhotos = kFrameError + L": нет Body/Gallery/Photos";
     const struct Case {
         const char* name;
         std::wstring reply;
         int32_t counter;
-        bool reported;
+        std::wstring report;
     } cases[] = {
         {"no Body", L"<R><Technik><Errors/><ServerInfo><LastChangeID>321</LastChangeID></ServerInfo></Technik></R>",
-         321, false},
-        {"no Photos", FramedReply(L"<Gallery/>", -1, L"", L"<LastChangeID>321</LastChangeID>"), 321, false},
-        {"no counter", FramedReply(L"<Other/>"), 0, false},
-        {"service error", GalleryReply({{1, L"A", L"a", L"b", L"t"}}, L"database down"), 123, true},
-        {"service error entry", GalleryReply({}, L"<Error><ID>5</ID><Message>down</Message></Error>"), 123, true},
-        {"cut short", L"<R><Technik><Errors/></Technik><Body><Gallery><Photos><P><Order>1", 123, true},
+         321, kNoPhotos},
+        {"no Photos", FramedReply(L"<Gallery/>", -1, L"", L"<LastChangeID>321</LastChangeID>"), 321, kNoPhotos},
+        {"no counter", FramedReply(L"<Other/>"), 0, kNoPhotos},
+        {"service error", GalleryReply({{1, L"A", L"a", L"b", L"t"}}, L"database down"), 123, kFrameError},
+        {"service error entry", GalleryReply({}, L"<Error><ID>5</ID><Message>down</Message></Error>"), 123,
+         kFrameError},
+        {"cut short", L"<R><Technik><Errors/></Technik><Body><Gallery><Photos><P><Order>1", 123, kFrameError},
     };
     Archive(70, {});
     const std::vector<std::string> before = Snapshot(db);
@@ -130,19 +133,21 @@ TEST_F(GalleryImport, RepliesWithoutPhotosOrWithErrors) {
         SCOPED_TRACE(c.name);
         reports.Clear();
         int32_t counter = 123;
-        EXPECT_EQ(manager.UpdateGallery(c.reply, 70, counter), 0);
+        EXPECT_EQ(manager.UpdateGallery(ReplyOf(L"GetPhotoGallery", c.reply), 70, counter), 0);
         EXPECT_EQ(counter, c.counter);
-        EXPECT_EQ(reports.Reports(),
-                  c.reported ? std::vector<std::wstring>{L"Ошибка в xml в ф-ии UpdateGallery"} : std::vector<std::wstring>{});
+        EXPECT_EQ(reports.Reports(), std::vector<std::wstring>{c.report});
         EXPECT_EQ(Snapshot(db), before);
         EXPECT_EQ(Column(archive, "SELECT Count FROM Galery WHERE GalId = 70;"), std::vector<std::string>{"0"});
     }
     // The service's "no error" mark passes.
     int32_t counter = 0;
-    EXPECT_EQ(manager.UpdateGallery(
-                  L"<R><Technik><Errors>i:nil=\"true\"</Errors></Technik><Body><Gallery><Photos/></Gallery></Body></R>",
-                  70, counter),
-              1);
+    EXPECT_EQ(
+        manager.UpdateGallery(
+            ReplyOf(
+                L"GetPhotoGallery",
+                L"<R><Technik><Errors>i:nil=\"true\"</Errors></Technik><Body><Gallery><Photos/></Gallery></Body></R>"),
+            70, counter),
+        1);
 }
 
 TEST_F(GalleryImport, AFailingStatementLeavesTheGalleryAsItWas) {
@@ -151,9 +156,11 @@ TEST_F(GalleryImport, AFailingStatementLeavesTheGalleryAsItWas) {
                  " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     const std::vector<std::string> before = Snapshot(db);
     int32_t counter = 0;
-    EXPECT_THROW(manager.UpdateGallery(GalleryReply({{1, L"A", L"a", L"b1", L"t"}, {2, L"B", L"b", L"b2", L"t"}}), 70,
-                                       counter),
-                 CppSQLite3Exception);
+    EXPECT_THROW(
+        manager.UpdateGallery(
+            ReplyOf(L"GetPhotoGallery", GalleryReply({{1, L"A", L"a", L"b1", L"t"}, {2, L"B", L"b", L"b2", L"t"}})), 70,
+            counter),
+        CppSQLite3Exception);
     EXPECT_EQ(Snapshot(db), before);
     EXPECT_TRUE(LockIsFree(g_MainDbLock));
     EXPECT_EQ(manager.MainTransDepth(), 0);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "StoreTestSupport.h"
+#include "../support/ServiceReplyName.h"
 
 #include "core/ErrorReport.h"
 #include "core/SqliteDb.h"

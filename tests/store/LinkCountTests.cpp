@@ -80,15 +80,15 @@ protected:
         int32_t counter = 0;
         int32_t result = 0;
         switch (list.type) {
-        case ListType::kNews: result = Store().UpdateNews(reply, nullptr); break;
-        case ListType::kRubric: result = Store().UpdateRubric(reply, list.id, nullptr); break;
+        case ListType::kNews: result = Store().UpdateNews(ReplyOf(L"GetNewsAllShort", reply), nullptr); break;
+        case ListType::kRubric: result = Store().UpdateRubric(ReplyOf(L"GetDocsByRubric", reply), list.id, nullptr); break;
         case ListType::kTheme:
             // The theme's row is made from the reply when the catalogue lacks it.
             reply.insert(reply.find(L"</Body>"), L"<Theme><Name>t</Name><RubricID>1</RubricID></Theme>");
-            result = Store().UpdateTheme(reply, list.id, counter, nullptr);
+            result = Store().UpdateTheme(ReplyOf(L"GetDocsForTheme", reply), list.id, counter, nullptr);
             if (!refused) inCatalogue.insert(list);
             break;
-        case ListType::kIssue: result = Store().UpdateIssue(reply, list.id, nullptr); break;
+        case ListType::kIssue: result = Store().UpdateIssue(ReplyOf(L"GetDocsByIssue", reply), list.id, nullptr); break;
         }
         ASSERT_EQ(result, refused ? 0 : 1);
         if (!refused) expected[list] = held;
@@ -108,13 +108,18 @@ protected:
         }
         switch (type) {
         case ListType::kRubric:
-            ASSERT_EQ(Store().UpdateRubricList(FramedReply(L"<Rubric>" + items + L"</Rubric>")), 1);
+            ASSERT_EQ(Store().UpdateRubricList(ReplyOf(L"GetRubrics", FramedReply(L"<Rubric>" + items + L"</Rubric>"))),
+                      1);
             break;
         case ListType::kTheme:
-            ASSERT_EQ(Store().UpdateThemeList(FramedReply(L"<Themes>" + items + L"</Themes>")), 1);
+            ASSERT_EQ(
+                Store().UpdateThemeList(ReplyOf(L"GetActiveTemes", FramedReply(L"<Themes>" + items + L"</Themes>"))),
+                1);
             break;
         default:
-            ASSERT_EQ(Store().UpdateIssueList(FramedReply(L"<Issue>" + items + L"</Issue>")), 1);
+            ASSERT_EQ(
+                Store().UpdateIssueList(ReplyOf(L"GetCurrentIssues", FramedReply(L"<Issue>" + items + L"</Issue>"))),
+                1);
             break;
         }
         for (const ListKey& list : kLists) {
@@ -150,8 +155,10 @@ protected:
             const auto found = before.find(id);
             if (found == before.end() || found->second.links == 0) ownLink.insert(id);
         }
-        ASSERT_EQ(Store().AddFullArticleToDB(FramedReply(L"<Document>" + documents + L"</Document>", -1), nullptr),
-                  1);
+        ASSERT_EQ(
+            Store().AddFullArticleToDB(
+                ReplyOf(L"GetDocsByDocIdList", FramedReply(L"<Document>" + documents + L"</Document>", -1)), nullptr),
+            1);
         for (const int id : imported) EXPECT_TRUE(folder.scratch.Exists(L"data\\d" + std::to_wstring(id))) << id;
     }
 

@@ -346,24 +346,27 @@ TEST(SearchResults, ReadsDocumentsOfTheReply) {
         std::optional<int32_t> statPage;  // none: the results keep the page they had
     } cases[] = {
         {"documents",
-         L"<R><Technik><Errors/><ServerInfo><StatPage>9</StatPage></ServerInfo></Technik><Body><Document>"
+         L"<SearchDocsResult><Technik><Errors/><ServerInfo><StatPage>9</StatPage></ServerInfo></Technik>"
+         L"<Body><Document>"
          L"<Doc><ID>5</ID><Title>A &amp;quot;b&amp;quot;</Title><SubTitle>c &amp;mdash; d</SubTitle>"
          L"<PubDate>2011-03-05T10:20:00</PubDate><Photo><PicThumbnail>http://t/5.jpg</PicThumbnail></Photo>"
          L"<Rubrics><Rubric><ID>3</ID></Rubric><Rubric><ID>4</ID></Rubric></Rubrics></Doc>"
          L"<Doc><ID>0</ID><Title>skipped</Title></Doc>"
          L"<Item><ID>6</ID><Title>No rubric</Title></Item>"
-         L"</Document></Body></R>",
+         L"</Document></Body></SearchDocsResult>",
          1, {5, 6}, 9},
         {"every id 0",
-         L"<R><Technik><ServerInfo><StatPage>9</StatPage></ServerInfo></Technik><Body><Document>"
-         L"<Doc><ID>0</ID></Doc><Doc><Title>no id</Title></Doc></Document></Body></R>",
+         L"<SearchDocsResult><Technik><ServerInfo><StatPage>9</StatPage></ServerInfo></Technik><Body><Document>"
+         L"<Doc><ID>0</ID></Doc><Doc><Title>no id</Title></Doc></Document></Body></SearchDocsResult>",
          1, {}, 9},
         {"empty document list",
-         L"<R><Technik><ServerInfo><StatPage>9</StatPage></ServerInfo></Technik><Body><Document/></Body></R>", 1,
-         {}, std::nullopt},
-        {"no StatPage", L"<R><Body><Document><Doc><ID>8</ID></Doc></Document></Body></R>", 1, {8}, std::nullopt},
-        {"no Document", L"<R><Body><Other/></Body></R>", 0, {}, std::nullopt},
-        {"no Body", L"<R><Technik/></R>", 0, {}, std::nullopt},
+         L"<SearchDocsResult><Technik><ServerInfo><StatPage>9</StatPage></ServerInfo></Technik>"
+         L"<Body><Document/></Body></SearchDocsResult>",
+         1, {}, std::nullopt},
+        {"no StatPage", L"<SearchDocsResult><Body><Document><Doc><ID>8</ID></Doc></Document></Body></SearchDocsResult>",
+         1, {8}, std::nullopt},
+        {"no Document", L"<SearchDocsResult><Body><Other/></Body></SearchDocsResult>", 0, {}, std::nullopt},
+        {"no Body", L"<SearchDocsResult><Technik/></SearchDocsResult>", 0, {}, std::nullopt},
         {"not XML", L"", 0, {}, std::nullopt},
     };
     DbManager manager;

@@ -62,6 +62,7 @@ struct Importer {
     std::function<std::wstring()> replyBody;
     std::function<int32_t(DbManager&, const std::wstring&)> merge;
     const char* storedIds;
+    const wchar_t* listElement;  // the element of Body that holds its list
 };
 
 // The importers, their replies made of the id texts.
@@ -69,13 +70,14 @@ std::vector<Importer> Importers(const std::vector<std::wstring>& ids = kIdTexts)
     const auto documents = [ids] { return Item(L"Document", Items(ids, DocumentWithId)); };
     return {
         {L"UpdateNews", L"GetNewsAllShort", documents,
-         [](DbManager& m, const std::wstring& r) { return m.UpdateNews(r, nullptr); }, "SELECT Base_Id FROM News"},
+         [](DbManager& m, const std::wstring& r) { return m.UpdateNews(ReplyOf(L"GetNewsAllShort", r), nullptr); },
+         "SELECT Base_Id FROM News", L"Document"},
         {L"UpdateRubric", L"GetDocsByRubric", documents,
-         [](DbManager& m, const std::wstring& r) { return m.UpdateRubric(r, 3, nullptr); },
-         "SELECT Base_Id FROM Rubrics"},
+         [](DbManager& m, const std::wstring& r) { return m.UpdateRubric(ReplyOf(L"GetDocsByRubric", r), 3, nullptr); },
+         "SELECT Base_Id FROM Rubrics", L"Document"},
         {L"UpdateIssue", L"GetDocsByIssue", documents,
-         [](DbManager& m, const std::wstring& r) { return m.UpdateIssue(r, 4, nullptr); },
-         "SELECT Base_Id FROM Issues"},
+         [](DbManager& m, const std::wstring& r) { return m.UpdateIssue(ReplyOf(L"GetDocsByIssue", r), 4, nullptr); },
+         "SELECT Base_Id FROM Issues", L"Document"},
         {L"UpdateTheme", L"GetDocsForTheme",
          [ids] {
              return Item(L"Theme", Item(L"Name", L"Т") + Item(L"RubricID", L"3")) +
@@ -83,20 +85,26 @@ std::vector<Importer> Importers(const std::vector<std::wstring>& ids = kIdTexts)
          },
          [](DbManager& m, const std::wstring& r) {
              int32_t counter = 0;
-             return m.UpdateTheme(r, 5, counter, nullptr);
+             return m.UpdateTheme(ReplyOf(L"GetDocsForTheme", r), 5, counter, nullptr);
          },
-         "SELECT Base_Id FROM Theme"},
+         "SELECT Base_Id FROM Theme", L"Documents"},
         {L"AddFullArticleToDB", L"GetDocsByDocIdList", documents,
-         [](DbManager& m, const std::wstring& r) { return m.AddFullArticleToDB(r, nullptr); },
-         "SELECT Base_Id FROM Article"},
+         [](DbManager& m, const std::wstring& r) {
+             return m.AddFullArticleToDB(ReplyOf(L"GetDocsByDocIdList", r), nullptr);
+         },
+         "SELECT Base_Id FROM Article", L"Document"},
         {L"UpdateRubricList", L"GetRubrics", Catalogue(ids, L"Rubric", L"Rubric", L"ID", Item(L"Name", L"Р")),
-         [](DbManager& m, const std::wstring& r) { return m.UpdateRubricList(r); }, "SELECT ID FROM RubricList"},
+         [](DbManager& m, const std::wstring& r) { return m.UpdateRubricList(ReplyOf(L"GetRubrics", r)); },
+         "SELECT ID FROM RubricList", L"Rubric"},
         {L"UpdateThemeList", L"GetActiveTemes", Catalogue(ids, L"Themes", L"Theme", L"ID", Item(L"Name", L"Т")),
-         [](DbManager& m, const std::wstring& r) { return m.UpdateThemeList(r); }, "SELECT ID FROM ThemeList"},
+         [](DbManager& m, const std::wstring& r) { return m.UpdateThemeList(ReplyOf(L"GetActiveTemes", r)); },
+         "SELECT ID FROM ThemeList", L"Themes"},
         {L"UpdateIssueList", L"GetCurrentIssues", Catalogue(ids, L"Issue", L"Issue", L"ID", Item(L"Number", L"1")),
-         [](DbManager& m, const std::wstring& r) { return m.UpdateIssueList(r); }, "SELECT ID FROM IssuesList"},
+         [](DbManager& m, const std::wstring& r) { return m.UpdateIssueList(ReplyOf(L"GetCurrentIssues", r)); },
+         "SELECT ID FROM IssuesList", L"Issue"},
         {L"UpdateGalleryList", L"GetEventGallery", Catalogue(ids, L"Galleries", L"Gallery", L"GalID", Item(L"Hint", L"Г")),
-         [](DbManager& m, const std::wstring& r) { return m.UpdateGalleryList(r); }, "SELECT GallId FROM GalleryList"},
+         [](DbManager& m, const std::wstring& r) { return m.UpdateGalleryList(ReplyOf(L"GetEventGallery", r)); },
+         "SELECT GallId FROM GalleryList", L"Galleries"},
     };
 }
 
@@ -145,18 +153,38 @@ TEST_F(ReplyCheck, RelatedArticlesWithoutIdsAreLeftOut) {
                                                                      Item(L"D", Item(L"ID", L"9")) +
                                                                      Item(L"D", Item(L"ID", L"4294967305"))));
     std::vector<int32_t> linked;
-    EXPECT_EQ(manager.AddFullArticleToDB(FramedReply(Item(L"Document", Item(L"Doc", Item(L"ID", L"7") + pagers))),
-                                         &linked),
-              1);
+    EXPECT_EQ(
+        manager.AddFullArticleToDB(
+            ReplyOf(L"GetDocsByDocIdList", FramedReply(Item(L"Document", Item(L"Doc", Item(L"ID", L"7") + pagers)))),
+            &linked),
+        1);
     EXPECT_EQ(linked, std::vector<int32_t>{9});
     EXPECT_EQ(IntColumn(db, "SELECT Pager FROM Pagers WHERE Article_ID=7;"), std::vector<int>{9});
     EXPECT_EQ(reports.Reports().size(), 1u);
 }
 
+// A theme of a full article links to the theme's list: one whose id is no
+// id is left out as the related articles are, and counted in the one report.
+TEST_F(ReplyCheck, ThemesOfAFullArticleWithoutIdsAreLeftOut) {
+    const std::wstring themes = Item(
+        L"Themes", Items([](const std::wstring& id) { return Item(L"T", Item(L"ID", id) + Item(L"Name", L"Т")); }));
+    EXPECT_EQ(
+        manager.AddFullArticleToDB(
+            ReplyOf(L"GetDocsByDocIdList", FramedReply(Item(L"Document", Item(L"Doc", Item(L"ID", L"7") + themes)))),
+            nullptr),
+        1);
+    EXPECT_EQ(IntColumn(db, "SELECT Theme_ID FROM DocThemes WHERE Article_ID=7 ORDER BY ID;"),
+              (std::vector<int>{7, 8}));
+    EXPECT_EQ(reports.Reports(),
+              std::vector<std::wstring>{L"Ошибка в xml в ф-ии AddFullArticleToDB: записей с неверным ID: " +
+                                        std::to_wstring(kBadIds)});
+}
+
 TEST_F(ReplyCheck, SearchResultsWithoutIdsAreLeftOut) {
     std::vector<ListItem> items;
     std::optional<int32_t> page;
-    EXPECT_EQ(manager.ParseSearchResults(FramedReply(Item(L"Document", Items(kIdTexts, DocumentWithId))), items, page),
+    EXPECT_EQ(manager.ParseSearchResults(ReplyOf(L"SearchDocs", FramedReply(Item(L"Document", Items(kIdTexts, DocumentWithId)))),
+                                         items, page),
               1);
     std::vector<int32_t> ids;
     for (const ListItem& item : items) ids.push_back(item.id);
@@ -188,6 +216,43 @@ TEST_F(ReplyCheck, AReplyOfAnotherRequestChangesNothingAndIsReported) {
     }
 }
 
+// A reply that is not its request's reply to the letter changes nothing and
+// is reported once: a top element of another name, two top elements, a list
+// element of another name, an empty Body. A byte-order mark before the reply
+// only says how it is encoded: the reply is merged.
+TEST_F(ReplyCheck, AReplyNotToTheLetterChangesNothingAndIsReportedOnce) {
+    for (const Importer& importer : Importers()) {
+        SCOPED_TRACE(Utf8(importer.name));
+        const std::wstring own = std::wstring(importer.request) + L"Result";
+        const std::wstring reply = ReplyOf(importer.request, FramedReply(importer.replyBody()));
+        const std::wstring inner = reply.substr(own.size() + 2, reply.size() - 2 * own.size() - 5);
+        const std::wstring list = importer.listElement;
+        std::wstring renamedList = reply;
+        renamedList.replace(renamedList.find(L"<" + list + L">"), list.size() + 2, L"<" + list + L"List>");
+        renamedList.replace(renamedList.rfind(L"</" + list + L">"), list.size() + 3, L"</" + list + L"List>");
+        const struct {
+            const char* name;
+            std::wstring reply;
+        } refused[] = {
+            {"renamed top element", L"<Reply>" + inner + L"</Reply>"},
+            {"two top elements", reply + reply},
+            {"renamed list element", renamedList},
+            {"empty Body", ReplyOf(importer.request, FramedReply(L""))},
+        };
+        for (const auto& c : refused) {
+            SCOPED_TRACE(c.name);
+            const std::vector<std::string> before = Snapshot(db);
+            reports.Clear();
+            EXPECT_EQ(importer.merge(manager, c.reply), 0);
+            EXPECT_EQ(Snapshot(db), before);
+            EXPECT_EQ(reports.Reports().size(), 1u);
+        }
+        reports.Clear();
+        EXPECT_EQ(importer.merge(manager, L"\xFEFF" + reply), 1);
+        EXPECT_EQ(IntColumn(db, std::string(importer.storedIds) + " ORDER BY 1;"), (std::vector<int>{7, 8}));
+    }
+}
+
 // A list past its bound: the first items are merged, the rest is left out
 // with one report.
 TEST_F(ReplyCheck, AListPastItsBoundIsCutWithOneReport) {
@@ -195,7 +260,7 @@ TEST_F(ReplyCheck, AListPastItsBoundIsCutWithOneReport) {
     const size_t count = kMaxReplyListItems + 5;
     for (size_t i = 1; i <= count; ++i) documents += DocumentWithId(std::to_wstring(i));
     std::vector<int32_t> ids;
-    EXPECT_EQ(manager.UpdateNews(FramedReply(Item(L"Document", documents)), &ids), 1);
+    EXPECT_EQ(manager.UpdateNews(ReplyOf(L"GetNewsAllShort", FramedReply(Item(L"Document", documents))), &ids), 1);
     EXPECT_EQ(db.QueryInt("SELECT count(*) FROM News;"), static_cast<int>(kMaxReplyListItems));
     EXPECT_EQ(db.QueryInt("SELECT max(Base_Id) FROM News;"), static_cast<int>(kMaxReplyListItems));
     EXPECT_EQ(ids.size(), kMaxReplyListItems);

@@ -1,5 +1,7 @@
 #include "LoopbackHttpServer.h"
 
+#include "ServiceReplyName.h"
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -322,7 +324,33 @@ bool LoopbackHttpServer::ReadRequest(Socket socket, RecordedRequest& request) {
     return true;
 }
 
+namespace {
+
+// The reply to a service request under its request's top element, when it
+// was scripted under a generic one.
+ScriptedReply NamedAsTheService(const RecordedRequest& request, ScriptedReply reply) {
+    static const std::string kServicePath = "/services/WinMobile.svc/";
+    const std::string path = request.Path();
+    if (path.compare(0, kServicePath.size(), kServicePath) != 0) return reply;
+    const std::string name =
+        path.substr(kServicePath.size(), path.find('/', kServicePath.size()) - kServicePath.size());
+    static const std::string kReply = "<Reply>";
+    std::string& body = reply.body;
+    if (body.compare(0, kReply.size(), kReply) == 0) {
+        body = "<R>" + body.substr(kReply.size());
+        if (body.size() >= 8 && body.compare(body.size() - 8, 8, "</Reply>") == 0) body.replace(body.size() - 8, 8, "</R>");
+    }
+    body = ReplyOf(name, body);
+    return reply;
+}
+
+}  // namespace
+
 ScriptedReply LoopbackHttpServer::ChooseReply(const RecordedRequest& request) {
+    return NamedAsTheService(request, ChooseScriptedReply(request));
+}
+
+ScriptedReply LoopbackHttpServer::ChooseScriptedReply(const RecordedRequest& request) {
     Handler handler;
     {
         std::lock_guard<std::mutex> hold(lock_);

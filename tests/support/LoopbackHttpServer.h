@@ -9,6 +9,12 @@
 // 404. Every request is recorded (method, target, headers in the order sent,
 // body) before it is answered.
 //
+// The service names each reply's top element after its request
+// ("GetRubricsResult"): a reply to a service request ("/services/
+// WinMobile.svc/" + name) scripted under the generic top element "<R>" or
+// "<Reply>" goes out under that name, so that the scripts need not spell it.
+// Any other top element goes out as scripted.
+//
 // Each connection is served on a thread of its own, so a delayed reply does
 // not hold up others. The destructor stops serving, cuts the connections
 // still open and joins every thread.
@@ -124,6 +130,7 @@ private:
     void Serve(Connection* connection);
     bool ReadRequest(Socket socket, RecordedRequest& request);
     ScriptedReply ChooseReply(const RecordedRequest& request);
+    ScriptedReply ChooseScriptedReply(const RecordedRequest& request);
     void SendReply(Socket socket, const ScriptedReply& reply);
     // Sleeps up to the time; false when the server is stopping.
     bool Pause(uint32_t milliseconds);

@@ -2,6 +2,7 @@
 // application object initialised on a scratch program folder, the page on
 // a test window.
 #include "DeviceSettingsFile.h"
+#include "HeardConnection.h"
 #include "ItemListTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "ScriptedAdvMgr.h"
@@ -324,7 +325,7 @@ TEST_F(FirstLoad, OfflineWithNothingStoredTheReaderIsToldOnce) {
     // No advertising threads: their requests would race the load's for the
     // one notice, and outlive the counting boxes.
     ScriptedAdvMgr::Install();
-    DeviceSettingsFile device(L"connection = offline");
+    HeardConnection device(L"connection = offline");
     g_LastRequestOk = true;
     LoadCountingBoxes(application);
     EXPECT_EQ(application->currentSection.load(), SEC_NEWS);

@@ -3,6 +3,7 @@
 // reader has moved on, and their WM_DATA_READY reaches a headless main page
 // as the main window would hand it over.
 #include "WorkerArrivalTest.h"
+#include "ServiceReplyName.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "sample/SampleService.h"
@@ -28,7 +29,7 @@ protected:
         SampleDataSet data({DefaultSampleDataFolder(), L"", service.Address()});
         std::wstring news;
         ASSERT_TRUE(data.Reply(L"GetNewsAllShort/1", news));
-        ASSERT_EQ(GetDbManager()->UpdateNews(news, nullptr), 1);
+        ASSERT_EQ(GetDbManager()->UpdateNews(ReplyOf(L"GetNewsAllShort", news), nullptr), 1);
         NewShell();
     }
     void TearDown() override {

@@ -4,6 +4,7 @@
 // described by the stand-ins' settings file, the archive in a scratch
 // folder with the sample data set's articles.
 #include "DeviceSettingsFile.h"
+#include "HeardConnection.h"
 #include "DialogDriver.h"
 #include "DrawingTestSupport.h"
 #include "LoopbackHttpServer.h"
@@ -279,7 +280,7 @@ TEST_F(MainPageCommands, TheRefreshButtonAsksForTheShownListOnlyWhenItMay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DeviceSettingsFile device(c.offline ? L"connection = offline" : L"connection = connected");
+        HeardConnection device(c.offline ? L"connection = offline" : L"connection = connected");
         page->SwitchSection(c.section, PS_LIST, 12);
         page->Section(c.section).state = PS_LIST;
         page->Section(c.section).listId = 12;
@@ -366,7 +367,7 @@ TEST_F(MainPageCommands, UpdateAllAsksFirstAndRunsTheCountedPass) {
     g_Boxes.clear();
     g_BoxAnswer = IDOK;
     {
-        DeviceSettingsFile device(L"connection = offline");
+        HeardConnection device(L"connection = offline");
         page->OnCommandBar(window, 308, CB_MENU);
     }
     EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{Text(L"update_all"), Text(L"noinet")}));
@@ -846,7 +847,7 @@ TEST_F(MainPageCommands, ASavedArticlesPictureShowsOfflineAndGoesWithTheArticle)
 // connection box and no page that waits for ever.
 TEST_F(MainPageCommands, OfflineAnArchivedGalleryWithNothingKeptSaysSo) {
     ASSERT_EQ(GetDbManager()->SaveGalleryToArchive(70, 0, 0), 1);
-    DeviceSettingsFile device(L"connection = offline");
+    HeardConnection device(L"connection = offline");
     SetUpdateRequestFunction(nullptr);
     CContentPage& archive = page->Section(SEC_ARCHIVE);
     page->SwitchSection(SEC_ARCHIVE, PS_LIST, 2);

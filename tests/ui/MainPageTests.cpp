@@ -2,6 +2,7 @@
 // window, the update dispatcher replaced by a recorder, the global record
 // lists filled by the tests, the program's messages sent directly.
 #include "DeviceSettingsFile.h"
+#include "HeardConnection.h"
 #include "HeadlessMainPage.h"
 #include "PictureFiles.h"
 #include "adv/AdvMgr.h"
@@ -427,7 +428,7 @@ TEST_F(MainPageTest, OfflineAGalleryThatCouldNotComeGivesTheNoticeAndGoesBack) {
     CContentPage& photo = page.Section(SEC_PHOTO);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        DeviceSettingsFile device(c.connection);
+        HeardConnection device(c.connection);
         if (photo.state == PS_PHOTO) photo.SetState(PS_BACK, 0, 0);
         ASSERT_EQ(photo.state, PS_LIST);
         g_Answer = -1;  // a worker was started for the gallery
@@ -466,7 +467,7 @@ TEST_F(MainPageTest, OfflineAListThatCouldNotComeGivesTheNoticeAndStaysUsable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        DeviceSettingsFile device(c.connection);
+        HeardConnection device(c.connection);
         page.SwitchSection(c.section, PS_REFRESH, 0);
         CContentPage& content = page.Section(c.section);
         g_Answer = -1;  // a worker was started for the list
@@ -489,7 +490,7 @@ TEST_F(MainPageTest, OfflineAListThatCouldNotComeGivesTheNoticeAndStaysUsable) {
 // offline with nothing stored, only the section the reader is on says so,
 // once, and not one box per hidden section.
 TEST_F(MainPageTest, OfflineOnlyTheSectionShownGivesTheNotice) {
-    DeviceSettingsFile device(L"connection = offline");
+    HeardConnection device(L"connection = offline");
     for (int32_t section : {SEC_RUBRICS, SEC_THEMES, SEC_ISSUES}) page.Section(section).Fill(PS_CATALOGUE);
     EXPECT_EQ(g_Boxes, 0);
     g_Answer = 0;  // read from the store at once, as offline
@@ -508,7 +509,7 @@ TEST_F(MainPageTest, OfflineOnlyTheSectionShownGivesTheNotice) {
 // The news that the first load opens is not the reader's asking: its fill
 // stays silent, whenever it comes; the next load, the reader's, speaks.
 TEST_F(MainPageTest, OfflineTheNewsTheFirstLoadOpensIsQuietOnce) {
-    DeviceSettingsFile device(L"connection = offline");
+    HeardConnection device(L"connection = offline");
     CContentPage& news = page.Section(SEC_NEWS);
     news.QuietNextLoad();
     g_Answer = -1;  // a worker was started for the news
@@ -528,7 +529,7 @@ TEST_F(MainPageTest, OfflineTheNewsTheFirstLoadOpensIsQuietOnce) {
 // The end of update all fills the issues catalogue without a redraw: a fill
 // that no redraw follows arms no notice for a later, unrelated redraw.
 TEST_F(MainPageTest, OfflineAFillThatNoRedrawFollowsGivesNoNoticeLater) {
-    DeviceSettingsFile device(L"connection = offline");
+    HeardConnection device(L"connection = offline");
     g_Answer = 0;
     g_IssueList.Replace({});
     page.SwitchSection(SEC_ISSUES, PS_REFRESH, 0);
@@ -564,7 +565,7 @@ TEST_F(MainPageTest, OfflineAnArticleWithoutItsTextGivesTheNoticeAndStaysOpen) {
     arrived.title = L"Без текста";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        DeviceSettingsFile device(c.connection);
+        HeardConnection device(c.connection);
         DeleteFileW(textPath.c_str());
         if (c.textStored) {
             ASSERT_TRUE(WriteWholeFile(textPath, std::string("<\0p\0>\0", 6)));

@@ -4,6 +4,7 @@
 #include "ui/PhotoView.h"
 
 #include "DeviceSettingsFile.h"
+#include "HeardConnection.h"
 #include "DrawingTestSupport.h"
 #include "core/Messages.h"
 
@@ -227,12 +228,12 @@ TEST_F(PhotoViewTest, FailedPictureTextFollowsTheConnection) {
     EXPECT_GT(loading, 20u);
     size_t online = 0;
     {
-        DeviceSettingsFile device(L"connection = connected");
+        HeardConnection device(L"connection = connected");
         EXPECT_EQ(SendPicture(7, nullptr), 1);
         online = LightPixels(PaintToPixels(view_));
     }
     view_.awaitedKey = 8;
-    DeviceSettingsFile device(L"connection = offline");
+    HeardConnection device(L"connection = offline");
     EXPECT_EQ(SendPicture(8, nullptr), 1);
     const size_t offline = LightPixels(PaintToPixels(view_));
     // "noimage" is the long text, "noinet" the short one.
@@ -247,7 +248,7 @@ TEST_F(PhotoViewTest, AGalleryWithoutPhotosSaysWhyInTheReadersLanguage) {
     {
         // The gallery could not come (the content page marks it failed): no
         // "loading" for ever, but the no-connection text.
-        DeviceSettingsFile device(L"connection = offline");
+        HeardConnection device(L"connection = offline");
         view_.SetBitmap(nullptr);
         const BitmapPixels failed = PaintToPixels(view_);
         EXPECT_TRUE(failed.rgb != waiting.rgb);
@@ -262,7 +263,7 @@ TEST_F(PhotoViewTest, AGalleryWithoutPhotosSaysWhyInTheReadersLanguage) {
 
 TEST_F(PhotoViewTest, AnEmptyGalleryOnlineSaysItHasNoPhotos) {
     SetUpView(false, 240, 240);
-    DeviceSettingsFile device(L"connection = offline");
+    HeardConnection device(L"connection = offline");
     // The gallery before failed offline; the next one is cleared first.
     view_.photoIndex = -1;
     view_.SetBitmap(nullptr);

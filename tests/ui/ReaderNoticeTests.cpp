@@ -3,6 +3,7 @@
 // sample service, then pointed at a port where nothing listens. Every box
 // counts, the service client's own and the page's.
 #include "DeviceSettingsFile.h"
+#include "HeardConnection.h"
 #include "LoopbackHttpServer.h"
 #include "MainPageWindow.h"
 #include "MessagePump.h"
@@ -394,7 +395,7 @@ TEST_F(ReaderNotice, OfflineAnArticleWithoutItsTextTellsOnce) {
     for (int32_t i = 0; i < newsRows.RowCount() && article <= 0; ++i) article = CContentPage::GetRowId(newsRows, i);
     ASSERT_GT(article, 0);
     ForgetText(article);
-    DeviceSettingsFile device(L"connection = offline");
+    HeardConnection device(L"connection = offline");
     TakeBoxes();
     g_LastRequestOk = true;
     page->OnUserMessage(window, WM_CHANGE_PAGE_STATE, WPARAM(article), PS_OPEN);

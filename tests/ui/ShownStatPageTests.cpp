@@ -6,6 +6,7 @@
 // their WM_DATA_READY reaches a headless main page as the main window would
 // hand it over.
 #include "MessageWindow.h"
+#include "ServiceReplyName.h"
 #include "WorkerArrivalTest.h"
 #include "core/DateTime.h"
 #include "core/Globals.h"
@@ -83,8 +84,8 @@ protected:
         std::wstring issues;
         ASSERT_TRUE(data.Reply(L"GetRubrics", rubrics));
         ASSERT_TRUE(data.Reply(L"GetCurrentIssues", issues));
-        ASSERT_EQ(GetDbManager()->UpdateRubricList(rubrics), 1);
-        ASSERT_EQ(GetDbManager()->UpdateIssueList(issues), 1);
+        ASSERT_EQ(GetDbManager()->UpdateRubricList(ReplyOf(L"GetRubrics", rubrics)), 1);
+        ASSERT_EQ(GetDbManager()->UpdateIssueList(ReplyOf(L"GetCurrentIssues", issues)), 1);
         NewShell();
     }
     void TearDown() override {

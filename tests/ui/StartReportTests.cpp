@@ -3,6 +3,7 @@
 // for good in its process (the application object, the advertising
 // manager), so the test runs in a process of its own.
 #include "MessagePump.h"
+#include "ServiceReplyName.h"
 #include "ShellTestSupport.h"
 
 #include "sample/SampleService.h"
@@ -55,7 +56,7 @@ TEST_F(ProgramStartReports, ADamagedArchiveAtStartAndAnErrorInAReplyAreReportedT
     EXPECT_FALSE(posts[0].Header("deviceid").empty());
 
     // A reply whose frame carries an error.
-    EXPECT_EQ(GetDbManager()->UpdateNews(L"<R><Technik><Errors>down</Errors></Technik><Body/></R>", nullptr), 0);
+    EXPECT_EQ(GetDbManager()->UpdateNews(ReplyOf(L"GetNewsAllShort", L"<R><Technik><Errors>down</Errors></Technik><Body/></R>"), nullptr), 0);
     ASSERT_TRUE(WaitForReports(2));
     reports = service.ErrorReports();
     ASSERT_EQ(reports.size(), 2u);
