@@ -167,7 +167,7 @@ TEST_F(ReplyCheck, RelatedArticlesWithoutIdsAreLeftOut) {
 // id is left out as the related articles are, and counted in the one report.
 TEST_F(ReplyCheck, ThemesOfAFullArticleWithoutIdsAreLeftOut) {
     const std::wstring themes = Item(
-        L"Themes", Items([](const std::wstring& id) { return Item(L"T", Item(L"ID", id) + Item(L"Name", L"Т")); }));
+        L"Themes", Items(kIdTexts, [](const std::wstring& id) { return Item(L"T", Item(L"ID", id) + Item(L"Name", L"Т")); }));
     EXPECT_EQ(
         manager.AddFullArticleToDB(
             ReplyOf(L"GetDocsByDocIdList", FramedReply(Item(L"Document", Item(L"Doc", Item(L"ID", L"7") + themes)))),
