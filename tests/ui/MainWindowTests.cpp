@@ -459,6 +459,8 @@ TEST_F(MainWindow, WhatTakesTheInputTakesTheKeysHeldOnTheViewsUnderIt) {
             ::SetFocus(g_HeldView);
             PumpMessages();
             page->calls.clear();
+            // Each row on its own: what an earlier one did stays.
+            const bool actedBefore = view.acted();
             {
                 MessageBoxWatcher boxes(IDOK);
                 PostMessageW(g_HeldView, WM_KEYDOWN, VK_RETURN, 0x001C0001);
@@ -468,11 +470,11 @@ TEST_F(MainWindow, WhatTakesTheInputTakesTheKeysHeldOnTheViewsUnderIt) {
                 ASSERT_EQ(boxes.Seen().size(), taker.boxes);
             }
             PumpMessages();
-            EXPECT_FALSE(view.acted()) << "the key-up through the loop acted";
+            EXPECT_EQ(view.acted(), actedBefore) << "the key-up through the loop acted";
             if (view.holdsItsOwnKeys) {
                 SendMessageW(g_HeldView, WM_KEYUP, VK_RETURN, 0xC01C0001);
                 PumpMessages();
-                EXPECT_FALSE(view.acted()) << "the key-up sent to the view acted";
+                EXPECT_EQ(view.acted(), actedBefore) << "the key-up sent to the view acted";
             }
         }
     }
