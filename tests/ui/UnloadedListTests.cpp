@@ -485,7 +485,7 @@ private:
         const std::wstring name(path.begin() + prefix.size(), path.end());
         std::lock_guard<std::mutex> hold(lock_);
         if (name == refused_ && fault_ == Fault::TooLarge) {
-            return ScriptedReply::Ok(std::string(static_cast<size_t>(kMaxMemoryReplyBytes) + 1, ' '));
+            return ScriptedReply::Ok(std::string(static_cast<size_t>(kMaxReplyBytes) + 1, ' '));
         }
         if (name == refused_ && (fault_ == Fault::OtherKind || fault_ == Fault::CountersRefused)) {
             // A whole reply of the service's, of another request.
