@@ -2,7 +2,7 @@
 // parse, style and layout are charged, and end with the cut mark where the
 // budget ended them. Work is counted, never timed.
 #include "CrashExit.h"
-#include "HostileHtmlPages.h"
+#include "HostilePageNamed.h"
 
 #include "platform/html/BandIndex.h"
 #include "platform/html/HtmlDocument.h"
@@ -29,21 +29,12 @@ std::vector<std::wstring> Texts(const HtmlDocument& document) {
     return texts;
 }
 
-const hostile::Page& PageNamed(const std::vector<hostile::Page>& pages, const std::string& name) {
-    for (const auto& page : pages) {
-        if (name == page.name) return page;
-    }
-    static const hostile::Page none{"none", L""};
-    ADD_FAILURE() << "no hostile page " << name;
-    return none;
-}
-
 // The page of decorations millions of pixels tall once filed each of its
 // items in every band it spans and wrote past the end of its entries: laid
 // out in a child process, so that a crash fails the test instead of the run.
 TEST(HtmlBudgetDeathTest, TallDecorationsAreLaidOutWithoutHarm) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::wstring source = PageNamed(hostile::Pages(), "tall decorations").source;
+    const std::wstring source = hostile::PageNamed(hostile::Pages(), "tall decorations").source;
     EXPECT_EXIT(
         {
             EndProcessOnCrash();
@@ -127,7 +118,7 @@ TEST(HtmlBudgetTest, HostilePagesStayWithinTheBudget) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.page);
         HtmlDocument document;
-        document.Load(PageNamed(pages, row.page).source, 96);
+        document.Load(hostile::PageNamed(pages, row.page).source, 96);
         document.Layout(480, 640, 0);
         const WorkBudget& work = document.WorkDone();
         EXPECT_LE(work.Done(row.bounded) * WorkBudget::Cost(row.bounded), work.Limit());

@@ -3,7 +3,7 @@
 // measured as the thread's CPU time (which other processes of a busy
 // machine do not add to), and one screen's paint takes the time of what it
 // draws.
-#include "HostileHtmlPages.h"
+#include "HostilePageNamed.h"
 #include "PaintedScreen.h"
 
 #include "platform/html/HtmlDocument.h"
@@ -94,15 +94,6 @@ Measured Measure(HtmlDocument& document, const std::wstring& source) {
     return measured;
 }
 
-const hostile::Page& PageNamed(const std::vector<hostile::Page>& pages, const std::string& name) {
-    for (const auto& page : pages) {
-        if (name == page.name) return page;
-    }
-    static const hostile::Page none{"none", L""};
-    ADD_FAILURE() << "no hostile page " << name;
-    return none;
-}
-
 // How many boxes the page's inline-blocks (its spans) moved at the least:
 // each box, once by every inline-block that holds it, its own included.
 uint64_t InlineBlockMoves(const HtmlDocument& document) {
@@ -156,7 +147,7 @@ TEST(HtmlWorkTimeTest, UnitsStandForTheTimeTheyCost) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.page);
         HtmlDocument document;
-        const Measured page = Measure(document, PageNamed(pages, row.page).source);
+        const Measured page = Measure(document, hostile::PageNamed(pages, row.page).source);
         ASSERT_GT(page.units, 0u);
         const double ns = page.loadAndLayoutMs * 1e6 / static_cast<double>(page.units);
         EXPECT_LE(ns, kDearest * referenceNs) << page.loadAndLayoutMs << " ms for " << page.units << " units";

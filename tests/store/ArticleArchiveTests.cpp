@@ -285,8 +285,9 @@ TEST_F(ArticleArchive, AGallerySavedThroughItsArticleIsListedAsTheGalleryOnceThe
         L"<Gallery><Comments>Свой</Comments><CountPhotos>4</CountPhotos><DateOut>2011-04-01</DateOut>"
         L"<GalID>90</GalID><Hint>Праздник &amp;quot;у моря&amp;quot;</Hint><ImgSrc>http://g/90b.jpg</ImgSrc>"
         L"<SmallImgSrc>http://g/90t.jpg</SmallImgSrc></Gallery>";
-    ASSERT_EQ(manager.UpdateGalleryList(FramedReply(L"<Galleries>" + listed + L"</Galleries>", 6, L"",
-                                                    L"<LastChangeID>3</LastChangeID>")),
+    ASSERT_EQ(manager.UpdateGalleryList(ReplyOf(L"GetEventGallery",
+                                                    FramedReply(L"<Galleries>" + listed + L"</Galleries>", 6, L"",
+                                                                L"<LastChangeID>3</LastChangeID>"))),
               1);
 
     std::vector<ArchivedGallery> galleries;
