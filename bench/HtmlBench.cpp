@@ -10,9 +10,9 @@
 // rules over 300 paragraphs that carry 3,000 classes each, a table of
 // 5,000 x 5,000 cells, a page of 100 MB of text and a page whose font-family
 // names 65,536 families, and 50,000 floated pictures in one paragraph and
-// between paragraphs, and a long real page (a changelog) that fits the
-// budget. Their floors measure text with DrawTextW (every
-// cell's word, every paragraph; the huge pages a sample of their text).
+// between paragraphs, and a long real page (a changelog). Their floors
+// measure text with DrawTextW (every cell's word, every paragraph; the huge
+// pages a sample of their text).
 // Then the review's hostile pages (tests/support/HostileHtmlPages.h), each
 // against the floor of the article's paragraphs. Each line tells the page's
 // time, its peak memory, the paint of a scroll step against drawing one

@@ -342,12 +342,11 @@ TEST_F(FirstLoad, EachRequestOfTheLoadIsTriedOnce) {
     LoopbackHttpServer failing;
     failing.SetHandler([](const RecordedRequest&) { return ScriptedReply::Status(503); });
     GetOptions().SetServiceHost(failing.Address());
-    // Without autoupdate the news section that the load ends on asks
-    // nothing: what is counted is the load's own.
-    const int32_t autoupdate = GetOptions().autoupdate;
-    GetOptions().autoupdate = 0;
+    // The news that the load ends on never came, so its show asks it again
+    // on a worker of its own: workers are held off, and what is counted is
+    // the load's own.
+    StopWorkers();
     LoadCountingBoxes(application);
-    GetOptions().autoupdate = autoupdate;
     for (const char* request : {"version", "GetCurrentHashes"}) {
         EXPECT_EQ(failing.RequestsTo(std::string("/services/WinMobile.svc/") + request).size(), 1u) << request;
     }
