@@ -21,8 +21,10 @@
 // layout beside the units of work its budget was charged for them, stage by
 // stage and kind by kind (so that what a unit costs can be compared between
 // pages; the paint is bounded by what one screen shows, not charged); a page
-// whose process fails or crashes fails the benchmark. A line after them
-// gives the cheapest and the dearest unit over the hostile pages.
+// whose process fails or crashes fails the benchmark. Then the engine
+// alone on each page, in five rounds over all of them, one process a page
+// and round ("unit" lines); a line after them gives the cheapest and the
+// dearest unit over the hostile pages, each page's the median of its rounds.
 #include "BenchTiming.h"
 #include "WordGenerator.h"
 #include "platform/html/HtmlDocument.h"
@@ -33,9 +35,11 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,6 +52,7 @@ constexpr int kDpi = 192;
 constexpr int kRuns = 15;
 constexpr int kHostileRuns = 3;
 constexpr int kEngineRuns = 3;  // the engine's figures, as the thread's CPU time: the median of three
+constexpr int kUnitRounds = 5;  // the cost of a unit: the median of a page's rounds over every page
 constexpr int kTableSide = 1000;
 constexpr int kHugeTableSide = 5000;
 constexpr size_t kHugePageBytes = size_t(100) << 20;  // UTF-16
@@ -381,6 +386,7 @@ struct EngineStages {
     static constexpr int kCount = 3;  // load (parse, style, pictures), layout, one full-screen paint
     double ms[kCount] = {};
     html::WorkBudget after[kCount];  // the budget as each stage left it
+    bool cut = false;                // whether the document kept less than its source
 };
 
 // The engine alone on a source, as much of it as a document keeps: the
@@ -392,7 +398,8 @@ double TimeEngine(HDC canvasDc, const Source& source, EngineStages& stages) {
     std::wstring text = source.head;
     for (size_t i = 0; i < source.count && text.size() < html::kKeptSourceCharacters; ++i) text += source.body;
     text += source.tail;
-    if (text.size() > html::kKeptSourceCharacters) text.resize(html::kKeptSourceCharacters);
+    const bool sourceCut = text.size() > html::kKeptSourceCharacters;
+    if (sourceCut) text.resize(html::kKeptSourceCharacters);
     std::vector<double> times, stageTimes[EngineStages::kCount];
     for (int run = 0; run < kEngineRuns; ++run) {
         html::HtmlDocument document;
@@ -408,6 +415,7 @@ double TimeEngine(HDC canvasDc, const Source& source, EngineStages& stages) {
         times.push_back(watch.Milliseconds());
         stageTimes[2].push_back(times.back() - stageTimes[0].back() - stageTimes[1].back());
         stages.after[2] = document.WorkDone();
+        stages.cut = sourceCut || document.Truncated();
     }
     for (int i = 0; i < EngineStages::kCount; ++i) stages.ms[i] = Median(stageTimes[i]);
     return Median(times);
@@ -419,7 +427,8 @@ double TimeEngine(HDC canvasDc, const Source& source, EngineStages& stages) {
 void PrintStages(const std::wstring& label, const EngineStages& stages) {
     static const char* const kStages[] = {"load", "layout", "paint"};
     static const char* const kKinds[] = {"rule", "declaration", "node", "item",  "band entry", "line",  "float look", "font",
-                                         "picture", "text", "key",  "style", "piece", "glyph", "scan", "sheet", "move"};
+                                         "picture", "text", "key",  "style", "piece", "glyph", "scan", "sheet", "move",
+                                         "font look"};
     static_assert(sizeof(kKinds) / sizeof(kKinds[0]) == static_cast<size_t>(html::Work::Count), "a name per kind");
     for (int stage = 0; stage < EngineStages::kCount; ++stage) {
         const html::WorkBudget* before = stage ? &stages.after[stage - 1] : nullptr;
@@ -436,12 +445,12 @@ void PrintStages(const std::wstring& label, const EngineStages& stages) {
     }
 }
 
-// One hostile page, in this process: its line of figures.
-int RunHostile(const std::wstring& name) {
-    std::vector<std::wstring> texts;
-    Source source;
-    int floorWidth = kWidth;
-    std::wstring label = name;
+// A hostile page's source by its name, with the texts its floor measures
+// and the width they are measured at; false for a name it does not know.
+bool HostileSource(const std::wstring& name, Source& source, std::vector<std::wstring>& texts, int& floorWidth,
+                   std::wstring& label) {
+    floorWidth = kWidth;
+    label = name;
     if (name == L"table") {
         source.body = HostileTable(texts);
         floorWidth = 1;  // one word a cell: each measured on its own line
@@ -468,14 +477,24 @@ int RunHostile(const std::wstring& name) {
     } else if (name.compare(0, 7, L"review ") == 0) {
         const std::vector<hostile::Page> pages = hostile::Pages();
         const size_t index = wcstoul(name.c_str() + 7, nullptr, 10);
-        if (index >= pages.size()) return 2;
+        if (index >= pages.size()) return false;
         texts = Paragraphs();
         source.body = pages[index].source;
         label = std::wstring(pages[index].name, pages[index].name + std::strlen(pages[index].name));
     } else {
         std::fprintf(stderr, "no hostile page %ls\n", name.c_str());
-        return 2;
+        return false;
     }
+    return true;
+}
+
+// One hostile page, in this process: its line of figures.
+int RunHostile(const std::wstring& name) {
+    std::vector<std::wstring> texts;
+    Source source;
+    int floorWidth = kWidth;
+    std::wstring label;
+    if (!HostileSource(name, source, texts, floorWidth, label)) return 2;
     Viewer viewer;
     if (!viewer.Open()) return 1;
     const double before = WorkingSetMegabytes(false);
@@ -496,46 +515,81 @@ int RunHostile(const std::wstring& name) {
     const double chargedMs = stages.ms[0] + stages.ms[1];
     std::printf("hostile %ls: %zu characters; viewer %.0f ms (first run %.0f ms), height %d, peak +%.0f MB; floor %.0f ms; "
                 "ratio %.2f; scroll step %.2f ms, screen floor %.2f ms, ratio %.2f; engine %.0f ms of CPU: load and layout "
-                "%.0f ms for %llu units, %.1f ns a unit, one paint %.0f ms\n",
+                "%.0f ms for %llu units, %.1f ns a unit, one paint %.0f ms; %s\n",
                 label.c_str(), source.Characters(), viewerMs, firstMs, height, grown, floorMs, viewerMs / floorMs,
                 scrollMs, screenMs, scrollMs / screenMs, engineMs, chargedMs, static_cast<unsigned long long>(units),
-                units ? chargedMs * 1e6 / static_cast<double>(units) : 0.0, stages.ms[2]);
+                units ? chargedMs * 1e6 / static_cast<double>(units) : 0.0, stages.ms[2], stages.cut ? "cut" : "whole");
     PrintStages(label, stages);
     return 0;
 }
 
-// What a unit of work cost over the hostile pages: the cheapest and the
-// dearest, read from each page's line. A page whose load and layout take
-// less than a tenth of a second is left out: the system counts a thread's
-// time in ticks of 10 ms, which would make its figure a guess.
+// One round of the engine alone on a hostile page, in this process: the
+// CPU time of its load and layout (the median of three) and the units they
+// were charged.
+int RunUnit(const std::wstring& name) {
+    std::vector<std::wstring> texts;
+    Source source;
+    int floorWidth = kWidth;
+    std::wstring label;
+    if (!HostileSource(name, source, texts, floorWidth, label)) return 2;
+    Viewer viewer;
+    if (!viewer.Open()) return 1;
+    EngineStages stages;
+    TimeEngine(viewer.canvasDc, source, stages);
+    std::printf("unit %ls: %.1f ms for %llu units\n", label.c_str(), stages.ms[0] + stages.ms[1],
+                static_cast<unsigned long long>(stages.after[EngineStages::kCount - 1].Used()));
+    return 0;
+}
+
+// What a unit of work cost over the hostile pages: each page's rounds are
+// far apart, so that a slow spell of a shared machine falls on one round
+// of a page and not on all of them; a page's cost is the median of its
+// rounds. A page whose load and layout take less than a tenth of a second
+// is left out: the system counts a thread's time in ticks of 10 ms, which
+// would make its figure a guess.
 struct UnitCosts {
     static constexpr double kLeastMs = 100;
-    double least = 0, most = 0;
-    std::string cheapest, dearest;
+    std::map<std::string, std::vector<double>> ms, ns;
 
     void Read(const std::string& output) {
-        const size_t unit = output.find(" ns a unit");
-        if (unit == std::string::npos || output.compare(0, 8, "hostile ") != 0) return;
-        const size_t charged = output.find("load and layout ");
-        if (charged == std::string::npos || std::atof(output.c_str() + charged + 16) < kLeastMs) return;
-        const size_t figure = output.rfind(' ', unit - 1);
-        const double ns = std::atof(output.c_str() + figure + 1);
-        const std::string page = output.substr(8, output.find(':') - 8);
-        if (cheapest.empty() || ns < least) least = ns, cheapest = page;
-        if (dearest.empty() || ns > most) most = ns, dearest = page;
+        if (output.compare(0, 5, "unit ") != 0) return;
+        const size_t colon = output.find(": ");
+        const size_t units = output.find(" ms for ");
+        if (colon == std::string::npos || units == std::string::npos) return;
+        const double time = std::atof(output.c_str() + colon + 2);
+        const double count = std::atof(output.c_str() + units + 8);
+        if (count <= 0) return;
+        const std::string page = output.substr(5, colon - 5);
+        ms[page].push_back(time);
+        ns[page].push_back(time * 1e6 / count);
+    }
+
+    void Print() const {
+        double least = 0, most = 0;
+        std::string cheapest, dearest;
+        for (const auto& page : ns) {
+            if (Median(ms.at(page.first)) < kLeastMs) continue;
+            const double cost = Median(page.second);
+            if (cheapest.empty() || cost < least) least = cost, cheapest = page.first;
+            if (dearest.empty() || cost > most) most = cost, dearest = page.first;
+        }
+        if (cheapest.empty()) return;
+        std::printf("a unit of work costs from %.1f ns (%s) to %.1f ns (%s), the median of %d rounds: the dearest %.2f "
+                    "times the cheapest\n",
+                    least, cheapest.c_str(), most, dearest.c_str(), kUnitRounds, most / least);
     }
 };
 
-// Runs this program again for one hostile page, echoes its lines and waits
+// Runs this program again with the argument, echoes its lines and waits
 // for it; false when it could not start, failed or crashed.
-bool RunHostileProcess(const wchar_t* name, UnitCosts& costs) {
+bool RunHostileProcess(const std::wstring& name, UnitCosts& costs) {
     wchar_t path[MAX_PATH * 4];
     DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
     std::wstring command = L"\"" + std::wstring(path, n) + L"\" " + name;
     SECURITY_ATTRIBUTES inherited = {sizeof(inherited), nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &inherited, 0)) {
-        std::printf("hostile %ls: could not start\n", name);
+        std::printf("hostile %ls: could not start\n", name.c_str());
         return false;
     }
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
@@ -550,7 +604,7 @@ bool RunHostileProcess(const wchar_t* name, UnitCosts& costs) {
     CloseHandle(writeEnd);
     if (!started) {
         CloseHandle(readEnd);
-        std::printf("hostile %ls: could not start\n", name);
+        std::printf("hostile %ls: could not start\n", name.c_str());
         return false;
     }
     std::string output;
@@ -564,27 +618,33 @@ bool RunHostileProcess(const wchar_t* name, UnitCosts& costs) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     std::fwrite(output.data(), 1, output.size(), stdout);
-    costs.Read(output);
-    if (exitCode != 0) std::printf("hostile %ls: failed, exit status 0x%lx\n", name, static_cast<unsigned long>(exitCode));
+    for (size_t line = 0; line < output.size();) {
+        const size_t next = std::min(output.find('\n', line), output.size());
+        costs.Read(output.substr(line, next - line));
+        line = next + 1;
+    }
+    if (exitCode != 0) std::printf("hostile %ls: failed, exit status 0x%lx\n", name.c_str(), static_cast<unsigned long>(exitCode));
     return exitCode == 0;
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc > 1) return RunHostile(argv[1]);
+    if (argc > 1) {
+        const std::wstring argument = argv[1];
+        return argument.compare(0, 5, L"unit ") == 0 ? RunUnit(argument.substr(5)) : RunHostile(argument);
+    }
     bool hostileOk = true;
+    std::vector<std::wstring> pages = {L"table", L"classes", L"table5000", L"page100mb", L"families", L"floats", L"changelog"};
+    for (size_t i = 0; i < hostile::Pages().size(); ++i) pages.push_back(L"review " + std::to_wstring(i));
     UnitCosts costs;
-    for (const wchar_t* page : {L"table", L"classes", L"table5000", L"page100mb", L"families", L"floats", L"changelog"}) {
-        hostileOk = RunHostileProcess(page, costs) && hostileOk;
+    for (const std::wstring& page : pages) hostileOk = RunHostileProcess(L"\"" + page + L"\"", costs) && hostileOk;
+    for (int round = 0; round < kUnitRounds; ++round) {
+        for (const std::wstring& page : pages) {
+            hostileOk = RunHostileProcess(L"\"unit " + page + L"\"", costs) && hostileOk;
+        }
     }
-    for (size_t i = 0; i < hostile::Pages().size(); ++i) {
-        hostileOk = RunHostileProcess((L"\"review " + std::to_wstring(i) + L"\"").c_str(), costs) && hostileOk;
-    }
-    if (costs.least > 0) {
-        std::printf("a unit of work costs from %.1f ns (%s) to %.1f ns (%s): the dearest %.2f times the cheapest\n",
-                    costs.least, costs.cheapest.c_str(), costs.most, costs.dearest.c_str(), costs.most / costs.least);
-    }
+    costs.Print();
 
     const std::vector<std::wstring> paragraphs = Paragraphs();
     const std::wstring html = Article(paragraphs);

@@ -87,14 +87,17 @@ void CopyCachedPicture(const std::wstring& url) {
     WriteWholeFile(ArchivedPictureFile(key), bytes);
 }
 
-// The keys of the pictures that remaining rows name: the photos, the
-// thumbnails of saved articles, and the thumbnails of gallery rows that are
-// saved on their own or whose article is still saved. Read once per
-// operation: the archive's lock is held meanwhile.
+// The keys of the pictures that remaining rows name: the photos (by their
+// addresses too, as a row the gallery import added has no key yet while its
+// picture may already be kept for an article), the thumbnails of saved
+// articles, and the thumbnails of gallery rows that are saved on their own
+// or whose article is still saved. Read once per operation: the archive's
+// lock is held meanwhile.
 std::set<std::wstring> PicturesInUse(SqliteDb& archive) {
     std::set<std::wstring> keys;
-    for (SqliteQuery row = archive.Query("SELECT Path FROM Photos;"); !row.Eof(); row.NextRow()) {
+    for (SqliteQuery row = archive.Query("SELECT Path, Url FROM Photos;"); !row.Eof(); row.NextRow()) {
         keys.insert(AnsiToWide(row.TextField(0), 1251));
+        keys.insert(PictureKey(AnsiToWide(row.TextField(1), 1251)));
     }
     for (SqliteQuery row = archive.Query("SELECT Thumb, Picture FROM Docs;"); !row.Eof(); row.NextRow()) {
         keys.insert(PictureKey(AnsiToWide(row.TextField(0), CP_UTF8)));
@@ -344,8 +347,10 @@ void DbManager::DeleteArchivedGallery(int32_t galleryId, int32_t withDoc, int32_
     if (archiveDb.QueryInt(FormatSql("SELECT COUNT(*) AS CNT  FROM Galery WHERE GalId=%d;", galleryId)) == 0) {
         for (SqliteQuery row = archiveDb.Query(FormatSql("SELECT * FROM Photos WHERE GalId=%d;", galleryId));
              !row.Eof(); row.NextRow()) {
-            // Rows that the gallery import added have no picture yet.
+            // Rows that the gallery import added have no key yet; their
+            // pictures are found by their addresses.
             pictures.insert(AnsiToWide(row.TextFieldByName("Path"), 1251));
+            pictures.insert(PictureKey(AnsiToWide(row.TextFieldByName("Url"), 1251)));
         }
         archiveDb.Execute(FormatSql("DELETE FROM Photos WHERE GalId=%d;", galleryId));
     }

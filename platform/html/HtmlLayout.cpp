@@ -958,6 +958,12 @@ int Layouter::FontOf(const HtmlNode& node) {
     if (fontOfStyle_.size() <= element->style) fontOfStyle_.resize(in_.styles->size(), -1);
     int& font = fontOfStyle_[element->style];
     if (font >= 0) return font;
+    // Each style the layout meets has its font found once.
+    if (firstFont_ >= 0 && !in_.budget->Allows(Work::FontLook)) {
+        cut_ = true;
+        return firstFont_;
+    }
+    in_.budget->Charge(Work::FontLook);
     const FontKey& key = StyleOf(node).font;
     const int known = in_.fonts->Find(key);
     if (known >= 0 && static_cast<size_t>(known) < fontsUsed_.size() && fontsUsed_[known]) return font = known;

@@ -503,7 +503,7 @@ private:
     }
 
     // Filing sorts the body's attributes by name: about log2 n comparisons
-    // each, far apart in memory when there are many, each as dear as two
+    // each, far apart in memory when there are many, each as dear as three
     // rules tried (measured).
     void FileBodyAttributes() {
         Attributes& attributes = tree_.body->attributes;
@@ -511,7 +511,7 @@ private:
         attributes.Index();
         uint64_t comparisons = 1;
         while ((size_t(1) << comparisons) < attributes.size()) ++comparisons;
-        if (budget_) budget_->Charge(Work::Rule, 2 * (attributes.Filed() - filed) * comparisons);
+        if (budget_) budget_->Charge(Work::Rule, 3 * (attributes.Filed() - filed) * comparisons);
     }
 
     // An open element looked at for the tag that closes it: beyond the

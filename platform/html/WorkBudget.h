@@ -31,19 +31,21 @@ enum class Work {
     Scan,         // 24 characters of a declaration's value looked through as it is applied
     Sheet,        // a selector, a rule of a group or a third of a block read from a style sheet and filed
     Move,         // eight rects of an inline-block moved to where its line put it
+    FontLook,     // a style's font found: its families folded onto the installed ones, the result looked up
     Count
 };
 
 class WorkBudget {
 public:
-    // About a second of work.
-    static constexpr uint64_t kDocument = 30000000;
+    // About a second of work: the dearest kind costs 20 ns a unit on a
+    // desktop's thread, most 10 to 16.
+    static constexpr uint64_t kDocument = 40000000;
 
     explicit WorkBudget(uint64_t limit = kDocument) : limit_(limit) {}
 
     // What one step of each kind costs.
     static constexpr uint64_t Cost(Work kind) {
-        constexpr uint64_t kCosts[] = {1, 10, 8, 12, 1, 40, 1, 7000, 20000, 3, 4, 250, 10, 3, 1, 40, 1};
+        constexpr uint64_t kCosts[] = {1, 10, 8, 14, 1, 40, 1, 7000, 20000, 3, 4, 200, 10, 3, 1, 40, 1, 100};
         return kCosts[static_cast<size_t>(kind)];
     }
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -221,6 +222,51 @@ TEST_F(ArticleArchive, TheArticlesPictureIsKeptWhileTheArticleIsSaved) {
             EXPECT_FALSE(Archived(L"http://i/101.jpg"));
             EXPECT_EQ(manager.IsGalleryArchived(70), gallery);
             for (const std::wstring& url : kGallery70Files) EXPECT_EQ(Archived(url), gallery) << url;
+            manager.ClearArchive(2);
+        }
+    }
+}
+
+// A picture that is both the article's and a photo of its gallery is one
+// file: the article's delete leaves it to the gallery, whatever way the
+// article goes and however its photo row came.
+TEST_F(ArticleArchive, APictureTheGalleryAlsoListsStaysUntilTheGalleryGoes) {
+    struct Way {
+        const char* name;
+        std::function<void()> deleteArticle;
+    } ways[] = {
+        {"the article deleted", [this] { DeleteDocument(101); }},
+        {"the texts cleared", [this] { manager.ClearArchive(0); }},
+    };
+    struct Row {
+        const char* name;
+        const char* photoRow;
+    } rows[] = {
+        // The gallery import adds a row without a key.
+        {"listed by the gallery import",
+         "INSERT INTO Photos(GalId, URL, Autor, Comment) VALUES (70, 'http://i/101.jpg', 'A', 'C');"},
+        {"kept as a photo", nullptr},
+    };
+    for (const Way& way : ways) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(way.name) + ", " + row.name);
+            Cache(L"http://i/101.jpg");
+            ASSERT_EQ(manager.SaveArticleToArchive(101, 0), 1);
+            if (row.photoRow) {
+                archive.Execute(row.photoRow);
+            } else {
+                ASSERT_EQ(manager.SavePhotoToArchive(70, L"http://i/101.jpg", L"A", L"C"), 1);
+            }
+            ASSERT_TRUE(Archived(L"http://i/101.jpg"));
+
+            way.deleteArticle();
+            EXPECT_EQ(Count("Docs"), 0);
+            ASSERT_TRUE(manager.IsGalleryArchived(70));
+            EXPECT_TRUE(Archived(L"http://i/101.jpg"));
+
+            manager.DeleteArchivedGallery(70, 0, 0);
+            EXPECT_EQ(Count("Galery") + Count("Photos"), 0);
+            EXPECT_TRUE(SavedFiles().empty());
             manager.ClearArchive(2);
         }
     }
