@@ -37,15 +37,15 @@ enum class Work {
 
 class WorkBudget {
 public:
-    // About a second of work: the dearest kind costs 20 ns a unit on a
-    // desktop's thread, most 10 to 16.
+    // About a second of work: a unit costs a desktop's thread 9 to 23 ns,
+    // so that even the dearest kind spends the budget within a second.
     static constexpr uint64_t kDocument = 40000000;
 
     explicit WorkBudget(uint64_t limit = kDocument) : limit_(limit) {}
 
     // What one step of each kind costs.
     static constexpr uint64_t Cost(Work kind) {
-        constexpr uint64_t kCosts[] = {1, 10, 8, 14, 1, 40, 1, 7000, 20000, 3, 4, 200, 10, 3, 1, 40, 1, 100};
+        constexpr uint64_t kCosts[] = {1, 10, 8, 16, 1, 40, 1, 7000, 20000, 3, 4, 200, 10, 3, 1, 40, 1, 100};
         return kCosts[static_cast<size_t>(kind)];
     }
 
