@@ -445,42 +445,48 @@ void PrintStages(const std::wstring& label, const EngineStages& stages) {
     }
 }
 
-// A hostile page's source by its name, with the texts its floor measures
-// and the width they are measured at; false for a name it does not know.
-bool HostileSource(const std::wstring& name, Source& source, std::vector<std::wstring>& texts, int& floorWidth,
-                   std::wstring& label) {
-    floorWidth = kWidth;
-    label = name;
+// A hostile page: its source, the texts its floor measures and the width
+// they are measured at, and the name its lines give it.
+struct HostilePage {
+    Source source;
+    std::vector<std::wstring> texts;
+    int floorWidth = kWidth;
+    std::wstring label;
+};
+
+// The hostile page of that name; false for a name it does not know.
+bool ReadHostilePage(const std::wstring& name, HostilePage& page) {
+    page.label = name;
     if (name == L"table") {
-        source.body = HostileTable(texts);
-        floorWidth = 1;  // one word a cell: each measured on its own line
+        page.source.body = HostileTable(page.texts);
+        page.floorWidth = 1;  // one word a cell: each measured on its own line
     } else if (name == L"table5000") {
-        source = HugeTable(texts);
-        floorWidth = 1;
+        page.source = HugeTable(page.texts);
+        page.floorWidth = 1;
     } else if (name == L"classes") {
-        texts = Paragraphs();
-        source.body = HostileClasses(texts);
+        page.texts = Paragraphs();
+        page.source.body = HostileClasses(page.texts);
     } else if (name == L"page100mb") {
-        texts = Paragraphs();
-        source = HugePage(texts);
+        page.texts = Paragraphs();
+        page.source = HugePage(page.texts);
     } else if (name == L"families") {
-        texts = Paragraphs();
-        source.body = ManyFamilies(texts);
+        page.texts = Paragraphs();
+        page.source.body = ManyFamilies(page.texts);
     } else if (name == L"floats") {
-        texts = Paragraphs();
-        source.body = ManyFloats(texts);
-        label = L"floated pictures";  // apart from the review's page of floats
+        page.texts = Paragraphs();
+        page.source.body = ManyFloats(page.texts);
+        page.label = L"floated pictures";  // apart from the review's page of floats
     } else if (name == L"changelog") {
         // Not hostile: a long real page, whose work fits the budget.
-        texts = Paragraphs();
-        source.body = hostile::LongChangelog();
+        page.texts = Paragraphs();
+        page.source.body = hostile::LongChangelog();
     } else if (name.compare(0, 7, L"review ") == 0) {
         const std::vector<hostile::Page> pages = hostile::Pages();
         const size_t index = wcstoul(name.c_str() + 7, nullptr, 10);
         if (index >= pages.size()) return false;
-        texts = Paragraphs();
-        source.body = pages[index].source;
-        label = std::wstring(pages[index].name, pages[index].name + std::strlen(pages[index].name));
+        page.texts = Paragraphs();
+        page.source.body = pages[index].source;
+        page.label = std::wstring(pages[index].name, pages[index].name + std::strlen(pages[index].name));
     } else {
         std::fprintf(stderr, "no hostile page %ls\n", name.c_str());
         return false;
@@ -490,11 +496,10 @@ bool HostileSource(const std::wstring& name, Source& source, std::vector<std::ws
 
 // One hostile page, in this process: its line of figures.
 int RunHostile(const std::wstring& name) {
-    std::vector<std::wstring> texts;
-    Source source;
-    int floorWidth = kWidth;
-    std::wstring label;
-    if (!HostileSource(name, source, texts, floorWidth, label)) return 2;
+    HostilePage page;
+    if (!ReadHostilePage(name, page)) return 2;
+    const Source& source = page.source;
+    const std::wstring& label = page.label;
     Viewer viewer;
     if (!viewer.Open()) return 1;
     const double before = WorkingSetMegabytes(false);
@@ -504,8 +509,8 @@ int RunHostile(const std::wstring& name) {
     const double grown = WorkingSetMegabytes(true) - before;
     const double scrollMs = viewer.TimeScrollStep(height);
     HFONT body = Font(10, FW_NORMAL);
-    const double floorMs = TimeFloor(viewer.canvasDc, body, texts, floorWidth, 0, kHostileRuns, floorHeight);
-    const double screenMs = TimeScreenFloor(viewer.canvasDc, body, texts, floorWidth);
+    const double floorMs = TimeFloor(viewer.canvasDc, body, page.texts, page.floorWidth, 0, kHostileRuns, floorHeight);
+    const double screenMs = TimeScreenFloor(viewer.canvasDc, body, page.texts, page.floorWidth);
     DeleteObject(body);
     EngineStages stages;
     const double engineMs = TimeEngine(viewer.canvasDc, source, stages);
@@ -527,16 +532,13 @@ int RunHostile(const std::wstring& name) {
 // CPU time of its load and layout (the median of three) and the units they
 // were charged.
 int RunUnit(const std::wstring& name) {
-    std::vector<std::wstring> texts;
-    Source source;
-    int floorWidth = kWidth;
-    std::wstring label;
-    if (!HostileSource(name, source, texts, floorWidth, label)) return 2;
+    HostilePage page;
+    if (!ReadHostilePage(name, page)) return 2;
     Viewer viewer;
     if (!viewer.Open()) return 1;
     EngineStages stages;
-    TimeEngine(viewer.canvasDc, source, stages);
-    std::printf("unit %ls: %.1f ms for %llu units\n", label.c_str(), stages.ms[0] + stages.ms[1],
+    TimeEngine(viewer.canvasDc, page.source, stages);
+    std::printf("unit %ls: %.1f ms for %llu units\n", page.label.c_str(), stages.ms[0] + stages.ms[1],
                 static_cast<unsigned long long>(stages.after[EngineStages::kCount - 1].Used()));
     return 0;
 }
