@@ -155,6 +155,7 @@ TEST(HtmlBudgetTest, LegitimatePagesKeepTheirLastText) {
         const char* name;
         std::wstring source;
         std::wstring last;  // the last text drawn
+        int dpi = 96;
     } rows[] = {
         {"a gallery of 600 thumbnails",
          hostile::Repeat(600, [](int i) {
@@ -178,11 +179,13 @@ TEST(HtmlBudgetTest, LegitimatePagesKeepTheirLastText) {
          L"<table>" + hostile::Repeat(20001, [](int i) { return L"<tr><td>" + std::to_wstring(i) + L"</td></tr>"; }) +
              L"</table><p>after</p>",
          kMark},
+        // A long real page on the handheld's 480 x 640 screen.
+        {"a changelog of 25,000 entries at 192 dpi", hostile::LongChangelog() + L"<p>last</p>", L"last", 192},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         HtmlDocument document;
-        document.Load(row.source, 96);
+        document.Load(row.source, row.dpi);
         document.Layout(480, 640, 0);
         const auto& items = document.Display().items;
         const html::PaintItem* last = nullptr;
